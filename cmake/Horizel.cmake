@@ -1,0 +1,81 @@
+# Build helpers shared by every folder of the tree.
+
+set(HORIZEL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+                     -Wcast-align -Woverloaded-virtual -Wformat=2 -Wimplicit-fallthrough)
+
+# Adds the folders that hold a CMakeLists.txt, in the order given.
+function(horizel_add_subdirs)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Adds every direct sub-folder that holds a CMakeLists.txt.
+function(horizel_add_all_subdirs)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# Turns on the project's warnings for a target.
+function(horizel_warnings target)
+  target_compile_options(${target} PRIVATE ${HORIZEL_WARNINGS})
+endfunction()
+
+# horizel_add_library(NAME [STATIC|SHARED] SOURCES ... LIBS ... [INCLUDE dir])
+# The include folder defaults to the parent of the library's folder, so that
+# headers are included as "folder/header.h".
+function(horizel_add_library name)
+  cmake_parse_arguments(ARG "SHARED" "INCLUDE" "SOURCES;LIBS" ${ARGN})
+  if(ARG_SHARED)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+  endif()
+  if(NOT ARG_INCLUDE)
+    get_filename_component(ARG_INCLUDE ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
+  endif()
+  target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  horizel_warnings(${name})
+endfunction()
+
+# horizel_add_test(NAME SOURCES ... LIBS ...)
+# One GoogleTest executable; each case runs as its own CTest test, in its own
+# process, with its own temporary program folder and settings (see tests/support).
+function(horizel_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} horizel_test_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  horizel_warnings(${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HORIZEL_DATA_DIR=${HORIZEL_DATA_BUILD_DIR};HORIZEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()
+
+# horizel_add_bench(NAME SOURCES ... LIBS ...)
+# A Google Benchmark executable; CTest runs it once, briefly, so it cannot rot.
+function(horizel_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  horizel_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
+  set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HORIZEL_DATA_DIR=${HORIZEL_DATA_BUILD_DIR};HORIZEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()
