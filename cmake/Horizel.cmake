@@ -50,7 +50,8 @@ endfunction()
 
 # horizel_add_test(NAME SOURCES ... LIBS ...)
 # One GoogleTest executable; each case runs as its own CTest test, in its own
-# process, with its own temporary program folder and settings (see tests/support).
+# process, with its own temporary program folder and settings (see tests/support,
+# which also points HORIZEL_DATA_DIR and HORIZEL_BIN_DIR into this build tree).
 function(horizel_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -64,7 +65,7 @@ function(horizel_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HORIZEL_DATA_DIR=${HORIZEL_DATA_BUILD_DIR};HORIZEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+               ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
 
 # horizel_add_bench(NAME SOURCES ... LIBS ...)

@@ -33,8 +33,8 @@ public:
     // ("Views (*.hlv);;All files (*)").
     virtual QString openFileName(const QString &title, const QString &folder,
                                  const QString &filter) = 0;
-    virtual QString saveFileName(const QString &title, const QString &folder,
-                                 const QString &filter, const QString &proposedName = {}) = 0;
+    virtual QString saveFileName(const QString &title, const QString &folder, const QString &filter,
+                                 const QString &proposedName = {}) = 0;
     virtual QString folderName(const QString &title, const QString &folder) = 0;
     // Colour and font dialogs; nullopt when cancelled.
     virtual std::optional<QColor> color(const QColor &initial, const QString &title = {}) = 0;
@@ -44,6 +44,9 @@ public:
 // The process-wide prompter. Defaults to a QtPrompter; setPrompter(nullptr) restores it.
 Prompter &prompter();
 void setPrompter(Prompter *p);
+// The title of boxes shown with an empty title ("Horizel" unless a program sets its own).
+void setDefaultPromptTitle(const QString &title);
+QString defaultPromptTitle();
 
 // Shows real Qt dialogs, parented to the active window.
 class QtPrompter : public Prompter
@@ -52,7 +55,8 @@ public:
     MsgResult message(const QString &text, MsgButtons buttons, MsgIcon icon,
                       const QString &title) override;
     QString input(const QString &prompt, const QString &title, const QString &defaultText) override;
-    QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QString openFileName(const QString &title, const QString &folder,
+                         const QString &filter) override;
     QString saveFileName(const QString &title, const QString &folder, const QString &filter,
                          const QString &proposedName) override;
     QString folderName(const QString &title, const QString &folder) override;
@@ -62,20 +66,25 @@ public:
 
 // Answers prompts from a script, in order, and records each prompt. A prompt with no
 // scripted answer left gets the cancel answer (Cancel/No/Ok, empty text, nullopt) and is
-// still recorded, so a test sees it in `asked`.
+// still recorded, so a test sees it in `asked`. An answer of the wrong kind for the prompt
+// (a text for a message box) is used up and the prompt gets its cancel answer.
+// A message box with an empty title is recorded with the default title.
 class ScriptedPrompter : public Prompter
 {
 public:
     enum class Kind { Message, Input, OpenFile, SaveFile, Folder, Color, Font };
-    struct Prompt {
+    struct Prompt
+    {
         Kind kind;
-        QString text;  // message text, input prompt or dialog title
-        QString title; // box title, or the folder for file dialogs
-        QString extra; // input default, file filter or proposed name
+        QString text;        // message text, input prompt or dialog title
+        QString title;       // box title, or the folder for file dialogs
+        QString extra;       // input default, file filter or proposed name
+        QString filter = {}; // the file filter of the open and save dialogs
     };
     using Answer = std::variant<MsgResult, QString, QColor, QFont>;
 
-    // Installs itself as the process prompter for its lifetime.
+    // Installs itself as the process prompter for its lifetime; the one it replaced
+    // comes back when it goes.
     ScriptedPrompter();
     ~ScriptedPrompter() override;
     ScriptedPrompter(const ScriptedPrompter &) = delete;
@@ -95,7 +104,8 @@ public:
     MsgResult message(const QString &text, MsgButtons buttons, MsgIcon icon,
                       const QString &title) override;
     QString input(const QString &prompt, const QString &title, const QString &defaultText) override;
-    QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QString openFileName(const QString &title, const QString &folder,
+                         const QString &filter) override;
     QString saveFileName(const QString &title, const QString &folder, const QString &filter,
                          const QString &proposedName) override;
     QString folderName(const QString &title, const QString &folder) override;

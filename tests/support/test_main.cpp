@@ -36,6 +36,11 @@ int main(int argc, char **argv)
     setPath("HORIZEL_HOME", "/horizel");
     QFile::setPermissions(QString::fromUtf8(root + "/run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The default data and the programs of this build tree, unless the caller chose others.
+    if (qEnvironmentVariableIsEmpty("HORIZEL_DATA_DIR"))
+        qputenv("HORIZEL_DATA_DIR", HORIZEL_TEST_DATA_DIR);
+    if (qEnvironmentVariableIsEmpty("HORIZEL_BIN_DIR"))
+        qputenv("HORIZEL_BIN_DIR", HORIZEL_TEST_BIN_DIR);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 

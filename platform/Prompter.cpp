@@ -1,0 +1,286 @@
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QtGlobal>
+
+#include <atomic>
+
+namespace Platform {
+
+namespace {
+
+std::atomic<Prompter *> g_prompter{nullptr};
+QString g_defaultTitle = QStringLiteral("Horizel");
+
+QString titleOr(const QString &title)
+{
+    return title.isEmpty() ? g_defaultTitle : title;
+}
+
+QWidget *dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+// The answer a dismissed box gives: its cancel-like button.
+MsgResult cancelAnswer(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok:
+        return MsgResult::Ok;
+    case MsgButtons::OkCancel:
+    case MsgButtons::YesNoCancel:
+    case MsgButtons::RetryCancel:
+        return MsgResult::Cancel;
+    case MsgButtons::YesNo:
+        return MsgResult::No;
+    case MsgButtons::AbortRetryIgnore:
+        return MsgResult::Abort;
+    }
+    return MsgResult::Cancel;
+}
+
+} // namespace
+
+Prompter &prompter()
+{
+    static QtPrompter qtPrompter;
+    Prompter *p = g_prompter.load();
+    return p ? *p : qtPrompter;
+}
+
+void setPrompter(Prompter *p)
+{
+    g_prompter.store(p);
+}
+
+void setDefaultPromptTitle(const QString &title)
+{
+    g_defaultTitle = title.isEmpty() ? QStringLiteral("Horizel") : title;
+}
+
+QString defaultPromptTitle()
+{
+    return g_defaultTitle;
+}
+
+// ---- QtPrompter -------------------------------------------------------------------
+
+MsgResult QtPrompter::message(const QString &text, MsgButtons buttons, MsgIcon icon,
+                              const QString &title)
+{
+    QMessageBox::StandardButtons std;
+    QMessageBox::StandardButton escape = QMessageBox::NoButton;
+    switch (buttons) {
+    case MsgButtons::Ok:
+        std = QMessageBox::Ok;
+        escape = QMessageBox::Ok;
+        break;
+    case MsgButtons::OkCancel:
+        std = QMessageBox::Ok | QMessageBox::Cancel;
+        escape = QMessageBox::Cancel;
+        break;
+    case MsgButtons::YesNo:
+        std = QMessageBox::Yes | QMessageBox::No;
+        escape = QMessageBox::No;
+        break;
+    case MsgButtons::YesNoCancel:
+        std = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        escape = QMessageBox::Cancel;
+        break;
+    case MsgButtons::RetryCancel:
+        std = QMessageBox::Retry | QMessageBox::Cancel;
+        escape = QMessageBox::Cancel;
+        break;
+    case MsgButtons::AbortRetryIgnore:
+        std = QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+        escape = QMessageBox::Abort;
+        break;
+    }
+    QMessageBox::Icon qicon = QMessageBox::NoIcon;
+    switch (icon) {
+    case MsgIcon::None:
+        break;
+    case MsgIcon::Information:
+        qicon = QMessageBox::Information;
+        break;
+    case MsgIcon::Warning:
+        qicon = QMessageBox::Warning;
+        break;
+    case MsgIcon::Critical:
+        qicon = QMessageBox::Critical;
+        break;
+    case MsgIcon::Question:
+        qicon = QMessageBox::Question;
+        break;
+    }
+    QPointer<QMessageBox> box = new QMessageBox(qicon, titleOr(title), text, std, dialogParent());
+    box->setEscapeButton(escape);
+    const int rc = box->exec();
+    // The box may have gone with its parent while it ran; its answer is then "cancel".
+    if (!box)
+        return cancelAnswer(buttons);
+    delete box;
+    switch (rc) {
+    case QMessageBox::Ok:
+        return MsgResult::Ok;
+    case QMessageBox::Cancel:
+        return MsgResult::Cancel;
+    case QMessageBox::Yes:
+        return MsgResult::Yes;
+    case QMessageBox::No:
+        return MsgResult::No;
+    case QMessageBox::Retry:
+        return MsgResult::Retry;
+    case QMessageBox::Abort:
+        return MsgResult::Abort;
+    case QMessageBox::Ignore:
+        return MsgResult::Ignore;
+    default:
+        return cancelAnswer(buttons);
+    }
+}
+
+QString QtPrompter::input(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(dialogParent(), titleOr(title), prompt,
+                                               QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+QString QtPrompter::openFileName(const QString &title, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(dialogParent(), titleOr(title), folder, filter);
+}
+
+QString QtPrompter::saveFileName(const QString &title, const QString &folder, const QString &filter,
+                                 const QString &proposedName)
+{
+    QString start = folder;
+    if (!proposedName.isEmpty())
+        start = folder.isEmpty() ? proposedName : folder + QLatin1Char('/') + proposedName;
+    return QFileDialog::getSaveFileName(dialogParent(), titleOr(title), start, filter);
+}
+
+QString QtPrompter::folderName(const QString &title, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(dialogParent(), titleOr(title), folder);
+}
+
+std::optional<QColor> QtPrompter::color(const QColor &initial, const QString &title)
+{
+    const QColor c = QColorDialog::getColor(initial, dialogParent(), titleOr(title));
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+std::optional<QFont> QtPrompter::font(const QFont &initial, const QString &title)
+{
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, dialogParent(), titleOr(title));
+    if (!ok)
+        return std::nullopt;
+    return f;
+}
+
+// ---- ScriptedPrompter -------------------------------------------------------------
+
+ScriptedPrompter::ScriptedPrompter() : m_previous(g_prompter.load())
+{
+    setPrompter(this);
+}
+
+ScriptedPrompter::~ScriptedPrompter()
+{
+    if (g_prompter.load() == this)
+        setPrompter(m_previous);
+}
+
+QStringList ScriptedPrompter::messages() const
+{
+    QStringList out;
+    for (const Prompt &p : asked) {
+        if (p.kind == Kind::Message)
+            out << p.text;
+    }
+    return out;
+}
+
+std::optional<ScriptedPrompter::Answer> ScriptedPrompter::next()
+{
+    if (script.empty())
+        return std::nullopt;
+    Answer a = std::move(script.front());
+    script.pop_front();
+    return a;
+}
+
+namespace {
+template <typename T>
+std::optional<T> answerAs(const std::optional<ScriptedPrompter::Answer> &a, const char *what)
+{
+    if (!a)
+        return std::nullopt;
+    if (const T *v = std::get_if<T>(&*a))
+        return *v;
+    qWarning("ScriptedPrompter: the next scripted answer does not fit a %s prompt; cancelled.",
+             what);
+    return std::nullopt;
+}
+} // namespace
+
+MsgResult ScriptedPrompter::message(const QString &text, MsgButtons buttons, MsgIcon,
+                                    const QString &title)
+{
+    asked.push_back({Kind::Message, text, titleOr(title), {}});
+    return answerAs<MsgResult>(next(), "message").value_or(cancelAnswer(buttons));
+}
+
+QString ScriptedPrompter::input(const QString &prompt, const QString &title,
+                                const QString &defaultText)
+{
+    asked.push_back({Kind::Input, prompt, titleOr(title), defaultText});
+    return answerAs<QString>(next(), "input").value_or(QString());
+}
+
+QString ScriptedPrompter::openFileName(const QString &title, const QString &folder,
+                                       const QString &filter)
+{
+    asked.push_back({Kind::OpenFile, title, folder, filter, filter});
+    return answerAs<QString>(next(), "open-file").value_or(QString());
+}
+
+QString ScriptedPrompter::saveFileName(const QString &title, const QString &folder,
+                                       const QString &filter, const QString &proposedName)
+{
+    asked.push_back({Kind::SaveFile, title, folder, proposedName, filter});
+    return answerAs<QString>(next(), "save-file").value_or(QString());
+}
+
+QString ScriptedPrompter::folderName(const QString &title, const QString &folder)
+{
+    asked.push_back({Kind::Folder, title, folder, {}});
+    return answerAs<QString>(next(), "folder").value_or(QString());
+}
+
+std::optional<QColor> ScriptedPrompter::color(const QColor &initial, const QString &title)
+{
+    asked.push_back({Kind::Color, title, {}, initial.name()});
+    return answerAs<QColor>(next(), "colour");
+}
+
+std::optional<QFont> ScriptedPrompter::font(const QFont &initial, const QString &title)
+{
+    asked.push_back({Kind::Font, title, {}, initial.toString()});
+    return answerAs<QFont>(next(), "font");
+}
+
+} // namespace Platform

@@ -1,0 +1,140 @@
+#include "text/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+double LeadingNumber(const QString &text)
+{
+    // Collect the number's characters (at most a few hundred are meaningful) and let
+    // from_chars, which ignores the locale, do the conversion.
+    char buf[400];
+    int n = 0;
+    bool anyDigit = false;
+    bool seenPoint = false;
+    enum class Stage { Sign, Mantissa, ExpSign, ExpDigits } stage = Stage::Sign;
+    bool negative = false;
+    int expStart = -1;
+    const qsizetype len = text.size();
+    const QChar *s = text.constData();
+    for (qsizetype i = 0; i < len; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c == u' ' || c == u'\t' || c == u'\n')
+            continue;
+        if (stage == Stage::Sign) {
+            stage = Stage::Mantissa;
+            if (c == u'-' || c == u'+') {
+                negative = c == u'-';
+                continue;
+            }
+        }
+        if (stage == Stage::Mantissa) {
+            if (c >= u'0' && c <= u'9') {
+                anyDigit = true;
+                if (n < 330)
+                    buf[n++] = static_cast<char>(c);
+                else if (!seenPoint)
+                    return 0.0; // far beyond any double
+                continue;
+            }
+            if (c == u'.' && !seenPoint) {
+                seenPoint = true;
+                if (n < 330)
+                    buf[n++] = '.';
+                continue;
+            }
+            if ((c == u'E' || c == u'e') && anyDigit) {
+                stage = Stage::ExpSign;
+                expStart = n;
+                buf[n++] = 'e';
+                continue;
+            }
+            break;
+        }
+        if (stage == Stage::ExpSign) {
+            stage = Stage::ExpDigits;
+            if (c == u'-' || c == u'+') {
+                buf[n++] = static_cast<char>(c);
+                continue;
+            }
+        }
+        if (stage == Stage::ExpDigits) {
+            if (c >= u'0' && c <= u'9') {
+                if (n < static_cast<int>(sizeof buf) - 1)
+                    buf[n++] = static_cast<char>(c);
+                continue;
+            }
+            break;
+        }
+    }
+    if (!anyDigit)
+        return 0.0;
+    // An exponent without digits ("1E", "1E+") is no exponent.
+    if (expStart >= 0) {
+        const int digits = n - expStart - 1;
+        const bool hasSign = digits > 0 && (buf[expStart + 1] == '+' || buf[expStart + 1] == '-');
+        if (digits - (hasSign ? 1 : 0) <= 0)
+            n = expStart;
+    }
+    double value = 0.0;
+    const auto res = std::from_chars(buf, buf + n, value, std::chars_format::general);
+    // Out of range either way: too small is zero anyway, too large cannot be read.
+    if (res.ec != std::errc() || !std::isfinite(value))
+        return 0.0;
+    return negative ? -value : value;
+}
+
+QString PlainNumberText(double x)
+{
+    if (!std::isfinite(x))
+        return QStringLiteral(" 0");
+    if (x == 0.0)
+        return QStringLiteral(" 0");
+    // 15 significant digits: d.dddddddddddddde±X
+    char buf[64];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 14);
+    *res.ptr = '\0';
+    const char *e = buf;
+    while (*e && *e != 'e')
+        ++e;
+    const int exponent = std::atoi(e + 1);
+    QByteArray digits;
+    for (const char *p = buf; p < e; ++p) {
+        if (*p != '.')
+            digits.append(*p);
+    }
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+
+    QByteArray out;
+    out.append(x < 0 ? '-' : ' ');
+    if (exponent >= 15 || exponent < -4) {
+        out.append(digits.at(0));
+        if (digits.size() > 1) {
+            out.append('.');
+            out.append(digits.mid(1));
+        }
+        out.append('E');
+        out.append(exponent < 0 ? '-' : '+');
+        const int mag = std::abs(exponent);
+        if (mag < 10)
+            out.append('0');
+        out.append(QByteArray::number(mag));
+    } else if (exponent < 0) {
+        out.append('.');
+        out.append(QByteArray(-exponent - 1, '0'));
+        out.append(digits);
+    } else {
+        const int whole = exponent + 1;
+        if (digits.size() <= whole) {
+            out.append(digits);
+            out.append(QByteArray(whole - digits.size(), '0'));
+        } else {
+            out.append(digits.left(whole));
+            out.append('.');
+            out.append(digits.mid(whole));
+        }
+    }
+    return QString::fromLatin1(out);
+}

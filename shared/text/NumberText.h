@@ -1,0 +1,17 @@
+#pragma once
+// Numbers as plain text, the same in every locale: "." is the only decimal point.
+#include <QString>
+
+// The number at the start of `text`. Blanks, tabs and line feeds are skipped wherever
+// they stand; then an optional sign, digits with at most one ".", and an optional
+// exponent (E or e, an optional sign, digits). Reading stops at the first other
+// character; 0 when no digit is found. "42:30" reads 42, "12,5" reads 12, ".5" reads 0.5,
+// "1 2" reads 12. A number too large for a double reads as 0.
+double LeadingNumber(const QString &text);
+
+// `x` as plain text: at most 15 significant digits, no trailing zeros or point, "." as
+// the decimal point, a leading blank when not negative, "-" when negative, no zero
+// before the point below 1 (" .5", "-.25"). Magnitudes from 1E15 up and below 1E-4
+// (after rounding) take the exponent form " 1.5E+15", " 2E-05"; LeadingNumber reads
+// every result back. A value that is not a number gives " 0".
+QString PlainNumberText(double x);
