@@ -1,0 +1,53 @@
+#pragma once
+// The view file (.hlv): one ViewRecord written whole, labels included, packed
+// little-endian without a header. DefaultLabels.hlv has the same layout.
+#include "views/ViewRecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+
+namespace ViewFile {
+
+// Length of a record whose four reserved texts are empty: 868 + 610 per label element
+// (the placeholder included).
+inline constexpr qint64 kFixedBytes = 868;
+inline qint64 recordSize(qint64 labelElements)
+{
+    return kFixedBytes + ObjectLabel::kRecordSize * labelElements;
+}
+
+// Why a read or a write failed: an error number in the customary file-error numbering
+// (53 file not found, 59 bad record length, 62 input past end of file, 75 path/file
+// access error) and its description.
+struct Error
+{
+    int number = 0;
+    QString description;
+};
+
+// The stored form of one record. A record without label elements is written with one
+// empty placeholder, so what is written can always be read back.
+QByteArray encode(const ViewRecord &view);
+
+// Reads one record from the start of `device` (bytes after it are ignored). The label
+// array header (one dimension, lower bound 0, at least the placeholder) and the length
+// the record claims are checked against what the device holds before anything is
+// allocated. On failure `out` is untouched and `error` says why.
+bool decode(QIODevice &device, ViewRecord *out, Error *error = nullptr);
+bool decode(const QByteArray &bytes, ViewRecord *out, Error *error = nullptr);
+
+// Reads one record from the start of the file at `path`; `out` changes only on success.
+bool read(const QString &path, ViewRecord *out, Error *error = nullptr);
+// Replaces the file at `path` with exactly the record; a failed write leaves the old
+// file whole.
+bool write(const QString &path, const ViewRecord &view, Error *error = nullptr);
+
+// "Err # " followed by the number, with a blank before a non-negative number.
+QString errNumberText(int number);
+// The message boxes of the view commands: heading, file name, description, error number.
+QString loadErrorMessage(const QString &path, const Error &error);
+QString saveErrorMessage(const QString &path, const Error &error);
+
+} // namespace ViewFile

@@ -1,0 +1,199 @@
+// Load View and Save View with scripted dialogs.
+#include "FakeHost.h"
+#include "settings/ViewCommands.h"
+
+#include "astro/DateTimeValue.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompter.h"
+#include "platform/SettingsStore.h"
+#include "views/ViewFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kApp = QStringLiteral("Horizel1");
+const QString kSection = QStringLiteral("Settings");
+
+QString viewsFolder()
+{
+    const QString folder = Platform::programFolder() + "/Views";
+    QDir().mkpath(folder);
+    return folder;
+}
+
+ViewRecord datedView(double viewDate, const QString &labelText = {})
+{
+    ViewRecord v;
+    v.ViewDate = viewDate;
+    v.RA1 = 23.99999;
+    v.Dec1 = 90;
+    v.Dec2 = -90;
+    v.RealTime = kFlagTrue;
+    if (!labelText.isEmpty()) {
+        ObjectLabel l;
+        l.Text = labelText;
+        v.Labels.append(l);
+    }
+    return v;
+}
+
+QByteArray readRaw(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(ViewCommands, ProposedNameIsTheViewDate)
+{
+    const double date = DateTimeValue::fromParts(2026, 7, 15, 12, 30, 0);
+    EXPECT_EQ(ViewCommands::proposedViewFileName(date), QStringLiteral("2607151230.hlv"));
+}
+
+TEST(ViewCommands, SaveWritesTheViewOnShowUnderTheChosenName)
+{
+    Platform::ScriptedPrompter prompts;
+    const QString path = viewsFolder() + "/x.hlv";
+    prompts.answer(path);
+    ViewSet views;
+    views.Views[0] = datedView(DateTimeValue::fromParts(2026, 7, 15, 12, 30, 0));
+    views.Views[3] = datedView(46000.25, QStringLiteral("shown"));
+    views.CurrentView = 3;
+    ViewCommands::mnuSaveView(views);
+
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("Save the Current View"));
+    EXPECT_EQ(prompts.asked[0].title, Platform::programFolder() + "/Views/");
+    EXPECT_EQ(prompts.asked[0].extra, QStringLiteral("2607151230.hlv"));
+    EXPECT_EQ(readRaw(path), ViewFile::encode(views.Views[3]));
+    EXPECT_EQ(Platform::GetSetting(kApp, kSection, "SaveViewDir"), viewsFolder() + "/");
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+TEST(ViewCommands, SaveChecksTheName)
+{
+    const struct
+    {
+        const char *name;
+        bool written;
+        bool message;
+    } cases[] = {
+        // Shorter than 5 characters: ignored.
+        {"a.hl", false, false},
+        // Five are enough.
+        {"x.hlv", true, false},
+        // A wrong extension is told.
+        {"view.txt", false, true},
+        // Any letter case.
+        {"VIEW.HLV", true, false},
+        {"  spaced.hlv  ", true, false},
+        // The dialog's default extension.
+        {"noext", true, false},
+    };
+    for (const auto &c : cases) {
+        Platform::ScriptedPrompter prompts;
+        const QString name = QString::fromLatin1(c.name);
+        // Relative names keep the length rule visible.
+        QDir::setCurrent(viewsFolder());
+        prompts.answer(name);
+        ViewSet views;
+        ViewCommands::mnuSaveView(views);
+        QString written = name.trimmed();
+        if (!written.contains('.'))
+            written += ".hlv";
+        EXPECT_EQ(QFile::exists(viewsFolder() + "/" + written), c.written) << c.name;
+        EXPECT_EQ(prompts.messages(),
+                  c.message ? QStringList{"You must save Horizel View files with the .hlv "
+                                          "extension."}
+                            : QStringList{})
+            << c.name;
+    }
+}
+
+TEST(ViewCommands, CancelledSaveDoesNothing)
+{
+    Platform::ScriptedPrompter prompts; // no answer: cancelled
+    ViewSet views;
+    ViewCommands::mnuSaveView(views);
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    EXPECT_EQ(Platform::GetSetting(kApp, kSection, "SaveViewDir", "-"), QStringLiteral("-"));
+}
+
+TEST(ViewCommands, SavingOverALongerFileLeavesNoTail)
+{
+    Platform::ScriptedPrompter prompts;
+    const QString path = viewsFolder() + "/long.hlv";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(9000, 'L'));
+    }
+    prompts.answer(path);
+    ViewSet views;
+    ViewCommands::mnuSaveView(views);
+    EXPECT_EQ(readRaw(path).size(), 1478);
+}
+
+TEST(ViewCommands, LoadReplacesViewZeroAndSetsThePickerInLocalTime)
+{
+    Platform::ScriptedPrompter prompts;
+    const QString path = viewsFolder() + "/saved.hlv";
+    const ViewRecord saved = datedView(46218.5, QStringLiteral("loaded label"));
+    ASSERT_TRUE(ViewFile::write(path, saved));
+    prompts.answer(path);
+    ViewSet views;
+    views.CurrentView = 1;
+    FakeHost host;
+    host.localTime = true;
+    host.observerZone = -5;
+    ViewCommands::mnuLoadView(views, host);
+
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].text, QStringLiteral("Load  View"));
+    EXPECT_EQ(ViewFile::encode(views.Views[0]), ViewFile::encode(saved));
+    EXPECT_EQ(views.CurrentView, 1);
+    EXPECT_NEAR(host.pickerDate, 46218.5 - 5.0 / 24.0, 1e-12);
+    EXPECT_EQ(host.calls, (QStringList{"SetFixedTime", "UpdateObserverLabel"}));
+    EXPECT_EQ(host.refreshes, 1);
+    EXPECT_EQ(Platform::GetSetting(kApp, kSection, "SaveViewDir"), viewsFolder() + "/");
+}
+
+TEST(ViewCommands, DamagedFileIsReportedAndViewZeroKept)
+{
+    Platform::ScriptedPrompter prompts;
+    const QString path = viewsFolder() + "/damaged.hlv";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ViewFile::encode(datedView(1.0)).left(900));
+    }
+    prompts.answer(path);
+    ViewSet views;
+    views.Views[0] = datedView(2.0, QStringLiteral("keep me"));
+    const QByteArray before = ViewFile::encode(views.Views[0]);
+    FakeHost host;
+    ViewCommands::mnuLoadView(views, host);
+
+    EXPECT_EQ(ViewFile::encode(views.Views[0]), before);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages()[0], "There was an error loading the view file:\n" + path +
+                                         "\nInput past end of file\nErr #  62");
+    EXPECT_EQ(host.calls, QStringList{"SetFixedTime"}) << "fixed time was set before the read";
+    EXPECT_EQ(host.refreshes, 0);
+    EXPECT_EQ(host.pickerDate, -1.0);
+}
+
+TEST(ViewCommands, CancelledLoadDoesNothing)
+{
+    Platform::ScriptedPrompter prompts;
+    ViewSet views;
+    FakeHost host;
+    ViewCommands::mnuLoadView(views, host);
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
