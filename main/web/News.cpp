@@ -3,6 +3,9 @@
 #include "web/FormHorizelNews.h"
 #include "web/WebAddresses.h"
 
+#include "text/NumberText.h"
+#include "text/TextBetween.h"
+
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
@@ -29,62 +32,6 @@ QString settingsSection()
     return QString::fromLatin1(kSettingsSection);
 }
 
-// The number at the start of a text: blanks, tabs and line feeds are skipped wherever
-// they stand; an optional sign, digits with at most one ".", an optional exponent; 0 when
-// no digit comes.
-double leadingNumber(const QString &text)
-{
-    QString number;
-    bool digits = false;
-    bool point = false;
-    bool exponent = false;
-    bool exponentDigits = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n'))
-            continue;
-        const bool first = number.isEmpty();
-        const QChar last = first ? QChar() : number.back();
-        if (c.isDigit() && c.unicode() < 128) {
-            (exponent ? exponentDigits : digits) = true;
-        } else if ((c == QLatin1Char('+') || c == QLatin1Char('-')) &&
-                   (first || last == QLatin1Char('E'))) {
-        } else if (c == QLatin1Char('.') && !point && !exponent) {
-            point = true;
-        } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && digits && !exponent) {
-            exponent = true;
-            number.append(QLatin1Char('E'));
-            continue;
-        } else {
-            break;
-        }
-        number.append(c);
-    }
-    if (!digits)
-        return 0.0;
-    if (exponent && !exponentDigits) {
-        // "12E" or "12E-": the exponent never started.
-        while (!number.isEmpty() && !number.back().isDigit())
-            number.chop(1);
-    }
-    bool ok = false;
-    const double value = number.toDouble(&ok);
-    return ok ? value : 0.0;
-}
-
-// The text after the first `startKey` up to the next `endKey`; empty when either is
-// missing. Exact, case-sensitive matching.
-QString textBetween(const QString &text, const QString &startKey, const QString &endKey)
-{
-    const qsizetype start = text.indexOf(startKey);
-    if (start < 0)
-        return {};
-    const qsizetype from = start + startKey.size();
-    const qsizetype end = text.indexOf(endKey, from);
-    if (end < 0)
-        return {};
-    return text.mid(from, end - from);
-}
-
 Platform::Prompter &prompterOf(const NewsHooks &hooks)
 {
     return hooks.prompter ? *hooks.prompter : Platform::prompter();
@@ -109,9 +56,9 @@ std::optional<PublishedVersion> readPublishedVersion(const QString &newsText)
     if (lineEnd < 0)
         lineEnd = newsText.size();
     PublishedVersion v;
-    v.major = leadingNumber(newsText.mid(from, dot1 - from));
-    v.minor = leadingNumber(newsText.mid(dot1 + 1, dot2 - dot1 - 1));
-    v.revision = leadingNumber(newsText.mid(dot2 + 1, lineEnd - dot2 - 1));
+    v.major = LeadingNumber(newsText.mid(from, dot1 - from));
+    v.minor = LeadingNumber(newsText.mid(dot1 + 1, dot2 - dot1 - 1));
+    v.revision = LeadingNumber(newsText.mid(dot2 + 1, lineEnd - dot2 - 1));
     return v;
 }
 
@@ -265,7 +212,7 @@ QString CheckATNFpulsarCatVersion(const WebRequestHooks &hooks)
     const QString page = answer.answered ? answer.text() : QString();
     QString version;
     if (page.contains(QLatin1String("Catalogue version:")) && !*abort)
-        version = textBetween(page, QStringLiteral("\"version\" value=\""), QStringLiteral("\""));
+        version = ModuleURLGrab::TextBetween(page, QStringLiteral("\"version\" value=\""), QStringLiteral("\""));
     *abort = false;
     return version;
 }
