@@ -1,0 +1,165 @@
+// The crop of the all-sky background picture: one piece, or two when the view wraps
+// across 0 h, and the minimum source sizes.
+#include "SkymapTestSupport.h"
+
+#include "skymap/BackgroundCrop.h"
+
+#include <gtest/gtest.h>
+
+using SkyMap::CropPiece;
+using SkyMap::MapGeometry;
+using SkymapTest::MapFixture;
+
+namespace {
+
+// An all-sky picture whose pixel (x, y) tells where it came from: red = x mod 256,
+// green = 64 x (x / 256), blue = y / 2.
+QImage codedSky(int w = 1024, int h = 512)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(x, y, qRgb(x % 256, (x / 256) * 64, y / 2));
+    return img;
+}
+
+// The picture column a buffer pixel was copied from.
+int sourceColumn(QRgb c)
+{
+    return qRed(c) + (qGreen(c) / 64) * 256;
+}
+int sourceRow(QRgb c)
+{
+    return qBlue(c) * 2;
+}
+
+TEST(BackgroundCrop, UnwrappedViewIsOnePiece)
+{
+    const MapGeometry g = MapGeometry::fromLimits(12, 6, 30, -30, 240, 120);
+    const std::vector<CropPiece> pieces = SkyMap::backgroundCropPieces(g, 1024, 512);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].target, QRect(0, 0, 240, 120));
+    // RA 12 h is the middle column; 6 h of 24 is a quarter of the width.
+    EXPECT_EQ(pieces[0].source.left(), 512);
+    EXPECT_EQ(pieces[0].source.width(), 256);
+    // Dec +30: 60 degrees below the top, a third of the height.
+    EXPECT_EQ(pieces[0].source.top(), 171);
+    EXPECT_EQ(pieces[0].source.bottom(), 340);
+}
+
+TEST(BackgroundCrop, WrappedViewIsTwoPiecesMeetingAtZeroHours)
+{
+    // Left edge 2 h, right edge 22 h: 2 h .. 0 h then 24 h .. 22 h.
+    const MapGeometry g = MapGeometry::fromLimits(2, 22, 90, -90, 240, 120);
+    ASSERT_TRUE(g.WrapsZeroHour);
+    const std::vector<CropPiece> pieces = SkyMap::backgroundCropPieces(g, 1024, 512);
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].target, QRect(0, 0, 120, 120));
+    EXPECT_EQ(pieces[0].source.left(), 939);
+    EXPECT_EQ(pieces[0].source.right(), 1023); // ends at the picture's right edge
+    EXPECT_EQ(pieces[1].target, QRect(120, 0, 120, 120));
+    EXPECT_EQ(pieces[1].source.left(), 0);
+    EXPECT_EQ(pieces[1].source.width(), 85);
+
+    // Painted into a buffer: the seam at x = 120 jumps from the picture's right end
+    // to its left end.
+    QImage buffer(240, 120, QImage::Format_RGB32);
+    buffer.fill(Qt::black);
+    {
+        QPainter p(&buffer);
+        SkyMap::paintBackgroundCrop(p, codedSky(), g);
+    }
+    const int left0 = sourceColumn(buffer.pixel(0, 60));
+    const int beforeSeam = sourceColumn(buffer.pixel(119, 60));
+    const int afterSeam = sourceColumn(buffer.pixel(120, 60));
+    const int right = sourceColumn(buffer.pixel(239, 60));
+    EXPECT_NEAR(left0, 939, 1);
+    EXPECT_GE(beforeSeam, 1020);
+    EXPECT_LE(afterSeam, 1);
+    EXPECT_NEAR(right, 84, 1);
+    EXPECT_NEAR(sourceRow(buffer.pixel(10, 0)), 0, 2);
+    EXPECT_NEAR(sourceRow(buffer.pixel(10, 119)), 510, 6);
+}
+
+TEST(BackgroundCrop, NarrowFirstPieceIsLeftOut)
+{
+    // Left edge 0.001 h: the stretch from there down to 0 h is under one pixel.
+    const MapGeometry g = MapGeometry::fromLimits(0.001, 22, 30, -30, 240, 120);
+    const std::vector<CropPiece> pieces = SkyMap::backgroundCropPieces(g, 1024, 512);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].source.left(), 0);
+    EXPECT_EQ(pieces[0].target.left(), 0);
+    EXPECT_EQ(pieces[0].target.width(), 240);
+}
+
+TEST(BackgroundCrop, NarrowSecondPieceIsLeftOut)
+{
+    // Right edge 23.999 h: from 24 h down to it is under one picture pixel.
+    const MapGeometry g = MapGeometry::fromLimits(2, 23.999, 30, -30, 240, 120);
+    const std::vector<CropPiece> pieces = SkyMap::backgroundCropPieces(g, 1024, 512);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].source.right(), 1023);
+}
+
+TEST(BackgroundCrop, TinyUnwrappedViewStillCopiesOnePixel)
+{
+    // 0.01 h over 1024 pixels is under half a picture pixel.
+    const MapGeometry g = MapGeometry::fromLimits(12.01, 12.0, 0.2, 0.1, 240, 120);
+    const std::vector<CropPiece> pieces = SkyMap::backgroundCropPieces(g, 1024, 512);
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].source.width(), 1);
+    EXPECT_EQ(pieces[0].source.height(), 1);
+
+    QImage buffer(240, 120, QImage::Format_RGB32);
+    buffer.fill(Qt::black);
+    {
+        QPainter p(&buffer);
+        SkyMap::paintBackgroundCrop(p, codedSky(), g);
+    }
+    // The whole buffer is that one picture pixel.
+    EXPECT_EQ(buffer.pixel(0, 0), buffer.pixel(239, 119));
+    EXPECT_EQ(sourceColumn(buffer.pixel(100, 50)), pieces[0].source.left());
+}
+
+TEST(BackgroundCrop, NullPicturePaintsNothing)
+{
+    const MapGeometry g = MapGeometry::fromLimits(12, 6, 30, -30, 64, 32);
+    QImage buffer(64, 32, QImage::Format_RGB32);
+    buffer.fill(Qt::blue);
+    const QImage before = buffer;
+    {
+        QPainter p(&buffer);
+        SkyMap::paintBackgroundCrop(p, QImage(), g);
+    }
+    EXPECT_EQ(buffer, before);
+}
+
+TEST(BackgroundCrop, ZoomToPaintsTheCropOnlyWithTheBackgroundFlag)
+{
+    MapFixture f(240, 120);
+    f.map.setAllSkyPicture(codedSky());
+    f.map.blankScreenColor = QColor(1, 2, 3);
+    f.map.currentView().ShowBackground = kFlagTrue;
+    f.map.ZoomTo(2, 22, 90, -90);
+    EXPECT_GE(sourceColumn(f.map.pic2().pixel(119, 60)), 1020);
+    EXPECT_LE(sourceColumn(f.map.pic2().pixel(120, 60)), 1);
+    // The screen shows the buffer.
+    EXPECT_EQ(f.map.pic1(), f.map.pic2());
+
+    f.map.currentView().ShowBackground = kFlagFalse;
+    f.map.ZoomTo(2, 22, 90, -90);
+    EXPECT_EQ(f.map.pic2().pixel(119, 60), qRgb(1, 2, 3));
+}
+
+TEST(BackgroundCrop, WholePictureStretchesOverTheBuffer)
+{
+    QImage buffer(256, 128, QImage::Format_RGB32);
+    {
+        QPainter p(&buffer);
+        SkyMap::paintWholeBackground(p, codedSky(), 256, 128);
+    }
+    EXPECT_NEAR(sourceColumn(buffer.pixel(0, 0)), 0, 3);
+    EXPECT_NEAR(sourceColumn(buffer.pixel(255, 0)), 1020, 4);
+}
+
+} // namespace
