@@ -1,0 +1,350 @@
+#include "astro/ModuleMoon.h"
+
+#include "astro/DateTimeValue.h"
+#include "astro/ModuleHorizel.h"
+#include "astro/MoonSeries.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace ModuleMoon {
+
+namespace {
+
+// Date-time values of 0100-01-01 and of the end of 9999-12-31: the dates a
+// date-time value can hold. Outside them the calendar parts mean nothing.
+constexpr double kFirstDateTime = -657434.0;
+constexpr double kEndDateTime = 2958466.0;
+
+// Newton's method on Kepler's equation converges in a few rounds for the
+// Earth's eccentricity; the bound only keeps a damaged argument from spinning.
+constexpr int kKeplerMaxRounds = 50;
+constexpr double kKeplerTolerance = 1e-6;
+
+double frac360(double x)
+{
+    return 360.0 * (x - std::floor(x));
+}
+
+// Brings an angle into 0..period by whole periods, as many as needed. The
+// angles reaching this are a few periods at most; fmod keeps a damaged one
+// from looping.
+double reduce(double x, double period)
+{
+    if (x > 4.0 * period || x < -4.0 * period)
+        x = std::fmod(x, period);
+    while (x > period)
+        x -= period;
+    while (x < 0.0)
+        x += period;
+    return x;
+}
+
+double sinDeg(double x)
+{
+    return std::sin(DegToRad(x));
+}
+
+double cosDeg(double x)
+{
+    return std::cos(DegToRad(x));
+}
+
+// Sum of one table of lunar terms; arguments in radians, result in degrees.
+template <int N>
+double seriesSum(const MoonSeries::Term (&terms)[N], bool cosine, double M, double Mp, double D,
+                 double F, double E)
+{
+    const double e2 = E * E;
+    double sum = 0.0;
+    for (const MoonSeries::Term &t : terms) {
+        const double argument = t.m * M + t.mp * Mp + t.d * D + t.f * F;
+        double c = t.coefficient;
+        if (t.ePower == 1)
+            c *= E;
+        else if (t.ePower == 2)
+            c *= e2;
+        sum += c * (cosine ? std::cos(argument) : std::sin(argument));
+    }
+    return sum;
+}
+
+struct Nutation
+{
+    double dPsi = 0.0; // degrees
+    double dEps = 0.0; // degrees
+};
+
+// Nutation in longitude and obliquity for day number dj (0 h UT of the date).
+Nutation nutation(double dj)
+{
+    const double tn = dj / 36525.0;
+    const double tn2 = tn * tn;
+    const double L = DegToRad(279.6967 + 0.000303 * tn2 + frac360(100.0021358 * tn));
+    const double l = DegToRad(270.4342 - 0.001133 * tn2 + frac360(1336.855231 * tn));
+    const double M = DegToRad(358.4758 - 0.00015 * tn2 + frac360(99.99736056 * tn));
+    const double Mp = DegToRad(296.1046 + 0.009192 * tn2 + frac360(1325.552359 * tn));
+    const double Om = DegToRad(259.1833 + 0.002078 * tn2 - frac360(5.372616667 * tn));
+
+    double psi = (-17.2327 - 0.01737 * tn) * std::sin(Om);
+    psi += (-1.2729 - 0.00013 * tn) * std::sin(2.0 * L);
+    psi += 0.2088 * std::sin(2.0 * Om);
+    psi += -0.2037 * std::sin(2.0 * l);
+    psi += (0.1261 - 0.00031 * tn) * std::sin(M);
+    psi += 0.0675 * std::sin(Mp);
+    psi += (-0.0497 + 0.00012 * tn) * std::sin(2.0 * L + M);
+    psi += -0.0342 * std::sin(2.0 * l - Om);
+    psi += -0.0261 * std::sin(2.0 * l + Mp);
+    psi += 0.0214 * std::sin(2.0 * L - M);
+    psi += -0.0149 * std::sin(2.0 * L - 2.0 * l + Mp);
+    psi += 0.0124 * std::sin(2.0 * L - Om);
+    psi += 0.0114 * std::sin(2.0 * l - Mp);
+
+    double eps = (9.21 + 0.00091 * tn) * std::cos(Om);
+    eps += (0.5522 - 0.00029 * tn) * std::cos(2.0 * L);
+    eps += -0.0904 * std::cos(2.0 * Om);
+    eps += 0.0884 * std::cos(2.0 * l);
+    eps += 0.0216 * std::cos(2.0 * L + M);
+    eps += 0.0183 * std::cos(2.0 * l - Om);
+    eps += 0.0113 * std::cos(2.0 * l + Mp);
+    eps += -0.0093 * std::cos(2.0 * L - M);
+    eps += -0.0066 * std::cos(2.0 * L - Om);
+
+    return {psi / 3600.0, eps / 3600.0};
+}
+
+struct Obliquity
+{
+    double deg = 0.0;
+    double sine = 0.0;
+    double cosine = 0.0;
+};
+
+struct Equatorial
+{
+    double ra = 0.0;  // radians 0..2pi
+    double dec = 0.0; // radians
+};
+
+// Ecliptic longitude and latitude (radians) to RA/Dec (radians). `twoPi` is
+// the full circle the RA is reduced with; the Moon's and the Sun's
+// conversions have always used slightly different values.
+Equatorial eclipticToEquatorial(double lambda, double beta, const Obliquity &eps, double twoPi)
+{
+    double cb = std::cos(beta);
+    if (std::fabs(cb) < 1e-20)
+        cb = 1e-20;
+    const double tb = std::sin(beta) / cb;
+    Equatorial out;
+    out.dec = ArcSin(std::sin(beta) * eps.cosine + cb * eps.sine * std::sin(lambda));
+    const double cl = std::cos(lambda);
+    double a = std::atan((std::sin(lambda) * eps.cosine - tb * eps.sine) / cl);
+    if (cl < 0.0)
+        a += kPi;
+    while (a > twoPi)
+        a -= twoPi;
+    while (a < 0.0)
+        a += twoPi;
+    out.ra = a;
+    return out;
+}
+
+} // namespace
+
+double DegToRad(double x)
+{
+    return x * kDegToRad;
+}
+
+double RadToDeg(double x)
+{
+    return x * kRadToDeg;
+}
+
+double ArcSin(double x)
+{
+    if (!(std::fabs(x) <= 1.0))
+        throw std::domain_error("ArcSin: argument outside -1..1");
+    return std::atan(x / (std::sqrt(1.0 - x * x) + 1e-20));
+}
+
+std::optional<double> DayNumber(int year, int month, int day)
+{
+    const long long date = year * 10000LL + month * 100LL + day;
+    if (date >= 15821005 && date <= 15821014)
+        return std::nullopt;
+    double y = year;
+    double m = month;
+    if (month == 1 || month == 2) {
+        y = year - 1;
+        m = month + 12;
+    }
+    double b = 0.0;
+    if (date >= 15821015) {
+        const double a = std::floor(y / 100.0);
+        b = 2.0 - a + std::floor(a / 4.0);
+    }
+    return b + std::floor(365.25 * y) - 694025.0 + std::floor(30.6001 * (m + 1.0)) + day - 0.5;
+}
+
+std::optional<SunMoonGeocentric> SunMoonGeocentricPosition(double DateUT)
+{
+    if (!std::isfinite(DateUT) || DateUT < kFirstDateTime || DateUT >= kEndDateTime)
+        return std::nullopt;
+
+    // 1. Time of day, in whole seconds.
+    const DateTimeValue::Parts parts = DateTimeValue::toParts(DateUT);
+    const double H = ((parts.second / 60.0 + parts.minute) / 60.0) + parts.hour;
+
+    // 2. Day number of 0 h UT of the date.
+    const std::optional<double> day = DayNumber(parts.year, parts.month, parts.day);
+    if (!day)
+        return std::nullopt;
+    const double DJ = *day;
+
+    SunMoonGeocentric out;
+    out.dayNumber = DJ;
+    out.hoursUT = H;
+
+    // 3. Moon: mean elements in degrees, with their small periodic additions.
+    const double Q = DJ + H / 24.0;
+    const double T = DJ / 36525.0 + H / 876600.0;
+    const double T2 = T * T;
+    double Lp = 270.434164 + frac360(Q / 27.32158213) - (0.001133 - 0.0000019 * T) * T2;
+    double M = 358.475833 + frac360(Q / 365.2596407) - (0.00015 + 0.0000033 * T) * T2;
+    double Mp = 296.104608 + frac360(Q / 27.55455094) + (0.009192 + 0.0000144 * T) * T2;
+    double D = 350.737486 + frac360(Q / 29.53058868) - (0.001436 - 0.0000019 * T) * T2;
+    double F = 11.250889 + frac360(Q / 27.21222039) - (0.003211 + 0.0000003 * T) * T2;
+    double Om = 259.183275 - frac360(Q / 6798.363307) + (0.002078 + 0.0000022 * T) * T2;
+
+    const double s1 = sinDeg(51.2 + 20.2 * T);
+    const double s2 = sinDeg(Om);
+    const double s3 = 0.003964 * sinDeg(346.56 + (132.87 - 0.0091731 * T) * T);
+    const double s4 = sinDeg(Om + 275.05 - 2.3 * T);
+    Lp += 0.000233 * s1 + s3 + 0.001964 * s2;
+    M -= 0.001778 * s1;
+    Mp += 0.000817 * s1 + s3 + 0.002541 * s2;
+    F += s3 - 0.024691 * s2 - 0.004328 * s4;
+    D += 0.002011 * s1 + s3 + 0.001964 * s2;
+    Lp = DegToRad(Lp);
+    M = DegToRad(M);
+    Mp = DegToRad(Mp);
+    D = DegToRad(D);
+    F = DegToRad(F);
+    Om = DegToRad(Om);
+
+    const double E = 1.0 - (0.002495 + 0.00000752 * T) * T;
+    const double sumLongitude = seriesSum(MoonSeries::kLongitude, false, M, Mp, D, F, E);
+    const double sumLatitude = seriesSum(MoonSeries::kLatitude, false, M, Mp, D, F, E);
+    const double sumParallax = seriesSum(MoonSeries::kParallax, true, M, Mp, D, F, E);
+
+    const double moonLambda = reduce(Lp + DegToRad(sumLongitude), kTwoPi);
+    const double moonBeta =
+        DegToRad(sumLatitude) *
+        (1.0 - 0.0004664 * std::cos(Om) - 0.0000754 * std::cos(Om + DegToRad(275.05 - 2.3 * T)));
+    const double parallax = DegToRad(sumParallax);
+
+    // 4. Nutation, for 0 h UT of the date.
+    const Nutation nut = nutation(DJ);
+    out.nutationLongitude = nut.dPsi;
+    out.nutationObliquity = nut.dEps;
+
+    // 5. Obliquity of the ecliptic.
+    const double To = DJ / 36525.0 - 1.0;
+    Obliquity eps;
+    eps.deg =
+        23.43929167 - (46.815 * To + 0.0006 * To * To - 0.00181 * To * To * To) / 3600.0 + nut.dEps;
+    eps.sine = std::sin(DegToRad(eps.deg));
+    eps.cosine = std::cos(DegToRad(eps.deg));
+    out.obliquity = eps.deg;
+
+    // 6. The Moon, geocentric, with nutation in longitude.
+    const Equatorial moon = eclipticToEquatorial(DegToRad(RadToDeg(moonLambda) + nut.dPsi),
+                                                 moonBeta, eps, kTwoPiMoonRA);
+    out.moonRA = RadToDeg(moon.ra) / 15.0;
+    out.moonDec = RadToDeg(moon.dec);
+
+    // 7. The Moon's distance and apparent size.
+    out.moonDistanceKm = kEarthRadiusKm / std::sin(parallax);
+    out.moonDiameter = kMoonMeanDiameterDeg / (out.moonDistanceKm / kMoonMeanDistanceKm);
+
+    // 8. The Sun.
+    const double Ls = 279.69668 + 0.0003025 * T2 + frac360(100.0021359 * T);
+    const double Ms = 358.47583 - (0.00015 + 0.0000033 * T) * T2 + frac360(99.99736042 * T);
+    const double e = 0.01675104 - 0.0000418 * T - 0.000000126 * T2;
+    const double m = DegToRad(Ms) - kTwoPi * std::floor(DegToRad(Ms) / kTwoPi);
+    double eccentric = m;
+    for (int round = 0; round < kKeplerMaxRounds; ++round) {
+        const double d = eccentric - e * std::sin(eccentric) - m;
+        if (std::fabs(d) < kKeplerTolerance)
+            break;
+        eccentric -= d / (1.0 - e * std::cos(eccentric));
+    }
+    const double nu = 2.0 * std::atan(std::sqrt((1.0 + e) / (1.0 - e)) * std::tan(eccentric / 2.0));
+    const double A = 153.23 + frac360(62.55209472 * T);
+    const double B = 216.57 + frac360(125.1041894 * T);
+    const double C = 312.69 + frac360(91.56766028 * T);
+    const double Dp = 350.74 - 0.00144 * T2 + frac360(1236.853095 * T);
+    const double G = 231.19 + 20.2 * T;
+    const double dL = 0.00134 * cosDeg(A) + 0.00154 * cosDeg(B) + 0.002 * cosDeg(C) +
+                      0.00179 * sinDeg(Dp) + 0.00178 * sinDeg(G);
+    const double sunLambda = reduce(nu + DegToRad(Ls - Ms + dL), kTwoPi);
+
+    // 9. The Moon's phase and the Sun's apparent place.
+    const double cosPsi = std::cos(moonLambda - sunLambda) * std::cos(moonBeta);
+    const double elongation = kHalfPiElongation - ArcSin(cosPsi);
+    const double c = 0.1468 * std::sin(elongation) * (1.0 - 0.0549 * std::sin(Mp)) /
+                     (1.0 - 0.0167 * std::sin(M));
+    const double i = (kPi - elongation) - DegToRad(c);
+    const double k = (1.0 + std::cos(i)) / 2.0;
+    out.moonPhase = std::floor(1000.0 * k + 0.5) / 1000.0;
+
+    const double sunApparent = RadToDeg(sunLambda) + nut.dPsi - 0.00669;
+    const Equatorial sun = eclipticToEquatorial(DegToRad(sunApparent), 0.0, eps, kTwoPi);
+    out.sunRA = RadToDeg(sun.ra / 15.0);
+    out.sunDec = RadToDeg(sun.dec);
+
+    out.moonLongitude = RadToDeg(moonLambda);
+    out.moonLatitude = RadToDeg(moonBeta);
+    out.moonParallax = RadToDeg(parallax);
+    out.sunLongitude = RadToDeg(sunLambda);
+    return out;
+}
+
+void SunMoonPosition(double DateUT, const ParallaxSite &site, double &MoonRA, double &MoonDec,
+                     double &SunRA, double &SunDec, double *MoonPhase, double *MoonDiameter,
+                     double *MoonDistance)
+{
+    const std::optional<SunMoonGeocentric> g = SunMoonGeocentricPosition(DateUT);
+    if (!g)
+        return;
+
+    // The outputs are written in the order callers have always seen them.
+    MoonRA = g->moonRA;
+    MoonDec = g->moonDec;
+    if (MoonDistance)
+        *MoonDistance = g->moonDistanceKm;
+    if (MoonDiameter)
+        *MoonDiameter = g->moonDiameter;
+    SunRA = g->sunRA;
+    SunDec = g->sunDec;
+    if (MoonPhase)
+        *MoonPhase = g->moonPhase;
+
+    // 10. Parallax: lower the Moon in altitude by the horizontal parallax times
+    // the cosine of its altitude, and convert back.
+    const double lst =
+        site.lstHours ? *site.lstHours : ModuleHorizel::CalcLST(DateUT, site.longitudeDeg);
+    double ra = g->moonRA;
+    double dec = g->moonDec;
+    double alt = 0.0;
+    double az = 0.0;
+    ModuleHorizel::ConvertALTAZRADEC(site.latitudeDeg, site.longitudeDeg, lst, ra, dec, alt, az, 0);
+    double lowered = alt - g->moonParallax * std::cos(DegToRad(alt));
+    ModuleHorizel::ConvertALTAZRADEC(site.latitudeDeg, site.longitudeDeg, lst, ra, dec, lowered, az,
+                                     1);
+    MoonRA = ra;
+    MoonDec = dec;
+}
+
+} // namespace ModuleMoon

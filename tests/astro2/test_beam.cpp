@@ -1,0 +1,346 @@
+// The beam outline, the in-beam test, the horizon tests and the direction
+// from the beam centre.
+#include "astro/Beam.h"
+#include "astro/FormMainAstro.h"
+#include "astro/ModuleHorizel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// An observer at latitude 40, longitude 0, at sidereal time 6 h.
+const SkySite kSite{40.0, 0.0, 6.0};
+
+// The RA/Dec of an AZ/EL position at kSite.
+void raDecOf(double alt, double az, double &ra, double &dec)
+{
+    ModuleHorizel::ConvertALTAZRADEC(kSite.latitudeDeg, kSite.longitudeDeg, kSite.lstHours, ra, dec,
+                                     alt, az, 1);
+}
+
+void altAzOf(double ra, double dec, double &alt, double &az)
+{
+    ModuleHorizel::ConvertALTAZRADEC(kSite.latitudeDeg, kSite.longitudeDeg, kSite.lstHours, ra, dec,
+                                     alt, az, 0);
+}
+
+BeamGeometry beamAt(double alt, double az, float ns, float ew)
+{
+    BeamGeometry beam;
+    beam.BeamAlt = alt;
+    beam.BeamAz = az;
+    beam.NsBw = ns;
+    beam.EwBw = ew;
+    raDecOf(alt, az, beam.BeamRA, beam.BeamDEC);
+    return beam;
+}
+
+TEST(BeamEdge, FreshOutlineIsEmpty)
+{
+    const BeamEdge edge;
+    EXPECT_EQ(edge.MinEl, 90.0);
+    for (const auto &row : edge.ElBand) {
+        EXPECT_EQ(row[0], 999.0);
+        EXPECT_EQ(row[1], -999.0);
+    }
+    EXPECT_EQ(edge.Points.size(), 361u);
+}
+
+TEST(BeamEdge, EllipticalRecords)
+{
+    BeamEdge edge;
+    FormMain::CalcBeamEdge(beamAt(30.0, 180.0, 20.0f, 10.0f), edge);
+
+    // A = 0: offset 5 across elevation at zenith distance 60.
+    const BeamEdgePoint &r0 = edge.Points[0];
+    EXPECT_NEAR(r0.El, 90.0 - std::sqrt(25.0 + 3600.0), 1e-9);
+    EXPECT_NEAR(r0.El, 29.79, 0.005);
+    const double half = std::atan(5.0 / 60.0) * 180.0 / M_PI + 0.875;
+    EXPECT_NEAR(half, 5.64, 0.005);
+    EXPECT_NEAR(r0.AzMinus, 180.0 - half, 1e-5);
+    EXPECT_NEAR(r0.AzPlus, 180.0 + half, 1e-5);
+
+    // A = 90: the top of the beam, on the beam azimuth.
+    const BeamEdgePoint &r90 = edge.Points[90];
+    EXPECT_NEAR(r90.El, 40.0, 1e-9);
+    EXPECT_NEAR(r90.AzMinus, 180.0, 1e-9);
+    EXPECT_NEAR(r90.AzPlus, 180.0, 1e-9);
+
+    // A = 270: the bottom; the lowest elevation of the outline.
+    EXPECT_NEAR(edge.Points[270].El, 20.0, 1e-9);
+    EXPECT_NEAR(edge.MinEl, 20.0, 1e-9);
+
+    // Record 360 stays empty.
+    EXPECT_EQ(edge.Points[360].El, 0.0);
+    EXPECT_EQ(edge.Points[360].AzMinus, 0.0);
+    EXPECT_EQ(edge.Points[360].AzPlus, 0.0);
+
+    // Every outline azimuth lies in 0..360 and its band row covers its elevation.
+    double lowest = 90.0;
+    for (int k = 0; k < 360; ++k) {
+        const BeamEdgePoint &p = edge.Points[k];
+        for (double az : {p.AzMinus, p.AzPlus}) {
+            ASSERT_GE(az, 0.0) << k;
+            ASSERT_LT(az, 360.0) << k;
+            const auto &band = edge.ElBand[static_cast<int>(az)];
+            EXPECT_LE(band[0], p.El) << k;
+            EXPECT_GE(band[1], p.El) << k;
+        }
+        lowest = std::min(lowest, p.El);
+    }
+    EXPECT_EQ(edge.MinEl, lowest);
+
+    // Rows no outline point reaches keep their marks.
+    EXPECT_EQ(edge.ElBand[0][0], 999.0);
+    EXPECT_EQ(edge.ElBand[0][1], -999.0);
+    EXPECT_EQ(edge.ElBand[90][0], 999.0);
+}
+
+TEST(BeamEdge, PointsBeyondTheZenithAreFolded)
+{
+    BeamEdge edge;
+    FormMain::CalcBeamEdge(beamAt(80.0, 100.0, 30.0f, 20.0f), edge);
+    // A = 90: 80 + 15 = 95 is folded to 85 on the opposite azimuth.
+    const BeamEdgePoint &top = edge.Points[90];
+    EXPECT_NEAR(top.El, 85.0, 1e-9);
+    EXPECT_NEAR(top.AzMinus, 280.0, 1e-6);
+    EXPECT_NEAR(top.AzPlus, 280.0, 1e-6);
+    // No outline elevation above 90, every azimuth in range.
+    for (int k = 0; k < 360; ++k) {
+        EXPECT_LE(edge.Points[k].El, 90.0) << k;
+        EXPECT_GE(edge.Points[k].AzMinus, 0.0) << k;
+        EXPECT_LT(edge.Points[k].AzPlus, 360.0) << k;
+    }
+    // Where a band row holds a single elevation, everything at or above it is in.
+    int singleRows = 0;
+    for (int row = 0; row < 360; ++row) {
+        const auto &band = edge.ElBand[row];
+        if (band[0] < 999.0 && band[0] == band[1])
+            ++singleRows;
+    }
+    EXPECT_GT(singleRows, 0);
+}
+
+TEST(BeamEdge, OffsetPointAtTheZenithIsMovedJustBelowIt)
+{
+    BeamEdge edge;
+    FormMain::CalcBeamEdge(beamAt(80.0, 0.0, 20.0f, 10.0f), edge);
+    // A = 90: 80 + 10 = 90 exactly becomes 89.99999, so z = 0.00001.
+    EXPECT_NEAR(edge.Points[90].El, 89.99999, 1e-9);
+    for (int k = 0; k < 360; ++k) {
+        EXPECT_TRUE(std::isfinite(edge.Points[k].El)) << k;
+        EXPECT_TRUE(std::isfinite(edge.Points[k].AzMinus)) << k;
+    }
+}
+
+TEST(BeamEdge, OutOfRangeAzimuthIsWrapped)
+{
+    // A stored or reported azimuth outside 0..360 gives the outline of the
+    // same direction, and no band index leaves the table.
+    BeamEdge wrapped, plain;
+    FormMain::CalcBeamEdge(beamAt(30.0, 0.0, 20.0f, 10.0f), plain);
+    for (double az : {720.0, -360.0, 1080.0, -1440.0}) {
+        BeamGeometry beam = beamAt(30.0, 0.0, 20.0f, 10.0f);
+        beam.BeamAz = az;
+        FormMain::CalcBeamEdge(beam, wrapped);
+        for (int k = 0; k < 360; ++k) {
+            EXPECT_NEAR(wrapped.Points[k].AzMinus, plain.Points[k].AzMinus, 1e-9) << az << " " << k;
+            EXPECT_NEAR(wrapped.Points[k].AzPlus, plain.Points[k].AzPlus, 1e-9) << az << " " << k;
+        }
+        for (int row = 0; row < 360; ++row) {
+            EXPECT_EQ(wrapped.ElBand[row][0], plain.ElBand[row][0]) << az << " row " << row;
+        }
+    }
+    // A centre that is not a number leaves the band alone instead of indexing it.
+    BeamGeometry bad = beamAt(30.0, 0.0, 20.0f, 10.0f);
+    bad.BeamAz = std::nan("");
+    FormMain::CalcBeamEdge(bad, wrapped);
+    for (const auto &row : wrapped.ElBand) {
+        EXPECT_EQ(row[0], 999.0);
+        EXPECT_EQ(row[1], -999.0);
+    }
+    bad = beamAt(30.0, 0.0, 20.0f, 10.0f);
+    bad.BeamAlt = std::numeric_limits<double>::infinity();
+    FormMain::CalcBeamEdge(bad, wrapped);
+}
+
+TEST(IsInBeam, DefaultCircularBeam)
+{
+    const BeamGeometry beam = beamAt(45.0, 180.0, 25.0f, 25.0f);
+    BeamEdge edge;
+    FormMain::CalcBeamEdge(beam, edge);
+    const HorizonChoice flat;
+    EXPECT_TRUE(FormMain::IsInBeam(beam.BeamRA, beam.BeamDEC + 10.0, beam, edge, kSite, flat));
+    EXPECT_FALSE(FormMain::IsInBeam(beam.BeamRA, beam.BeamDEC + 13.0, beam, edge, kSite, flat));
+    EXPECT_TRUE(FormMain::IsInBeam(beam.BeamRA, beam.BeamDEC, beam, edge, kSite, flat));
+    // 10 degrees of RA-direction separation at the centre's declination.
+    const double dRA = 10.0 / 15.0 / std::cos(beam.BeamDEC * M_PI / 180.0);
+    EXPECT_TRUE(
+        FormMain::IsInBeam(beam.BeamRA + dRA * 0.95, beam.BeamDEC, beam, edge, kSite, flat));
+    EXPECT_FALSE(
+        FormMain::IsInBeam(beam.BeamRA + dRA * 1.35, beam.BeamDEC, beam, edge, kSite, flat));
+}
+
+TEST(IsInBeam, EllipticalBeamUsesTheBand)
+{
+    const BeamGeometry beam = beamAt(30.0, 180.0, 20.0f, 10.0f);
+    BeamEdge edge;
+    FormMain::CalcBeamEdge(beam, edge);
+    const HorizonChoice flat;
+    struct Case
+    {
+        double alt, az;
+        bool want;
+    };
+    const std::vector<Case> cases = {
+        {30.0, 180.0, true},                        // centre
+        {39.0, 180.0, true},                        // within the north-south half width
+        {41.0, 180.0, false},                       // beyond it
+        {21.0, 180.0, true},  {19.0, 180.0, false}, // below the lowest outline elevation
+        {30.0, 183.0, true},                        // within the east-west half width
+        {30.0, 190.0, false},                       // an azimuth no outline point reaches
+        {30.0, 170.0, false},
+    };
+    for (const Case &c : cases) {
+        double ra = 0, dec = 0;
+        raDecOf(c.alt, c.az, ra, dec);
+        EXPECT_EQ(FormMain::IsInBeam(ra, dec, beam, edge, kSite, flat), c.want)
+            << "alt " << c.alt << " az " << c.az;
+    }
+}
+
+TEST(IsInBeam, BeamOverTheZenithTakesEverythingAboveASingleBandElevation)
+{
+    const BeamGeometry beam = beamAt(80.0, 180.0, 30.0f, 20.0f);
+    BeamEdge edge;
+    FormMain::CalcBeamEdge(beam, edge);
+    const HorizonChoice flat;
+    int tested = 0;
+    for (int row = 0; row < 360; ++row) {
+        const auto &band = edge.ElBand[row];
+        if (!(band[0] < 999.0) || band[0] != band[1] || band[0] > 89.0)
+            continue;
+        double ra = 0, dec = 0;
+        raDecOf(band[0] + 0.5, row + 0.5, ra, dec);
+        double alt = 0, az = 0;
+        altAzOf(ra, dec, alt, az);
+        if (static_cast<int>(az) != row)
+            continue; // the round trip left the row
+        EXPECT_TRUE(FormMain::IsInBeam(ra, dec, beam, edge, kSite, flat)) << "row " << row;
+        ++tested;
+    }
+    EXPECT_GT(tested, 0);
+}
+
+TEST(IsInBeam, BelowTheHorizonOrTheOutlineIsOutside)
+{
+    // A wide beam low in the south reaches below the horizon.
+    const BeamGeometry beam = beamAt(5.0, 180.0, 30.0f, 30.0f);
+    BeamEdge edge;
+    FormMain::CalcBeamEdge(beam, edge);
+    double ra = 0, dec = 0;
+    raDecOf(-2.0, 180.0, ra, dec);
+    EXPECT_FALSE(FormMain::IsInBeam(ra, dec, beam, edge, kSite, HorizonChoice{}));
+    raDecOf(2.0, 180.0, ra, dec);
+    EXPECT_TRUE(FormMain::IsInBeam(ra, dec, beam, edge, kSite, HorizonChoice{}));
+
+    // A horizon profile at 3 degrees in the south, in use.
+    HorizonProfile profile;
+    profile.altitudeDeg.fill(3.0);
+    const HorizonChoice hills{true, true, &profile};
+    EXPECT_FALSE(FormMain::IsInBeam(ra, dec, beam, edge, kSite, hills));
+    // Loaded but not in use: the flat horizon.
+    const HorizonChoice unused{false, true, &profile};
+    EXPECT_TRUE(FormMain::IsInBeam(ra, dec, beam, edge, kSite, unused));
+
+    // Not a number.
+    EXPECT_FALSE(FormMain::IsInBeam(std::nan(""), 0.0, beam, edge, kSite, HorizonChoice{}));
+}
+
+TEST(IsInBeam, ExactlyOnTheProfileIsInsideButNotAboveTheHorizon)
+{
+    const BeamGeometry beam = beamAt(10.0, 150.0, 40.0f, 40.0f);
+    BeamEdge edge;
+    FormMain::CalcBeamEdge(beam, edge);
+    double ra = 0, dec = 0;
+    raDecOf(4.0, 151.0, ra, dec);
+    double alt = 0, az = 0;
+    altAzOf(ra, dec, alt, az);
+    HorizonProfile profile;
+    profile.altitudeDeg.fill(0.0);
+    profile.altitudeDeg[static_cast<std::size_t>(std::nearbyint(az))] = alt;
+    const HorizonChoice hills{true, true, &profile};
+    EXPECT_TRUE(FormMain::IsInBeam(ra, dec, beam, edge, kSite, hills));
+    EXPECT_FALSE(FormMain::AboveHorizonALTAZ(alt, az, hills));
+    EXPECT_FALSE(FormMain::AboveHorizonRADEC(ra, dec, kSite, hills));
+}
+
+TEST(Horizon, AboveHorizonALTAZ)
+{
+    HorizonProfile profile;
+    profile.altitudeDeg.fill(HorizonProfile::kUndefined);
+    for (int az = 0; az < 360; ++az)
+        profile.altitudeDeg[static_cast<std::size_t>(az)] = az / 10.0;
+    const HorizonChoice hills{true, true, &profile};
+    const HorizonChoice flat{false, true, &profile};
+    struct Case
+    {
+        double alt, az;
+        const HorizonChoice *horizon;
+        bool want;
+    };
+    const std::vector<Case> cases = {
+        {0.0, 100.0, &flat, false}, // exactly on the flat horizon is not above it
+        {0.001, 100.0, &flat, true},    {10.0, 100.0, &hills, false},
+        {10.001, 100.0, &hills, true},  {10.001, 100.4, &hills, true},
+        {10.001, 100.6, &hills, false}, // rounds to 101: 10.1
+        {10.05, 100.5, &hills, true},   // halves to the even degree: 100
+        {10.15, 101.5, &hills, false},  // 102
+        {1.0, 359.6, &hills, true},     // rounds to 360: azimuth 0's entry, not the empty 360
+        {-0.001, 359.6, &hills, false}, {1.0, 720.2, &hills, true}, // wrapped to 0.2
+        {5.0, -10.0, &hills, false},                                // 350: 35
+        {40.0, -10.0, &hills, true},    {50.0, std::nan(""), &hills, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FormMain::AboveHorizonALTAZ(c.alt, c.az, *c.horizon), c.want)
+            << "alt " << c.alt << " az " << c.az;
+    // No profile given counts as none loaded.
+    EXPECT_TRUE(FormMain::AboveHorizonALTAZ(1.0, 100.0, HorizonChoice{true, true, nullptr}));
+}
+
+TEST(Horizon, AboveHorizonRADECUsesTheGivenView)
+{
+    double ra = 0, dec = 0;
+    raDecOf(10.0, 90.0, ra, dec);
+    EXPECT_TRUE(FormMain::AboveHorizonRADEC(ra, dec, kSite, HorizonChoice{}));
+    // Twelve sidereal hours later the same RA/Dec is below the horizon.
+    const SkySite later{kSite.latitudeDeg, kSite.longitudeDeg, kSite.lstHours + 12.0};
+    EXPECT_FALSE(FormMain::AboveHorizonRADEC(ra, dec, later, HorizonChoice{}));
+}
+
+TEST(AngRelToBeam, DirectionFromTheCentre)
+{
+    BeamGeometry beam;
+    beam.BeamRA = 6.0;
+    beam.BeamDEC = 20.0;
+    struct Case
+    {
+        double ra, dec, want;
+    };
+    const std::vector<Case> cases = {
+        {7.0, 20.0, 0.0},   // towards increasing RA
+        {5.0, 20.0, 180.0}, // towards decreasing RA
+        {6.0, 30.0, 90.0},  // north
+        {6.0, 10.0, 90.0},  // south is not told apart
+        {6.0 + 1.0 / 15.0, 21.0, 45.0},
+        {6.0, 20.0, 0.0}, // the centre itself
+    };
+    for (const Case &c : cases)
+        EXPECT_NEAR(FormMain::AngRelToBeam(c.ra, c.dec, beam), c.want, 1e-6)
+            << "ra " << c.ra << " dec " << c.dec;
+}
+
+} // namespace
