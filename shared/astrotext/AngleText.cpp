@@ -4,6 +4,8 @@
 #include "astrotext/NumberPicture.h"
 #include "platform/Cp1252.h"
 #include "platform/Prompter.h"
+#include "text/NumberText.h"
+#include "text/TextBetween.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -20,51 +22,6 @@ namespace {
 const QString kDecimalPicture = QStringLiteral(" 00.00;-00.00");
 const QString kAzimuthPicture = QStringLiteral(" ##0.00;-#0.00");
 
-// The number at the start of a text: blanks, tabs and line feeds are skipped
-// anywhere, "." is the only decimal point, an exponent may follow; anything
-// after the number is ignored and a text without one reads as 0.
-double leadingNumber(const QString &text)
-{
-    std::string s;
-    for (QChar c : text) {
-        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r')
-            continue;
-        s += c.unicode() < 128 ? static_cast<char>(c.unicode()) : '?';
-    }
-    std::size_t i = 0;
-    std::string number;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        number += s[i++];
-    bool digits = false;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        number += s[i++];
-        digits = true;
-    }
-    if (i < s.size() && s[i] == '.') {
-        number += s[i++];
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-            number += s[i++];
-            digits = true;
-        }
-    }
-    if (!digits)
-        return 0.0;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
-        std::string exponent = "e";
-        std::size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-            exponent += s[j++];
-        bool expDigits = false;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
-            exponent += s[j++];
-            expDigits = true;
-        }
-        if (expDigits)
-            number += exponent;
-    }
-    return std::strtod(number.c_str(), nullptr);
-}
-
 // A colon field as a whole number: rounded, halves to the even neighbour;
 // a value that does not fit 16 bits counts as 0.
 double wholeField(double v)
@@ -73,20 +30,6 @@ double wholeField(double v)
     if (!(r >= -32768.0 && r <= 32767.0))
         return 0.0;
     return r;
-}
-
-// The text after the first `startKey` up to the next `endKey` after it; empty
-// when either is missing or nothing stands between them.
-QString textBetween(const QString &text, const QString &startKey, const QString &endKey)
-{
-    const qsizetype start = text.indexOf(startKey);
-    if (start < 0)
-        return {};
-    const qsizetype from = start + startKey.size();
-    const qsizetype end = text.indexOf(endKey, from);
-    if (end < 0)
-        return {};
-    return text.mid(from, end - from);
 }
 
 QString trimBlanks(const QString &text)
@@ -252,7 +195,7 @@ AngleParse parseAngleText(AngleKind kind, QString &text)
     // 2. No colon: a decimal number.
     const qsizetype c1 = text.indexOf(u':');
     if (c1 < 0) {
-        const auto v = static_cast<float>(leadingNumber(text));
+        const auto v = static_cast<float>(LeadingNumber(text));
         result.value = outOfRange(kind, v) ? kBadAngle : v;
         return result;
     }
@@ -271,12 +214,12 @@ AngleParse parseAngleText(AngleKind kind, QString &text)
         return malformed();
 
     // 5. The three fields.
-    double d = leadingNumber(text.left(c1));
+    double d = LeadingNumber(text.left(c1));
     if (signedKind)
         d = std::fabs(d);
     d = wholeField(d);
-    const double m = wholeField(leadingNumber(text.mid(c1 + 1, c2 - c1 - 1)));
-    const double s = wholeField(leadingNumber(text.mid(c2 + 1)));
+    const double m = wholeField(LeadingNumber(text.mid(c1 + 1, c2 - c1 - 1)));
+    const double s = wholeField(LeadingNumber(text.mid(c2 + 1)));
     double value = m / 60.0 + d + s / 3600.0;
     if (signedKind)
         value *= sign;
@@ -342,11 +285,11 @@ QString FormatTrackingLine(double EL, double AZ, std::optional<double> dateTime)
     }
 
     // Number placeholders are recognised only with a blank in front.
-    const QString elPicture = textBetween(line, QStringLiteral(" EL("), QStringLiteral(")"));
+    const QString elPicture = ModuleURLGrab::TextBetween(line, QStringLiteral(" EL("), QStringLiteral(")"));
     if (!elPicture.isEmpty())
         line.replace(QStringLiteral("EL(") + elPicture + u')',
                      NumberPicture::format(EL, elPicture));
-    const QString azPicture = textBetween(line, QStringLiteral(" AZ("), QStringLiteral(")"));
+    const QString azPicture = ModuleURLGrab::TextBetween(line, QStringLiteral(" AZ("), QStringLiteral(")"));
     if (!azPicture.isEmpty())
         line.replace(QStringLiteral("AZ(") + azPicture + u')',
                      NumberPicture::format(AZ, azPicture));
@@ -357,9 +300,9 @@ QString FormatTrackingLine(double EL, double AZ, std::optional<double> dateTime)
     line.replace(QStringLiteral("CHR(CRLF)"), QStringLiteral("\r\n"));
 
     // The first character code of the line, in the Windows-1252 code page.
-    const QString code = textBetween(line, QStringLiteral("CHR("), QStringLiteral(")"));
+    const QString code = ModuleURLGrab::TextBetween(line, QStringLiteral("CHR("), QStringLiteral(")"));
     if (!code.isEmpty()) {
-        const double v = leadingNumber(code);
+        const double v = LeadingNumber(code);
         if (v >= 0.0 && v < 256.0) {
             const double rounded = std::nearbyint(v);
             if (rounded < 256.0) {
