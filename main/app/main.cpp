@@ -1,7 +1,21 @@
-#include <cstdio>
+// Horizel1: the main program. Wires the process together and opens the first main
+// window; everything else lives in the libraries.
+#include "window/FormMain.h"
 
-int main()
+#include "platform/ProgramFolder.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
 {
-    std::puts("Horizel1: the main window is not built yet; this release has the core libraries only.");
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Horizel1"));
+    QApplication::setOrganizationName(QStringLiteral("Horizel"));
+
+    QString error;
+    if (!Platform::seedProgramFolder(&error))
+        qWarning("Horizel1: the program folder could not be seeded: %s", qPrintable(error));
+
+    FormMain::open();
+    return QApplication::exec();
 }

@@ -1,0 +1,71 @@
+#include "catalog/SourceComments.h"
+
+#include "text/NumberText.h"
+
+namespace FormMain {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString trimBlanks(const QString &s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b] == u' ')
+        ++b;
+    while (e > b && s[e - 1] == u' ')
+        --e;
+    return s.mid(b, e - b);
+}
+} // namespace
+
+QStringList GetSrcNames(const QString &comment)
+{
+    static const QString marker = QStringLiteral("Name =");
+    QStringList names;
+    qsizetype p = 0;
+    // The window's table holds 101 names; a 1000-character text cannot hold more.
+    while (names.size() < 101) {
+        p = comment.indexOf(marker, p, Qt::CaseSensitive);
+        if (p < 0)
+            break;
+        const qsizetype e = comment.indexOf(kCrLf, p);
+        if (e < 0 || e <= p + 7)
+            break;
+        names.append(trimBlanks(comment.mid(p + 7, e - (p + 7))));
+        p += 7;
+    }
+    if (names.isEmpty())
+        names.append(QString());
+    return names;
+}
+
+double SpecIndexFromComment(const QString &comment)
+{
+    static const QString marker = QStringLiteral("Spectral Index = ");
+    const qsizetype p = comment.indexOf(marker, 0, Qt::CaseSensitive);
+    if (p < 0)
+        return 0.0;
+    const qsizetype start = p + marker.size();
+    const qsizetype e = comment.indexOf(u' ', start);
+    if (e <= start)
+        return 0.0;
+    return LeadingNumber(comment.mid(start, e - start));
+}
+
+QString CMTnoNames(const QString &comment)
+{
+    static const QString marker = QStringLiteral("Name = ");
+    QString s = comment;
+    for (;;) {
+        const qsizetype p = s.indexOf(marker, 0, Qt::CaseSensitive);
+        if (p < 0)
+            break;
+        const qsizetype e = s.indexOf(kCrLf, p);
+        const QString entry = e < 0 ? s.mid(p) : s.mid(p, e + 2 - p);
+        s.remove(entry, Qt::CaseSensitive);
+    }
+    return trimBlanks(s);
+}
+
+} // namespace FormMain

@@ -1,0 +1,67 @@
+#pragma once
+// One radio source as the 584-byte record of the source catalogue (.dat, DragSrc.dat).
+// This is the only codec of that record in the program: the main window's source
+// table, the catalogue editor and the text import all read and write through it.
+//
+// Layout, little-endian, no padding:
+//   0   RA       double, hours 0..24 (J2000)
+//   8   Dec      double, degrees
+//   16  Epoch    double, years (2000.0 in every record the program writes)
+//   24  Freq     10 doubles, MHz; 0 marks an empty slot
+//   104 Flux     10 doubles, Jy unless the comment names other units
+//   184 Comment  400 bytes, Windows-1252, blank-padded, no terminator
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <array>
+
+namespace Catalog {
+
+struct SourceRecord
+{
+    static constexpr int kLength = 584;
+    static constexpr int kCommentLength = 400;
+    static constexpr int kSlots = 10;
+
+    double RA = 0.0;
+    double Dec = 0.0;
+    double Epoch = 0.0;
+    std::array<double, kSlots> Freq{};
+    std::array<double, kSlots> Flux{};
+    // Always exactly 400 characters once decoded; encode() pads or cuts to 400.
+    QString Comment = QString(kCommentLength, u' ');
+
+    // A record at RA 0 and Dec 0 holds no source.
+    bool isEmpty() const { return RA == 0.0 && Dec == 0.0; }
+
+    // The 584 bytes of this record.
+    QByteArray encode() const;
+    void encodeInto(char *out) const;
+    // The record held in 584 bytes at `in`. Every byte pattern decodes, and
+    // encode(decode(b)) == b for every b.
+    static SourceRecord decode(const char *in);
+    // An all-zero record whose comment is 400 blanks.
+    static SourceRecord blank() { return {}; }
+};
+
+// A catalogue file read whole, with what the reader found wrong with it.
+struct SourceFileContent
+{
+    bool opened = false;     // false: missing or unreadable file
+    QString error;           // reason when not opened
+    qint64 partialBytes = 0; // trailing bytes that do not make a whole record
+    QVector<SourceRecord> records;
+};
+
+// Reads every whole record of a catalogue file.
+SourceFileContent readSourceFile(const QString &path);
+// Replaces `path` atomically with `records`; false with `error` set on failure (the old
+// file is then untouched).
+bool writeSourceFile(const QString &path, const QVector<SourceRecord> &records,
+                     QString *error = nullptr);
+
+// Index (from 0) of the first record at RA 0 and Dec 0, or -1 when there is none.
+int CheckForZeroSrc(const QVector<SourceRecord> &records);
+
+} // namespace Catalog

@@ -1,0 +1,230 @@
+#include "catalog/StarCatalog.h"
+
+#include "catalog/FixedRecordFile.h"
+#include "catalog/RecordBytes.h"
+
+#include "platform/Cp1252.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompter.h"
+#include "text/FileRoutines.h"
+#include "text/NumberText.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace Catalog {
+
+namespace {
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A readable text file as lines; CR LF, LF and a last line without an ending all work.
+bool readLines(const QString &path, QStringList *lines, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    // Text files of the Stars folder are small; 16 MiB is far beyond any real one.
+    constexpr qint64 kMaxText = 16LL * 1024 * 1024;
+    if (file.size() > kMaxText) {
+        *error = QStringLiteral("The file is too large.");
+        return false;
+    }
+    const QString text = Platform::Cp1252::decode(file.readAll());
+    *lines = text.split(u'\n');
+    if (!lines->isEmpty() && lines->last().isEmpty())
+        lines->removeLast();
+    for (QString &line : *lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    return true;
+}
+
+// Nearest whole number, halves to even (12.5 -> 12, 13.5 -> 14).
+double roundHalfEven(double v)
+{
+    const double r = std::round(v);
+    if (std::abs(v - std::trunc(v)) == 0.5)
+        return 2.0 * std::round(v / 2.0);
+    return r;
+}
+
+// A star number of a figure line: the leading number, to the nearest whole, 0..9110.
+int starNumber(const QString &text)
+{
+    const double n = roundHalfEven(LeadingNumber(text));
+    if (!(n >= 0.0 && n <= StarCatalog::kBrightStars))
+        throw std::runtime_error(QStringLiteral("Star number %1 is outside 0 to %2.")
+                                     .arg(text.trimmed())
+                                     .arg(StarCatalog::kBrightStars)
+                                     .toStdString());
+    return static_cast<int>(n);
+}
+} // namespace
+
+void StarRecord::encodeInto(char *out) const
+{
+    putF32(out + 0, RA);
+    putF32(out + 4, Dec);
+    putF32(out + 8, Reserved1);
+    putF32(out + 12, Reserved2);
+    putF32(out + 16, Magnitude);
+    const QByteArray text = Platform::Cp1252::fixedField(Info, kInfoLength);
+    std::memcpy(out + 20, text.constData(), kInfoLength);
+}
+
+QByteArray StarRecord::encode() const
+{
+    QByteArray bytes(kLength, '\0');
+    encodeInto(bytes.data());
+    return bytes;
+}
+
+StarRecord StarRecord::decode(const char *in)
+{
+    StarRecord r;
+    r.RA = getF32(in + 0);
+    r.Dec = getF32(in + 4);
+    r.Reserved1 = getF32(in + 8);
+    r.Reserved2 = getF32(in + 12);
+    r.Magnitude = getF32(in + 16);
+    r.Info = Platform::Cp1252::readFixedField(in + 20, kInfoLength, false);
+    return r;
+}
+
+QVector<StarRecord> decodeStarFile(const QByteArray &bytes, int maxRecords)
+{
+    const qsizetype count = std::min<qsizetype>(bytes.size() / StarRecord::kLength, maxRecords);
+    QVector<StarRecord> stars;
+    stars.reserve(count);
+    for (qsizetype k = 0; k < count; ++k)
+        stars.append(StarRecord::decode(bytes.constData() + k * StarRecord::kLength));
+    return stars;
+}
+
+QByteArray encodeStarFile(const QVector<StarRecord> &stars)
+{
+    QByteArray bytes(stars.size() * StarRecord::kLength, '\0');
+    for (qsizetype i = 0; i < stars.size(); ++i)
+        stars[i].encodeInto(bytes.data() + i * StarRecord::kLength);
+    return bytes;
+}
+
+void StarCatalog::LoadStars()
+{
+    LoadStars(Platform::programPath(QStringLiteral("Stars/star.dst")));
+}
+
+void StarCatalog::LoadStars(const QString &starFile)
+{
+    const RecordFileContent raw = readRecordFile(starFile, StarRecord::kLength, kMaxStars);
+    if (!raw.opened) {
+        Stars.clear();
+        return;
+    }
+    Stars = decodeStarFile(raw.bytes, kMaxStars);
+}
+
+void StarCatalog::LoadConstellations()
+{
+    LoadConstellations(Platform::programPath(QStringLiteral("Stars/BSC5_Extract.txt")),
+                       Platform::programPath(QStringLiteral("Stars/constFigures_Short.txt")));
+}
+
+void StarCatalog::LoadConstellations(const QString &extractFile, const QString &figuresFile)
+{
+    for (const QString &path : {extractFile, figuresFile}) {
+        if (!FileRoutines::FileExists(path)) {
+            Platform::prompter().message(QStringLiteral("The constellation file:") + kCrLf + path +
+                                         kCrLf + QStringLiteral("is missing."));
+            ShowConstellations = false;
+            return;
+        }
+    }
+
+    auto fail = [](const QString &why) {
+        Platform::prompter().message(
+            QStringLiteral("There was an error loading the constellations") + kCrLf + why);
+    };
+
+    // Row n holds Bright Star number n; row 0 stays at (0 h, 0 degrees).
+    std::vector<std::array<double, 2>> bright(kBrightStars + 1, {0.0, 0.0});
+    QStringList lines;
+    QString error;
+    if (!readLines(extractFile, &lines, &error)) {
+        fail(error);
+        return;
+    }
+    if (lines.size() < kBrightStars) {
+        fail(QStringLiteral("The star extract holds %1 lines instead of %2.")
+                 .arg(lines.size())
+                 .arg(kBrightStars));
+        return;
+    }
+    for (int n = 1; n <= kBrightStars; ++n) {
+        const QString &line = lines[n - 1];
+        const qsizetype tab1 = line.indexOf(u'\t');
+        const qsizetype tab2 = tab1 < 0 ? -1 : line.indexOf(u'\t', tab1 + 1);
+        if (tab2 < 0) {
+            fail(QStringLiteral("Line %1 of the star extract does not hold three fields.").arg(n));
+            return;
+        }
+        bright[static_cast<size_t>(n)] = {LeadingNumber(line.mid(tab1 + 1, tab2 - tab1 - 1)),
+                                          LeadingNumber(line.mid(tab2 + 1))};
+    }
+
+    if (!readLines(figuresFile, &lines, &error)) {
+        fail(error);
+        return;
+    }
+    if (lines.isEmpty()) {
+        fail(QStringLiteral("The constellation figure file is empty."));
+        return;
+    }
+
+    // Segments are written over the table from element 1 on; the table ends after the
+    // last complete segment, also when a damaged line stops the load.
+    int last = 0;
+    auto put = [&](const ConstellationSegment &seg) {
+        ++last;
+        if (last < ConstellationLines.size())
+            ConstellationLines[last] = seg;
+        else
+            ConstellationLines.append(seg);
+    };
+    if (ConstellationLines.isEmpty())
+        ConstellationLines.append(ConstellationSegment{});
+    try {
+        for (const QString &line : std::as_const(lines)) {
+            if (line.size() <= 1 || !line.endsWith(u';'))
+                continue;
+            const QString chain = line.left(line.size() - 1);
+            const QStringList numbers = chain.split(u',');
+            if (numbers.size() < 2)
+                throw std::runtime_error(
+                    QStringLiteral("The figure line \"%1\" names fewer than two stars.")
+                        .arg(line)
+                        .toStdString());
+            int from = starNumber(numbers[0]);
+            for (qsizetype k = 1; k < numbers.size(); ++k) {
+                const int to = starNumber(numbers[k]);
+                const auto &a = bright[static_cast<size_t>(from)];
+                const auto &b = bright[static_cast<size_t>(to)];
+                put(ConstellationSegment{a[0], b[0], a[1], b[1]});
+                from = to;
+            }
+        }
+    } catch (const std::exception &e) {
+        ConstellationLines.resize(last + 1);
+        fail(QString::fromStdString(e.what()));
+        return;
+    }
+    ConstellationLines.resize(last + 1);
+}
+
+} // namespace Catalog

@@ -1,0 +1,146 @@
+#include "skymap/layers/sky/GridLayers.h"
+
+#include "skymap/MapGeometry.h"
+#include "skymap/MapView.h"
+#include "skymap/layers/sky/SkyDrawing.h"
+
+#include "astro/ModuleHorizel.h"
+
+#include <QPainter>
+
+namespace SkyMap {
+
+namespace {
+
+// A whole number written with at least two digits ("05", "00", "-20").
+QString twoDigits(int v)
+{
+    const QString digits = QStringLiteral("%1").arg(v < 0 ? -v : v, 2, 10, QLatin1Char('0'));
+    return v < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+// Alt/az (degrees) of the current view's place and sidereal time to a pixel position,
+// or nothing when the point lies outside the view.
+struct LocalSky
+{
+    const MapGeometry &geo;
+    double latitude;
+    double longitude;
+    double lmst;
+
+    bool toPixel(double alt, double az, QPointF &pos) const
+    {
+        double ra = 0.0;
+        double dec = 0.0;
+        ModuleHorizel::ConvertALTAZRADEC(latitude, longitude, lmst, ra, dec, alt, az, 1);
+        if (!geo.InRangeXY(ra, dec))
+            return false;
+        pos = geo.toScreen(ra, dec);
+        return true;
+    }
+};
+
+LocalSky localSkyOf(MapPaintContext &ctx)
+{
+    const ViewRecord &view = ctx.map.currentView();
+    return LocalSky{ctx.geo, view.Latitude, view.Longitude, view.LMST};
+}
+
+} // namespace
+
+void RADecGridLayer::draw(MapPaintContext &ctx)
+{
+    SkyLayerState &s = state();
+    const MapGeometry &g = ctx.geo;
+    const ViewRecord &view = ctx.map.currentView();
+    QPainter &p = ctx.painter;
+
+    s.ForeColor = s.GridColor;
+    const QColor colour = windowsColor(s.GridColor);
+
+    const double yTop = g.Dec2Pix(view.Dec1);
+    const double yBottom = g.Dec2Pix(view.Dec2);
+    for (int h = 0; h <= 23; ++h) {
+        if (!g.InRangeX(h))
+            continue;
+        const double x = g.RA2Pix(h);
+        drawLine(p, {x, yTop}, {x, yBottom}, colour);
+        if (h % 2 == 0 || g.RASpan <= 12.0)
+            printAt(p, {x + 2.0, 4.0}, twoDigits(h) + QLatin1Char('h'), colour);
+    }
+
+    for (int d = 80; d >= -80; d -= 10) {
+        if (!g.InRangeY(d))
+            continue;
+        const double y = g.Dec2Pix(d);
+        drawLine(p, {0.0, y}, {static_cast<double>(g.widthPx), y}, colour);
+        if (d % 20 == 0 || g.DecSpan <= 90.0)
+            printAt(p, {4.0, y}, twoDigits(d) + QStringLiteral(" deg."), colour);
+    }
+}
+
+void AZGridLayer::draw(MapPaintContext &ctx)
+{
+    SkyLayerState &s = state();
+    const qint32 oldFore = s.ForeColor;
+    s.ForeColor = s.GridColor;
+    const QColor colour = windowsColor(s.GridColor);
+    const LocalSky sky = localSkyOf(ctx);
+
+    QPointF pos;
+    for (int az = 0; az <= 350; az += 10) {
+        for (int alt = 90; alt >= 0; --alt) {
+            if (!sky.toPixel(alt, az, pos))
+                continue;
+            setPoint(ctx.painter, pos, 1, colour);
+            if (alt == 0)
+                printAt(ctx.painter, pos, blankSigned(az), colour);
+        }
+    }
+    s.ForeColor = oldFore;
+}
+
+void ELGridLayer::draw(MapPaintContext &ctx)
+{
+    SkyLayerState &s = state();
+    const qint32 oldFore = s.ForeColor;
+    s.ForeColor = s.GridColor;
+    const QColor colour = windowsColor(s.GridColor);
+    const LocalSky sky = localSkyOf(ctx);
+
+    QPointF pos;
+    for (int el = 10; el <= 80; el += 10) {
+        for (int az = 0; az <= 360; ++az) {
+            if (!sky.toPixel(el, az, pos))
+                continue;
+            setPoint(ctx.painter, pos, 1, colour);
+            if (az == 180 || az == 360)
+                printAt(ctx.painter, pos, blankSigned(el), colour);
+        }
+    }
+    s.ForeColor = oldFore;
+}
+
+void GalacticGridLayer::draw(MapPaintContext &ctx)
+{
+    const QColor colour = windowsColor(state().GalacticEquatorColor);
+    const MapGeometry &g = ctx.geo;
+    auto plot = [&](double l, double b) {
+        double ra = 0.0;
+        double dec = 0.0;
+        ModuleHorizel::GalToRADEC(l, b, ra, dec);
+        if (g.InRangeXY(ra, dec))
+            setPoint(ctx.painter, g.toScreen(ra, dec), 1, colour);
+    };
+
+    // The steps are added up as floating-point values, as the curves always were.
+    constexpr double kStep = 0.2;
+    for (int l = 0; l <= 360; l += 10)
+        for (double b = 90.0; b >= -90.0; b -= kStep)
+            plot(l, b);
+    for (int b = 90; b >= -90; b -= 10)
+        for (double l = 0.0; l <= 360.0; l += kStep)
+            plot(l, b);
+}
+
+} // namespace SkyMap

@@ -1,0 +1,51 @@
+// The coordinate grids of the main map: the RA/Dec grid with its labels, and the
+// azimuth, elevation and galactic grids. The last three are curves on the RA/Dec map
+// and are drawn as rows of single points, one conversion per point, so that no curve
+// has to be split where it leaves the map or crosses 0 h: a point outside the view is
+// simply not set.
+#pragma once
+
+#include "skymap/layers/sky/SkyLayer.h"
+
+namespace SkyMap {
+
+// RA lines every hour between the view's declination limits and Dec lines every 10
+// degrees from +80 to -80 across the whole picture, in GridColor. Hour lines are
+// labelled "HHh" at even hours, or at every hour when the RA span is at most 12 h;
+// Dec lines "DD deg." at multiples of 20, or all when the Dec span is at most 90.
+// Leaves the text colour at GridColor.
+class RADecGridLayer : public SkyLayer
+{
+public:
+    using SkyLayer::SkyLayer;
+    void draw(MapPaintContext &ctx) override;
+};
+
+// Azimuth lines every 10 degrees from the zenith down to the horizon, one point per
+// degree of altitude, labelled with the azimuth where they meet the horizon.
+class AZGridLayer : public SkyLayer
+{
+public:
+    using SkyLayer::SkyLayer;
+    void draw(MapPaintContext &ctx) override;
+};
+
+// Elevation circles at 10..80 degrees, one point per degree of azimuth, each labelled
+// on the south and the north meridian. No horizon circle (that is the horizon layer).
+class ELGridLayer : public SkyLayer
+{
+public:
+    using SkyLayer::SkyLayer;
+    void draw(MapPaintContext &ctx) override;
+};
+
+// Galactic meridians every 10 degrees of longitude and parallels every 10 degrees of
+// latitude (poles included), points 0.2 degrees apart, in GalacticEquatorColor.
+class GalacticGridLayer : public SkyLayer
+{
+public:
+    using SkyLayer::SkyLayer;
+    void draw(MapPaintContext &ctx) override;
+};
+
+} // namespace SkyMap

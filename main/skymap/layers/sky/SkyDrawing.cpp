@@ -1,0 +1,147 @@
+#include "skymap/layers/sky/SkyDrawing.h"
+
+#include "astro/DateTimeValue.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPen>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace SkyMap {
+
+QColor windowsColor(qint64 value)
+{
+    if (value < 0) {
+        switch (static_cast<int>(value & 0xFF)) {
+        case 5:  // window background
+        case 14: // highlighted text
+            return QColor(0xFF, 0xFF, 0xFF);
+        case 8:  // window text
+        case 18: // button text
+            return QColor(0, 0, 0);
+        case 13: // highlight
+            return QColor(0x00, 0x78, 0xD7);
+        case 15: // button face
+            return QColor(0xF0, 0xF0, 0xF0);
+        case 16: // button shadow
+            return QColor(0xA0, 0xA0, 0xA0);
+        default:
+            return QColor(0xC0, 0xC0, 0xC0);
+        }
+    }
+    const auto v = static_cast<quint32>(value);
+    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                  static_cast<int>((v >> 16) & 0xFF));
+}
+
+QColor beamColorOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text == QLatin1String("R"))
+            return QColor(0xFF, 0, 0);
+        if (text == QLatin1String("G"))
+            return QColor(0, 0xFF, 0);
+        if (text == QLatin1String("B"))
+            return QColor(0, 0, 0xFF);
+    }
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        throw std::runtime_error("Type mismatch");
+    const double rounded = std::nearbyint(number);
+    if (rounded < std::numeric_limits<qint32>::min() ||
+        rounded > std::numeric_limits<qint32>::max())
+        throw std::runtime_error("Overflow");
+    return windowsColor(static_cast<qint64>(rounded));
+}
+
+int pixelIndex(double v)
+{
+    return static_cast<int>(std::floor(v + 0.5));
+}
+
+void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour)
+{
+    const int x = pixelIndex(pos.x());
+    const int y = pixelIndex(pos.y());
+    if (width <= 1) {
+        painter.fillRect(x, y, 1, 1, colour);
+    } else if (width <= 3) {
+        painter.fillRect(x - width / 2, y - width / 2, width, width, colour);
+    } else {
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(QPointF(x + 0.5, y + 0.5), width / 2.0, width / 2.0);
+        painter.restore();
+    }
+}
+
+void drawLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour)
+{
+    painter.setPen(QPen(colour, 0));
+    painter.drawLine(QPoint(pixelIndex(from.x()), pixelIndex(from.y())),
+                     QPoint(pixelIndex(to.x()), pixelIndex(to.y())));
+}
+
+void printAt(QPainter &painter, QPointF pos, const QString &text, const QColor &colour)
+{
+    // Map labels are small: plain pixels keep them crisp on any background and leave
+    // exactly the text colour wherever a glyph is.
+    QFont font = painter.font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    painter.setPen(QPen(colour, 0));
+    painter.drawText(QPointF(pixelIndex(pos.x()), pixelIndex(pos.y()) + metrics.ascent()), text);
+}
+
+QString blankSigned(int value)
+{
+    return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
+}
+
+QString formatDatePattern(double dateTime, const QString &pattern)
+{
+    const DateTimeValue::Parts p = DateTimeValue::toParts(dateTime);
+    auto two = [](int v) { return QStringLiteral("%1").arg(v % 100, 2, 10, QLatin1Char('0')); };
+    QString out;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QStringView rest = QStringView(pattern).mid(i);
+        auto starts = [&](QLatin1StringView token) {
+            return rest.startsWith(token, Qt::CaseInsensitive);
+        };
+        if (starts(QLatin1StringView("yyyy"))) {
+            out += QStringLiteral("%1").arg(p.year, 4, 10, QLatin1Char('0'));
+            i += 4;
+        } else if (starts(QLatin1StringView("yy"))) {
+            out += two(p.year);
+            i += 2;
+        } else if (starts(QLatin1StringView("mm"))) {
+            out += two(p.month);
+            i += 2;
+        } else if (starts(QLatin1StringView("dd"))) {
+            out += two(p.day);
+            i += 2;
+        } else if (starts(QLatin1StringView("hh"))) {
+            out += two(p.hour);
+            i += 2;
+        } else if (starts(QLatin1StringView("nn"))) {
+            out += two(p.minute);
+            i += 2;
+        } else if (starts(QLatin1StringView("ss"))) {
+            out += two(p.second);
+            i += 2;
+        } else {
+            out += pattern.at(i);
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace SkyMap

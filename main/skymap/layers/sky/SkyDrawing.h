@@ -1,0 +1,50 @@
+// Small drawing helpers the sky layers share: Windows colour numbers, single points of
+// a given draw width, text printed with its top-left corner at a point, and the date
+// patterns of the ephemeris labels.
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+class QPainter;
+
+namespace SkyMap {
+
+// A Windows colour number 0x00BBGGRR as a colour. A negative number (top bit set) names
+// a system colour by its low byte; the common ones get their usual value, any other
+// one a neutral grey.
+QColor windowsColor(qint64 value);
+
+// The beam colour: exactly "R", "G" or "B" give red, green or blue; anything else is
+// read as a number, rounded to a 32-bit integer (halves to even) and used as a Windows
+// colour number. Throws std::runtime_error ("Type mismatch" for text that is no number,
+// "Overflow" beyond 32 bits), which the redraw reports in the status line.
+QColor beamColorOf(const QVariant &value);
+
+// Pixel index of a pixel coordinate (nearest, halves up).
+int pixelIndex(double v);
+
+// Sets one point of draw width `width` at `pos`: one pixel for width 1, a square of
+// width x width pixels centred on it for 2 and 3, a round dot above that.
+void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour);
+
+// A straight 1-pixel line between two pixel positions.
+void drawLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour);
+
+// Prints `text` in the painter's font (without anti-aliasing) and `colour` with its
+// top-left corner at `pos`.
+void printAt(QPainter &painter, QPointF pos, const QString &text, const QColor &colour);
+
+// Blank-signed number text of a whole number: " 10", " 0", "-20".
+QString blankSigned(int value);
+
+// A date-time value written through a pattern: YYYY the year, YY its last two digits,
+// MM the month, DD the day, HH the hour, nn the minute and ss the second, each two
+// digits but the year; letters are matched in any case; every other character is
+// copied. The value is taken to the nearest second.
+QString formatDatePattern(double dateTime, const QString &pattern);
+
+} // namespace SkyMap

@@ -1,0 +1,121 @@
+#include "skymap/layers/sky/SkyLineLayers.h"
+
+#include "skymap/MapGeometry.h"
+#include "skymap/MapView.h"
+#include "skymap/layers/sky/SkyDrawing.h"
+
+#include "astro/AstroLib.h"
+#include "astro/Astronomy_Funcs.h"
+#include "astro/FormMainAstro.h"
+#include "astro/ModuleHorizel.h"
+
+#include <QPainter>
+
+namespace SkyMap {
+
+double flatHorizonAltitude(double elevationM)
+{
+    if (!(elevationM > 0.0))
+        return 0.0;
+    constexpr double kEarthRadiusKm = 6372.8;
+    return ModuleHorizel::ArcSin(kEarthRadiusKm / (elevationM / 1000.0 + kEarthRadiusKm)) *
+               ModuleHorizel::kRadToDeg -
+           90.0;
+}
+
+bool constellationSegmentDrawn(const MapGeometry &geo, double ra1, double ra2)
+{
+    const double t = FormMain::MinRAdiff(ra1, ra2);
+    const double s = ModuleHorizel::AbsDiff(geo.RA2Pix(ra1), geo.RA2Pix(ra2)) / geo.PixelsPerHour;
+    return t > 0.8 * s;
+}
+
+void MeridianLayer::draw(MapPaintContext &ctx)
+{
+    const ViewRecord &view = ctx.map.currentView();
+    const MapGeometry &g = ctx.geo;
+    if (!g.InRangeX(view.LMST))
+        return;
+    const double x = g.RA2Pix(view.LMST);
+    drawLine(ctx.painter, {x, g.Dec2Pix(view.Dec1)}, {x, g.Dec2Pix(view.Dec2)},
+             windowsColor(state().MeridianColor));
+}
+
+void EclipticLayer::draw(MapPaintContext &ctx)
+{
+    const QColor colour = windowsColor(state().EclipticColor);
+    const MapGeometry &g = ctx.geo;
+    const double dayNumber = ctx.map.workingView().ViewDate - AstroLib::kDayNumberOffset;
+    // Every half degree of ecliptic longitude: 0, 0.5 .. 359.5 (exact binary steps).
+    for (double lambda = 0.0; lambda <= 359.9; lambda += 0.5) {
+        double ra = 0.0;
+        double dec = 0.0;
+        AstroLib::ecl_eq(dayNumber, 0.0, Astronomy_Funcs::DegToRad(lambda), &ra, &dec);
+        const double raHours = Astronomy_Funcs::RadToDeg(ra) / 15.0;
+        const double decDeg = Astronomy_Funcs::RadToDeg(dec);
+        if (g.InRangeXY(raHours, decDeg))
+            setPoint(ctx.painter, g.toScreen(raHours, decDeg), 1, colour);
+    }
+}
+
+void GalacticEquatorLayer::draw(MapPaintContext &ctx)
+{
+    const QColor colour = windowsColor(state().GalacticEquatorColor);
+    const MapGeometry &g = ctx.geo;
+    for (int l = 0; l <= 360; ++l) {
+        double ra = 0.0;
+        double dec = 0.0;
+        ModuleHorizel::GalToRADEC(l, 0.0, ra, dec);
+        if (g.InRangeXY(ra, dec))
+            setPoint(ctx.painter, g.toScreen(ra, dec), 1, colour);
+    }
+}
+
+void HorizonLayer::draw(MapPaintContext &ctx)
+{
+    const SkyLayerState &s = state();
+    const QColor colour = windowsColor(s.HorizonColor);
+    const MapGeometry &g = ctx.geo;
+    const ViewRecord &view = ctx.map.currentView();
+    const HorizonProfile *profile = s.horizon.usesProfile() ? s.horizon.profile : nullptr;
+    const double flatAlt = flatHorizonAltitude(s.oElevation);
+
+    for (int az = 0; az <= 360; ++az) {
+        // Azimuth 360 takes the value of azimuth 0, which closes the curve.
+        double alt =
+            profile ? profile->altitudeDeg[static_cast<size_t>(az == 360 ? 0 : az)] : flatAlt;
+        double azDeg = az;
+        double ra = 0.0;
+        double dec = 0.0;
+        ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, ra, dec, alt,
+                                         azDeg, 1);
+        if (g.InRangeXY(ra, dec))
+            setPoint(ctx.painter, g.toScreen(ra, dec), 2, colour);
+    }
+}
+
+void ConstellationLayer::draw(MapPaintContext &ctx)
+{
+    const SkyLayerState &s = state();
+    if (!s.ConstellationLines)
+        return;
+    const QVector<Catalog::ConstellationSegment> &lines = *s.ConstellationLines;
+    const QColor colour = windowsColor(s.ConstellationColor);
+    const QColor star(0xFF, 0xFF, 0xFF);
+    const MapGeometry &g = ctx.geo;
+
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const Catalog::ConstellationSegment &seg = lines.at(i);
+        if (!g.InRangeXY(seg.RA1, seg.Dec1) || !g.InRangeXY(seg.RA2, seg.Dec2))
+            continue;
+        if (!constellationSegmentDrawn(g, seg.RA1, seg.RA2))
+            continue;
+        const QPointF a = g.toScreen(seg.RA1, seg.Dec1);
+        const QPointF b = g.toScreen(seg.RA2, seg.Dec2);
+        drawLine(ctx.painter, a, b, colour);
+        setPoint(ctx.painter, a, 2, star);
+        setPoint(ctx.painter, b, 2, star);
+    }
+}
+
+} // namespace SkyMap

@@ -1,0 +1,62 @@
+// The Sun, the Moon, Jupiter and the other planets on the main map, placed for the
+// date of the view, and the object-selection command that switches them.
+#pragma once
+
+#include "skymap/layers/sky/SkyLayer.h"
+
+#include <QtGlobal>
+
+#include <array>
+
+namespace SkyMap {
+
+class MapView;
+
+// Radius in pixels of the Sun's disc: a quarter degree across when zoomed in, never
+// below 8 pixels.
+double sunRadiusPx(double pixelsPerDegree);
+
+// The Sun for the current view's date: a yellow disc outlined in magenta when its
+// centre lies inside the view. Publishes TaskSunRA/Dec and (from the same series)
+// MoonRA/Dec and TaskMoonRA/Dec whether or not it is drawn.
+class SunLayer : public SkyLayer
+{
+public:
+    using SkyLayer::SkyLayer;
+    void draw(MapPaintContext &ctx) override;
+};
+
+// The Moon's picture for the current view's date; publishes MoonRA/Dec and
+// TaskMoonRA/Dec.
+class MoonLayer : public SkyLayer
+{
+public:
+    using SkyLayer::SkyLayer;
+    void draw(MapPaintContext &ctx) override;
+};
+
+// Jupiter's picture for the current view's date while the window's ShowJupiter is set;
+// publishes TaskJupRA/Dec.
+class JupiterLayer : public SkyLayer
+{
+public:
+    using SkyLayer::SkyLayer;
+    void draw(MapPaintContext &ctx) override;
+};
+
+// Planet ctx.item (0..7) for the WORKING view's date: a white 6-pixel point with the
+// planet's name printed beside it. A code without a name draws nothing.
+class PlanetLayer : public SkyLayer
+{
+public:
+    using SkyLayer::SkyLayer;
+    void draw(MapPaintContext &ctx) override;
+};
+
+// The object-selection dialog's choice: entry i = 1 shows, any other value hides.
+// Indexes 0..7 the planets (3 Jupiter), 10 Sun, 11 Moon, 13 stars, 14 constellations,
+// 15 meridian, 16 galactic equator, 17 ecliptic (a view flag only). Sets the window's
+// flags, copies them into the current view and refreshes the map.
+void PlanetDisplay(MapView &map, SkyLayerState &state, const std::array<qint16, 18> &ShowThese);
+
+} // namespace SkyMap

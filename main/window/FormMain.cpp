@@ -1,0 +1,859 @@
+#include "window/FormMain.h"
+
+#include "window/FormAbout.h"
+#include "window/Layout.h"
+#include "window/OpenWindows.h"
+#include "window/ProcessState.h"
+#include "window/StartUp.h"
+
+#include "web/WebMenus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSlider>
+#include <QStyle>
+#include <QTreeWidget>
+
+#include <cmath>
+#include <typeinfo>
+
+namespace {
+
+WindowServicesFactory &processFactory()
+{
+    static WindowServicesFactory factory;
+    return factory;
+}
+
+template <typename Pending, typename Service> bool isPending(Service &service)
+{
+    return dynamic_cast<Pending *>(&service) != nullptr;
+}
+
+int keyCodeOf(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_F2:
+        return FormMainCore::vbKeyF2;
+    case Qt::Key_F3:
+        return FormMainCore::vbKeyF3;
+    case Qt::Key_F4:
+        return FormMainCore::vbKeyF4;
+    case Qt::Key_F12:
+        return FormMainCore::vbKeyF12;
+    case Qt::Key_Left:
+        return FormMainCore::vbKeyLeft;
+    case Qt::Key_Right:
+        return FormMainCore::vbKeyRight;
+    case Qt::Key_Up:
+        return FormMainCore::vbKeyUp;
+    case Qt::Key_Down:
+        return FormMainCore::vbKeyDown;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+double FormMain::twipsPerPixelX()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+double FormMain::twipsPerPixelY()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    return 1440.0 / (dpi > 0 ? dpi : 96.0);
+}
+
+void FormMain::setServicesFactory(const WindowServicesFactory &factory)
+{
+    processFactory() = factory;
+}
+
+FormMain *FormMain::open(const WindowServicesFactory &factory)
+{
+    if (factory && !processFactory())
+        processFactory() = factory;
+    auto *window = new FormMain(processFactory());
+    window->core().Form_Load();
+    window->applyControls();
+    window->show();
+    if (const auto outer = window->m_outerBeforeShow) {
+        window->m_outerBeforeShow.reset();
+        window->setOuterGeometry(*outer);
+    }
+    window->layoutPass();
+    return window;
+}
+
+FormMain::FormMain(const WindowServicesFactory &factory, QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    OpenWindows::startTracking();
+    m_core = new FormMainCore(factory, this);
+    m_core->setUi(this);
+    connect(m_core, &FormMainCore::controlsChanged, this, &FormMain::applyControls);
+    connect(m_core, &FormMainCore::newWindowRequested, this, [] { FormMain::open(); });
+    connect(m_core, &FormMainCore::closeRequested, this, &QWidget::close);
+
+    const double tx = twipsPerPixelX();
+    const double ty = twipsPerPixelY();
+    const StartUp::TwipsRect designed = StartUp::kDesignedRect;
+    setOuterGeometry(
+        QRect(static_cast<int>(designed.left / tx), static_cast<int>(designed.top / ty),
+              static_cast<int>(designed.width / tx), static_cast<int>(designed.height / ty)));
+
+    buildControls();
+    buildMenus();
+    qApp->installEventFilter(this);
+    applyControls();
+}
+
+FormMain::~FormMain()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+template <typename T> T *FormMain::make(const char *name, QWidget *parent)
+{
+    auto *w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    m_controls.insert(QString::fromLatin1(name), w);
+    const QRect r = Layout::designRect(QString::fromLatin1(name));
+    if (r.isValid())
+        w->setGeometry(r);
+    return w;
+}
+
+void FormMain::buildControls()
+{
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setMouseTracking(true);
+    m_client->installEventFilter(this);
+    QFont small = m_client->font();
+    small.setPointSizeF(8.0);
+    m_client->setFont(small);
+    setCentralWidget(m_client);
+
+    // Tool row.
+    DTPick = make<QDateTimeEdit>("DTPick", m_client);
+    DTPick->setTimeSpec(Qt::UTC);
+    DTPick->setDisplayFormat(QStringLiteral("MM/dd/yyyy   HH:mm:ss"));
+    struct ToolButton
+    {
+        const char *name;
+        const char *toolTip;
+        QStyle::StandardPixmap picture;
+        const char *caption;
+    };
+    const ToolButton buttons[] = {
+        {"cmdUpdateSkyTime", "Press to update screen to displayed fixed time.",
+         QStyle::SP_MediaPlay, nullptr},
+        {"cmdTime", "Toggle between Fixed and Real Time Modes.", QStyle::SP_CustomBase,
+         "Real Time"},
+        {"cmdLocal", "Toggle between UT and Local Time.", QStyle::SP_CustomBase, "UT"},
+        {"cmdConnectToScope", "Connect to Telescope.", QStyle::SP_DriveNetIcon, nullptr},
+        {"cmdTelescope", "Display/hide telescope rotator control panel.", QStyle::SP_ComputerIcon,
+         nullptr},
+        {"cmdStopTracking", "Stop Tracking.", QStyle::SP_MediaStop, nullptr},
+        {"cmdUndo", "Go back to last view.", QStyle::SP_ArrowBack, nullptr},
+        {"cmdResetView", "Reset view to full map.", QStyle::SP_BrowserReload, nullptr},
+        {"cmdManualView", "Manually set view limits.", QStyle::SP_FileDialogDetailedView, nullptr},
+        {"cmdBeamChar", "Set Beam Characteristics", QStyle::SP_DialogApplyButton, nullptr},
+        {"cmdListScreen", "List all objects in the current sky view.",
+         QStyle::SP_FileDialogListView, nullptr},
+        {"cmdBeamList", "List all objects in the beam.", QStyle::SP_FileDialogContentsView,
+         nullptr},
+    };
+    for (const ToolButton &b : buttons) {
+        auto *button = make<QPushButton>(b.name, m_client);
+        button->setToolTip(QString::fromLatin1(b.toolTip));
+        button->setFocusPolicy(Qt::NoFocus);
+        if (b.caption)
+            button->setText(QString::fromLatin1(b.caption));
+        else
+            button->setIcon(style()->standardIcon(b.picture));
+    }
+    auto *observer = make<QLabel>("LBLObserver", m_client);
+    observer->setContextMenuPolicy(Qt::PreventContextMenu);
+    observer->installEventFilter(this);
+
+    // Telescope panel.
+    FrameRot = make<QFrame>("FrameRot", m_client);
+    FrameRot->setFrameShape(QFrame::StyledPanel);
+    make<QComboBox>("cboRotStat", FrameRot);
+    make<QPushButton>("cmdHideTaskList", FrameRot);
+    make<QLabel>("LBLtaskNum", FrameRot);
+    make<QLabel>("LBLDesired", FrameRot)->setText(QStringLiteral("Desired"));
+    make<QLabel>("lblDesiredANT", FrameRot);
+    make<QLineEdit>("txtMoveToALT", FrameRot);
+    make<QLineEdit>("txtMoveToAZ", FrameRot);
+    make<QLabel>("LBLReported", FrameRot)->setText(QStringLiteral("Reported"));
+    make<QLabel>("LBLAnt", FrameRot);
+    make<QLabel>("LBLAntALT", FrameRot);
+    make<QLabel>("LBLAntAz", FrameRot);
+    LV = make<QTreeWidget>("LV", FrameRot);
+    LV->setRootIsDecorated(false);
+    LV->setHeaderHidden(true);
+    // The one further option of the task list: whole rows are selected.
+    LV->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    // The map and its insets.
+    QWidget *mapWidget = nullptr;
+    try {
+        mapWidget = m_core->map().createMapWidget(m_client);
+    } catch (...) {
+        mapWidget = nullptr;
+    }
+    if (mapWidget) {
+        mapWidget->setObjectName(QStringLiteral("Pic1"));
+        m_controls.insert(QStringLiteral("Pic1"), mapWidget);
+        mapWidget->setGeometry(Layout::designRect(QStringLiteral("Pic1")));
+        Pic1 = mapWidget;
+    } else {
+        auto *blank = make<QFrame>("Pic1", m_client);
+        blank->setAutoFillBackground(true);
+        QPalette p = blank->palette();
+        p.setColor(QPalette::Window, Qt::black);
+        blank->setPalette(p);
+        Pic1 = blank;
+    }
+    Pic1->setFocusPolicy(Qt::StrongFocus);
+    pic2 = make<QWidget>("pic2", m_client);
+    pic2->hide();
+    pic2->lower();
+    PicSkyMap = make<QFrame>("PicSkyMap", Pic1);
+    PicSkyMap->hide();
+    PicSkyMap->setFocusPolicy(Qt::StrongFocus);
+    PicSkyMap2 = make<QWidget>("PicSkyMap2", m_client);
+    PicSkyMap2->hide();
+    make<QPushButton>("cmdDomeSize", PicSkyMap)->setFocusPolicy(Qt::NoFocus);
+    auto *closeDome = make<QPushButton>("cmdCloseDomeView", PicSkyMap);
+    closeDome->setText(QStringLiteral("X"));
+    closeDome->setFocusPolicy(Qt::NoFocus);
+    Slider1 = make<QSlider>("Slider1", Pic1);
+    Slider1->setOrientation(Qt::Horizontal);
+    Slider1->setRange(0, 60);
+    Slider1->setSingleStep(1);
+    Slider1->setPageStep(5);
+    Slider1->hide();
+    ListView1 = make<QTreeWidget>("ListView1", Pic1);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->hide();
+    auto *title = make<QLineEdit>("txtLBLSrcList", Pic1);
+    title->hide();
+    for (int i = 0; i <= 20; ++i) {
+        Image1[static_cast<size_t>(i)] = make<QLabel>(i == 0 ? "Image1_0" : "", Pic1);
+        LBLT[static_cast<size_t>(i)] = make<QLabel>(i == 0 ? "LBLT_0" : "", Pic1);
+        Image1[static_cast<size_t>(i)]->hide();
+        LBLT[static_cast<size_t>(i)]->hide();
+    }
+    m_controls.remove(QString());
+
+    // Readouts.
+    int count = 0;
+    const Layout::Readout *list = Layout::readouts(&count);
+    for (int i = 0; i < count; ++i) {
+        const QString captionName = QStringLiteral("Label1_%1").arg(list[i].captionIndex);
+        auto *caption = new QLabel(m_client);
+        caption->setObjectName(captionName);
+        caption->setGeometry(Layout::designRect(captionName));
+        m_controls.insert(captionName, caption);
+        Label1[static_cast<size_t>(list[i].captionIndex)] = caption;
+        auto *value = make<QLabel>(list[i].name, m_client);
+        value->setFrameShape(QFrame::Panel);
+        value->setFrameShadow(QFrame::Sunken);
+    }
+    make<QLabel>("LBLREF", m_client);
+    auto *status = make<QLabel>("LBLStatus", m_client);
+    status->setFrameShape(QFrame::Panel);
+    status->setFrameShadow(QFrame::Sunken);
+    make<QLabel>("LBLFiles", m_client);
+    make<QPushButton>("Command1", m_client)->hide();
+
+    auto button = [this](const char *name) {
+        return qobject_cast<QPushButton *>(control(QString::fromLatin1(name)));
+    };
+    FormMainCore *core = m_core;
+    connect(button("cmdTime"), &QPushButton::clicked, core, &FormMainCore::mnuRealTime_Click);
+    connect(button("cmdLocal"), &QPushButton::clicked, core, &FormMainCore::cmdLocal_Click);
+    connect(button("cmdConnectToScope"), &QPushButton::clicked, core,
+            &FormMainCore::cmdConnectToScope_Click);
+    connect(button("cmdTelescope"), &QPushButton::clicked, core,
+            &FormMainCore::mnuShowTelescopePanel_Click);
+    connect(button("cmdResetView"), &QPushButton::clicked, core, &FormMainCore::mnuResetView_Click);
+    connect(button("cmdBeamChar"), &QPushButton::clicked, core, &FormMainCore::cmdBeamChar_Click);
+    connect(button("cmdListScreen"), &QPushButton::clicked, core,
+            &FormMainCore::cmdListScreen_Click);
+    connect(button("cmdBeamList"), &QPushButton::clicked, core, &FormMainCore::cmdBeamList_Click);
+    connect(button("cmdHideTaskList"), &QPushButton::clicked, core,
+            &FormMainCore::cmdHideTaskList_Click);
+    connect(button("cmdDomeSize"), &QPushButton::clicked, core, &FormMainCore::cmdDomeSize_Click);
+    connect(button("cmdCloseDomeView"), &QPushButton::clicked, this, [this] {
+        m_core->options().cmdCloseDomeView();
+        m_core->syncOptionFlags();
+    });
+    connect(Slider1, &QSlider::sliderReleased, core,
+            [this] { m_core->Slider1_MouseUp(Slider1->value()); });
+
+    // Buttons whose command another part of the program has not provided yet.
+    const bool noMap = isPending<PendingMapService>(m_core->map());
+    button("cmdUpdateSkyTime")->setEnabled(!noMap);
+    button("cmdUndo")->setEnabled(false);
+    button("cmdManualView")->setEnabled(false);
+    button("cmdResetView")->setEnabled(!noMap);
+    button("cmdBeamChar")->setEnabled(!noMap);
+    button("cmdListScreen")->setEnabled(!isPending<PendingInfoService>(m_core->info()));
+    button("cmdBeamList")->setEnabled(!isPending<PendingCatalogService>(m_core->catalog()));
+    const bool noTelescope = isPending<PendingTelescopeService>(m_core->telescope());
+    button("cmdConnectToScope")->setEnabled(!noTelescope);
+    button("cmdStopTracking")->setEnabled(!noTelescope);
+}
+
+QMenu *FormMain::addMenu(QMenu *parentMenu, const char *name, const QString &caption)
+{
+    QMenu *menu = parentMenu ? parentMenu->addMenu(caption) : menuBar()->addMenu(caption);
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    m_menuItems.insert(QString::fromLatin1(name), menu->menuAction());
+    return menu;
+}
+
+QAction *FormMain::addItem(QMenu *menu, const char *name, const QString &caption, bool enabled,
+                           const QKeySequence &shortcut)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setEnabled(enabled);
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    m_menuItems.insert(QString::fromLatin1(name), a);
+    return a;
+}
+
+void FormMain::buildMenus()
+{
+    const bool haveSettings = true;
+    const bool haveMap = !isPending<PendingMapService>(m_core->map());
+    const bool haveCatalog = !isPending<PendingCatalogService>(m_core->catalog());
+    const bool haveTelescope = !isPending<PendingTelescopeService>(m_core->telescope());
+    const bool haveObserver = !isPending<PendingObserverService>(m_core->observer());
+    const bool later = false;
+
+    QMenu *file = addMenu(nullptr, "mnuFile", QStringLiteral("&File"));
+    connect(addItem(file, "MnuNewWindow", QStringLiteral("New Window"), true), &QAction::triggered,
+            m_core, &FormMainCore::MnuNewWindow_Click);
+    QAction *load =
+        addItem(file, "mnuLoadDefaults", QStringLiteral("&Load Settings"), haveSettings);
+    connect(load, &QAction::triggered, this, [this] {
+        m_core->settings().GetDefaults();
+        m_core->refreshView();
+    });
+    connect(addItem(file, "mnuSaveSettings", QStringLiteral("&Save Settings"), haveSettings),
+            &QAction::triggered, this, [this] { m_core->settings().SaveDefaults(); });
+    file->addSeparator();
+    addItem(file, "mnuSaveView", QStringLiteral("Save &View"), later);
+    addItem(file, "mnuLoadView", QStringLiteral("L&oad View"), later);
+    QMenu *picture = addMenu(file, "mnuSavePicture", QStringLiteral("Save &Picture"));
+    addItem(picture, "mnuSaveImage", QStringLiteral("Save Sky Map &Image "), later,
+            QKeySequence(Qt::CTRL | Qt::Key_I));
+    addItem(picture, "mnuSaveDomePic", QStringLiteral("Save &Dome View Image"), later);
+    file->addSeparator();
+    addItem(file, "mnuFileLoadTaskList", QStringLiteral("Load Task List"), haveTelescope);
+    addItem(file, "mnuFileSaveTaskList", QStringLiteral("Save Task  List"), haveTelescope);
+    file->addSeparator();
+    connect(addItem(file, "mnuExit", QStringLiteral("E&xit"), true), &QAction::triggered, m_core,
+            &FormMainCore::mnuExit_Click);
+
+    QMenu *view = addMenu(nullptr, "mnuView", QStringLiteral("&View"));
+    QMenu *sources = addMenu(view, "mnuRadioSources", QStringLiteral("Radio &Sources"));
+    addItem(sources, "mnuShowSources", QStringLiteral("Show Radio &Sources"), later);
+    addItem(sources, "mnuSourceFile", QStringLiteral("Radio Source &File"), later);
+    addItem(sources, "mnuSrcMinFlux", QStringLiteral("Set Minimum Flux"), later);
+    QMenu *pulsars = addMenu(view, "mnuPulsars", QStringLiteral("Pulsars"));
+    addItem(pulsars, "mnuShowPulsars", QStringLiteral("Show Pulsars"), later);
+    addItem(pulsars, "mnuPulsarDisplayFilters", QStringLiteral("Pulsar Display Filters"), later);
+    QMenu *background = addMenu(view, "mnuBackground", QStringLiteral("Background"));
+    addItem(background, "mnuShowBackground", QStringLiteral("&Show Background"), later);
+    addItem(background, "mnuBackgroundFile", QStringLiteral("Background File"), later);
+    addItem(background, "mnuFITSHeader", QStringLiteral("Show Background FITS Header"), later);
+    QMenu *horizon = addMenu(view, "mnuHorizon", QStringLiteral("Horizon"));
+    addItem(horizon, "MnuShowHorizon", QStringLiteral("&Show Horizon"), later);
+    addItem(horizon, "mnuUseHorizonFile", QStringLiteral("&Use Horizon File"), later);
+    addItem(horizon, "mnuHorizonFile", QStringLiteral("Load Horizon &File"), later);
+    addItem(horizon, "mnuEditHorizonFile", QStringLiteral("&Edit Horizon File"), later);
+    QMenu *grid = addMenu(view, "mnuGrid", QStringLiteral("&Grid"));
+    addItem(grid, "mnuShowGrid", QStringLiteral("Show RADEC &Grid"), later);
+    addItem(grid, "mnuShowEL", QStringLiteral("Show &Elevation Grid"), later);
+    addItem(grid, "mnuShowAZ", QStringLiteral("Show &Azimuth Grid"), later);
+    addItem(grid, "mnuShowGalacticGrid", QStringLiteral("Show &Galactic Grid"), later);
+    QMenu *labels = addMenu(view, "mnuLabels", QStringLiteral("&Labels"));
+    addItem(labels, "mnuLabelAddCustom", QStringLiteral("Add Custom Label"), later);
+    addItem(labels, "mnuShowLabels", QStringLiteral("&Show Labels"), later);
+    addItem(labels, "mnuSelectLabels", QStringLiteral("&Select Labels"), later);
+    addItem(labels, "mnuEditLabels", QStringLiteral("&Edit Labels"), later);
+    addItem(labels, "mnuLableAllInView", QStringLiteral("Label All in View"), later);
+    addItem(labels, "mnuClearAllLabels", QStringLiteral("&Clear All Labels"), later);
+    addItem(view, "mnuShowDomeView", QStringLiteral("Show &Dome View"), later,
+            QKeySequence(Qt::CTRL | Qt::Key_D));
+    addItem(view, "mnuShowBeam", QStringLiteral("Show &Beam  (F6)"), later,
+            QKeySequence(Qt::Key_F6));
+    addItem(view, "mnuShowEphem", QStringLiteral("Show JPL Ephemeris Track"), later);
+    addItem(view, "mnuPlanets", QStringLiteral("Planets - Stars - Lines"), later);
+    QAction *realTime = addItem(view, "mnuRealTime", QStringLiteral("&RealTime  (F7)"), true);
+    realTime->setCheckable(true);
+    realTime->setVisible(false);
+    connect(realTime, &QAction::triggered, m_core, &FormMainCore::mnuRealTime_Click);
+    // The item is hidden, and a hidden action takes no keys: F7 gets a shortcut of its own.
+    auto *f7 = new QShortcut(QKeySequence(Qt::Key_F7), this);
+    f7->setObjectName(QStringLiteral("mnuRealTimeShortcut"));
+    connect(f7, &QShortcut::activated, m_core, &FormMainCore::mnuRealTime_Click);
+
+    QMenu *options = addMenu(nullptr, "mnuOptions", QStringLiteral("&Options"));
+    addItem(options, "mnuCenterOnMeridian", QStringLiteral("&Center on Meridian"), later);
+    addItem(options, "mnuCenterOnBeam", QStringLiteral("Center on Beam"), later);
+    addItem(options, "mnuRADEChhmmss", QStringLiteral("Show &RADEC as HHMMSS"), later);
+    addItem(options, "mnuALTAZhhmmss", QStringLiteral("Show &AZEL as HHMMSS"), later);
+    QMenu *dateFormat = addMenu(options, "mnuDateFormat", QStringLiteral("Date Format"));
+    addItem(dateFormat, "mnuDDMMYYYY", QStringLiteral("DD/MM/YYYY"), later);
+    addItem(dateFormat, "mnuMMDDYYYY", QStringLiteral("MM/DD/YYYY"), later);
+    QMenu *transits =
+        addMenu(options, "mnuTransitsIndicator", QStringLiteral("Transits Indicator"));
+    addItem(transits, "mnuTransitsAt", QStringLiteral("Show Time of Next Transit"), later);
+    addItem(transits, "mnuTransitsIn", QStringLiteral("Show HHMMSS Until Next Transit"), later);
+    options->addSeparator();
+    connect(addItem(options, "mnuUpdateInterval", QStringLiteral("&Update Interval"), true),
+            &QAction::triggered, m_core, &FormMainCore::mnuUpdateInterval_Click);
+    connect(addItem(options, "mnuAdjustAspect", QStringLiteral("Adjust Aspect"), true),
+            &QAction::triggered, m_core, &FormMainCore::mnuAdjustAspect_Click);
+    connect(addItem(options, "mnuBeamCharacteristics", QStringLiteral("&Beam Characteristics"),
+                    haveMap),
+            &QAction::triggered, m_core, &FormMainCore::cmdBeamChar_Click);
+    addItem(options, "mnuColors", QStringLiteral("Colors"), later);
+    addItem(options, "MnuObserver", QStringLiteral("&Observer"), haveObserver && later);
+
+    QMenu *tools = addMenu(nullptr, "mnuTools", QStringLiteral("&Tools"));
+    connect(addItem(tools, "mnuFindObject", QStringLiteral("&Find Object"), haveCatalog,
+                    QKeySequence(Qt::CTRL | Qt::Key_F)),
+            &QAction::triggered, this, [this] { m_core->catalog().mnuFindObject_Click(); });
+    addItem(tools, "mnuTrackingTable", QStringLiteral("&Tracking Table"), later);
+    addItem(tools, "mnuDriftScanTable", QStringLiteral("Drift &Scan Table"), later);
+    addItem(tools, "mnuImportEphemeris", QStringLiteral("&JPL Ephemeris"), later);
+    addItem(tools, "MnuFringeCalculations", QStringLiteral("Frin&ge Calculations"), later);
+    addItem(tools, "mnuDMcalc", QStringLiteral("Dispersion &Measure Calculator"), later);
+    addItem(tools, "mnuEditHorizonFile2", QStringLiteral("&Edit Horizon File"), later);
+    QMenu *dataTools = addMenu(tools, "mnuDataFileTools", QStringLiteral("Data File Tools"));
+    addItem(dataTools, "mnuEditSrcFile", QStringLiteral("&Source File Editor"), later);
+    addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"), later);
+    addItem(dataTools, "mnuConvertFITS", QStringLiteral("Convert SkyView FITS to HLT File"), later);
+    addItem(dataTools, "mnuConvertHLTtoCSV", QStringLiteral("Convert HLT to CSV"), later);
+
+    QMenu *telescope = addMenu(nullptr, "mnuTelescope", QStringLiteral("Tele&scope"));
+    addItem(telescope, "mnuSelectTelescope", QStringLiteral("&Telescope"), haveTelescope && later);
+    addItem(telescope, "mnuCreateTelescope", QStringLiteral("Create/Edit  Telescope Definition"),
+            later);
+    QAction *panel =
+        addItem(telescope, "mnuShowTelescopePanel", QStringLiteral("Show Telescope &Panel"), true);
+    panel->setCheckable(true);
+    connect(panel, &QAction::triggered, m_core, &FormMainCore::mnuShowTelescopePanel_Click);
+    addItem(telescope, "mnuConnectToScope", QStringLiteral("&Connect to Scope"), haveTelescope);
+    addItem(telescope, "mnuDisconnectFromScope", QStringLiteral("&Disconnect from Scope"),
+            haveTelescope);
+    QMenu *automation =
+        addMenu(telescope, "mnuAutomationMenu", QStringLiteral("&Automation Tasks"));
+    addItem(automation, "mnuRunAutomation", QStringLiteral("&Run Task List"), later);
+    addItem(automation, "mnuSaveAutomationList", QStringLiteral("&Save Task List"), later);
+    QMenu *edit = addMenu(automation, "mnuEditTaskListSubMenu", QStringLiteral("&Edit Task List"));
+    addItem(edit, "mnuAddTask3", QStringLiteral("&Add Task "), later);
+    addItem(edit, "mnuEditTask2", QStringLiteral("&Edit Task"), later);
+    addItem(edit, "mnuInsertTask2", QStringLiteral("&Insert Task"), later);
+    addItem(edit, "mnuDeleteTask2", QStringLiteral("&Delete Task"), later);
+
+    QMenu *windows = addMenu(nullptr, "mnuWindow", QStringLiteral("Window"));
+    addItem(windows, "mnuObjectWatches", QStringLiteral("Object Watches"), later);
+    addItem(windows, "mnuInfoWindows", QStringLiteral("Info Windows"), later);
+
+    // The observer label's pop-up menu, opened by the right button.
+    m_popLocation = new QMenu(this);
+    m_popLocation->setObjectName(QStringLiteral("mnuPopLocation"));
+    connect(addItem(m_popLocation, "mnuGoogleMap", QStringLiteral("Google Map"), true),
+            &QAction::triggered, this, [this] {
+                const ViewRecord &place = m_core->state.views.current();
+                Web::OpenMapAt(place.Latitude, place.Longitude);
+            });
+
+    QMenu *help = addMenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
+    connect(addItem(help, "mnuAbout", QStringLiteral("&About"), true), &QAction::triggered, this,
+            [this] { (new FormAbout(this))->show(); });
+    // The display option commands of the View and Options menus.
+    struct OptionItem
+    {
+        const char *name;
+        void (DisplayOptions::*command)();
+    };
+    const OptionItem optionItems[] = {
+        {"mnuShowSources", &DisplayOptions::mnuShowSources},
+        {"mnuShowPulsars", &DisplayOptions::mnuShowPulsars},
+        {"mnuShowBackground", &DisplayOptions::mnuShowBackground},
+        {"MnuShowHorizon", &DisplayOptions::MnuShowHorizon},
+        {"mnuShowGrid", &DisplayOptions::mnuShowGrid},
+        {"mnuShowEL", &DisplayOptions::mnuShowEL},
+        {"mnuShowAZ", &DisplayOptions::mnuShowAZ},
+        {"mnuShowGalacticGrid", &DisplayOptions::mnuShowGalacticGrid},
+        {"mnuShowDomeView", &DisplayOptions::mnuShowDomeView},
+        {"mnuShowBeam", &DisplayOptions::mnuShowBeam},
+        {"mnuShowEphem", &DisplayOptions::mnuShowEphem},
+        {"mnuCenterOnMeridian", &DisplayOptions::mnuCenterOnMeridian},
+        {"mnuCenterOnBeam", &DisplayOptions::mnuCenterOnBeam},
+        {"mnuRADEChhmmss", &DisplayOptions::mnuRADEChhmmss},
+        {"mnuALTAZhhmmss", &DisplayOptions::mnuALTAZhhmmss},
+        {"mnuDDMMYYYY", &DisplayOptions::mnuDDMMYYYY},
+        {"mnuMMDDYYYY", &DisplayOptions::mnuMMDDYYYY},
+        {"mnuTransitsAt", &DisplayOptions::mnuTransitsAt},
+        {"mnuTransitsIn", &DisplayOptions::mnuTransitsIn},
+    };
+    for (const OptionItem &item : optionItems) {
+        QAction *a = menuItem(QString::fromLatin1(item.name));
+        a->setCheckable(true);
+        // The ephemeris track item waits for an imported ephemeris.
+        a->setEnabled(QLatin1String(item.name) != QLatin1String("mnuShowEphem"));
+        const auto command = item.command;
+        connect(a, &QAction::triggered, this, [this, command] {
+            try {
+                (m_core->options().*command)();
+            } catch (...) {
+                qWarning("Main window: a display option command failed.");
+            }
+            m_core->syncOptionFlags();
+        });
+    }
+    // Menu shortcuts act only while their window is active.
+    for (QAction *a : m_menuItems)
+        a->setShortcutContext(Qt::WindowShortcut);
+}
+
+void FormMain::applyControls()
+{
+    if (m_applying)
+        return;
+    m_applying = true;
+    const FormMainControls &c = m_core->controls;
+    if (!c.caption.isEmpty())
+        setWindowTitle(c.caption);
+    auto setText = [this](const char *name, const QString &text) {
+        if (auto *label = qobject_cast<QLabel *>(control(QString::fromLatin1(name))))
+            label->setText(text);
+        else if (auto *edit = qobject_cast<QLineEdit *>(control(QString::fromLatin1(name))))
+            edit->setText(text);
+        else if (auto *button = qobject_cast<QPushButton *>(control(QString::fromLatin1(name))))
+            button->setText(text);
+    };
+    auto setVisible = [this](const char *name, bool visible) {
+        if (QWidget *w = control(QString::fromLatin1(name)))
+            w->setVisible(visible);
+    };
+    setText("LBLRA", c.LBLRA);
+    setText("LBLDEC", c.LBLDEC);
+    setText("LBLAlt", c.LBLAlt);
+    setText("LBLAZ", c.LBLAZ);
+    setText("LBLlmst", c.LBLlmst);
+    setText("LBLNextTransit", c.LBLNextTransit);
+    setText("LBLNextBeamTransit", c.LBLNextBeamTransit);
+    setText("LBLglat", c.LBLglat);
+    setText("LBLglng", c.LBLglng);
+    setText("LBLBKG", c.LBLBKG);
+    setText("LBLStatus", c.LBLStatus);
+    setText("LBLREF", c.LBLREF);
+    setText("LBLFiles", c.LBLFiles);
+    setText("LBLObserver", c.LBLObserver);
+    setVisible("LBLNextTransit", c.LBLNextTransitVisible);
+    setVisible("LBLNextBeamTransit", c.LBLNextBeamTransitVisible);
+    setVisible("LBLBKG", c.LBLBKGVisible);
+    for (size_t i = 0; i < Label1.size(); ++i) {
+        if (Label1[i]) {
+            Label1[i]->setText(c.Label1[i]);
+            Label1[i]->setVisible(c.Label1Visible[i]);
+        }
+    }
+    if (c.DTPick.isValid())
+        DTPick->setDateTime(c.DTPick);
+    DTPick->setEnabled(c.DTPickEnabled);
+    setVisible("cmdUpdateSkyTime", c.cmdUpdateSkyTimeVisible);
+    setText("cmdTime", c.cmdTime);
+    setText("cmdLocal", c.cmdLocal);
+    setVisible("cmdConnectToScope", c.cmdConnectToScopeVisible);
+    setVisible("cmdTelescope", c.cmdTelescopeVisible);
+    setVisible("cmdStopTracking", c.cmdStopTrackingVisible);
+    setVisible("cmdBeamList", c.cmdBeamListVisible);
+    FrameRot->setVisible(c.FrameRotVisible);
+    LV->setVisible(c.LVVisible);
+    setText("cmdHideTaskList", c.cmdHideTaskList);
+    setText("txtMoveToALT", c.txtMoveToALT);
+    setText("txtMoveToAZ", c.txtMoveToAZ);
+    if (Slider1->value() != c.Slider1Value && !Slider1->isSliderDown())
+        Slider1->setValue(c.Slider1Value);
+    Slider1->setVisible(c.Slider1Visible);
+    ListView1->setVisible(c.ListView1Visible);
+    setText("txtLBLSrcList", c.txtLBLSrcList);
+    control(QStringLiteral("txtLBLSrcList"))->setVisible(c.ListView1Visible);
+    PicSkyMap->setVisible(c.PicSkyMapVisible);
+    setText("cmdDomeSize", c.cmdDomeSize);
+    control(QStringLiteral("cmdDomeSize"))->setToolTip(c.cmdDomeSizeToolTip);
+    if (QAction *a = menuItem(QStringLiteral("mnuRealTime")))
+        a->setChecked(c.mnuRealTimeChecked);
+    if (QAction *a = menuItem(QStringLiteral("mnuShowTelescopePanel")))
+        a->setChecked(c.mnuShowTelescopePanelChecked);
+    if (QAction *a = menuItem(QStringLiteral("mnuAutomationMenu")))
+        a->setEnabled(c.mnuAutomationEnabled);
+    if (QAction *a = menuItem(QStringLiteral("mnuFileLoadTaskList")))
+        a->setVisible(c.mnuFileLoadTaskListVisible);
+    if (QAction *a = menuItem(QStringLiteral("mnuSelectTelescope")))
+        a->setText(c.mnuSelectTelescope);
+    if (QAction *a = menuItem(QStringLiteral("mnuSourceFile")))
+        a->setText(c.mnuSourceFile);
+    applyOptionChecks();
+    m_applying = false;
+}
+
+void FormMain::applyOptionChecks()
+{
+    const OptionChecks &k = m_core->options().checks;
+    const std::pair<const char *, bool> checks[] = {
+        {"mnuShowSources", k.mnuShowSources},
+        {"mnuShowPulsars", k.mnuShowPulsars},
+        {"mnuShowBackground", k.mnuShowBackground},
+        {"MnuShowHorizon", k.MnuShowHorizon},
+        {"mnuShowGrid", k.mnuShowGrid},
+        {"mnuShowEL", k.mnuShowEL},
+        {"mnuShowAZ", k.mnuShowAZ},
+        {"mnuShowGalacticGrid", k.mnuShowGalacticGrid},
+        {"mnuShowDomeView", k.mnuShowDomeView},
+        {"mnuShowBeam", k.mnuShowBeam},
+        {"mnuShowEphem", k.mnuShowEphem},
+        {"mnuCenterOnMeridian", k.mnuCenterOnMeridian},
+        {"mnuCenterOnBeam", k.mnuCenterOnBeam},
+        {"mnuRADEChhmmss", k.mnuRADEChhmmss},
+        {"mnuALTAZhhmmss", k.mnuALTAZhhmmss},
+        {"mnuDDMMYYYY", k.mnuDDMMYYYY},
+        {"mnuMMDDYYYY", k.mnuMMDDYYYY},
+        {"mnuTransitsAt", k.mnuTransitsAt},
+        {"mnuTransitsIn", k.mnuTransitsIn},
+        {"mnuUseHorizonFile", k.mnuUseHorizonFile},
+        {"mnuShowLabels", k.mnuShowLabels},
+    };
+    for (const auto &[name, checked] : checks) {
+        if (QAction *a = menuItem(QString::fromLatin1(name))) {
+            a->setCheckable(true);
+            a->setChecked(checked);
+        }
+    }
+    if (QAction *a = menuItem(QStringLiteral("mnuTransitsIn")))
+        a->setEnabled(k.mnuTransitsInEnabled);
+    if (!k.DTPickFormat.isEmpty())
+        DTPick->setDisplayFormat(k.DTPickFormat);
+    if (Label1[5] && !k.TransitCaption.isEmpty())
+        Label1[5]->setText(k.TransitCaption);
+}
+
+// ---- FormMainUi --------------------------------------------------------------------
+
+void FormMain::restoreStartUpPosition()
+{
+    const double tx = twipsPerPixelX();
+    const double ty = twipsPerPixelY();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect sg = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const StartUp::TwipsRect r = StartUp::restoreStartUpPosition(sg.width() * tx, sg.height() * ty);
+    setOuterGeometry(QRect(static_cast<int>(std::lround(r.left / tx)),
+                           static_cast<int>(std::lround(r.top / ty)),
+                           std::max(1, static_cast<int>(std::lround(r.width / tx))),
+                           std::max(1, static_cast<int>(std::lround(r.height / ty)))));
+}
+
+void FormMain::setOuterGeometry(const QRect &outer)
+{
+    if (!isVisible())
+        m_outerBeforeShow = outer;
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    move(outer.topLeft());
+    resize(std::max(1, outer.width() - frameExtra.width()),
+           std::max(1, outer.height() - frameExtra.height()));
+}
+
+void FormMain::saveStartUpPosition()
+{
+    const double tx = twipsPerPixelX();
+    const double ty = twipsPerPixelY();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect sg = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const QRect fg = frameGeometry();
+    const StartUp::TwipsRect r{fg.left() * tx, fg.top() * ty, fg.width() * tx, fg.height() * ty};
+    if (StartUp::shouldSaveStartUpPosition(r, isMinimized(), tx, ty, sg.width() * tx,
+                                           sg.height() * ty))
+        StartUp::saveStartUpPosition(r);
+}
+
+void FormMain::preparePictures()
+{
+    // Pictures work in pixels here; pic2 takes Pic1's place and size.
+    pic2->setGeometry(Pic1->geometry());
+    PicSkyMap2->resize(PicSkyMap->size());
+    for (size_t i = 0; i < Image1.size(); ++i) {
+        Image1[i]->setProperty("Tag", QStringLiteral("-1"));
+        LBLT[i]->setProperty("Tag", QStringLiteral("-1"));
+    }
+    control(QStringLiteral("txtLBLSrcList"))
+        ->resize(ListView1->width(), control(QStringLiteral("txtLBLSrcList"))->height());
+}
+
+void FormMain::layoutPass()
+{
+    FormMainCore &core = *m_core;
+    Layout::Input in;
+    const QRect fg = frameGeometry();
+    in.windowWidth = fg.width();
+    in.windowHeight = fg.height();
+    in.minimized = isMinimized();
+    in.loading = core.state.Loading;
+    in.showTelescopePanel = core.state.settings.ShowTelescopePanel;
+    in.lvVisible = core.controls.LVVisible;
+    in.lvRows = LV->topLevelItemCount();
+    in.sliderValue = core.controls.Slider1Value;
+    in.twipsPerPixelX = twipsPerPixelX();
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
+        in.current.insert(it.key(), it.value()->geometry());
+
+    const Layout::Result r = Layout::layoutPass(in);
+    if (r.laidOut) {
+        if (r.resize) {
+            const QSize extra = fg.size() - geometry().size();
+            resize(r.windowWidth - extra.width(), r.windowHeight - extra.height());
+        }
+        for (auto it = r.rects.cbegin(); it != r.rects.cend(); ++it) {
+            if (QWidget *w = control(it.key()))
+                w->setGeometry(it.value());
+        }
+        core.controls.FrameRotVisible = r.frameRotVisible;
+        core.controls.mnuShowTelescopePanelChecked = r.mnuShowTelescopePanelChecked;
+        applyControls();
+        try {
+            if (PicSkyMap->isVisible())
+                core.map().SizeDome();
+            core.map().PositionDomeView();
+        } catch (...) {
+            qWarning("Main window: the dome view could not be placed.");
+        }
+    }
+    if (!core.state.Loading) {
+        try {
+            core.refreshView();
+        } catch (...) {
+            qWarning("Main window: the map could not be redrawn.");
+        }
+    }
+}
+
+void FormMain::repaintMap()
+{
+    Pic1->update();
+}
+
+void FormMain::focusTaskListOrMap(bool taskList)
+{
+    if (taskList)
+        LV->setFocus();
+    else
+        Pic1->setFocus();
+}
+
+void FormMain::afterDomeResize()
+{
+    PicSkyMap->setFocus();
+    // The close button mirrors the size button into the top right corner.
+    QWidget *size = control(QStringLiteral("cmdDomeSize"));
+    QWidget *close = control(QStringLiteral("cmdCloseDomeView"));
+    close->move(PicSkyMap->width() - size->x() - close->width(), size->y());
+}
+
+// ---- Events ------------------------------------------------------------------------
+
+void FormMain::scheduleDelete()
+{
+    if (!m_core->busy()) {
+        deleteLater();
+        return;
+    }
+    connect(m_core, &FormMainCore::idle, this, &QObject::deleteLater, Qt::UniqueConnection);
+}
+
+void FormMain::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloaded) {
+        m_unloaded = true;
+        m_core->Form_Unload();
+    }
+    event->accept();
+    scheduleDelete();
+}
+
+void FormMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutPass();
+}
+
+void FormMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        layoutPass();
+}
+
+bool FormMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window sees every key typed into any of its controls first, and lets it pass.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        const bool firstReceiver =
+            w == QApplication::focusWidget() || (!QApplication::focusWidget() && w == this);
+        if (firstReceiver && w->window() == this && !m_unloaded) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (const int code = keyCodeOf(key->key()))
+                m_core->Form_KeyDown(code);
+            if (key->key() == Qt::Key_Escape)
+                m_core->Form_KeyPress(27);
+        }
+    }
+    if (watched == control(QStringLiteral("LBLObserver")) &&
+        event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        m_popLocation->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
+    if (watched == m_client && event->type() == QEvent::MouseMove && !m_unloaded) {
+        m_core->Form_MouseMove();
+        m_client->unsetCursor();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The main window: tool row, telescope panel, sky map with its insets, the readouts
+// and the menu bar. It shows FormMainCore's state and forwards the user's actions to
+// it; the logic lives there.
+#include "window/FormMainCore.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QDateTimeEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QTreeWidget;
+
+class FormMain : public QMainWindow, public FormMainUi
+{
+    Q_OBJECT
+public:
+    explicit FormMain(const WindowServicesFactory &factory = {}, QWidget *parent = nullptr);
+    ~FormMain() override;
+
+    // Creates a main window, runs its start-up and shows it. New windows of the process
+    // get their services from the factory given here the first time.
+    static FormMain *open(const WindowServicesFactory &factory = {});
+    // The services factory of the process (set by the first open()).
+    static void setServicesFactory(const WindowServicesFactory &factory);
+
+    FormMainCore &core() { return *m_core; }
+
+    // A control or menu item by its name (Pic1, LBLStatus, mnuRealTime, ...).
+    QWidget *control(const QString &name) const { return m_controls.value(name); }
+    QAction *menuItem(const QString &name) const { return m_menuItems.value(name); }
+    QList<QAction *> menuItems() const { return m_menuItems.values(); }
+
+    // Screen twips per pixel in each axis.
+    static double twipsPerPixelX();
+    static double twipsPerPixelY();
+
+    // FormMainUi
+    void restoreStartUpPosition() override;
+    void saveStartUpPosition() override;
+    void preparePictures() override;
+    void layoutPass() override;
+    void repaintMap() override;
+    void focusTaskListOrMap(bool taskList) override;
+    void afterDomeResize() override;
+
+    // Copies the core's controls state onto the widgets.
+    void applyControls();
+    // Copies the display options' menu checks onto the menus.
+    void applyOptionChecks();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    QAction *addItem(QMenu *menu, const char *name, const QString &caption, bool enabled,
+                     const QKeySequence &shortcut = {});
+    QMenu *addMenu(QMenu *parentMenu, const char *name, const QString &caption);
+    template <typename T> T *make(const char *name, QWidget *parent);
+    void scheduleDelete();
+    // Places the window by its outer size; re-applied once the frame is known.
+    void setOuterGeometry(const QRect &outer);
+
+    std::optional<QRect> m_outerBeforeShow;
+
+    FormMainCore *m_core = nullptr;
+    QHash<QString, QWidget *> m_controls;
+    QHash<QString, QAction *> m_menuItems;
+    QWidget *m_client = nullptr;
+    QWidget *Pic1 = nullptr;
+    QWidget *pic2 = nullptr;
+    QWidget *PicSkyMap = nullptr;
+    QWidget *PicSkyMap2 = nullptr;
+    QFrame *FrameRot = nullptr;
+    QTreeWidget *LV = nullptr;
+    QTreeWidget *ListView1 = nullptr;
+    QSlider *Slider1 = nullptr;
+    QDateTimeEdit *DTPick = nullptr;
+    QMenu *m_popLocation = nullptr;
+    std::array<QLabel *, 10> Label1{};
+    std::array<QLabel *, 21> Image1{};
+    std::array<QLabel *, 21> LBLT{};
+    bool m_unloaded = false;
+    bool m_applying = false;
+};

@@ -1,0 +1,1018 @@
+#include "window/FormMainCore.h"
+
+#include "window/FormAbout.h"
+#include "window/OpenWindows.h"
+#include "window/ProcessState.h"
+#include "window/ReadoutText.h"
+
+#include "settings/SettingsIO.h"
+#include "window/StartUp.h"
+#include "window/WebNewsService.h"
+
+#include "astro/DateTimeValue.h"
+#include "astro/ModuleHorizel.h"
+#include "astrotext/AngleText.h"
+#include "astrotext/NumberPicture.h"
+#include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompter.h"
+#include "platform/SettingsStore.h"
+#include "platform/Wait.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QVariant>
+#include <QWidget>
+
+#include <climits>
+#include <cmath>
+#include <exception>
+
+namespace {
+
+using StartUp::kApp;
+using StartUp::kSettings;
+
+// Runs one step of start-up or shut-down; a failure is logged and the next step runs.
+template <typename Fn> void trapped(const char *what, Fn &&fn)
+{
+    try {
+        fn();
+    } catch (const std::exception &e) {
+        qWarning("Main window: %s failed: %s", what, e.what());
+    } catch (...) {
+        qWarning("Main window: %s failed.", what);
+    }
+}
+
+qint16 vbFlag(bool b)
+{
+    return b ? qint16(-1) : qint16(0);
+}
+
+// The planets the clock follows by name, with their planet codes.
+int planetCode(const QString &name)
+{
+    static const char *const names[] = {"Mercury", "Venus",  "Mars",    "Jupiter",
+                                        "Saturn",  "Uranus", "Neptune", "Pluto"};
+    for (int i = 0; i < 8; ++i) {
+        if (name == QLatin1String(names[i]))
+            return i;
+    }
+    return -1;
+}
+
+QString altText(double alt)
+{
+    return ModuleHorizel::ShowALTAZhhmmss ? ModuleHorizel::Deg2DMS(alt)
+                                          : NumberPicture::format(alt, QStringLiteral("00.00"));
+}
+
+QString azText(double az)
+{
+    return ModuleHorizel::ShowALTAZhhmmss ? ModuleHorizel::Deg2DMS(az)
+                                          : NumberPicture::format(az, QStringLiteral("000.00"));
+}
+
+int roundHalfEven(double v)
+{
+    const double r = std::nearbyint(v);
+    if (r >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (r <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(r);
+}
+
+} // namespace
+
+FormMainCore::FormMainCore(const WindowServicesFactory &factory, QObject *parent) : QObject(parent)
+{
+    OpenWindows::startTracking();
+    Timer1.setInterval(kTimer1IntervalMs);
+    Timer2.setInterval(kTimer2IntervalMs);
+    connect(&Timer1, &QTimer::timeout, this, &FormMainCore::Timer1_Timer);
+    connect(&Timer2, &QTimer::timeout, this, &FormMainCore::Timer2_Timer);
+    if (factory)
+        m_services = factory(*this);
+    if (!m_services.map)
+        m_services.map = std::make_unique<PendingMapService>();
+    if (!m_services.catalog)
+        m_services.catalog = std::make_unique<PendingCatalogService>();
+    if (!m_services.info)
+        m_services.info = std::make_unique<PendingInfoService>();
+    if (!m_services.telescope)
+        m_services.telescope = std::make_unique<PendingTelescopeService>();
+    if (!m_services.observer)
+        m_services.observer = std::make_unique<PendingObserverService>();
+    m_host = std::make_unique<WindowOptionsHost>(*this);
+    m_options = std::make_unique<DisplayOptions>(state.settings, state.views, *m_host);
+    if (!m_services.settings)
+        m_services.settings = std::make_unique<StoreSettingsService>(*this);
+    if (!m_services.news)
+        m_services.news = std::make_unique<WebNewsService>(*this);
+    if (!m_services.tools)
+        m_services.tools = std::make_unique<PendingToolsService>();
+}
+
+FormMainCore::~FormMainCore() = default;
+
+double FormMainCore::clockUT()
+{
+    const QDateTime local = Platform::clock().nowLocal();
+    const QDate d = local.date();
+    const QTime t = local.time();
+    const double clockValue = DateTimeValue::fromParts(d.year(), d.month(), d.day(), t.hour(),
+                                                       t.minute(), t.second() + t.msec() / 1000.0);
+    return clockValue + ModuleHorizel::TZBias;
+}
+
+void FormMainCore::leaveBusy()
+{
+    if (--m_busyDepth == 0)
+        emit idle();
+}
+
+// ---- Start-up ----------------------------------------------------------------------
+
+void FormMainCore::Form_Load()
+{
+    MainWindowState &s = state;
+    ProcessState &ps = processState();
+    if (s.Closing)
+        return;
+    ++m_busyDepth;
+    s.Loading = true;
+    const QString folder = Platform::programFolder();
+    QDir::setCurrent(folder);
+
+    ps.VersionText = StartUp::composeVersionText(HORIZEL_VERSION_MAJOR, HORIZEL_VERSION_MINOR,
+                                                 HORIZEL_VERSION_PATCH);
+
+    // The splash: an about window, closed again at the end of start-up.
+    trapped("splash", [] {
+        auto *splash = new FormAbout(nullptr);
+        splash->show();
+    });
+
+    s.views = ViewSet{};
+    controls.Label1[9] = QStringLiteral("Beam Transit");
+
+    if (Platform::GetSetting(kApp, kSettings, QStringLiteral("FirstUse"), QStringLiteral("True")) ==
+        QStringLiteral("True")) {
+        Platform::prompter().message(
+            QStringLiteral("Please select a Latitude, Longitude, and Time Zone\r\n"
+                           "Make sure that you save as your default location."),
+            Platform::MsgButtons::Ok);
+        s.settings.DisplayWest = true;
+        s.settings.ObserverFileName = folder + QStringLiteral("/Observer/default.obs");
+        trapped("observer file",
+                [&] { observer().LoadObserver(s.settings.ObserverFileName, true); });
+        trapped("location question", [&] { observer().askFirstUseLocation(); });
+        ViewRecord &v = s.workingView();
+        v.TimeZone = ps.ObserverTimeZone;
+        v.Longitude = ps.ObserverLongitude;
+        v.Latitude = ps.ObserverLatitude;
+        trapped("observer rule", [&] { v.DSTRule = static_cast<qint16>(observer().oDSTRule()); });
+        ModuleHorizel::UpdateTZBias();
+        trapped("observer caption", [&] { observer().UpdateObserverLabel(); });
+        Platform::SaveSetting(kApp, kSettings, QStringLiteral("ObserverFileName"),
+                              s.settings.ObserverFileName);
+        Platform::SaveSetting(kApp, kSettings, QStringLiteral("FirstUse"), QStringLiteral("False"));
+    } else if (m_ui) {
+        trapped("window position", [&] { m_ui->restoreStartUpPosition(); });
+    }
+
+    // From here on a failing step is passed over.
+    trapped("ephemeris", [&] { tools().clearEphemeris(); });
+    trapped("tasks", [&] { telescope().resetTasks(); });
+    s.settings.ShowALTAZhhmmss = true;
+    s.settings.ShowRADEChhmmss = true;
+    trapped("pictures", [&] {
+        if (m_ui)
+            m_ui->preparePictures();
+        map().SizeDome();
+    });
+    trapped("labels", [&] {
+        ObjectLabel placeholder;
+        placeholder.Text = QString(ObjectLabel::kTextWidth, QLatin1Char(' '));
+        s.workingView().Labels = QList<ObjectLabel>{placeholder};
+    });
+    if (ps.FirstWindowCreated) {
+        QStringList taken = OpenWindows::tags();
+        s.Tag = StartUp::drawWindowTag(taken,
+                                       [] { return QRandomGenerator::global()->generateDouble(); });
+    } else {
+        s.Tag = StartUp::kFirstMainTag;
+        ps.FirstWindowCreated = true;
+    }
+    if (parent())
+        parent()->setProperty("Tag", s.Tag);
+    controls.caption = QStringLiteral("Horizel     ") + ps.VersionText;
+    s.TelescopeLatitude = -999.0;
+    trapped("settings", [&] { settings().GetDefaults(); });
+    trapped("log folder", [&] { QDir(folder).mkpath(QStringLiteral("TelescopeLogs")); });
+    trapped("automation log", [&] {
+        s.AutomationLogFile =
+            StartUp::automationLogFileName(folder, DateTimeValue::toQDateTime(clockUT()), s.Tag);
+    });
+    controls.cmdTelescopeVisible = true;
+    controls.mnuAutomationEnabled = true;
+    controls.mnuFileLoadTaskListEnabled = true;
+    controls.mnuFileLoadTaskListVisible = true;
+    controls.LVVisible = false;
+    controls.cmdHideTaskList = QStringLiteral("Show List");
+    trapped("stars", [&] { catalog().LoadStars(); });
+    trapped("constellations", [&] { catalog().LoadConstellations(); });
+    trapped("tasks", [&] { telescope().resetTasks(); });
+    ps.RealTime = true;
+    controls.mnuRealTimeChecked = true;
+    s.workingView().RealTime = vbFlag(true);
+    s.settings.CenterOnMeridian = true;
+    s.views.CurrentView = 0;
+    trapped("view time", [&] {
+        ViewRecord &v = s.workingView();
+        v.ViewDate = clockUT();
+        v.LMST = ModuleHorizel::CalcLST(v.ViewDate, v.Longitude);
+    });
+    trapped("beam outline", [&] { map().CalcBeamEdge(); });
+    trapped("view reset", [&] { map().ResetView(1); });
+    s.views.KeepView = s.views.Views[0];
+    trapped("object watches", [&] { info().LoadWatches(); });
+    trapped("telescope caption", [&] {
+        const QString last = Platform::GetSetting(
+            kApp, kSettings, QStringLiteral("LastTelescopeLoaded"), QStringLiteral("*.tdf"));
+        if (const auto caption = StartUp::telescopeMenuCaption(last))
+            controls.mnuSelectTelescope = *caption;
+    });
+    // Every about window closes, the splash and any the user opened before.
+    for (QWidget *w : OpenWindows::list()) {
+        if (OpenWindows::tagOf(w) == QStringLiteral("About"))
+            w->close();
+    }
+    controls.FrameRotVisible = false;
+    s.Loading = false;
+    Timer1.start();
+    touch();
+    leaveBusy();
+}
+
+// ---- Shut-down ---------------------------------------------------------------------
+
+void FormMainCore::waitWhile(const std::function<bool()> &condition, int seconds,
+                             const QString &text)
+{
+    const QDateTime deadline = Platform::clock().nowUtc().addSecs(seconds);
+    QString shown;
+    auto done = [&] {
+        bool still = false;
+        try {
+            still = condition();
+        } catch (...) {
+            still = false;
+        }
+        if (!still)
+            return true;
+        const qint64 leftMs = Platform::clock().nowUtc().msecsTo(deadline);
+        if (leftMs <= 0)
+            return true;
+        const QString status =
+            text + QStringLiteral("%1").arg(std::llround(leftMs / 1000.0), 2, 10, QLatin1Char('0'));
+        if (status != shown) {
+            shown = status;
+            controls.LBLStatus = status;
+            touch();
+        }
+        return false;
+    };
+    if (done())
+        return;
+    // The computer's clock sets the deadline; the wait also ends after the same time
+    // has really passed, should that clock stand still or jump back.
+    Platform::waitUntil(done, seconds * 1000 + 250, nullptr, nullptr, 20);
+}
+
+void FormMainCore::Form_Unload()
+{
+    MainWindowState &s = state;
+    ++m_busyDepth;
+    s.Closing = true;
+    trapped("disconnect", [&] {
+        if (s.Connected)
+            telescope().DisconnectFromScope();
+    });
+    s.AbortRequested = true;
+    trapped("drawing wait", [&] {
+        waitWhile([this] { return map().BusyDrawing(); }, kDrawingWaitSecs,
+                  QStringLiteral("Please wait while finishing drawing tasks.."));
+    });
+    trapped("task wait", [&] {
+        waitWhile([this] { return state.StoppingTasks; }, kStoppingTasksWaitSecs,
+                  QStringLiteral("Please Wait while stopping telescope tasks.."));
+    });
+
+    bool savePosition = true;
+    trapped("source catalogue", [&] {
+        if (!catalog().SourceFileChanged())
+            return;
+        const QString path = catalog().Sourcefile();
+        const auto answer = Platform::prompter().message(
+            QStringLiteral("You modified the radio source file:\r\n") + path +
+                QStringLiteral("\r\nDo you want to save the file with changes?"),
+            Platform::MsgButtons::YesNo);
+        if (answer != Platform::MsgResult::Yes)
+            return;
+        const int slash = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf('/'));
+        QString chosen = Platform::prompter().saveFileName(
+            QStringLiteral("Enter New Source Catalog File Name"),
+            Platform::programFolder() + QStringLiteral("/Catalog/"),
+            QStringLiteral("Source catalogues (*.dat);;All files (*)"), path.mid(slash + 1));
+        if (chosen.isEmpty()) {
+            // Cancelled: the changes stay unsaved and so does the window position.
+            savePosition = false;
+            return;
+        }
+        if (QFileInfo(chosen).suffix().isEmpty())
+            chosen += QStringLiteral(".dat");
+        if (catalog().SaveSrcCatAs(chosen))
+            catalog().clearSourceFileChanged();
+    });
+    if (savePosition && m_ui)
+        trapped("window position", [&] { m_ui->saveStartUpPosition(); });
+
+    Timer1.stop();
+    s.ClockBusy = true;
+    trapped("object watches", [&] { info().SaveObjectWatches(); });
+
+    if (s.Tag == StartUp::kFirstMainTag) {
+        QWidget *self = qobject_cast<QWidget *>(parent());
+        const QList<QWidget *> open = OpenWindows::list();
+        for (auto it = open.crbegin(); it != open.crend(); ++it) {
+            QWidget *w = *it;
+            if (self && w == self->window())
+                continue;
+            trapped("closing a window", [&] { w->close(); });
+        }
+    }
+    touch();
+    leaveBusy();
+}
+
+// ---- Clocks ------------------------------------------------------------------------
+
+void FormMainCore::Timer1_Timer()
+{
+    MainWindowState &s = state;
+    if (s.Closing || s.Loading || s.PopupMenuOpen || s.Connecting)
+        return;
+    Timer1.stop();
+    ++m_busyDepth;
+    const char *step = "connect";
+    QString failure;
+    try {
+        tickBody(step);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!failure.isEmpty())
+        controls.LBLStatus =
+            QStringLiteral("Clock: %1 failed: %2").arg(QLatin1String(step), failure);
+    // A window that closed while the tick waited keeps its clock off and stays busy.
+    if (!s.Closing) {
+        s.ClockBusy = false;
+        Timer1.start();
+    }
+    touch();
+    leaveBusy();
+}
+
+void FormMainCore::tickBody(const char *&step)
+{
+    MainWindowState &s = state;
+    ProcessState &ps = processState();
+
+    if (s.ConnectPending && !s.Connecting) {
+        // Consumed by this tick whatever the connect gives.
+        s.ConnectPending = false;
+        if (!s.settings.ShowTelescopePanel)
+            mnuShowTelescopePanel_Click();
+        telescope().ConnectToTelescope();
+        if (s.Closing)
+            return;
+    }
+    s.ClockBusy = true;
+
+    step = "time zone";
+    if (s.settings.DetectTZ)
+        ModuleHorizel::SystemClockTZ = ModuleHorizel::GetTimeZone();
+    ModuleHorizel::UpdateTZBias();
+
+    step = "sidereal time";
+    const double ut = clockUT();
+    ViewRecord &view = s.views.current();
+    view.LMST = ModuleHorizel::CalcLST(ut, view.Longitude);
+    controls.LBLlmst = ModuleHorizel::Hours2HMS(view.LMST);
+
+    step = "status";
+    ShowStatus();
+    if (!ps.RealTime)
+        return;
+
+    step = "beam position";
+    view.ViewDate = ut;
+    {
+        double ra = s.BeamRA;
+        double dec = s.BeamDEC;
+        double alt = s.settings.BeamAlt;
+        double az = s.settings.BeamAz;
+        ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, ra, dec, alt, az,
+                                         1);
+        s.BeamRA = ra;
+        s.BeamDEC = dec;
+    }
+    controls.DTPick = DateTimeValue::toQDateTime(
+        view.ViewDate + (ps.ShowLocalTime ? ps.ObserverTimeZone / 24.0 : 0.0));
+
+    if (s.Tracking) {
+        step = "tracked object";
+        QString ref = QStringLiteral("Reference - Tracking Object ");
+        if (!s.TrackingName.isEmpty())
+            ref += QStringLiteral(" - ") + s.TrackingName;
+        controls.LBLREF = ref;
+        controls.LBLRA = ModuleHorizel::FormatRA(s.TrackingRA);
+        controls.LBLDEC = ModuleHorizel::FormatDEC(s.TrackingDec);
+        if (s.TrackingName == QStringLiteral("Moon")) {
+            s.TrackingRA = s.TaskMoonRA;
+            s.TrackingDec = s.TaskMoonDec;
+        } else if (s.TrackingName == QStringLiteral("Sun")) {
+            s.TrackingRA = s.TaskSunRA;
+            s.TrackingDec = s.TaskSunDec;
+        } else if (const int code = planetCode(s.TrackingName); code >= 0) {
+            double ra = s.TrackingRA;
+            double dec = s.TrackingDec;
+            ModuleHorizel::PlanetRADEC(s.views.Views[0].ViewDate, code, ra, dec);
+            if (std::isfinite(ra) && std::isfinite(dec)) {
+                ra = std::fmod(ra, 24.0);
+                s.TrackingRA = ra < 0.0 ? ra + 24.0 : ra;
+                s.TrackingDec = dec;
+            }
+        }
+        double ra = s.TrackingRA;
+        double dec = s.TrackingDec;
+        double alt = 0.0;
+        double az = 0.0;
+        ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, ra, dec, alt, az,
+                                         0);
+        if (!s.Connected || s.NonPositionReporting) {
+            s.settings.BeamAlt = alt;
+            s.settings.BeamAz = az;
+            s.BeamRA = s.TrackingRA;
+            s.BeamDEC = s.TrackingDec;
+            step = "beam redraw";
+            map().RedrawAntennas();
+        }
+        controls.LBLAlt = altText(alt);
+        controls.LBLAZ = azText(az);
+        controls.txtMoveToALT = NumberPicture::format(alt, QStringLiteral("##0.00"));
+        controls.txtMoveToAZ = NumberPicture::format(az, QStringLiteral("##0.00"));
+        controls.LBLNextTransit =
+            ReadoutText::formatTimeOfDay(ModuleHorizel::TimeToTransit(view.LMST, s.TrackingRA));
+    } else {
+        step = "transit readouts";
+        if (!s.settings.TransitsAt) {
+            if (const auto ra = map().Pix2RA(s.PointerX)) {
+                controls.LBLNextTransit =
+                    ReadoutText::formatTimeOfDay(ModuleHorizel::TimeToTransit(view.LMST, *ra));
+                controls.LBLNextBeamTransit =
+                    ReadoutText::formatTimeOfDay(ModuleHorizel::TimeToTransit(s.BeamRA, *ra));
+            }
+        }
+        if (controls.LBLNextTransitVisible) {
+            controls.LBLREF = QStringLiteral("Reference - Pointer");
+        } else if (s.settings.ShowBeam) {
+            step = "beam readouts";
+            readoutsForBeam(view);
+        }
+    }
+
+    step = "object watches";
+    updateObjectWatches();
+    step = "periodic refresh";
+    periodicRefresh();
+}
+
+void FormMainCore::readoutsForBeam(const ViewRecord &)
+{
+    const MainWindowState &s = state;
+    controls.LBLREF = QStringLiteral("Reference - Beam");
+    controls.LBLAlt = altText(s.settings.BeamAlt);
+    controls.LBLAZ = azText(s.settings.BeamAz);
+    controls.LBLRA = ModuleHorizel::FormatRA(s.BeamRA);
+    controls.LBLDEC = ModuleHorizel::FormatDEC(s.BeamDEC);
+    const double column = 720.0 - s.BeamRA * 30.0;
+    const double row = (s.BeamDEC + 90.0) * 2.0;
+    if (column >= 0.0 && row >= 0.0) {
+        if (const auto value = map().TemperatureMapValue(roundHalfEven(column), roundHalfEven(row)))
+            controls.LBLBKG = NumberPicture::format(*value, QStringLiteral("#####0.00"));
+    }
+}
+
+void FormMainCore::updateObjectWatches()
+{
+    const ViewRecord &working = state.views.Views[0];
+    for (QWidget *w : OpenWindows::list()) {
+        if (OpenWindows::tagOf(w) != QStringLiteral("Object Watch"))
+            continue;
+        w->setProperty("wTime", working.ViewDate);
+        w->setProperty("wlmst", working.LMST);
+        QMetaObject::invokeMethod(w, "UpdateAll", Qt::DirectConnection);
+    }
+}
+
+void FormMainCore::periodicRefresh()
+{
+    MainWindowState &s = state;
+    ++s.UpdateCounter;
+    if (s.UpdateCounter <= s.settings.UpdateInterval)
+        return;
+    // Counted from now even when the redraw below fails, so a failing redraw is not
+    // retried every second.
+    s.UpdateCounter = 0;
+    bool recentred = true;
+    if (!controls.PicSkyMapVisible && s.Tracking) {
+        map().SetViewtoRADEC(s.TrackingRA, s.TrackingDec);
+        if (options().DomeViewOn)
+            map().SkyMap_UpdateSkymap();
+    } else if (s.settings.CenterOnMeridian) {
+        map().SetViewtoMeridian();
+        if (options().DomeViewOn) {
+            map().SkyMap_UpdateSkymap();
+            map().SkyMap_PlotBeam();
+        }
+    } else if (s.settings.CenterOnBeam) {
+        map().SetViewtoBeam();
+        if (options().DomeViewOn) {
+            map().SkyMap_UpdateSkymap();
+            map().SkyMap_PlotBeam();
+        }
+    } else {
+        recentred = false;
+        refreshView();
+    }
+    if (recentred)
+        controls.PicSkyMapVisible = options().DomeViewOn;
+    if (controls.ListView1Visible && controls.txtLBLSrcList.contains(QStringLiteral("Beam")))
+        catalog().GetBeamSources();
+    if (!s.FirstRefreshDone) {
+        s.FirstRefreshDone = true;
+        if (state.settings.AutoNews)
+            news().CheckForNews(0);
+    }
+}
+
+void FormMainCore::Timer2_Timer()
+{
+    if (state.Closing)
+        return;
+    map().PointHere(state.PointerX, state.PointerY);
+}
+
+void FormMainCore::ShowStatus()
+{
+    if (!state.Tracking)
+        return;
+    controls.LBLStatus = QStringLiteral("Tracking Mode  RA ") +
+                         ModuleHorizel::FormatRA(state.TrackingRA) + QStringLiteral("  DEC ") +
+                         ModuleHorizel::FormatDEC(state.TrackingDec);
+}
+
+void FormMainCore::refreshView()
+{
+    map().RefreshView();
+    controls.DTPickEnabled = state.views.current().RealTime == 0;
+    touch();
+}
+
+// ---- Commands ----------------------------------------------------------------------
+
+void FormMainCore::mnuUpdateInterval_Click()
+{
+    const QString answer = Platform::prompter().input(
+        QStringLiteral("Enter the interval in seconds you want the\r\n"
+                       "screen to update in Real Time Mode.\r\n"
+                       "Note: 5 second minimum."),
+        QStringLiteral("Update Interval"), QString::number(state.settings.UpdateInterval));
+    if (answer.trimmed().isEmpty())
+        return;
+    const double value = StartUp::leadingNumber(answer).value_or(0.0);
+    if (value >= 5.0) {
+        state.settings.UpdateInterval = roundHalfEven(value);
+        Platform::SaveSetting(kApp, kSettings, QStringLiteral("UpdateInterval"), answer);
+    } else {
+        Platform::prompter().message(
+            QStringLiteral("There is a 5 second minimum to the Update Intervval."));
+        state.settings.UpdateInterval = 5;
+    }
+}
+
+void FormMainCore::SetFixedTime()
+{
+    controls.cmdUpdateSkyTimeVisible = true;
+    processState().RealTime = false;
+    state.views.current().RealTime = vbFlag(false);
+    controls.mnuRealTimeChecked = false;
+    Timer1.stop();
+    refreshView();
+    controls.cmdTime = QStringLiteral("Fixed Time");
+    controls.LBLStatus = QStringLiteral("Fixed Time");
+    touch();
+}
+
+void FormMainCore::SetRealTime(bool reopenInfo)
+{
+    processState().RealTime = true;
+    controls.mnuRealTimeChecked = true;
+    Timer1.start();
+    controls.cmdUpdateSkyTimeVisible = false;
+    if (reopenInfo)
+        info().reopenInfoWindows();
+    refreshView();
+    controls.cmdTime = QStringLiteral("Real Time");
+    touch();
+}
+
+void FormMainCore::mnuRealTime_Click()
+{
+    ProcessState &ps = processState();
+    const bool wasRealTime = ps.RealTime;
+    ps.RealTime = !ps.RealTime;
+    if (wasRealTime)
+        SetFixedTime();
+    else
+        SetRealTime();
+    controls.mnuRealTimeChecked = ps.RealTime;
+    state.views.current().RealTime = vbFlag(ps.RealTime);
+    if (ps.RealTime)
+        Timer1.start();
+    else
+        Timer1.stop();
+    refreshView();
+    controls.LBLStatus = ps.RealTime ? QStringLiteral("Real Time") : QStringLiteral("Fixed Time");
+    touch();
+}
+
+void FormMainCore::MnuNewWindow_Click()
+{
+    const auto answer = Platform::prompter().message(
+        QStringLiteral("The ability to open a second Horizel window\r\n"
+                       "is provisional. Some inteactions may occur between\r\n"
+                       "instances of the program."),
+        Platform::MsgButtons::OkCancel, Platform::MsgIcon::None,
+        QStringLiteral("Provisional Feature"));
+    if (answer != Platform::MsgResult::Cancel)
+        emit newWindowRequested();
+}
+
+void FormMainCore::mnuExit_Click()
+{
+    trapped("exit", [this] { emit closeRequested(); });
+}
+
+void FormMainCore::showAspectSlider(const QString &message)
+{
+    controls.Slider1Visible = true;
+    controls.LBLStatus = QStringLiteral("Press Escape to Stop Adjustment");
+    touch();
+    Platform::prompter().message(message, Platform::MsgButtons::Ok);
+}
+
+void FormMainCore::mnuAdjustAspect_Click()
+{
+    showAspectSlider(QStringLiteral(" F12 also allows you to set the vertical map aspect using "
+                                    "the slider control. Press escape to remove the adjustment."));
+}
+
+void FormMainCore::mnuShowTelescopePanel_Click()
+{
+    state.settings.ShowTelescopePanel = !state.settings.ShowTelescopePanel;
+    Platform::SaveSetting(kApp, kSettings, QStringLiteral("ShowTelescopePanel"),
+                          state.settings.ShowTelescopePanel ? QStringLiteral("True")
+                                                            : QStringLiteral("False"));
+    controls.mnuShowTelescopePanelChecked = state.settings.ShowTelescopePanel;
+    controls.FrameRotVisible = state.settings.ShowTelescopePanel;
+    touch();
+    if (m_ui)
+        m_ui->layoutPass();
+}
+
+void FormMainCore::mnuResetView_Click()
+{
+    map().ResetView(0);
+}
+
+void FormMainCore::Form_KeyDown(int keyCode)
+{
+    ViewSet &v = state.views;
+    if (keyCode == vbKeyF2) {
+        if (v.CurrentView > 0) {
+            --v.CurrentView;
+            refreshView();
+        }
+    }
+    if (keyCode == vbKeyF3) {
+        if (v.CurrentView < ViewSet::kViewCount - 1 &&
+            v.Views[static_cast<size_t>(v.CurrentView + 1)].inUse()) {
+            ++v.CurrentView;
+            refreshView();
+        }
+    }
+    if (keyCode == vbKeyF4)
+        catalog().mnuFindObject_Click();
+    if (keyCode == vbKeyF12)
+        showAspectSlider(QStringLiteral(" F12 allows you to set the vertical map aspect using the "
+                                        "slider control. Press escape to remove the adjustment."));
+    auto scrolled = [this] {
+        if (m_ui)
+            m_ui->repaintMap();
+    };
+    if (keyCode == vbKeyLeft) {
+        map().ScrollLeft();
+        scrolled();
+    }
+    if (keyCode == vbKeyRight) {
+        map().ScrollRight();
+        scrolled();
+    }
+    if (keyCode == vbKeyUp) {
+        map().ScrollUp();
+        scrolled();
+    }
+    if (keyCode == vbKeyDown) {
+        map().ScrollDown();
+        scrolled();
+    }
+}
+
+void FormMainCore::Form_KeyPress(int charCode)
+{
+    if (charCode != 27)
+        return;
+    state.AbortRequested = true;
+    if (controls.Slider1Visible) {
+        controls.Slider1Visible = false;
+        controls.LBLStatus.clear();
+        touch();
+    }
+}
+
+void FormMainCore::Form_MouseMove()
+{
+    if (controls.LBLNextTransitVisible && !state.Tracking) {
+        controls.LBLNextTransitVisible = false;
+        controls.Label1Visible[5] = false;
+        controls.LBLNextBeamTransitVisible = false;
+        controls.Label1Visible[9] = false;
+    }
+    if (controls.LBLBKGVisible) {
+        controls.LBLBKGVisible = false;
+        controls.Label1Visible[6] = false;
+    }
+    touch();
+}
+
+void FormMainCore::Slider1_MouseUp(int value)
+{
+    controls.Slider1Value = value;
+    if (m_ui)
+        m_ui->layoutPass();
+    Platform::SaveSetting(kApp, kSettings, QStringLiteral("AspectY"), QString::number(value));
+}
+
+void FormMainCore::cmdLocal_Click()
+{
+    ProcessState &ps = processState();
+    ps.ShowLocalTime = !ps.ShowLocalTime;
+    controls.cmdLocal = ps.ShowLocalTime ? QStringLiteral("Local") : QStringLiteral("UT");
+    touch();
+}
+
+void FormMainCore::cmdConnectToScope_Click()
+{
+    if (telescope().socketConnected() || state.Connected)
+        telescope().DisconnectFromScope();
+    else
+        telescope().ConnectToTelescope();
+    telescope().UpdateTaskMenus();
+    touch();
+}
+
+void FormMainCore::cmdHideTaskList_Click()
+{
+    controls.LVVisible = !controls.LVVisible;
+    controls.cmdHideTaskList =
+        controls.LVVisible ? QStringLiteral("Hide Task List") : QStringLiteral("Show Task List");
+    touch();
+    if (m_ui) {
+        m_ui->layoutPass();
+        m_ui->focusTaskListOrMap(controls.LVVisible);
+    }
+}
+
+void FormMainCore::cmdDomeSize_Click()
+{
+    if (state.DomeLarge) {
+        controls.cmdDomeSize = QStringLiteral("^");
+        controls.cmdDomeSizeToolTip = QStringLiteral("Enlarge Dome View");
+        state.DomeLarge = false;
+    } else {
+        controls.cmdDomeSizeToolTip = QStringLiteral("Shrink Dome View");
+        controls.cmdDomeSize = QStringLiteral("v");
+        state.DomeLarge = true;
+    }
+    touch();
+    map().SizeDome();
+    map().PositionDomeView();
+    refreshView();
+    if (m_ui)
+        m_ui->afterDomeResize();
+}
+
+void FormMainCore::cmdBeamChar_Click()
+{
+    map().mnuBeamCharacteristics_Click();
+}
+
+void FormMainCore::cmdBeamList_Click()
+{
+    catalog().GetBeamSources();
+}
+
+void FormMainCore::cmdListScreen_Click()
+{
+    info().DoInfo(true);
+}
+
+// ---- What the settings and display options reach of this window ------------------
+
+void WindowOptionsHost::ClearTelescope()
+{
+    m_core.telescope().ClearTelescope();
+}
+
+void WindowOptionsHost::LoadTelescopeDefinition(const QString &path)
+{
+    m_core.telescope().LoadTelescopeDefinition(path);
+}
+
+void WindowOptionsHost::setConnectPending(bool pending)
+{
+    m_core.state.ConnectPending = pending;
+}
+
+void WindowOptionsHost::setAspectSlider(qint32 value)
+{
+    m_core.controls.Slider1Value = std::clamp(value, 0, 60);
+    m_core.controls.Slider1Visible = false;
+}
+
+void WindowOptionsHost::LoadObserver(const QString &path)
+{
+    m_core.observer().LoadObserver(path, true);
+}
+
+double WindowOptionsHost::ObserverLongitude() const
+{
+    return processState().ObserverLongitude;
+}
+
+double WindowOptionsHost::ObserverLatitude() const
+{
+    return processState().ObserverLatitude;
+}
+
+double WindowOptionsHost::TimeZone() const
+{
+    return m_core.state.TimeZone;
+}
+
+void WindowOptionsHost::LoadHorizonFile(const QString &path)
+{
+    m_core.catalog().LoadHorizonFile(path);
+}
+
+bool WindowOptionsHost::LoadBackground(const QString &path)
+{
+    return m_core.map().LoadBackground(path);
+}
+
+void WindowOptionsHost::LoadBackgroundColors()
+{
+    m_core.map().LoadBackgroundColors();
+}
+
+void WindowOptionsHost::setMapBackColor(qint32 color)
+{
+    m_core.map().setMapBackColor(color);
+}
+
+void WindowOptionsHost::LoadSources(const QString &path)
+{
+    m_core.catalog().LoadSources(path);
+}
+
+void WindowOptionsHost::setSourceFileCaption(const QString &caption)
+{
+    m_core.controls.mnuSourceFile = caption;
+}
+
+void WindowOptionsHost::LoadPulsars(const QString &path)
+{
+    m_core.catalog().LoadPulsars(path);
+}
+
+void WindowOptionsHost::UpdateTZBias()
+{
+    ModuleHorizel::SystemClockTZ = m_core.state.settings.SystemClockTZ;
+    processState().ObserverTimeZone = m_core.state.TimeZone;
+    ModuleHorizel::UpdateTZBias();
+}
+
+void WindowOptionsHost::UpdateObserverLabel()
+{
+    m_core.observer().UpdateObserverLabel();
+}
+
+void WindowOptionsHost::RefreshView()
+{
+    m_core.refreshView();
+}
+
+void WindowOptionsHost::ZoomTo(double ra1, double ra2, double dec1, double dec2)
+{
+    m_core.map().ZoomTo(ViewLimits{ra1, ra2, dec1, dec2});
+}
+
+void WindowOptionsHost::SetViewtoMeridian()
+{
+    m_core.map().SetViewtoMeridian();
+}
+
+void WindowOptionsHost::SetViewtoBeam()
+{
+    m_core.map().SetViewtoBeam();
+}
+
+void WindowOptionsHost::PositionDomeView()
+{
+    m_core.map().PositionDomeView();
+}
+
+void WindowOptionsHost::SetFixedTime()
+{
+    m_core.SetFixedTime();
+}
+
+void WindowOptionsHost::setPickerDate(double dateTime)
+{
+    m_core.controls.DTPick = DateTimeValue::toQDateTime(dateTime);
+    m_core.touch();
+}
+
+bool WindowOptionsHost::ShowLocalTime() const
+{
+    return processState().ShowLocalTime;
+}
+
+double WindowOptionsHost::ObserverTimeZone() const
+{
+    return processState().ObserverTimeZone;
+}
+
+void WindowOptionsHost::optionChecksChanged()
+{
+    m_core.syncOptionFlags();
+}
+
+void FormMainCore::syncOptionFlags()
+{
+    // The readout formats are module flags of the angle texts; the settings keep the
+    // stored option, the module the one the texts are written with.
+    ModuleHorizel::ShowALTAZhhmmss = state.settings.ShowALTAZhhmmss;
+    ModuleHorizel::ShowRADEChhmmss = state.settings.ShowRADEChhmmss;
+    touch();
+}
+
+void StoreSettingsService::GetDefaults()
+{
+    SettingsIO::GetDefaults(m_core.options());
+    m_core.syncOptionFlags();
+}
+
+void StoreSettingsService::SaveDefaults()
+{
+    SettingsIO::SaveDefaults(m_core.options());
+}

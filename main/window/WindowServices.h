@@ -1,0 +1,284 @@
+#pragma once
+// What the main window calls in the other subsystems of the main program: the sky map,
+// the catalogues, the object information and watch windows, the telescope client, the
+// observer, the settings reader, the news check and the planning tools.
+//
+// Each subsystem gives the window one object per main window through the
+// WindowServicesFactory. Until a subsystem provides its own, the window uses the
+// Pending... object of that interface: it does nothing that can be seen, and never
+// pretends to have done the work (a loader loads nothing, a redraw draws nothing).
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FormMainCore;
+
+// The four limits of a view: RA in hours of the left and right edge, Dec in degrees of
+// the top and bottom edge.
+struct ViewLimits
+{
+    double RA1 = 0.0;
+    double RA2 = 0.0;
+    double Dec1 = 0.0;
+    double Dec2 = 0.0;
+};
+
+// The sky map: drawing of Pic1, its projection, navigation, the dome view, the beam and
+// the selected-point marker.
+class MapService
+{
+public:
+    virtual ~MapService() = default;
+    // The map picture Pic1, created inside `parent`; nullptr leaves an empty map area.
+    virtual QWidget *createMapWidget(QWidget *parent) = 0;
+    // A redraw runs (shut-down waits for it).
+    virtual bool BusyDrawing() const = 0;
+    // Redraw of the current view; with limits, they are stored into the current view first.
+    virtual void RefreshView(const std::optional<ViewLimits> &limits = std::nullopt) = 0;
+    // The full map; no drawing when `noRedraw` is 1.
+    virtual void ResetView(int noRedraw) = 0;
+    virtual void SetViewtoRADEC(double raHours, double decDeg) = 0;
+    virtual void SetViewtoMeridian() = 0;
+    virtual void SetViewtoBeam() = 0;
+    virtual void RedrawAntennas() = 0;
+    // RA in hours under a pixel column of the map; nullopt while there is no map.
+    virtual std::optional<double> Pix2RA(double x) const = 0;
+    virtual void SkyMap_UpdateSkymap() = 0;
+    virtual void SkyMap_PlotBeam() = 0;
+    virtual void ScrollLeft() = 0;
+    virtual void ScrollRight() = 0;
+    virtual void ScrollUp() = 0;
+    virtual void ScrollDown() = 0;
+    virtual void SizeDome() = 0;
+    virtual void PositionDomeView() = 0;
+    // One frame of the selected-point marker at (x, y).
+    virtual void PointHere(double x, double y) = 0;
+    // The beam outline from the beam's centre and widths.
+    virtual void CalcBeamEdge() = 0;
+    // The beam dialog (pauses the clock for its duration).
+    virtual void mnuBeamCharacteristics_Click() = 0;
+    // Zooms the current view to these limits and redraws.
+    virtual void ZoomTo(const ViewLimits &limits) = 0;
+    // Loads the background picture (and its temperature map); false when not loaded.
+    virtual bool LoadBackground(const QString &path) = 0;
+    // Loads the colour scheme that belongs to the background picture.
+    virtual void LoadBackgroundColors() = 0;
+    // Background colour of the map picture pic2, a colour number.
+    virtual void setMapBackColor(qint32 color) = 0;
+    // The background value grid: 721 columns by 361 rows; nullopt outside the grid.
+    virtual std::optional<float> TemperatureMapValue(int column, int row) const = 0;
+};
+
+// Catalogues and source data.
+class CatalogService
+{
+public:
+    virtual ~CatalogService() = default;
+    virtual void LoadStars() = 0;
+    virtual void LoadConstellations() = 0;
+    virtual void LoadSources(const QString &path) = 0;
+    virtual void LoadPulsars(const QString &path) = 0;
+    virtual void LoadHorizonFile(const QString &path) = 0;
+    // Lists the objects inside the beam into the source-list pop-up.
+    virtual void GetBeamSources() = 0;
+    // The loaded source catalogue was changed and not saved.
+    virtual bool SourceFileChanged() const = 0;
+    virtual void clearSourceFileChanged() = 0;
+    // The catalogue's path (FormMain.Sourcefile).
+    virtual QString Sourcefile() const = 0;
+    // Writes the catalogue to `path`; reports its own errors; false when not written.
+    virtual bool SaveSrcCatAs(const QString &path) = 0;
+    virtual void mnuFindObject_Click() = 0;
+};
+
+// Object information and the object-watch windows.
+class InfoService
+{
+public:
+    virtual ~InfoService() = default;
+    virtual void LoadWatches() = 0;
+    virtual void SaveObjectWatches() = 0;
+    // Lists the objects near the pointer, or every object in the view.
+    virtual void DoInfo(bool wholeView) = 0;
+    // Reopens the information windows (real-time mode switched on).
+    virtual void reopenInfoWindows() = 0;
+};
+
+// The telescope client and task list.
+class TelescopeService
+{
+public:
+    virtual ~TelescopeService() = default;
+    // Closes any connection and forgets the loaded telescope.
+    virtual void ClearTelescope() = 0;
+    // Reads a telescope definition; no message when it cannot be read.
+    virtual void LoadTelescopeDefinition(const QString &path) = 0;
+    // Sets and clears Connecting, sets Connected on success, reports its own failures.
+    virtual void ConnectToTelescope() = 0;
+    virtual void DisconnectFromScope() = 0;
+    // The control-point socket reports a connection.
+    virtual bool socketConnected() const = 0;
+    virtual void UpdateTaskMenus() = 0;
+    // Tasks becomes one slot holding a new immediate task.
+    virtual void resetTasks() = 0;
+};
+
+// The observer location (observer file and FormObserver).
+class ObserverService
+{
+public:
+    virtual ~ObserverService() = default;
+    // Reads the observer file into the process's observer values and every view.
+    virtual void LoadObserver(const QString &path, bool noRefresh) = 0;
+    // Writes the observer caption LBLObserver.
+    virtual void UpdateObserverLabel() = 0;
+    // The first-use question: FormObserver modal with chkDetectTZ and ChkMakeDefault
+    // ticked and cmdCancel disabled, so the user must confirm a location.
+    virtual void askFirstUseLocation() = 0;
+    // The daylight-saving rule of the observer (FormMain.oDSTRule).
+    virtual int oDSTRule() const = 0;
+};
+
+// The settings reader and writer of the main program ("&Load Settings", "&Save
+// Settings"); by default the settings library's.
+class SettingsService
+{
+public:
+    virtual ~SettingsService() = default;
+    virtual void GetDefaults() = 0;
+    virtual void SaveDefaults() = 0;
+};
+
+// The news check on the web.
+class NewsService
+{
+public:
+    virtual ~NewsService() = default;
+    // mode 0: the automatic check of the first periodic refresh.
+    virtual void CheckForNews(int mode) = 0;
+};
+
+// The planning and conversion tools.
+class ToolsService
+{
+public:
+    virtual ~ToolsService() = default;
+    // Empties the ephemeris point arrays to their one element.
+    virtual void clearEphemeris() = 0;
+};
+
+struct WindowServices
+{
+    std::unique_ptr<MapService> map;
+    std::unique_ptr<CatalogService> catalog;
+    std::unique_ptr<InfoService> info;
+    std::unique_ptr<TelescopeService> telescope;
+    std::unique_ptr<ObserverService> observer;
+    std::unique_ptr<SettingsService> settings;
+    std::unique_ptr<NewsService> news;
+    std::unique_ptr<ToolsService> tools;
+};
+
+// Makes the services of one main window; each may be left null, and the window then
+// uses the matching Pending... object.
+using WindowServicesFactory = std::function<WindowServices(FormMainCore &)>;
+
+// ---- Stand-ins until each subsystem provides its own ---------------------------------
+
+// No map yet: no map widget, nothing is drawn, no projection.
+class PendingMapService : public MapService
+{
+public:
+    QWidget *createMapWidget(QWidget *) override { return nullptr; }
+    bool BusyDrawing() const override { return false; }
+    void RefreshView(const std::optional<ViewLimits> &) override {}
+    void ResetView(int) override {}
+    void SetViewtoRADEC(double, double) override {}
+    void SetViewtoMeridian() override {}
+    void SetViewtoBeam() override {}
+    void RedrawAntennas() override {}
+    std::optional<double> Pix2RA(double) const override { return std::nullopt; }
+    void SkyMap_UpdateSkymap() override {}
+    void SkyMap_PlotBeam() override {}
+    void ScrollLeft() override {}
+    void ScrollRight() override {}
+    void ScrollUp() override {}
+    void ScrollDown() override {}
+    void SizeDome() override {}
+    void PositionDomeView() override {}
+    void PointHere(double, double) override {}
+    void CalcBeamEdge() override {}
+    void mnuBeamCharacteristics_Click() override {}
+    void ZoomTo(const ViewLimits &) override {}
+    bool LoadBackground(const QString &) override { return false; }
+    void LoadBackgroundColors() override {}
+    void setMapBackColor(qint32) override {}
+    std::optional<float> TemperatureMapValue(int, int) const override { return std::nullopt; }
+};
+
+// No catalogues yet: nothing is loaded, so nothing is ever changed or saved.
+class PendingCatalogService : public CatalogService
+{
+public:
+    void LoadStars() override {}
+    void LoadConstellations() override {}
+    void LoadSources(const QString &) override {}
+    void LoadPulsars(const QString &) override {}
+    void LoadHorizonFile(const QString &) override {}
+    void GetBeamSources() override {}
+    bool SourceFileChanged() const override { return false; }
+    void clearSourceFileChanged() override {}
+    QString Sourcefile() const override { return {}; }
+    bool SaveSrcCatAs(const QString &) override { return false; }
+    void mnuFindObject_Click() override {}
+};
+
+// No object information yet: no watch windows are opened or written.
+class PendingInfoService : public InfoService
+{
+public:
+    void LoadWatches() override {}
+    void SaveObjectWatches() override {}
+    void DoInfo(bool) override {}
+    void reopenInfoWindows() override {}
+};
+
+// No telescope client yet: it never connects, so Connected stays clear.
+class PendingTelescopeService : public TelescopeService
+{
+public:
+    void ClearTelescope() override {}
+    void LoadTelescopeDefinition(const QString &) override {}
+    void ConnectToTelescope() override {}
+    void DisconnectFromScope() override {}
+    bool socketConnected() const override { return false; }
+    void UpdateTaskMenus() override {}
+    void resetTasks() override {}
+};
+
+// No observer file reader or observer window yet: the observer keeps its values.
+class PendingObserverService : public ObserverService
+{
+public:
+    void LoadObserver(const QString &, bool) override {}
+    void UpdateObserverLabel() override {}
+    void askFirstUseLocation() override {}
+    int oDSTRule() const override { return 0; }
+};
+
+// No web news check yet.
+class PendingNewsService : public NewsService
+{
+public:
+    void CheckForNews(int) override {}
+};
+
+// No planning tools yet: there are no ephemeris arrays to empty.
+class PendingToolsService : public ToolsService
+{
+public:
+    void clearEphemeris() override {}
+};

@@ -1,0 +1,136 @@
+// The 584-byte source record and the catalogue file reader/writer.
+#include "CatalogTestSupport.h"
+
+#include "catalog/SourceRecord.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+using Catalog::SourceRecord;
+using namespace CatalogTest;
+
+namespace {
+
+double f64At(const QByteArray &b, int offset)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(b.constData() + offset);
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+} // namespace
+
+TEST(SourceRecordCodec, EveryBytePatternRoundTripsExactly)
+{
+    for (unsigned seed : {1u, 2u, 3u, 42u, 584u, 9999u}) {
+        const QByteArray bytes = randomBytes(SourceRecord::kLength, seed);
+        const SourceRecord r = SourceRecord::decode(bytes.constData());
+        EXPECT_EQ(r.encode(), bytes) << "seed " << seed;
+    }
+    // All 256 byte values inside the comment.
+    QByteArray bytes(SourceRecord::kLength, '\0');
+    for (int i = 0; i < SourceRecord::kCommentLength; ++i)
+        bytes[184 + i] = static_cast<char>(i % 256);
+    EXPECT_EQ(SourceRecord::decode(bytes.constData()).encode(), bytes);
+}
+
+TEST(SourceRecordCodec, FieldsSitAtTheirOffsets)
+{
+    SourceRecord r;
+    r.RA = 12.5;
+    r.Dec = -33.25;
+    r.Epoch = 2000.0;
+    for (int i = 0; i < SourceRecord::kSlots; ++i) {
+        r.Freq[static_cast<size_t>(i)] = 100.0 * (i + 1);
+        r.Flux[static_cast<size_t>(i)] = 0.5 * (i + 1);
+    }
+    r.Comment = QStringLiteral("Name = Caf\u00e9 \u20ac\r\n");
+    const QByteArray b = r.encode();
+    ASSERT_EQ(b.size(), 584);
+    EXPECT_EQ(f64At(b, 0), 12.5);
+    EXPECT_EQ(f64At(b, 8), -33.25);
+    EXPECT_EQ(f64At(b, 16), 2000.0);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(f64At(b, 24 + 8 * i), 100.0 * (i + 1)) << "Freq " << i;
+        EXPECT_EQ(f64At(b, 104 + 8 * i), 0.5 * (i + 1)) << "Flux " << i;
+    }
+    // Windows-1252: one byte per character, blank-padded to 400, no terminator.
+    const QByteArray comment = b.mid(184);
+    EXPECT_EQ(comment.left(15), QByteArray("Name = Caf\xe9 \x80\r\n"));
+    EXPECT_EQ(comment.mid(15), QByteArray(385, ' '));
+    const SourceRecord back = SourceRecord::decode(b.constData());
+    EXPECT_EQ(back.Comment.size(), 400);
+    EXPECT_TRUE(back.Comment.startsWith(QStringLiteral("Name = Caf\u00e9 \u20ac\r\n")));
+}
+
+TEST(SourceRecordCodec, LongCommentIsCutAt400AndSpecialDoublesSurvive)
+{
+    SourceRecord r;
+    r.Comment = QString(450, u'x');
+    r.RA = -0.0;
+    r.Dec = std::numeric_limits<double>::quiet_NaN();
+    r.Epoch = std::numeric_limits<double>::infinity();
+    const QByteArray b = r.encode();
+    EXPECT_EQ(b.mid(184), QByteArray(400, 'x'));
+    const SourceRecord back = SourceRecord::decode(b.constData());
+    EXPECT_TRUE(std::signbit(back.RA));
+    EXPECT_TRUE(std::isnan(back.Dec));
+    EXPECT_TRUE(std::isinf(back.Epoch));
+    EXPECT_EQ(back.encode(), b);
+}
+
+TEST(SourceFile, CountsWholeRecordsAndReportsATrailingPartOne)
+{
+    QTemporaryDir dir;
+    const QByteArray three = sourceFile({source(1, 1), source(2, 2), source(3, 3)});
+    struct Case
+    {
+        int extra;
+        qsizetype records;
+        qint64 partial;
+    };
+    for (const Case c : {Case{0, 3, 0}, Case{200, 3, 200}, Case{300, 3, 300}, Case{583, 3, 583}}) {
+        const QString path = dir.filePath(QStringLiteral("c%1.dat").arg(c.extra));
+        ASSERT_TRUE(writeBytes(path, three + QByteArray(c.extra, '\x7f')));
+        const Catalog::SourceFileContent content = Catalog::readSourceFile(path);
+        EXPECT_TRUE(content.opened);
+        EXPECT_EQ(content.records.size(), c.records) << "extra " << c.extra;
+        EXPECT_EQ(content.partialBytes, c.partial) << "extra " << c.extra;
+        ASSERT_EQ(content.records.size(), 3);
+        EXPECT_EQ(content.records[2].RA, 3.0);
+    }
+    const Catalog::SourceFileContent missing =
+        Catalog::readSourceFile(dir.filePath(QStringLiteral("none.dat")));
+    EXPECT_FALSE(missing.opened);
+    EXPECT_FALSE(missing.error.isEmpty());
+}
+
+TEST(SourceFile, WriteReplacesWholeAndAFailedWriteKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cat.dat"));
+    ASSERT_TRUE(writeBytes(path, QByteArray(584 * 5, 'a')));
+    QString error;
+    ASSERT_TRUE(Catalog::writeSourceFile(path, {source(1, 2), source(3, 4)}, &error))
+        << qPrintable(error);
+    EXPECT_EQ(readBytes(path), sourceFile({source(1, 2), source(3, 4)}));
+
+    const QString bad = dir.filePath(QStringLiteral("no/such/folder/cat.dat"));
+    EXPECT_FALSE(Catalog::writeSourceFile(bad, {source(1, 2)}, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(SourceFile, CheckForZeroSrcFindsTheFirstEmptyRecord)
+{
+    EXPECT_EQ(Catalog::CheckForZeroSrc({source(1, 1), source(0, 0), source(0, 0)}), 1);
+    EXPECT_EQ(Catalog::CheckForZeroSrc({source(1, 1), source(0, 1), source(1, 0)}), -1);
+    EXPECT_EQ(Catalog::CheckForZeroSrc({SourceRecord::blank()}), 0);
+}

@@ -1,0 +1,215 @@
+// The star file and the constellation figures.
+#include "CatalogTestSupport.h"
+
+#include "catalog/StarCatalog.h"
+
+#include "platform/Prompter.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using Catalog::ConstellationSegment;
+using Catalog::StarCatalog;
+using Catalog::StarRecord;
+using Platform::ScriptedPrompter;
+using namespace CatalogTest;
+
+namespace {
+
+QByteArray stars(int n)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i) {
+        StarRecord s;
+        s.RA = static_cast<float>(i) / 100.0f;
+        s.Dec = static_cast<float>(i % 90);
+        s.Magnitude = 1.5f;
+        s.Info = QStringLiteral("HR>%1").arg(i);
+        out += s.encode();
+    }
+    return out;
+}
+
+// An extract whose star n sits at RA n/1000 h and Dec -n/100 degrees.
+QString extract(int lines = StarCatalog::kBrightStars)
+{
+    QString text;
+    for (int n = 1; n <= lines; ++n)
+        text += QStringLiteral("%1\t%2\t%3\r\n").arg(n).arg(n / 1000.0).arg(-n / 100.0);
+    return text;
+}
+
+ConstellationSegment seg(int a, int b)
+{
+    auto ra = [](int n) { return n / 1000.0; };
+    auto dec = [](int n) { return -n / 100.0; };
+    return {ra(a), ra(b), dec(a), dec(b)};
+}
+
+void expectSegments(const StarCatalog &c, const QList<ConstellationSegment> &want)
+{
+    ASSERT_EQ(c.ConstellationLines.size(), want.size() + 1);
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        const ConstellationSegment &g = c.ConstellationLines[i + 1];
+        const ConstellationSegment &w = want[i];
+        EXPECT_DOUBLE_EQ(g.RA1, w.RA1) << "segment " << i + 1;
+        EXPECT_DOUBLE_EQ(g.RA2, w.RA2) << "segment " << i + 1;
+        EXPECT_DOUBLE_EQ(g.Dec1, w.Dec1) << "segment " << i + 1;
+        EXPECT_DOUBLE_EQ(g.Dec2, w.Dec2) << "segment " << i + 1;
+    }
+}
+
+struct Figures
+{
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    StarCatalog cat;
+    QString ext = dir.filePath(QStringLiteral("BSC5_Extract.txt"));
+    QString fig = dir.filePath(QStringLiteral("constFigures_Short.txt"));
+
+    Figures() { writeBytes(ext, extract().toLatin1()); }
+    void load(const QString &figures)
+    {
+        writeBytes(fig, figures.toLatin1());
+        cat.LoadConstellations(ext, fig);
+    }
+};
+
+} // namespace
+
+TEST(StarRecordCodec, RoundTripsAndKeepsItsLayout)
+{
+    const QByteArray bytes = randomBytes(StarRecord::kLength, 120);
+    EXPECT_EQ(StarRecord::decode(bytes.constData()).encode(), bytes);
+    StarRecord s;
+    s.RA = 6.75f;
+    s.Dec = -16.7f;
+    s.Magnitude = -1.46f;
+    s.Info = QStringLiteral("HR>2491 Mag>-1.46 name>9 Alp CMa");
+    const QByteArray b = s.encode();
+    ASSERT_EQ(b.size(), 120);
+    EXPECT_EQ(StarRecord::decode(b.constData()).Magnitude, -1.46f);
+    EXPECT_EQ(b.mid(20, 32), QByteArray("HR>2491 Mag>-1.46 name>9 Alp CMa"));
+    EXPECT_EQ(b.mid(52), QByteArray(68, ' '));
+}
+
+TEST(LoadStars, KeepsWholeRecordsUpToTheLimit)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        int records;
+        int extraBytes;
+        qsizetype loaded;
+    };
+    for (const Case c : {Case{5, 0, 5}, Case{5, 60, 5}, Case{2001, 0, 2001}, Case{2005, 0, 2001},
+                         Case{0, 119, 0}}) {
+        const QString p =
+            dir.filePath(QStringLiteral("s%1_%2.dst").arg(c.records).arg(c.extraBytes));
+        ASSERT_TRUE(writeBytes(p, stars(c.records) + QByteArray(c.extraBytes, 'x')));
+        StarCatalog cat;
+        cat.LoadStars(p);
+        ASSERT_EQ(cat.Stars.size(), c.loaded) << c.records << " + " << c.extraBytes;
+        if (c.loaded > 0) {
+            EXPECT_EQ(cat.Stars.first().Info.trimmed(), QStringLiteral("HR>0"));
+            EXPECT_EQ(cat.Stars.last().Info.trimmed(), QStringLiteral("HR>%1").arg(c.loaded - 1));
+        }
+    }
+    StarCatalog missing;
+    missing.LoadStars(dir.filePath(QStringLiteral("none.dst")));
+    EXPECT_TRUE(missing.Stars.isEmpty());
+}
+
+TEST(LoadConstellations, ChainsGiveOneSegmentPerNeighbourPair)
+{
+    Figures f;
+    f.load(QStringLiteral("Ori\r\n5,7;\r\n# comment\r\n\r\n5,7,9,5;\r\n1,2,3\r\n;\r\n"));
+    expectSegments(f.cat, {seg(5, 7), seg(5, 7), seg(7, 9), seg(9, 5)});
+    EXPECT_TRUE(f.prompter.asked.empty());
+}
+
+TEST(LoadConstellations, NumbersAreRoundedAndZeroIsTheOrigin)
+{
+    Figures f;
+    f.load(QStringLiteral("12.5,13.5;\n0,x;\n 20 , 21 ;\n"));
+    expectSegments(f.cat, {seg(12, 14), ConstellationSegment{0, 0, 0, 0}, seg(20, 21)});
+}
+
+TEST(LoadConstellations, ASingleNumberStopsTheLoadKeepingEarlierSegments)
+{
+    Figures f;
+    f.load(QStringLiteral("1,2;\n3,4,5;\n12;\n6,7;\n"));
+    expectSegments(f.cat, {seg(1, 2), seg(3, 4), seg(4, 5)});
+    ASSERT_EQ(f.prompter.messages().size(), 1);
+    EXPECT_TRUE(f.prompter.messages()[0].startsWith(
+        QStringLiteral("There was an error loading the constellations\r\n")));
+}
+
+TEST(LoadConstellations, AStarNumberOutOfRangeStopsTheLoad)
+{
+    Figures f;
+    f.load(QStringLiteral("1,2;\n3,9111;\n"));
+    expectSegments(f.cat, {seg(1, 2)});
+    EXPECT_EQ(f.prompter.messages().size(), 1);
+}
+
+TEST(LoadConstellations, ANewLoadOverwritesAndEndsTheTable)
+{
+    Figures f;
+    f.load(QStringLiteral("1,2,3,4,5;\n"));
+    expectSegments(f.cat, {seg(1, 2), seg(2, 3), seg(3, 4), seg(4, 5)});
+    f.load(QStringLiteral("8,9;\n"));
+    expectSegments(f.cat, {seg(8, 9)});
+}
+
+TEST(LoadConstellations, DamagedExtractIsReportedAndChangesNothing)
+{
+    Figures f;
+    f.load(QStringLiteral("1,2;\n"));
+    ASSERT_TRUE(writeBytes(f.ext, extract(9000).toLatin1()));
+    f.cat.LoadConstellations(f.ext, f.fig);
+    expectSegments(f.cat, {seg(1, 2)});
+    ASSERT_EQ(f.prompter.messages().size(), 1);
+
+    QString noTabs = extract();
+    noTabs.replace(QStringLiteral("100\t0.1\t-1\r\n"), QStringLiteral("100 0.1 -1\r\n"));
+    ASSERT_TRUE(writeBytes(f.ext, noTabs.toLatin1()));
+    f.cat.LoadConstellations(f.ext, f.fig);
+    EXPECT_EQ(f.prompter.messages().size(), 2);
+
+    ASSERT_TRUE(writeBytes(f.ext, extract().toLatin1()));
+    f.load(QString());
+    EXPECT_EQ(f.prompter.messages().size(), 3) << "an empty figures file is an error";
+    expectSegments(f.cat, {seg(1, 2)});
+}
+
+TEST(LoadConstellations, MissingFilesAreNamedAndTheLayerSwitchedOff)
+{
+    struct Case
+    {
+        bool extract;
+        bool figures;
+        const char *named;
+    };
+    for (const Case c :
+         {Case{false, false, "BSC5_Extract.txt"}, Case{false, true, "BSC5_Extract.txt"},
+          Case{true, false, "constFigures_Short.txt"}}) {
+        QTemporaryDir dir;
+        ScriptedPrompter prompter;
+        const QString ext = dir.filePath(QStringLiteral("BSC5_Extract.txt"));
+        const QString fig = dir.filePath(QStringLiteral("constFigures_Short.txt"));
+        if (c.extract)
+            writeBytes(ext, extract().toLatin1());
+        if (c.figures)
+            writeBytes(fig, "1,2;\n");
+        StarCatalog cat;
+        cat.ShowConstellations = true;
+        cat.LoadConstellations(ext, fig);
+        EXPECT_FALSE(cat.ShowConstellations);
+        EXPECT_EQ(cat.ConstellationLines.size(), 1);
+        const QString missing = dir.filePath(QString::fromLatin1(c.named));
+        EXPECT_EQ(prompter.messages(), QStringList{QStringLiteral("The constellation file:\r\n") +
+                                                   missing + QStringLiteral("\r\nis missing.")});
+    }
+}

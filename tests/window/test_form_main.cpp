@@ -1,0 +1,341 @@
+// The main window itself, offscreen: start-up with an empty store, new windows, closing,
+// the stored position, the minimum size, keys and the menu bar.
+#include "WindowFakes.h"
+
+#include "window/FormMain.h"
+#include "window/OpenWindows.h"
+#include "window/StartUp.h"
+
+#include "platform/SettingsStore.h"
+#include "platform/UrlOpener.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QString positionSetting(const char *key)
+{
+    return Platform::GetSetting(StartUp::kApp, StartUp::kStartUpPosition, QString::fromLatin1(key));
+}
+
+class WindowFormMainTest : public WindowTest
+{
+protected:
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->parentWidget())
+                windows.append(w);
+        }
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
+        WindowTest::TearDown();
+    }
+    // Lets pending deletions and events run.
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+QStringList mainTags()
+{
+    QStringList tags;
+    for (const QString &t : OpenWindows::tags()) {
+        if (t.startsWith(QStringLiteral("main_")))
+            tags.append(t);
+    }
+    return tags;
+}
+
+} // namespace
+
+TEST_F(WindowFormMainTest, FirstStartAsksThenShowsTheWindowAndASecondStartDoesNot)
+{
+    FormMain *w = FormMain::open();
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_TRUE(prompts.asked[0].text.startsWith(
+        QStringLiteral("Please select a Latitude, Longitude, and Time Zone")));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Horizel     1.0.0"));
+    EXPECT_EQ(w->property("Tag").toString(), StartUp::kFirstMainTag);
+    EXPECT_EQ(OpenWindows::tags(), QStringList({StartUp::kFirstMainTag}))
+        << "the splash has closed";
+    // First use keeps the designed size (13230 x 6195 twips).
+    EXPECT_EQ(w->frameGeometry().width(),
+              static_cast<int>(StartUp::kDesignedRect.width / FormMain::twipsPerPixelX()));
+    w->close();
+    settle();
+
+    resetProcessState();
+    prompts.asked.clear();
+    FormMain *again = FormMain::open();
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(again->property("Tag").toString(), StartUp::kFirstMainTag);
+}
+
+TEST_F(WindowFormMainTest, ClockRunsInTheShownWindow)
+{
+    FormMain *w = FormMain::open();
+    EXPECT_TRUE(w->core().Timer1.isActive());
+    clock.advanceSecs(1);
+    w->core().Timer1_Timer();
+    auto *lmst = qobject_cast<QLabel *>(w->control(QStringLiteral("LBLlmst")));
+    ASSERT_NE(lmst, nullptr);
+    EXPECT_EQ(lmst->text(), w->core().controls.LBLlmst);
+    EXPECT_FALSE(lmst->text().isEmpty());
+    auto *ref = qobject_cast<QLabel *>(w->control(QStringLiteral("LBLREF")));
+    EXPECT_EQ(ref->text(), QStringLiteral("Reference - Beam"));
+}
+
+TEST_F(WindowFormMainTest, NewWindowGetsAUniqueTagAndClosingTheFirstClosesAll)
+{
+    FormMain *first = FormMain::open();
+    prompts.answer(Platform::MsgResult::Ok);
+    first->core().MnuNewWindow_Click();
+    prompts.answer(Platform::MsgResult::Ok);
+    first->core().MnuNewWindow_Click();
+    QStringList tags = mainTags();
+    ASSERT_EQ(tags.size(), 3);
+    EXPECT_EQ(tags[0], StartUp::kFirstMainTag);
+    EXPECT_NE(tags[1], tags[2]);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_TRUE(tags[i].startsWith(QStringLiteral("main_")));
+        EXPECT_NE(tags[i], StartUp::kFirstMainTag);
+    }
+    first->close();
+    settle();
+    EXPECT_TRUE(OpenWindows::list().isEmpty());
+}
+
+TEST_F(WindowFormMainTest, ClosingALaterWindowLeavesTheFirstOpen)
+{
+    FormMain *first = FormMain::open();
+    prompts.answer(Platform::MsgResult::Ok);
+    first->core().MnuNewWindow_Click();
+    ASSERT_EQ(mainTags().size(), 2);
+    QWidget *second = OpenWindows::list().last();
+    second->close();
+    settle();
+    EXPECT_EQ(mainTags(), QStringList({StartUp::kFirstMainTag}));
+    EXPECT_TRUE(first->isVisible());
+}
+
+TEST_F(WindowFormMainTest, ExitClosesTheWindow)
+{
+    FormMain *w = FormMain::open();
+    QPointer<FormMain> guard(w);
+    w->menuItem(QStringLiteral("mnuExit"))->trigger();
+    settle();
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(WindowFormMainTest, PositionStoredAtCloseOnlyForASensibleWindow)
+{
+    FormMain *w = FormMain::open();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect place(50, 40, std::max(700, screen.width() / 2),
+                      std::max(400, screen.height() / 2));
+    ASSERT_LT(place.right(), screen.width()) << "the test needs a screen of at least 760 x 450";
+    ASSERT_LT(place.bottom(), screen.height());
+    w->move(place.topLeft());
+    w->resize(place.size() - (w->frameGeometry().size() - w->geometry().size()));
+    ASSERT_EQ(w->frameGeometry(), place);
+    w->close();
+    settle();
+    const double tx = FormMain::twipsPerPixelX();
+    const double ty = FormMain::twipsPerPixelY();
+    EXPECT_EQ(positionSetting("Left").toDouble(), std::round(50 * tx));
+    EXPECT_EQ(positionSetting("Top").toDouble(), std::round(40 * ty));
+    EXPECT_EQ(positionSetting("Width").toDouble(), std::round(place.width() * tx));
+    EXPECT_EQ(positionSetting("Height").toDouble(), std::round(place.height() * ty));
+
+    // The stored position is where the next window opens.
+    resetProcessState();
+    FormMain *again = FormMain::open();
+    EXPECT_EQ(again->frameGeometry(), place);
+    // A window reaching past the right edge of the screen is not stored.
+    again->move(screen.width() - 100, 40);
+    again->close();
+    settle();
+    EXPECT_EQ(positionSetting("Left").toDouble(), std::round(50 * tx));
+}
+
+TEST_F(WindowFormMainTest, NoStoredPositionOpensAtTheTopHalfTheScreenCentred)
+{
+    Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("FirstUse"),
+                          QStringLiteral("False"));
+    FormMain *w = FormMain::open();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect g = w->frameGeometry();
+    EXPECT_EQ(g.top(), 0);
+    EXPECT_NEAR(g.width(), std::max(640, screen.width() / 2), 1);
+    EXPECT_NEAR(g.height(), std::max(333, screen.height() / 2), 1);
+    EXPECT_NEAR(g.left(), screen.width() / 2 - screen.width() / 4, 1);
+}
+
+TEST_F(WindowFormMainTest, ShrinkingBelowTheMinimumSnapsBack)
+{
+    FormMain *w = FormMain::open();
+    w->resize(300, 200);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->frameGeometry().width(), 640);
+    EXPECT_EQ(w->frameGeometry().height(), 333);
+    QWidget *pic1 = w->control(QStringLiteral("Pic1"));
+    EXPECT_EQ(pic1->width(), 640 - 30);
+    EXPECT_EQ(pic1->geometry().top(), 33);
+    EXPECT_EQ(pic1->height(), 333 - (30 + 110));
+}
+
+TEST_F(WindowFormMainTest, TelescopePanelMakesRoomAboveTheMap)
+{
+    FormMain *w = FormMain::open();
+    w->resize(1000, 700);
+    QCoreApplication::processEvents();
+    w->menuItem(QStringLiteral("mnuShowTelescopePanel"))->trigger();
+    QWidget *frame = w->control(QStringLiteral("FrameRot"));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuShowTelescopePanel"))->isChecked());
+    EXPECT_EQ(frame->height(), 43) << "the list is hidden at start";
+    EXPECT_EQ(w->control(QStringLiteral("Pic1"))->geometry().top(), 24 + 43 + 4);
+    w->core().cmdHideTaskList_Click();
+    EXPECT_EQ(frame->height(), 60 + 43);
+}
+
+TEST_F(WindowFormMainTest, KeysReachTheWindowFromItsControls)
+{
+    FormMain *w = FormMain::open();
+    w->activateWindow();
+    QWidget *pic1 = w->control(QStringLiteral("Pic1"));
+    pic1->setFocus();
+    QApplication::setActiveWindow(w);
+    w->core().state.views.Views[1].RA1 = 3.0;
+    QTest::keyClick(pic1, Qt::Key_F3);
+    EXPECT_EQ(w->core().state.views.CurrentView, 1);
+    QTest::keyClick(pic1, Qt::Key_F2);
+    EXPECT_EQ(w->core().state.views.CurrentView, 0);
+    QTest::keyClick(pic1, Qt::Key_Escape);
+    EXPECT_TRUE(w->core().state.AbortRequested);
+}
+
+TEST_F(WindowFormMainTest, MenuBarHasThePartsCaptionsAndLaterCommandsAreDisabled)
+{
+    FormMain *w = FormMain::open();
+    QStringList top;
+    for (QAction *a : w->menuBar()->actions())
+        top.append(a->text());
+    EXPECT_EQ(top, QStringList(
+                       {"&File", "&View", "&Options", "&Tools", "Tele&scope", "Window", "&Help"}));
+    struct Item
+    {
+        const char *name;
+        const char *caption;
+        bool enabled;
+    };
+    const Item items[] = {
+        {"MnuNewWindow", "New Window", true},
+        {"mnuExit", "E&xit", true},
+        {"mnuUpdateInterval", "&Update Interval", true},
+        {"mnuAdjustAspect", "Adjust Aspect", true},
+        {"mnuAbout", "&About", true},
+        {"mnuShowTelescopePanel", "Show Telescope &Panel", true},
+        {"mnuSaveView", "Save &View", false},
+        {"mnuFindObject", "&Find Object", false},
+        {"mnuShowBeam", "Show &Beam  (F6)", true},
+        {"mnuCenterOnMeridian", "&Center on Meridian", true},
+        {"mnuShowEphem", "Show JPL Ephemeris Track", false},
+        {"mnuTrackingTable", "&Tracking Table", false},
+        {"mnuLoadDefaults", "&Load Settings", true},
+        {"mnuSaveSettings", "&Save Settings", true},
+        {"mnuColors", "Colors", false},
+        {"mnuBeamCharacteristics", "&Beam Characteristics", false},
+    };
+    for (const Item &i : items) {
+        QAction *a = w->menuItem(QString::fromLatin1(i.name));
+        ASSERT_NE(a, nullptr) << i.name;
+        EXPECT_EQ(a->text(), QString::fromLatin1(i.caption)) << i.name;
+        EXPECT_EQ(a->isEnabled(), i.enabled) << i.name;
+    }
+    QAction *realTime = w->menuItem(QStringLiteral("mnuRealTime"));
+    EXPECT_EQ(realTime->text(), QStringLiteral("&RealTime  (F7)"));
+    EXPECT_FALSE(realTime->isVisible());
+    EXPECT_TRUE(realTime->isChecked());
+}
+
+TEST_F(WindowFormMainTest, F7SwitchesBetweenRealAndFixedTime)
+{
+    FormMain *w = FormMain::open();
+    QApplication::setActiveWindow(w);
+    w->control(QStringLiteral("Pic1"))->setFocus();
+    QTest::keyClick(w->control(QStringLiteral("Pic1")), Qt::Key_F7);
+    EXPECT_FALSE(processState().RealTime);
+    EXPECT_FALSE(w->menuItem(QStringLiteral("mnuRealTime"))->isChecked());
+    EXPECT_TRUE(w->control(QStringLiteral("cmdUpdateSkyTime"))->isVisible());
+    QTest::keyClick(w->control(QStringLiteral("Pic1")), Qt::Key_F7);
+    EXPECT_TRUE(processState().RealTime);
+}
+
+TEST_F(WindowFormMainTest, AboutFromTheMenuOpensAnotherWindowEachTime)
+{
+    FormMain *w = FormMain::open();
+    w->menuItem(QStringLiteral("mnuAbout"))->trigger();
+    w->menuItem(QStringLiteral("mnuAbout"))->trigger();
+    EXPECT_EQ(OpenWindows::tags().count(QStringLiteral("About")), 2);
+}
+
+TEST_F(WindowFormMainTest, OptionCommandsReachTheReadouts)
+{
+    FormMain *w = FormMain::open();
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuCenterOnMeridian"))->isChecked());
+    QAction *hms = w->menuItem(QStringLiteral("mnuRADEChhmmss"));
+    EXPECT_FALSE(hms->isChecked());
+    clock.advanceSecs(1);
+    w->core().Timer1_Timer();
+    EXPECT_FALSE(w->core().controls.LBLRA.contains(QLatin1Char(':')));
+    hms->trigger();
+    EXPECT_TRUE(hms->isChecked());
+    EXPECT_TRUE(w->core().state.settings.ShowRADEChhmmss);
+    clock.advanceSecs(1);
+    w->core().Timer1_Timer();
+    EXPECT_TRUE(w->core().controls.LBLRA.contains(QLatin1Char(':')))
+        << w->core().controls.LBLRA.toStdString();
+    w->menuItem(QStringLiteral("mnuTransitsAt"))->trigger();
+    EXPECT_TRUE(w->core().state.settings.TransitsAt);
+    auto *caption = qobject_cast<QLabel *>(w->control(QStringLiteral("Label1_5")));
+    EXPECT_EQ(caption->text(), QStringLiteral("Transits At"));
+}
+
+TEST_F(WindowFormMainTest, ObserverLabelOffersTheWebMapOfTheViewsPlace)
+{
+    Platform::RecordingUrlOpener opener;
+    FormMain *w = FormMain::open();
+    w->core().state.views.current().Latitude = 38.4;
+    w->core().state.views.current().Longitude = 79.8;
+    QWidget *label = w->control(QStringLiteral("LBLObserver"));
+    QTest::mouseClick(label, Qt::LeftButton);
+    auto *menu = w->findChild<QMenu *>(QStringLiteral("mnuPopLocation"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->isVisible()) << "only the right button opens it";
+    QTest::mousePress(label, Qt::RightButton);
+    EXPECT_TRUE(menu->isVisible());
+    QAction *map = w->menuItem(QStringLiteral("mnuGoogleMap"));
+    EXPECT_EQ(map->text(), QStringLiteral("Google Map"));
+    menu->hide();
+    map->trigger();
+    ASSERT_EQ(opener.requested.size(), 1);
+    EXPECT_TRUE(opener.requested[0].toString().contains(QStringLiteral("38.4")))
+        << opener.requested[0].toString().toStdString();
+}

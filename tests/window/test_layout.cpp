@@ -1,0 +1,145 @@
+// The layout pass.
+#include "window/Layout.h"
+
+#include <gtest/gtest.h>
+
+using namespace Layout;
+
+namespace {
+
+Input window(int w, int h)
+{
+    Input in;
+    in.windowWidth = w;
+    in.windowHeight = h;
+    return in;
+}
+
+} // namespace
+
+TEST(WindowLayout, BelowTheMinimumSnapsBack)
+{
+    struct Case
+    {
+        int w, h;
+        bool resize;
+        int wantW, wantH;
+    };
+    const Case cases[] = {{300, 200, true, 640, 333},
+                          {639, 400, true, 640, 400},
+                          {800, 332, true, 800, 333},
+                          {640, 333, false, 640, 333}};
+    for (const Case &c : cases) {
+        const Result r = layoutPass(window(c.w, c.h));
+        EXPECT_EQ(r.resize, c.resize) << c.w << "x" << c.h;
+        EXPECT_EQ(r.windowWidth, c.wantW);
+        EXPECT_EQ(r.windowHeight, c.wantH);
+        EXPECT_EQ(r.rects.value("Pic1").width(), c.wantW - 30);
+    }
+}
+
+TEST(WindowLayout, NothingWhileLoadingOrMinimised)
+{
+    Input in = window(300, 200);
+    in.loading = true;
+    EXPECT_FALSE(layoutPass(in).laidOut);
+    in.loading = false;
+    in.minimized = true;
+    const Result r = layoutPass(in);
+    EXPECT_FALSE(r.laidOut);
+    EXPECT_FALSE(r.resize);
+    EXPECT_TRUE(r.rects.isEmpty());
+}
+
+TEST(WindowLayout, SliderSetsHowMuchLowerTheMapIsThanTheWindow)
+{
+    for (int slider : {0, 30, 60}) {
+        Input in = window(1000, 700);
+        in.sliderValue = slider;
+        const QRect pic1 = layoutPass(in).rects.value("Pic1");
+        EXPECT_EQ(pic1.top(), 33);
+        EXPECT_EQ(pic1.left(), 7);
+        EXPECT_EQ(pic1.height(), 700 - (slider + 110)) << "slider " << slider;
+    }
+}
+
+TEST(WindowLayout, TaskListRowsAndPanelHeight)
+{
+    struct Case
+    {
+        int rows;
+        bool visible;
+        int lvHeight;
+        int frameHeight;
+    };
+    const Case cases[] = {{0, true, 60, 103},  {1, true, 60, 103},  {2, true, 80, 123},
+                          {3, true, 100, 143}, {9, true, 100, 143}, {2, false, 80, 43}};
+    for (const Case &c : cases) {
+        Input in = window(1000, 700);
+        in.showTelescopePanel = true;
+        in.lvVisible = c.visible;
+        in.lvRows = c.rows;
+        in.sliderValue = 30;
+        const Result r = layoutPass(in);
+        EXPECT_TRUE(r.frameRotVisible);
+        EXPECT_TRUE(r.mnuShowTelescopePanelChecked);
+        const QRect frame = r.rects.value("FrameRot");
+        EXPECT_EQ(r.rects.value("LV").height(), c.lvHeight) << c.rows << " rows";
+        EXPECT_EQ(frame.height(), c.frameHeight) << c.rows << " rows, visible " << c.visible;
+        EXPECT_EQ(frame.left(), 5);
+        EXPECT_EQ(frame.top(), 24);
+        EXPECT_EQ(frame.width(), 980);
+        EXPECT_EQ(r.rects.value("LV").width(), 960);
+        const QRect pic1 = r.rects.value("Pic1");
+        EXPECT_EQ(pic1.top(), 24 + c.frameHeight + 4);
+        EXPECT_EQ(pic1.height(), 700 - (30 + 110 + c.frameHeight));
+    }
+}
+
+TEST(WindowLayout, PanelControlsRightAligned)
+{
+    Input in = window(1000, 700);
+    in.showTelescopePanel = true;
+    const Result r = layoutPass(in);
+    auto left = [&](const char *name) { return r.rects.value(name).left(); };
+    auto width = [&](const char *name) { return designRect(name).width(); };
+    EXPECT_EQ(left("LBLAnt"), 980 + 5 - (width("LBLAnt") + 20));
+    EXPECT_EQ(left("LBLAntALT"), left("LBLAnt"));
+    EXPECT_EQ(left("LBLAntAz"), left("LBLAntALT") + width("LBLAntALT") + 2);
+    EXPECT_EQ(left("LBLReported"), left("LBLAnt") - (width("LBLReported") + 2));
+    EXPECT_EQ(left("lblDesiredANT"), left("LBLReported") - (width("lblDesiredANT") + 8));
+    EXPECT_EQ(left("txtMoveToAZ"), left("txtMoveToALT") + width("txtMoveToALT") + 2);
+    EXPECT_EQ(left("LBLDesired"), left("lblDesiredANT") - (width("LBLDesired") + 4));
+    EXPECT_EQ(left("LBLtaskNum"), left("LBLDesired") - (width("LBLtaskNum") + 3));
+    EXPECT_EQ(left("cmdHideTaskList"), left("LBLtaskNum") - (width("cmdHideTaskList") + 8));
+    EXPECT_EQ(r.rects.value("cboRotStat").width(), left("cmdHideTaskList") - 8 - 8);
+}
+
+TEST(WindowLayout, ReadoutsUnderTheMapAndStatusLine)
+{
+    const Result r = layoutPass(window(1000, 700));
+    const QRect pic1 = r.rects.value("Pic1");
+    const int bottom = pic1.top() + pic1.height();
+    EXPECT_EQ(r.rects.value("LBLREF").top(), bottom);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(r.rects.value(QStringLiteral("Label1_%1").arg(i)).top(), bottom + 14) << i;
+    for (const char *name : {"LBLRA", "LBLDEC", "LBLAlt", "LBLAZ", "LBLlmst", "LBLNextTransit",
+                             "LBLNextBeamTransit", "LBLglat", "LBLglng", "LBLBKG"})
+        EXPECT_EQ(r.rects.value(name).top(), bottom + 14 + 13) << name;
+    const QRect status = r.rects.value("LBLStatus");
+    EXPECT_EQ(status.left(), 600 + 64 + 7);
+    EXPECT_EQ(status.width(), 7 + 970 - 664 - 7);
+    EXPECT_EQ(r.rects.value("LBLObserver").left(), 510 + 23 + 5);
+    EXPECT_EQ(r.rects.value("LBLObserver").width(), 1000 - (538 + 20));
+    EXPECT_EQ(r.rects.value("DTPick").left(), 7);
+    EXPECT_EQ(r.rects.value("cmdUpdateSkyTime").left(), 7 + 141 + 7);
+    EXPECT_EQ(r.rects.value("pic2"), pic1);
+    EXPECT_EQ(r.rects.value("txtLBLSrcList").bottom() + 1, designRect("ListView1").top());
+}
+
+TEST(WindowLayout, NarrowWindowGivesThePositiveStatusWidth)
+{
+    // At the minimum width the status line would run back past the last readout.
+    const Result r = layoutPass(window(640, 400));
+    EXPECT_EQ(r.rects.value("LBLStatus").width(), std::abs(7 + 610 - 664 - 7));
+}
