@@ -1,0 +1,183 @@
+#include "skymap/layers/background/BackgroundFiles.h"
+
+#include "skymap/layers/background/HltFile.h"
+
+#include "text/FileRoutines.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace SkyMap {
+
+// ---- Companion names --------------------------------------------------------------------
+
+QString temperatureMapPath(const QString &picturePath)
+{
+    return FileRoutines::PathOnly(picturePath) + FileRoutines::FileNameOnly(picturePath).left(6) +
+           QStringLiteral(".HLT");
+}
+
+QString colorSchemePath(const QString &picturePath)
+{
+    return picturePath.left(std::max<qsizetype>(picturePath.size() - 3, 0)) + QStringLiteral("CLR");
+}
+
+QString colorReferencePath(const QString &picturePath)
+{
+    return picturePath.left(std::max<qsizetype>(picturePath.size() - 3, 0)) + QStringLiteral("RDC");
+}
+
+QString csvExportPath(const QString &picturePath)
+{
+    return FileRoutines::StripExtension(picturePath) + QStringLiteral(".CSV");
+}
+
+// ---- Temperature map grid -----------------------------------------------------------------
+
+TemperatureMap::TemperatureMap() : m_cells(static_cast<size_t>(kColumns) * kRows, 0.0f)
+{
+}
+
+std::optional<float> TemperatureMap::value(int k, int m) const
+{
+    if (k < 0 || k >= kColumns || m < 0 || m >= kRows)
+        return std::nullopt;
+    return m_cells[static_cast<size_t>(k) * kRows + static_cast<size_t>(m)];
+}
+
+void TemperatureMap::set(int k, int m, float v)
+{
+    if (k < 0 || k >= kColumns || m < 0 || m >= kRows)
+        return;
+    m_cells[static_cast<size_t>(k) * kRows + static_cast<size_t>(m)] = v;
+}
+
+std::optional<float> TemperatureMap::valueAt(double raHours, double decDeg) const
+{
+    const double k = std::nearbyint(720.0 - 30.0 * raHours);
+    const double m = std::nearbyint((decDeg + 90.0) * 2.0);
+    if (!(k >= 0.0 && k < kColumns && m >= 0.0 && m < kRows))
+        return std::nullopt;
+    return value(static_cast<int>(k), static_cast<int>(m));
+}
+
+void TemperatureMap::fillFromFile(const std::vector<float> &fileValues)
+{
+    const size_t n = std::min(fileValues.size(), static_cast<size_t>(kHltValueCount));
+    for (size_t i = 0; i < n; ++i) {
+        const int r = static_cast<int>(i / kHltColumns);
+        const int c = static_cast<int>(i % kHltColumns);
+        set(c + 1, r, fileValues[i]);
+    }
+}
+
+// ---- Unit caption ---------------------------------------------------------------------------
+
+UnitCaption unitCaptionOf(const QString &header, const std::function<bool()> &step)
+{
+    UnitCaption out;
+    const qsizetype found = header.indexOf(QLatin1String("BUNIT"));
+    if (found < 0) {
+        out.caption = QStringLiteral("FITs Val.");
+        return out;
+    }
+    // Positions below count from 1, as the scan has always been described.
+    qsizetype p = found + 1;
+    const qsizetype len = header.size();
+    while (header.at(p - 1) != QLatin1Char('=') && p < len) {
+        ++p;
+        if (step && step())
+            break;
+    }
+    ++p;
+    // The line end is searched from the character after the caption's first one.
+    const qsizetype from = p + 1; // 1-based
+    const qsizetype crlf = from <= len ? header.indexOf(QLatin1String("\r\n"), from - 1) : -1;
+    if (crlf < 0) {
+        out.ok = false;
+        out.error = QStringLiteral("Invalid procedure call or argument: the BUNIT card of the "
+                                   "header has no \"=\" followed by a line end.");
+        return out;
+    }
+    out.caption = header.mid(p - 1, crlf + 1 - p).trimmed();
+    return out;
+}
+
+// ---- Comma-separated export ---------------------------------------------------------------
+
+QString singleNumberText(float v)
+{
+    if (std::isnan(v))
+        return QStringLiteral("NaN");
+    if (std::isinf(v))
+        return v > 0 ? QStringLiteral(" Inf") : QStringLiteral("-Inf");
+    if (v == 0.0f)
+        return QStringLiteral(" 0");
+    // 7 significant digits: d.dddddde±X, from the float's own value.
+    char buf[48];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<double>(v)),
+                                   std::chars_format::scientific, 6);
+    *res.ptr = '\0';
+    const char *e = buf;
+    while (*e && *e != 'e')
+        ++e;
+    const int exponent = std::atoi(e + 1);
+    QByteArray digits;
+    for (const char *p = buf; p < e; ++p) {
+        if (*p != '.')
+            digits.append(*p);
+    }
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+
+    QByteArray out;
+    out.append(v < 0 ? '-' : ' ');
+    if (exponent >= 7 || exponent < -4) {
+        out.append(digits.at(0));
+        if (digits.size() > 1) {
+            out.append('.');
+            out.append(digits.mid(1));
+        }
+        out.append('E');
+        out.append(exponent < 0 ? '-' : '+');
+        const int mag = std::abs(exponent);
+        if (mag < 10)
+            out.append('0');
+        out.append(QByteArray::number(mag));
+    } else if (exponent < 0) {
+        out.append('.');
+        out.append(QByteArray(-exponent - 1, '0'));
+        out.append(digits);
+    } else {
+        const int whole = exponent + 1;
+        if (digits.size() <= whole) {
+            out.append(digits);
+            out.append(QByteArray(whole - digits.size(), '0'));
+        } else {
+            out.append(digits.left(whole));
+            out.append('.');
+            out.append(digits.mid(whole));
+        }
+    }
+    return QString::fromLatin1(out);
+}
+
+QByteArray csvExportText(const std::vector<float> &fileValues)
+{
+    QByteArray out;
+    out.reserve(static_cast<qsizetype>(fileValues.size()) * 12);
+    const size_t rows = fileValues.size() / kHltColumns;
+    for (size_t r = 0; r < rows; ++r) {
+        for (int c = 0; c < kHltColumns; ++c) {
+            out.append(
+                singleNumberText(fileValues[r * kHltColumns + static_cast<size_t>(c)]).toLatin1());
+            if (c != kHltColumns - 1)
+                out.append(',');
+        }
+        out.append("\r\n");
+    }
+    return out;
+}
+
+} // namespace SkyMap

@@ -1,0 +1,150 @@
+#include "skymap/layers/background/HltFile.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace SkyMap {
+
+namespace {
+
+HltReadResult failure(int number, const QString &text)
+{
+    HltReadResult r;
+    r.errorNumber = number;
+    r.error = text;
+    return r;
+}
+
+// Checks the header length against the file size; an empty text when it fits.
+QString checkLayout(qint32 headerLength, qint64 fileSize)
+{
+    if (headerLength < 0)
+        return QStringLiteral("Bad file format: the header length %1 is negative.")
+            .arg(headerLength);
+    if (4 + qint64{headerLength} > fileSize)
+        return QStringLiteral("Bad file format: the header length %1 runs past the end of "
+                              "the file (%2 bytes).")
+            .arg(headerLength)
+            .arg(fileSize);
+    if (4 + qint64{headerLength} + kHltValueBytes > fileSize)
+        return QStringLiteral("Input past end of file: the file holds %1 bytes of values "
+                              "after its header, %2 are needed.")
+            .arg(fileSize - 4 - headerLength)
+            .arg(kHltValueBytes);
+    return {};
+}
+
+int layoutErrorNumber(qint32 headerLength, qint64 fileSize)
+{
+    return headerLength < 0 || 4 + qint64{headerLength} > fileSize ? kErrBadFileFormat
+                                                                   : kErrInputPastEnd;
+}
+
+void decodeValues(const char *in, std::vector<float> &out)
+{
+    out.resize(kHltValueCount);
+    for (int i = 0; i < kHltValueCount; ++i) {
+        const quint32 bits = qFromLittleEndian<quint32>(in + 4 * i);
+        float v = 0.0f;
+        std::memcpy(&v, &bits, sizeof v);
+        out[static_cast<size_t>(i)] = v;
+    }
+}
+
+} // namespace
+
+HltReadResult decodeHlt(const QByteArray &bytes)
+{
+    if (bytes.size() < 4)
+        return failure(kErrInputPastEnd,
+                       QStringLiteral("Input past end of file: the file is too short to hold "
+                                      "a header length."));
+    const qint32 n = qFromLittleEndian<qint32>(bytes.constData());
+    const QString why = checkLayout(n, bytes.size());
+    if (!why.isEmpty())
+        return failure(layoutErrorNumber(n, bytes.size()), why);
+    HltReadResult r;
+    r.ok = true;
+    r.content.header = Platform::Cp1252::decode(bytes.constData() + 4, n);
+    decodeValues(bytes.constData() + 4 + n, r.content.values);
+    return r;
+}
+
+HltReadResult readHltFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const bool missing = !QFileInfo::exists(path);
+        return failure(missing ? kErrFileNotFound : kErrFileAccess,
+                       QStringLiteral("%1: %2").arg(missing
+                                                        ? QStringLiteral("File not found")
+                                                        : QStringLiteral("Path/File access error"),
+                                                    file.errorString()));
+    }
+    const qint64 size = file.size();
+    const QByteArray lengthBytes = file.read(4);
+    if (lengthBytes.size() < 4)
+        return failure(kErrInputPastEnd,
+                       QStringLiteral("Input past end of file: the file is too short to hold "
+                                      "a header length."));
+    const qint32 n = qFromLittleEndian<qint32>(lengthBytes.constData());
+    // Sizes are checked before anything is allocated.
+    const QString why = checkLayout(n, size);
+    if (!why.isEmpty())
+        return failure(layoutErrorNumber(n, size), why);
+    const QByteArray rest = file.read(qint64{n} + kHltValueBytes);
+    if (rest.size() < qint64{n} + kHltValueBytes)
+        return failure(kErrInputPastEnd,
+                       QStringLiteral("Input past end of file: %1").arg(file.errorString()));
+    HltReadResult r;
+    r.ok = true;
+    r.content.header = Platform::Cp1252::decode(rest.constData(), n);
+    decodeValues(rest.constData() + n, r.content.values);
+    return r;
+}
+
+QByteArray encodeHlt(const QString &header, const QByteArray &valueBytes)
+{
+    const QByteArray text = Platform::Cp1252::encode(header);
+    QByteArray out;
+    out.reserve(4 + text.size() + valueBytes.size());
+    char length[4];
+    qToLittleEndian<qint32>(static_cast<qint32>(text.size()), length);
+    out.append(length, 4);
+    out.append(text);
+    out.append(valueBytes);
+    return out;
+}
+
+QByteArray hltValueBytes(const std::vector<float> &values)
+{
+    QByteArray out(static_cast<qsizetype>(values.size()) * 4, '\0');
+    char *p = out.data();
+    for (const float v : values) {
+        quint32 bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        qToLittleEndian<quint32>(bits, p);
+        p += 4;
+    }
+    return out;
+}
+
+bool writeHltFile(const QString &path, const QString &header, const QByteArray &valueBytes,
+                  QString *error)
+{
+    return Platform::writeFileAtomically(path, encodeHlt(header, valueBytes), error);
+}
+
+bool writeHltFile(const QString &path, const QString &header, const std::vector<float> &values,
+                  QString *error)
+{
+    return writeHltFile(path, header, hltValueBytes(values), error);
+}
+
+} // namespace SkyMap
