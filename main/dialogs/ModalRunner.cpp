@@ -1,0 +1,28 @@
+#include "dialogs/ModalRunner.h"
+
+#include <QDialog>
+
+namespace Dialogs {
+
+namespace {
+ModalRunner &runner()
+{
+    static ModalRunner r;
+    return r;
+}
+} // namespace
+
+void setModalRunner(ModalRunner r)
+{
+    runner() = std::move(r);
+}
+
+void runModal(QDialog &dialog)
+{
+    if (runner())
+        runner()(dialog);
+    else
+        dialog.exec();
+}
+
+} // namespace Dialogs

@@ -1,0 +1,41 @@
+#pragma once
+// The observer file (.obs): Windows-1252 text with CR LF line ends, one value per line
+// in double quotes. Values 1 to 3 (latitude, west-positive longitude, time zone) are
+// required; values 4 to 7 (location, daylight-saving rule, horizon file, elevation)
+// may be missing in older or shorter files.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace ObserverFile {
+
+inline constexpr int kValueCount = 7;
+inline constexpr int kRequiredValues = 3;
+
+// The values of an observer file as text, in file order. `values` holds every value the
+// file has (at most seven, at least three on success). False, with `error` set to the
+// reason, when the file cannot be read or ends before the third value; `values` then
+// holds what was read before the failure.
+bool readValues(const QString &path, QStringList *values, QString *error);
+
+// The values in the text of a file, as the reader takes them: blanks before a value are
+// skipped; a value that begins with a double quote runs to the next double quote and the
+// rest of its line up to a comma or the line end is skipped; an unquoted value runs to
+// the next comma or line end and loses its surrounding blanks. Reading stops at the end
+// of the text or after `maxValues` values.
+QStringList parseValues(const QString &text, int maxValues = kValueCount);
+
+// The bytes of an observer file holding the seven values, each in double quotes on a
+// line of its own. A double quote inside a value (which the format cannot hold) is
+// written as an apostrophe, and a line break inside one as a blank, so the file always
+// reads back as seven values.
+QByteArray fileBytes(const std::array<QString, kValueCount> &values);
+
+// Replaces `path` atomically with the seven values. False, with `error` set, when the
+// file cannot be written; an old file is then left whole.
+bool writeValues(const QString &path, const std::array<QString, kValueCount> &values,
+                 QString *error);
+
+} // namespace ObserverFile

@@ -1,0 +1,139 @@
+#include "observer/ObserverWindow.h"
+
+#include "astro/ModuleHorizel.h"
+#include "astrotext/AngleText.h"
+#include "observer/FormObserver.h"
+#include "observer/ObserverFile.h"
+#include "platform/Prompter.h"
+#include "text/FileRoutines.h"
+#include "text/LatLng.h"
+#include "text/NumberText.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kBad = -999.0;
+// Shorter stored horizon paths come from old files that named no real profile.
+constexpr qsizetype kMinHorizonPathLength = 26;
+
+qint16 roundToInt16(double v)
+{
+    if (!std::isfinite(v) || v < -32768.0 || v > 32767.0)
+        return 0;
+    return static_cast<qint16>(std::nearbyint(v));
+}
+
+} // namespace
+
+ObserverWindow::ObserverWindow(ObserverHost &host) : m_host(host)
+{
+}
+
+void ObserverWindow::LoadObserver(const QString &path, bool noRefresh)
+{
+    QStringList values;
+    QString error;
+    if (!ObserverFile::readValues(path, &values, &error)) {
+        Platform::prompter().message(
+            QStringLiteral("There was an error loading the observer file:\r\n") + path +
+                QStringLiteral("\r\n") + error,
+            Platform::MsgButtons::Ok);
+        if (!noRefresh)
+            m_host.RefreshView();
+        return;
+    }
+    const qsizetype given = values.size();
+    while (values.size() < ObserverFile::kValueCount)
+        values.append(QString());
+    if (given > 3)
+        oBLocation = values.at(3);
+
+    const QString horizon = values.at(5);
+    if (horizon.size() >= kMinHorizonPathLength && FileRoutines::FileExists(horizon))
+        m_host.LoadHorizonFile(horizon);
+
+    oElevation = LeadingNumber(values.at(6));
+
+    QString lngText = values.at(1);
+    QString latText = values.at(0);
+    double lng = LatLng::ParseLng(lngText);
+    double lat = LatLng::ParseLat(latText);
+    if (lng == kBad)
+        lng = 0.0;
+    if (lat == kBad)
+        lat = 0.0;
+    m_host.ObserverLongitude() = lng;
+    m_host.ObserverLatitude() = lat;
+
+    ViewRecord &view = m_host.currentView();
+    view.DSTRule = roundToInt16(LeadingNumber(values.at(4)));
+    view.Latitude = lat;
+    view.Longitude = lng;
+
+    QString zoneText = values.at(2);
+    const double zone = LatLng::ParseDecimal(zoneText);
+    m_host.ObserverTimeZone() = zone;
+    view.TimeZone = zone;
+    m_host.TimeZone() = zone;
+
+    ModuleHorizel::UpdateTZBias();
+    if (!noRefresh)
+        m_host.RefreshView();
+}
+
+QString ObserverWindow::observerCaption() const
+{
+    const bool west = m_host.DisplayWest();
+    const double lng = m_host.ObserverLongitude();
+    const QString l = LatLng::FormatLngDMS(west ? lng : 360.0 - lng);
+    const QString s = west ? QStringLiteral(" W   TZ: ") : QStringLiteral(" E   TZ: ");
+    return oBLocation + QStringLiteral("   Lat: ") +
+           LatLng::FormatLatDMS(m_host.ObserverLatitude()) + QStringLiteral("   Lng: ") + l + s +
+           PlainNumberText(m_host.ObserverTimeZone());
+}
+
+void ObserverWindow::UpdateObserverLabel()
+{
+    m_host.setObserverCaption(observerCaption());
+}
+
+void ObserverWindow::runDialog(const std::function<void(FormObserver &)> &prepare)
+{
+    if (m_runDialog) {
+        m_runDialog(*this, prepare);
+        return;
+    }
+    FormObserver dialog(*this, m_host.dialogParent());
+    if (prepare)
+        prepare(dialog);
+    dialog.exec();
+}
+
+void ObserverWindow::MnuObserver_Click()
+{
+    const bool clockWasOn = m_host.clockEnabled();
+    runDialog({});
+
+    ViewRecord &view = m_host.currentView();
+    view.TimeZone = m_host.ObserverTimeZone();
+    view.Longitude = m_host.ObserverLongitude();
+    view.Latitude = m_host.ObserverLatitude();
+    view.DSTRule = oDSTRule;
+    ModuleHorizel::UpdateTZBias();
+
+    const double utNow = m_host.workingView().RealTime != 0
+                             ? m_host.localClockNow() + ModuleHorizel::TZBias
+                             : view.ViewDate;
+    UpdateObserverLabel();
+    m_host.currentView().LMST = ModuleHorizel::CalcLST(utNow, m_host.currentView().Longitude);
+    m_host.setLmstCaption(ModuleHorizel::Hours2HMS(m_host.currentView().LMST));
+    m_host.requestFullRedraw();
+    m_host.RefreshView();
+    m_host.setClockEnabled(clockWasOn);
+}
+
+void ObserverWindow::askFirstUseLocation()
+{
+    runDialog([](FormObserver &dialog) { dialog.prepareFirstUse(); });
+}

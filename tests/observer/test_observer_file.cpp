@@ -1,0 +1,135 @@
+// The observer file's value reader and writer.
+#include "observer/ObserverFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct ParseCase
+{
+    const char *name;
+    const char *text;
+    QStringList want;
+};
+
+class ParseValues : public testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(ParseValues, ReadsValuesAsTheFileFormatDefines)
+{
+    const ParseCase &c = GetParam();
+    EXPECT_EQ(ObserverFile::parseValues(QString::fromUtf8(c.text)), c.want) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseValues,
+    testing::Values(
+        ParseCase{"quoted CRLF", "\" 38.4\"\r\n\"-5\"\r\n", {" 38.4", "-5"}},
+        ParseCase{"quoted LF only", "\"a\"\n\"b\"\n", {"a", "b"}},
+        ParseCase{"blanks before a value skipped", "   \"x\"\r\n", {"x"}},
+        ParseCase{"rest of a quoted line skipped to the comma", "\"a\" junk,\"b\"\r\n", {"a", "b"}},
+        ParseCase{"rest of a quoted line skipped to the end", "\"a\" junk\r\n\"b\"", {"a", "b"}},
+        ParseCase{"unquoted value trimmed", "  12.5  \r\nGreen Bank\r\n", {"12.5", "Green Bank"}},
+        ParseCase{"commas split unquoted values", "1,2 , 3\r\n", {"1", "2", "3"}},
+        ParseCase{"empty quoted value", "\"\"\r\n\"z\"\r\n", {"", "z"}},
+        ParseCase{"an empty line is an empty value", "\"a\"\r\n\r\n\"c\"\r\n", {"a", "", "c"}},
+        ParseCase{"an unclosed quote runs to the end", "\"abc", {"abc"}},
+        ParseCase{"nothing", "", {}}),
+    [](const testing::TestParamInfo<ParseCase> &p) { return "case" + std::to_string(p.index); });
+
+TEST(ObserverFile, ParseStopsAtSevenValues)
+{
+    const QStringList values =
+        ObserverFile::parseValues(QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n"));
+    EXPECT_EQ(values.size(), 7);
+    EXPECT_EQ(values.last(), QStringLiteral("7"));
+}
+
+TEST(ObserverFile, WritesSevenQuotedLines)
+{
+    const QByteArray bytes =
+        ObserverFile::fileBytes({" 38.4331", " 79.8397", "-5", "Green Bank", " 0", "", " 807"});
+    EXPECT_EQ(bytes, QByteArray("\" 38.4331\"\r\n\" 79.8397\"\r\n\"-5\"\r\n\"Green Bank\"\r\n"
+                                "\" 0\"\r\n\"\"\r\n\" 807\"\r\n"));
+}
+
+TEST(ObserverFile, ValuesTheFormatCannotHoldStillReadBackAsSevenValues)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("q.obs"));
+    QString error;
+    ASSERT_TRUE(ObserverFile::writeValues(
+        path, {" 1", " 2", "3", "The \"Big\" Dish,\r\nsite 2", " 0", "", " 5"}, &error))
+        << error.toStdString();
+    QStringList values;
+    ASSERT_TRUE(ObserverFile::readValues(path, &values, &error));
+    ASSERT_EQ(values.size(), 7);
+    EXPECT_EQ(values.at(3), QStringLiteral("The 'Big' Dish, site 2"));
+    EXPECT_EQ(values.at(6), QStringLiteral(" 5"));
+}
+
+TEST(ObserverFile, LocationIsWrittenInTheSystemCodePage)
+{
+    const QByteArray bytes =
+        ObserverFile::fileBytes({"1", "2", "3", QStringLiteral("Jodrell Bank \u00e9"), "", "", ""});
+    EXPECT_TRUE(bytes.contains("Jodrell Bank \xe9"));
+}
+
+TEST(ObserverFile, MissingFileIsAnError)
+{
+    QTemporaryDir dir;
+    QStringList values;
+    QString error;
+    EXPECT_FALSE(
+        ObserverFile::readValues(dir.filePath(QStringLiteral("none.obs")), &values, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(ObserverFile, FewerThanThreeValuesIsAnError)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("short.obs"));
+    writeBytes(path, "\"1\"\r\n\"2\"\r\n");
+    QStringList values;
+    QString error;
+    EXPECT_FALSE(ObserverFile::readValues(path, &values, &error));
+    EXPECT_EQ(error, QStringLiteral("Input past end of file"));
+    EXPECT_EQ(values.size(), 2);
+}
+
+TEST(ObserverFile, ThreeValuesAreEnough)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("three.obs"));
+    writeBytes(path, "\"1\"\r\n\"2\"\r\n\"3\"\r\n");
+    QStringList values;
+    QString error;
+    EXPECT_TRUE(ObserverFile::readValues(path, &values, &error));
+    EXPECT_EQ(values, (QStringList{"1", "2", "3"}));
+}
+
+TEST(ObserverFile, FailedWriteLeavesTheOldFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/folder/x.obs"));
+    QString error;
+    EXPECT_FALSE(ObserverFile::writeValues(path, {"1", "2", "3", "", "", "", ""}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace

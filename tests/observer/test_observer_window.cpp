@@ -1,0 +1,236 @@
+// The main window's observer: the observer file reader, the caption and the menu command.
+#include "FakeObserverHost.h"
+
+#include "astro/ModuleHorizel.h"
+#include "astrotext/AngleText.h"
+#include "platform/Prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ObserverWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ModuleHorizel::SystemClockTZ = 0.0;
+        ModuleHorizel::UpdateTZBias();
+    }
+    void TearDown() override
+    {
+        ModuleHorizel::SystemClockTZ = 0.0;
+        ModuleHorizel::UpdateTZBias();
+    }
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    FakeObserverHost host;
+    ObserverWindow observer{host};
+    Platform::ScriptedPrompter prompts;
+};
+
+const QByteArray kGreenBank = "\" 38.4331\"\r\n\" 79.8397\"\r\n\"-5\"\r\n\"Green Bank\"\r\n"
+                              "\" 0\"\r\n\"\"\r\n\" 807\"\r\n";
+
+TEST_F(ObserverWindowTest, LoadingSetsObserverViewBiasAndCaption)
+{
+    ModuleHorizel::SystemClockTZ = 2.0;
+    const QString path = write("gb.obs", kGreenBank);
+    observer.LoadObserver(path, true);
+
+    EXPECT_EQ(host.latitude, 38.4331);
+    EXPECT_EQ(host.longitude, 79.8397);
+    EXPECT_EQ(host.zone, -5.0);
+    EXPECT_EQ(host.windowZone, -5.0);
+    const ViewRecord &v = host.views.current();
+    EXPECT_EQ(v.Latitude, 38.4331);
+    EXPECT_EQ(v.Longitude, 79.8397);
+    EXPECT_EQ(v.TimeZone, -5.0);
+    EXPECT_EQ(v.DSTRule, 0);
+    EXPECT_EQ(observer.oBLocation, QStringLiteral("Green Bank"));
+    EXPECT_EQ(observer.oElevation, 807.0);
+    EXPECT_NEAR(ModuleHorizel::TZBias, -2.0 / 24.0, 1e-15);
+    EXPECT_EQ(host.refreshes, 0); // noRefresh
+    EXPECT_TRUE(host.horizonLoads.isEmpty());
+    EXPECT_TRUE(prompts.asked.empty());
+
+    observer.UpdateObserverLabel();
+    EXPECT_EQ(host.caption,
+              QStringLiteral("Green Bank   Lat: 38:25:59.2   Lng: 79:50:22.9 W   TZ: -5"));
+}
+
+TEST_F(ObserverWindowTest, CaptionInEastDisplay)
+{
+    host.west = false;
+    host.latitude = 51.5;
+    host.longitude = 360.0 - 71.06; // 71:03:36 east
+    host.zone = 5.5;
+    observer.oBLocation = QStringLiteral("Somewhere");
+    EXPECT_EQ(observer.observerCaption(),
+              QStringLiteral("Somewhere   Lat: 51:30:00.0   Lng: 71:03:36.0 E   TZ:  5.5"));
+}
+
+TEST_F(ObserverWindowTest, LoadRedrawsUnlessTold)
+{
+    observer.LoadObserver(write("gb.obs", kGreenBank));
+    EXPECT_EQ(host.refreshes, 1);
+}
+
+TEST_F(ObserverWindowTest, ThreeLineFileKeepsLocationAndZeroesTheRest)
+{
+    observer.oBLocation = QStringLiteral("Before");
+    observer.oElevation = 100.0;
+    host.views.current().DSTRule = 5;
+    observer.LoadObserver(write("three.obs", "\"10\"\r\n\"20\"\r\n\"1\"\r\n"), true);
+    EXPECT_EQ(observer.oBLocation, QStringLiteral("Before"));
+    EXPECT_EQ(observer.oElevation, 0.0);
+    EXPECT_EQ(host.views.current().DSTRule, 0);
+    EXPECT_TRUE(host.horizonLoads.isEmpty());
+    EXPECT_EQ(host.latitude, 10.0);
+}
+
+struct LineCase
+{
+    const char *latLine;
+    double want;
+};
+
+TEST_F(ObserverWindowTest, LatitudeLines)
+{
+    const LineCase cases[] = {{"95", 95.0}, {"95:00", 0.0}, {"north", 0.0}, {"-33:30", -33.5}};
+    for (const LineCase &c : cases) {
+        host.latitude = 7.0;
+        observer.LoadObserver(
+            write("lat.obs", QByteArray("\"") + c.latLine + "\"\r\n\"0\"\r\n\"0\"\r\n"), true);
+        EXPECT_EQ(host.latitude, c.want) << c.latLine;
+        EXPECT_EQ(host.views.current().Latitude, c.want) << c.latLine;
+    }
+}
+
+TEST_F(ObserverWindowTest, RuleOutsideTheTableIsStoredInTheView)
+{
+    observer.LoadObserver(write("r.obs", "\"0\"\r\n\"0\"\r\n\"0\"\r\n\"x\"\r\n\" 13\"\r\n"), true);
+    EXPECT_EQ(host.views.current().DSTRule, 13);
+    observer.LoadObserver(write("r.obs", "\"0\"\r\n\"0\"\r\n\"0\"\r\n\"x\"\r\n\"-1\"\r\n"), true);
+    EXPECT_EQ(host.views.current().DSTRule, -1);
+    // The window's own rule is not changed by the reader.
+    EXPECT_EQ(observer.oDSTRule, 0);
+}
+
+TEST_F(ObserverWindowTest, ZoneWithCommaIsReadAsDecimal)
+{
+    observer.LoadObserver(write("z.obs", "\"0\"\r\n\"0\"\r\n\"5,5\"\r\n"), true);
+    EXPECT_EQ(host.zone, 5.5);
+}
+
+TEST_F(ObserverWindowTest, HorizonPathNeedsTwentySixCharactersAndAnExistingFile)
+{
+    // Relative paths of exactly 25 and 26 characters, both existing.
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QDir().mkpath(QStringLiteral("h"));
+    const auto pathOfLength = [](int n) {
+        const QString p =
+            QStringLiteral("h/") + QString(n - 6, QLatin1Char('a')) + QStringLiteral(".txt");
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        return p;
+    };
+    const QString p25 = pathOfLength(25);
+    const QString p26 = pathOfLength(26);
+    ASSERT_EQ(p25.size(), 25);
+    ASSERT_EQ(p26.size(), 26);
+    const auto fileWith = [](const QString &horizon) {
+        return QByteArray("\"0\"\r\n\"0\"\r\n\"0\"\r\n\"x\"\r\n\"0\"\r\n\"") + horizon.toUtf8() +
+               "\"\r\n\"0\"\r\n";
+    };
+    observer.LoadObserver(write("h25.obs", fileWith(p25)), true);
+    EXPECT_TRUE(host.horizonLoads.isEmpty());
+    observer.LoadObserver(write("h26.obs", fileWith(p26)), true);
+    EXPECT_EQ(host.horizonLoads, QStringList{p26});
+    observer.LoadObserver(write("hmissing.obs", fileWith(p26 + QStringLiteral("x"))), true);
+    EXPECT_EQ(host.horizonLoads.size(), 1);
+    QDir::setCurrent(oldCurrent);
+}
+
+TEST_F(ObserverWindowTest, UnreadableFileIsReportedAndChangesNothing)
+{
+    host.latitude = 12.0;
+    host.views.current().Latitude = 12.0;
+    const QString path = dir.filePath(QStringLiteral("none.obs"));
+    observer.LoadObserver(path);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages().first().startsWith(
+        QStringLiteral("There was an error loading the observer file:\r\n") + path + "\r\n"));
+    EXPECT_EQ(host.latitude, 12.0);
+    EXPECT_EQ(host.views.current().Latitude, 12.0);
+    EXPECT_EQ(host.refreshes, 1); // redrawn all the same
+}
+
+TEST_F(ObserverWindowTest, TooShortFileIsReportedAndChangesNothing)
+{
+    host.latitude = 12.0;
+    observer.LoadObserver(write("two.obs", "\"1\"\r\n\"2\"\r\n"), true);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(host.latitude, 12.0);
+    EXPECT_EQ(host.refreshes, 0);
+}
+
+TEST_F(ObserverWindowTest, MenuCommandCopiesTheObserverIntoTheViewAndRedraws)
+{
+    // The dialog stand-in applies a new observer, as OK would.
+    observer.setDialogRunner([](ObserverWindow &w, const auto &) {
+        w.host().ObserverLatitude() = 38.4331;
+        w.host().ObserverLongitude() = 79.8397;
+        w.host().ObserverTimeZone() = -5.0;
+        ModuleHorizel::SystemClockTZ = -4.0;
+        w.oDSTRule = 1;
+        w.oBLocation = QStringLiteral("Green Bank");
+        w.host().setClockEnabled(false);
+    });
+    host.views.Views[0].RealTime = -1;
+    host.localNow = 45000.5; // pinned local clock
+    host.clockOn = true;
+    observer.MnuObserver_Click();
+
+    const ViewRecord &v = host.views.current();
+    EXPECT_EQ(v.Latitude, 38.4331);
+    EXPECT_EQ(v.Longitude, 79.8397);
+    EXPECT_EQ(v.TimeZone, -5.0);
+    EXPECT_EQ(v.DSTRule, 1);
+    EXPECT_NEAR(ModuleHorizel::TZBias, 4.0 / 24.0, 1e-15);
+    const double want = ModuleHorizel::CalcLST(45000.5 + 4.0 / 24.0, 79.8397);
+    EXPECT_NEAR(v.LMST, want, 1e-12);
+    EXPECT_EQ(host.lmstCaption, ModuleHorizel::Hours2HMS(want));
+    EXPECT_TRUE(host.caption.startsWith(QStringLiteral("Green Bank   Lat: 38:25:59.2")));
+    EXPECT_EQ(host.fullRedraws, 1);
+    EXPECT_EQ(host.refreshes, 1);
+    EXPECT_TRUE(host.clockOn); // the clock gets back its state from before the dialog
+}
+
+TEST_F(ObserverWindowTest, MenuCommandInFixedTimeUsesTheViewDate)
+{
+    observer.setDialogRunner([](ObserverWindow &, const auto &) {});
+    host.views.Views[0].RealTime = 0;
+    host.views.current().ViewDate = 44000.25;
+    host.longitude = 10.0;
+    observer.MnuObserver_Click();
+    EXPECT_NEAR(host.views.current().LMST, ModuleHorizel::CalcLST(44000.25, 10.0), 1e-12);
+}
+
+} // namespace
