@@ -52,13 +52,14 @@ std::optional<PublishedVersion> readPublishedVersion(const QString &newsText)
     const qsizetype dot2 = newsText.indexOf(QLatin1Char('.'), dot1 + 1);
     if (dot2 < 0)
         return std::nullopt;
-    qsizetype lineEnd = newsText.indexOf(kCrLf, dot2 + 1);
-    if (lineEnd < 0)
-        lineEnd = newsText.size();
     PublishedVersion v;
     v.major = LeadingNumber(newsText.mid(from, dot1 - from));
     v.minor = LeadingNumber(newsText.mid(dot1 + 1, dot2 - dot1 - 1));
-    v.revision = LeadingNumber(newsText.mid(dot2 + 1, lineEnd - dot2 - 1));
+    // The revision is closed by the line's CR LF; a version line that is not closed
+    // carries no revision, so a cut-off answer cannot announce a revision it lacks.
+    const qsizetype lineEnd = newsText.indexOf(kCrLf, dot2 + 1);
+    if (lineEnd >= 0)
+        v.revision = LeadingNumber(newsText.mid(dot2 + 1, lineEnd - dot2 - 1));
     return v;
 }
 
@@ -212,7 +213,8 @@ QString CheckATNFpulsarCatVersion(const WebRequestHooks &hooks)
     const QString page = answer.answered ? answer.text() : QString();
     QString version;
     if (page.contains(QLatin1String("Catalogue version:")) && !*abort)
-        version = ModuleURLGrab::TextBetween(page, QStringLiteral("\"version\" value=\""), QStringLiteral("\""));
+        version = ModuleURLGrab::TextBetween(page, QStringLiteral("\"version\" value=\""),
+                                             QStringLiteral("\""));
     *abort = false;
     return version;
 }

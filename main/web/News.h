@@ -37,7 +37,7 @@ struct ProgramVersion
 };
 
 // The published version after the version marker: major up to the first ".", minor up to
-// the next ".", revision up to the next CR LF (to the end when none follows); each read
+// the next ".", revision up to the next CR LF (0 when no CR LF follows); each read
 // as a leading number (blanks skipped, no digits give 0). nullopt when the marker is
 // missing or fewer than two "." follow it.
 struct PublishedVersion

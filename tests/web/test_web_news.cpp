@@ -267,7 +267,11 @@ TEST(WebNewsText, PublishedVersionAgainstTheRunningOne)
         {"Latest Horizel version: 1.4.99\r\n", true, false},
         {"Latest Horizel version: 0.9.99\r\n", true, false},
         {"Latest Horizel version:  1 . 5 . 12\r\nmore", true, true},
-        {"Latest Horizel version: 1.5.11", true, true},
+        // Without a closing CR LF the revision is empty: 1.5.0, and only a greater
+        // major or minor counts.
+        {"Latest Horizel version: 1.5.11", true, false},
+        {"Latest Horizel version: 1.5.11\n", true, false},
+        {"Latest Horizel version: 1.6.0", true, true},
         {"Latest Horizel version: x.y.z\r\n", true, false},
         {"Latest Horizel version: 1.6\r\nnext line.", true, true},
         {"Latest Horizel version: 2\r\n", false, false},
