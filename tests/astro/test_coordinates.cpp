@@ -5,6 +5,7 @@
 #include "astro/FormMainAstro.h"
 #include "astro/ModuleHorizel.h"
 
+#include <erfa.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -57,6 +58,28 @@ TEST(CalcLST, ReferenceValues)
                                               << " want " << c.want << " got " << lst;
         EXPECT_DOUBLE_EQ(ModuleHorizel::CalcLST(c.dateTime, c.longitude), lst);
     }
+}
+
+// The cases above all fall on 2000-01-01, where the century count is 0 and the
+// polynomial of the sidereal time at 0 h contributes nothing. Away from it the
+// result must follow the IAU 1982 sidereal time, evaluated here by ERFA's own
+// routine, to a fraction of a millisecond (the two differ only in how the
+// ratio of sidereal to solar time is rounded).
+TEST(CalcLST, AgreesWithTheIau1982SiderealTimeFrom1900To2100)
+{
+    double worst = 0.0;
+    for (double d = 0.0; d < 73050.0; d += 37.3) {
+        // A whole second, as CalcLST counts the time of day.
+        const double day = std::floor(d);
+        const double value = day + std::round((d - day) * 86400.0) / 86400.0;
+        const double got = ModuleHorizel::CalcLST(value, 0.0);
+        const double want =
+            eraGmst82(DateTimeValue::kJulianDateOfZero, value) * 12.0 / kPi; // radians to hours
+        const double diff = std::fabs(std::remainder(got - want, 24.0));
+        worst = std::max(worst, diff);
+        EXPECT_LT(diff, 1e-7) << "date-time " << value << " want " << want << " got " << got;
+    }
+    RecordProperty("worst_hours", std::to_string(worst));
 }
 
 TEST(CalcLST, TimeOfDayRoundsToTheNearestWholeSecond)

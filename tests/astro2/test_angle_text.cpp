@@ -229,6 +229,7 @@ TEST(AngleText, ParsersReadTheirTextsAndShowTheirMessages)
         {Parser::ALT, "", 0.0f, "", nullptr},
         // Azimuth.
         {Parser::AZ, "-90", 90.0f, "90", nullptr},
+        {Parser::AZ, "north", 0.0f, "north", nullptr}, // no digits at all reads as 0
         {Parser::AZ, "370", bad, "370", nullptr},
         {Parser::AZ, "10:20:30.5", 10.341666f, "10:20:30.5", nullptr}, // seconds rounded to 30
         {Parser::AZ, "10:20:31.5", 10.342222f, "10:20:31.5", nullptr}, // and to 32

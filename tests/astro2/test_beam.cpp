@@ -212,6 +212,47 @@ TEST(IsInBeam, EllipticalBeamUsesTheBand)
     }
 }
 
+// Where the band at an azimuth does not hold the object's elevation, the
+// circle of half the smaller width round the beam centre still takes it in;
+// the half of the larger width does not.
+TEST(IsInBeam, OutsideTheBandTheInscribedCircleDecides)
+{
+    const BeamGeometry beam = beamAt(60.0, 120.0, 40.0f, 20.0f);
+    BeamEdge edge;
+    FormMain::CalcBeamEdge(beam, edge);
+    const HorizonChoice flat;
+    const double smallerHalf = 10.0;
+    const double largerHalf = 20.0;
+    int inscribed = 0;
+    int beyond = 0;
+    for (double alt = 38.0; alt <= 82.0; alt += 0.25) {
+        for (double az = 95.0; az <= 145.0; az += 0.25) {
+            double ra = 0, dec = 0;
+            raDecOf(alt, az, ra, dec);
+            double alt2 = 0, az2 = 0;
+            altAzOf(ra, dec, alt2, az2);
+            const auto &band = edge.ElBand[static_cast<std::size_t>(az2)];
+            if (!(band[0] < 999.0) || band[0] == band[1] || alt2 < edge.MinEl)
+                continue;
+            if (band[0] <= alt2 && alt2 <= band[1])
+                continue;
+            const double sep = FormMain::AngSep(beam.BeamRA, beam.BeamDEC, ra, dec);
+            const bool got = FormMain::IsInBeam(ra, dec, beam, edge, kSite, flat);
+            if (sep <= smallerHalf) {
+                ++inscribed;
+                EXPECT_TRUE(got) << "alt " << alt2 << " az " << az2 << " band " << band[0] << ".."
+                                 << band[1] << " separation " << sep;
+            } else if (sep <= largerHalf) {
+                ++beyond;
+                EXPECT_FALSE(got) << "alt " << alt2 << " az " << az2 << " band " << band[0] << ".."
+                                  << band[1] << " separation " << sep;
+            }
+        }
+    }
+    EXPECT_GT(inscribed, 0);
+    EXPECT_GT(beyond, 0);
+}
+
 TEST(IsInBeam, BeamOverTheZenithTakesEverythingAboveASingleBandElevation)
 {
     const BeamGeometry beam = beamAt(80.0, 180.0, 30.0f, 20.0f);
