@@ -121,6 +121,8 @@ TEST_F(GoToTest, OkInAltAzModeConvertsToRaDec)
         {"0", "180", 40.0f, 3.0f, 3.0, -50.0},               // south point on the horizon
         {"40", "0", 40.0f, 22.0f, 10.0, 90.0},               // north pole at elevation = latitude
         {"50:00:00", "180:00:00", -30.0f, 6.0f, 6.0, -70.0}, // southern sky, meridian
+        {"0", "90", 0.0f, 10.0f, 16.0, 0.0},                 // east point: rises 6 h later
+        {"0", "270", 0.0f, 10.0f, 4.0, 0.0},                 // west point: set 6 h ago
     };
     for (const AltAzCase &c : cases) {
         resetGoToState();
