@@ -11,8 +11,7 @@
 
 #include "astro/DateTimeValue.h"
 #include "settings/MainSettings.h"
-
-#include <QGuiApplication>
+#include "support/MapBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,40 +21,15 @@
 
 namespace {
 
-QGuiApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "bench_dome";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication a(argc, argv);
-    return a;
-}
-
-QImage allSky()
-{
-    QImage img(1024, 512, QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            img.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
-    return img;
-}
-
-// Positions spread evenly over the sphere.
-void spread(int i, double &ra, double &dec)
-{
-    ra = std::fmod(i * 0.618033988749895 * 24.0, 24.0);
-    dec = std::asin(std::fmod(i * 0.7548776662466927, 2.0) - 1.0) * 57.29577951;
-}
-
 // A main window's map, catalogues and dome, as the program sets them up.
 struct Window
 {
     explicit Window(bool domeBackground)
     {
-        app();
+        MapBench::guiApp();
         map.shared = &shared;
         map.setPictureSize(1920, 1080);
-        map.setAllSkyPicture(allSky());
+        map.setAllSkyPicture(MapBench::allSkyPicture());
         ViewRecord &v = map.workingView();
         v.ViewDate = DateTimeValue::fromParts(2024, 3, 20, 22, 0, 0);
         v.Latitude = 52;
@@ -68,7 +42,7 @@ struct Window
         for (int i = 0; i < 2000; ++i) {
             Catalog::StarRecord s;
             double ra = 0, dec = 0;
-            spread(i, ra, dec);
+            MapBench::spreadOverSphere(i, ra, dec);
             s.RA = static_cast<float>(ra);
             s.Dec = static_cast<float>(dec);
             s.Magnitude = static_cast<float>(i % 7);
@@ -76,21 +50,21 @@ struct Window
         }
         for (int i = 1; i < 700; ++i) {
             double ra1 = 0, dec1 = 0, ra2 = 0, dec2 = 0;
-            spread(i * 3, ra1, dec1);
-            spread(i * 3 + 1, ra2, dec2);
+            MapBench::spreadOverSphere(i * 3, ra1, dec1);
+            MapBench::spreadOverSphere(i * 3 + 1, ra2, dec2);
             stars.ConstellationLines.append(
                 {ra1, std::fmod(ra1 + 0.3, 24.0), dec1, std::clamp(dec1 + 3.0, -90.0, 90.0)});
         }
         sources.Sources.clear();
         for (int i = 0; i < 5000; ++i) {
             Catalog::SourceRecord s;
-            spread(i + 7, s.RA, s.Dec);
+            MapBench::spreadOverSphere(i + 7, s.RA, s.Dec);
             s.Flux[0] = (i % 100) * 20.0;
             sources.Sources.append(s);
         }
         for (int i = 0; i < 2500; ++i) {
             Catalog::PulsarRecord p;
-            spread(i + 11, p.RAHours, p.DecDeg);
+            MapBench::spreadOverSphere(i + 11, p.RAHours, p.DecDeg);
             p.S400 = 20 + i % 50;
             pulsars.Pulsars.append(p);
         }

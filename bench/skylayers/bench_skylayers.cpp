@@ -5,28 +5,16 @@
 // this has to stay far below that.
 #include "skymap/MapView.h"
 #include "skymap/layers/sky/SkyLayers.h"
+#include "support/MapBench.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QVector>
 
 #include <cmath>
 #include <memory>
 
 namespace {
-
-// The layers print text, which needs a GUI application (offscreen is enough).
-QGuiApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "bench_skylayers";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication a(argc, argv);
-    return a;
-}
 
 // Segments scattered over the sky, about as many as the figure file holds.
 QVector<Catalog::ConstellationSegment> syntheticFigures()
@@ -49,7 +37,7 @@ struct FullMap
 
     FullMap()
     {
-        app();
+        MapBench::guiApp();
         map.shared = &shared;
         shared.ObserverLatitude = 40.0;
         shared.ObserverLongitude = 75.0;

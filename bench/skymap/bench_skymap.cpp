@@ -3,8 +3,8 @@
 // projects and plots a field of points the way the catalogue layers do.
 #include "skymap/MapLayer.h"
 #include "skymap/MapView.h"
+#include "support/MapBench.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -15,24 +15,6 @@
 
 namespace {
 
-QGuiApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "bench_skymap";
-    static char *argv[] = {name, nullptr};
-    static QGuiApplication a(argc, argv);
-    return a;
-}
-
-QImage allSky()
-{
-    QImage img(1024, 512, QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            img.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
-    return img;
-}
-
 // Plots every point of a fixed field that lies inside the view.
 class PointField : public SkyMap::MapLayer
 {
@@ -41,9 +23,8 @@ public:
     {
         m_points.reserve(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
-            const double ra = std::fmod(i * 0.618033988749895 * 24.0, 24.0);
-            const double dec =
-                std::asin(std::fmod(i * 0.7548776662466927, 2.0) - 1.0) * 57.29577951;
+            double ra = 0, dec = 0;
+            MapBench::spreadOverSphere(i, ra, dec);
             m_points.push_back({ra, dec});
         }
     }
@@ -82,7 +63,7 @@ void setUpMap(SkyMap::MapView &map, SkyMap::SharedState &shared, int points)
 {
     map.shared = &shared;
     map.setPictureSize(1920, 1080);
-    map.setAllSkyPicture(allSky());
+    map.setAllSkyPicture(MapBench::allSkyPicture());
     ViewRecord &v = map.currentView();
     v.ShowBackground = kFlagTrue;
     v.ShowStars = kFlagTrue;
@@ -94,7 +75,7 @@ void setUpMap(SkyMap::MapView &map, SkyMap::SharedState &shared, int points)
 
 void BM_FullRedraw(benchmark::State &state)
 {
-    app();
+    MapBench::guiApp();
     SkyMap::SharedState shared;
     SkyMap::MapView map;
     setUpMap(map, shared, static_cast<int>(state.range(0)));
@@ -109,7 +90,7 @@ BENCHMARK(BM_FullRedraw)->Arg(0)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_RedrawAntennas(benchmark::State &state)
 {
-    app();
+    MapBench::guiApp();
     SkyMap::SharedState shared;
     SkyMap::MapView map;
     setUpMap(map, shared, 0);

@@ -5,6 +5,10 @@
 // reported to the caller and never read as data.
 #include <QByteArray>
 #include <QString>
+#include <QVector>
+
+#include <algorithm>
+#include <limits>
 
 namespace Catalog {
 
@@ -26,5 +30,43 @@ inline constexpr qint64 kMaxRecordFileBytes = 256LL * 1024 * 1024;
 // longer file is counted in wholeRecords but not kept); a negative cap reads all. A
 // file whose records to read exceed kMaxRecordFileBytes is not read (opened false).
 RecordFileContent readRecordFile(const QString &path, int recordLength, qint64 maxRecords = -1);
+
+// The whole records of `bytes`, at most `maxRecords` of them (none when it is negative),
+// each read by Record::decode from its Record::kLength bytes. A partial tail is ignored.
+template <typename Record>
+QVector<Record> decodeRecords(const QByteArray &bytes,
+                              qint64 maxRecords = std::numeric_limits<qint64>::max())
+{
+    const qint64 count = std::clamp<qint64>(bytes.size() / Record::kLength, 0, maxRecords);
+    QVector<Record> records;
+    records.reserve(static_cast<qsizetype>(count));
+    for (qint64 k = 0; k < count; ++k)
+        records.append(Record::decode(bytes.constData() + k * Record::kLength));
+    return records;
+}
+
+// The bytes of a file holding `records` one after the other, each written by
+// Record::encodeInto.
+template <typename Record> QByteArray encodeRecords(const QVector<Record> &records)
+{
+    QByteArray bytes(records.size() * Record::kLength, '\0');
+    for (qsizetype i = 0; i < records.size(); ++i)
+        records[i].encodeInto(bytes.data() + i * Record::kLength);
+    return bytes;
+}
+
+// Every whole record of `path` into a Content (opened, error, partialBytes, records),
+// as the catalogue and pulsar files are read.
+template <typename Record, typename Content> Content readRecords(const QString &path)
+{
+    Content out;
+    const RecordFileContent raw = readRecordFile(path, Record::kLength);
+    out.opened = raw.opened;
+    out.error = raw.error;
+    out.partialBytes = raw.partialBytes;
+    if (raw.opened)
+        out.records = decodeRecords<Record>(raw.bytes);
+    return out;
+}
 
 } // namespace Catalog

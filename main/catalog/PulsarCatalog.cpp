@@ -6,6 +6,7 @@
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 #include "text/FileRoutines.h"
+#include "text/Misc.h"
 #include "text/NumberText.h"
 #include "web/Internet.h"
 #include "web/News.h"
@@ -61,17 +62,6 @@ const char *const kQuery[][2] = {
     {"state", "query"},
 };
 
-QString trimBlanks(QStringView s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    return s.mid(b, e - b).toString();
-}
-
 // The words of a line: each one runs up to the next blank; runs of blanks count as one
 // separator. Words past the end are empty.
 QStringList words(const QString &line, int count)
@@ -79,7 +69,7 @@ QStringList words(const QString &line, int count)
     QStringList out;
     QString rest = line;
     for (int i = 0; i < count; ++i) {
-        rest = trimBlanks(rest);
+        rest = Misc::TrimBlanks(rest);
         const qsizetype blank = rest.indexOf(u' ');
         if (blank < 0) {
             out.append(rest);
@@ -103,7 +93,7 @@ QVector<PulsarRecord> convertPulsarText(const QString &text)
     QVector<PulsarRecord> records;
     const QStringList lines = text.split(u'\n');
     for (const QString &raw : lines) {
-        const QString line = trimBlanks(raw);
+        const QString line = Misc::TrimBlanks(raw);
         if (line.size() <= 10)
             continue;
         const QChar first = line[0];
@@ -166,7 +156,7 @@ QStringList pulsarAnswerRows(const QString &answer)
     for (QString line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        const QString trimmed = trimBlanks(line);
+        const QString trimmed = Misc::TrimBlanks(line);
         const QStringList w = trimmed.split(blanks, Qt::SkipEmptyParts);
         if (w.size() != 12 || !rowNumber.match(w[0]).hasMatch())
             continue;

@@ -1,8 +1,8 @@
 #include "catalog/SourceCatalog.h"
 
 #include "catalog/FixedRecordFile.h"
-#include "catalog/RecordBytes.h"
 
+#include "binary/LittleEndian.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
@@ -183,9 +183,9 @@ bool SourceCatalog::ConvertSrcII(const QString &oldPath, const QString &newPath)
         const char *in = old.bytes.constData() + n * kOldRecordLength;
         SourceRecord r;
         r.Epoch = 2000.0;
-        r.RA = getF32(in + 0);
-        r.Dec = getF32(in + 4);
-        r.Flux[0] = getF32(in + 16);
+        r.RA = LittleEndian::getF32(in + 0);
+        r.Dec = LittleEndian::getF32(in + 4);
+        r.Flux[0] = LittleEndian::getF32(in + 16);
         const QString comment = Platform::Cp1252::readFixedField(in + 20, kOldCommentLength, false);
         r.Comment = comment.leftJustified(SourceRecord::kCommentLength, u' ', true);
         // A record without "F = " has no frequency: it does not inherit the one before.

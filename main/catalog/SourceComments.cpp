@@ -1,22 +1,12 @@
 #include "catalog/SourceComments.h"
 
+#include "text/Misc.h"
 #include "text/NumberText.h"
 
 namespace FormMain {
 
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    return s.mid(b, e - b);
-}
 } // namespace
 
 QStringList GetSrcNames(const QString &comment)
@@ -32,7 +22,7 @@ QStringList GetSrcNames(const QString &comment)
         const qsizetype e = comment.indexOf(kCrLf, p);
         if (e < 0 || e <= p + 7)
             break;
-        names.append(trimBlanks(comment.mid(p + 7, e - (p + 7))));
+        names.append(Misc::TrimBlanks(comment.mid(p + 7, e - (p + 7))));
         p += 7;
     }
     if (names.isEmpty())
@@ -65,7 +55,7 @@ QString CMTnoNames(const QString &comment)
         const QString entry = e < 0 ? s.mid(p) : s.mid(p, e + 2 - p);
         s.remove(entry, Qt::CaseSensitive);
     }
-    return trimBlanks(s);
+    return Misc::TrimBlanks(s);
 }
 
 } // namespace FormMain

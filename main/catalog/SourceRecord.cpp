@@ -1,21 +1,23 @@
 #include "catalog/SourceRecord.h"
 
 #include "catalog/FixedRecordFile.h"
-#include "catalog/RecordBytes.h"
 
+#include "binary/LittleEndian.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+
+#include <cstring>
 
 namespace Catalog {
 
 void SourceRecord::encodeInto(char *out) const
 {
-    putF64(out + 0, RA);
-    putF64(out + 8, Dec);
-    putF64(out + 16, Epoch);
+    LittleEndian::putF64(out + 0, RA);
+    LittleEndian::putF64(out + 8, Dec);
+    LittleEndian::putF64(out + 16, Epoch);
     for (int i = 0; i < kSlots; ++i) {
-        putF64(out + 24 + 8 * i, Freq[static_cast<size_t>(i)]);
-        putF64(out + 104 + 8 * i, Flux[static_cast<size_t>(i)]);
+        LittleEndian::putF64(out + 24 + 8 * i, Freq[static_cast<size_t>(i)]);
+        LittleEndian::putF64(out + 104 + 8 * i, Flux[static_cast<size_t>(i)]);
     }
     const QByteArray text = Platform::Cp1252::fixedField(Comment, kCommentLength);
     std::memcpy(out + 184, text.constData(), kCommentLength);
@@ -31,12 +33,12 @@ QByteArray SourceRecord::encode() const
 SourceRecord SourceRecord::decode(const char *in)
 {
     SourceRecord r;
-    r.RA = getF64(in + 0);
-    r.Dec = getF64(in + 8);
-    r.Epoch = getF64(in + 16);
+    r.RA = LittleEndian::getF64(in + 0);
+    r.Dec = LittleEndian::getF64(in + 8);
+    r.Epoch = LittleEndian::getF64(in + 16);
     for (int i = 0; i < kSlots; ++i) {
-        r.Freq[static_cast<size_t>(i)] = getF64(in + 24 + 8 * i);
-        r.Flux[static_cast<size_t>(i)] = getF64(in + 104 + 8 * i);
+        r.Freq[static_cast<size_t>(i)] = LittleEndian::getF64(in + 24 + 8 * i);
+        r.Flux[static_cast<size_t>(i)] = LittleEndian::getF64(in + 104 + 8 * i);
     }
     r.Comment = Platform::Cp1252::readFixedField(in + 184, kCommentLength, false);
     return r;
@@ -44,25 +46,12 @@ SourceRecord SourceRecord::decode(const char *in)
 
 SourceFileContent readSourceFile(const QString &path)
 {
-    SourceFileContent out;
-    const RecordFileContent raw = readRecordFile(path, SourceRecord::kLength);
-    out.opened = raw.opened;
-    out.error = raw.error;
-    out.partialBytes = raw.partialBytes;
-    if (!raw.opened)
-        return out;
-    out.records.reserve(static_cast<qsizetype>(raw.wholeRecords));
-    for (qint64 k = 0; k < raw.wholeRecords; ++k)
-        out.records.append(SourceRecord::decode(raw.bytes.constData() + k * SourceRecord::kLength));
-    return out;
+    return readRecords<SourceRecord, SourceFileContent>(path);
 }
 
 bool writeSourceFile(const QString &path, const QVector<SourceRecord> &records, QString *error)
 {
-    QByteArray bytes(records.size() * SourceRecord::kLength, '\0');
-    for (qsizetype i = 0; i < records.size(); ++i)
-        records[i].encodeInto(bytes.data() + i * SourceRecord::kLength);
-    return Platform::writeFileAtomically(path, bytes, error);
+    return Platform::writeFileAtomically(path, encodeRecords(records), error);
 }
 
 int CheckForZeroSrc(const QVector<SourceRecord> &records)

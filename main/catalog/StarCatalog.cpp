@@ -1,8 +1,8 @@
 #include "catalog/StarCatalog.h"
 
 #include "catalog/FixedRecordFile.h"
-#include "catalog/RecordBytes.h"
 
+#include "binary/LittleEndian.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -69,11 +70,11 @@ int starNumber(const QString &text)
 
 void StarRecord::encodeInto(char *out) const
 {
-    putF32(out + 0, RA);
-    putF32(out + 4, Dec);
-    putF32(out + 8, Reserved1);
-    putF32(out + 12, Reserved2);
-    putF32(out + 16, Magnitude);
+    LittleEndian::putF32(out + 0, RA);
+    LittleEndian::putF32(out + 4, Dec);
+    LittleEndian::putF32(out + 8, Reserved1);
+    LittleEndian::putF32(out + 12, Reserved2);
+    LittleEndian::putF32(out + 16, Magnitude);
     const QByteArray text = Platform::Cp1252::fixedField(Info, kInfoLength);
     std::memcpy(out + 20, text.constData(), kInfoLength);
 }
@@ -88,31 +89,23 @@ QByteArray StarRecord::encode() const
 StarRecord StarRecord::decode(const char *in)
 {
     StarRecord r;
-    r.RA = getF32(in + 0);
-    r.Dec = getF32(in + 4);
-    r.Reserved1 = getF32(in + 8);
-    r.Reserved2 = getF32(in + 12);
-    r.Magnitude = getF32(in + 16);
+    r.RA = LittleEndian::getF32(in + 0);
+    r.Dec = LittleEndian::getF32(in + 4);
+    r.Reserved1 = LittleEndian::getF32(in + 8);
+    r.Reserved2 = LittleEndian::getF32(in + 12);
+    r.Magnitude = LittleEndian::getF32(in + 16);
     r.Info = Platform::Cp1252::readFixedField(in + 20, kInfoLength, false);
     return r;
 }
 
 QVector<StarRecord> decodeStarFile(const QByteArray &bytes, int maxRecords)
 {
-    const qsizetype count = std::min<qsizetype>(bytes.size() / StarRecord::kLength, maxRecords);
-    QVector<StarRecord> stars;
-    stars.reserve(count);
-    for (qsizetype k = 0; k < count; ++k)
-        stars.append(StarRecord::decode(bytes.constData() + k * StarRecord::kLength));
-    return stars;
+    return decodeRecords<StarRecord>(bytes, maxRecords);
 }
 
 QByteArray encodeStarFile(const QVector<StarRecord> &stars)
 {
-    QByteArray bytes(stars.size() * StarRecord::kLength, '\0');
-    for (qsizetype i = 0; i < stars.size(); ++i)
-        stars[i].encodeInto(bytes.data() + i * StarRecord::kLength);
-    return bytes;
+    return encodeRecords(stars);
 }
 
 void StarCatalog::LoadStars()

@@ -1,7 +1,7 @@
 #include "views/ViewFile.h"
 
+#include "binary/LittleEndian.h"
 #include "platform/AtomicFile.h"
-#include "views/ByteCodec.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <utility>
-
-using namespace ViewsCodec;
 
 namespace ViewFile {
 
@@ -37,19 +35,19 @@ public:
     void i16(qint16 v)
     {
         char b[2];
-        putI16(b, v);
+        LittleEndian::putI16(b, v);
         m_out.append(b, 2);
     }
     void i32(qint32 v)
     {
         char b[4];
-        putI32(b, v);
+        LittleEndian::putI32(b, v);
         m_out.append(b, 4);
     }
     void f64(double v)
     {
         char b[8];
-        putF64(b, v);
+        LittleEndian::putF64(b, v);
         m_out.append(b, 8);
     }
     template <size_t N> void raw(const std::array<char, N> &a) { m_out.append(a.data(), N); }
@@ -100,17 +98,17 @@ public:
     qint16 i16()
     {
         char b[2] = {};
-        return bytes(b, 2) ? getI16(b) : 0;
+        return bytes(b, 2) ? LittleEndian::getI16(b) : 0;
     }
     qint32 i32()
     {
         char b[4] = {};
-        return bytes(b, 4) ? getI32(b) : 0;
+        return bytes(b, 4) ? LittleEndian::getI32(b) : 0;
     }
     double f64()
     {
         char b[8] = {};
-        return bytes(b, 8) ? getF64(b) : 0.0;
+        return bytes(b, 8) ? LittleEndian::getF64(b) : 0.0;
     }
     template <size_t N> void raw(std::array<char, N> &a) { bytes(a.data(), N); }
     QByteArray text()

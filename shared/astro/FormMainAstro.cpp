@@ -66,13 +66,7 @@ double AngSep(double ra1, double dec1, double ra2, double dec2)
 
 double MinRAdiff(double rxa, double rxb)
 {
-    if (rxa == rxb)
-        return 0.0;
-    const double a = std::min(rxa, rxb);
-    const double b = std::max(rxa, rxb);
-    const double d1 = b - a;
-    const double d2 = 24.0 - b + a;
-    return d1 > d2 ? d2 : d1;
+    return ModuleHorizel::RADiff(rxa, rxb);
 }
 
 } // namespace FormMain

@@ -1,5 +1,7 @@
 #include "astrotext/AngleText.h"
 
+#include "text/Misc.h"
+
 #include "astro/DateTimeValue.h"
 #include "astrotext/NumberPicture.h"
 #include "platform/Cp1252.h"
@@ -30,17 +32,6 @@ double wholeField(double v)
     if (!(r >= -32768.0 && r <= 32767.0))
         return 0.0;
     return r;
-}
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == u' ')
-        ++begin;
-    while (end > begin && text.at(end - 1) == u' ')
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 struct ParserTexts
@@ -182,7 +173,7 @@ AngleParse parseAngleText(AngleKind kind, QString &text)
     };
 
     // 1. Trim; a negative azimuth or right ascension reads as positive.
-    text = trimBlanks(text);
+    text = Misc::TrimBlanks(text);
     double sign = 1.0;
     if (signedKind) {
         if (text.startsWith(u'-'))
@@ -285,11 +276,13 @@ QString FormatTrackingLine(double EL, double AZ, std::optional<double> dateTime)
     }
 
     // Number placeholders are recognised only with a blank in front.
-    const QString elPicture = ModuleURLGrab::TextBetween(line, QStringLiteral(" EL("), QStringLiteral(")"));
+    const QString elPicture =
+        ModuleURLGrab::TextBetween(line, QStringLiteral(" EL("), QStringLiteral(")"));
     if (!elPicture.isEmpty())
         line.replace(QStringLiteral("EL(") + elPicture + u')',
                      NumberPicture::format(EL, elPicture));
-    const QString azPicture = ModuleURLGrab::TextBetween(line, QStringLiteral(" AZ("), QStringLiteral(")"));
+    const QString azPicture =
+        ModuleURLGrab::TextBetween(line, QStringLiteral(" AZ("), QStringLiteral(")"));
     if (!azPicture.isEmpty())
         line.replace(QStringLiteral("AZ(") + azPicture + u')',
                      NumberPicture::format(AZ, azPicture));
@@ -300,7 +293,8 @@ QString FormatTrackingLine(double EL, double AZ, std::optional<double> dateTime)
     line.replace(QStringLiteral("CHR(CRLF)"), QStringLiteral("\r\n"));
 
     // The first character code of the line, in the Windows-1252 code page.
-    const QString code = ModuleURLGrab::TextBetween(line, QStringLiteral("CHR("), QStringLiteral(")"));
+    const QString code =
+        ModuleURLGrab::TextBetween(line, QStringLiteral("CHR("), QStringLiteral(")"));
     if (!code.isEmpty()) {
         const double v = LeadingNumber(code);
         if (v >= 0.0 && v < 256.0) {

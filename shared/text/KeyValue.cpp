@@ -1,19 +1,6 @@
 #include "text/KeyValue.h"
 
-namespace {
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
+#include "text/Misc.h"
 
 namespace FormMain {
 
@@ -26,8 +13,8 @@ void GetINIval(const QString &line, QString &key, QString &value)
         return;
     }
     // Take key and value before assigning: `line` may be the caller's `key` or `value`.
-    QString k = trimBlanks(line.left(p));
-    QString v = trimBlanks(line.mid(p + 1));
+    QString k = Misc::TrimBlanks(line.left(p));
+    QString v = Misc::TrimBlanks(line.mid(p + 1));
     key = std::move(k);
     value = std::move(v);
 }

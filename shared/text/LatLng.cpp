@@ -1,24 +1,15 @@
 #include "text/LatLng.h"
 
+#include "text/Misc.h"
+
+#include "text/SignificantDigits.h"
+
 #include <QLocale>
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
-
-// Blanks only, as the typed forms have always been trimmed; tabs stay.
-QString trimBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 // Nearest whole number, halves to even.
 double roundHalfEven(double v)
@@ -36,18 +27,8 @@ QString formatPicture(double v, int intDigits, int decimals, const QString &sepa
 {
     if (!std::isfinite(v) || v < 0)
         v = 0;
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    *res.ptr = '\0';
-    const char *e = buf;
-    while (*e && *e != 'e')
-        ++e;
-    const int exponent = std::atoi(e + 1);
-    QByteArray digits;
-    for (const char *p = buf; p < e; ++p) {
-        if (*p != '.')
-            digits.append(*p);
-    }
+    int exponent = 0;
+    const QByteArray digits = TextDigits::significantDigits(v, 15, exponent);
     // digits d0 d1 ... stand for d0.d1d2... x 10^exponent. Place them on a fixed grid:
     // `whole` integer digits, then the decimals, then the rest to decide rounding.
     int whole = exponent + 1;
@@ -175,7 +156,7 @@ QString FormatLngDMS(double degrees)
 
 double ParseLat(QString &text)
 {
-    text = trimBlanks(text);
+    text = Misc::TrimBlanks(text);
     const double sign = text.startsWith(QLatin1Char('-')) ? -1.0 : 1.0;
     const qsizetype p1 = text.indexOf(QLatin1Char(':'));
     if (p1 < 0)
@@ -198,7 +179,7 @@ double ParseLat(QString &text)
 
 double ParseLng(QString &text)
 {
-    text = trimBlanks(text);
+    text = Misc::TrimBlanks(text);
     QString t = text;
     double sign = 1.0;
     if (t.startsWith(QLatin1Char('-'))) {

@@ -12,4 +12,15 @@ QString ProperCase(const QString &text)
     return text.left(firstLen).toUpper() + text.mid(firstLen).toLower();
 }
 
+QString TrimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 } // namespace Misc

@@ -1,5 +1,7 @@
 #include "text/NumberText.h"
 
+#include "text/SignificantDigits.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -84,32 +86,20 @@ double LeadingNumber(const QString &text)
     return negative ? -value : value;
 }
 
-QString PlainNumberText(double x)
+namespace {
+
+// `x` (finite, not zero) with at most `significant` significant digits, as
+// PlainNumberText describes; the exponent form starts at 10^significant.
+QString plainText(double x, int significant)
 {
-    if (!std::isfinite(x))
-        return QStringLiteral(" 0");
-    if (x == 0.0)
-        return QStringLiteral(" 0");
-    // 15 significant digits: d.dddddddddddddde±X
-    char buf[64];
-    const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 14);
-    *res.ptr = '\0';
-    const char *e = buf;
-    while (*e && *e != 'e')
-        ++e;
-    const int exponent = std::atoi(e + 1);
-    QByteArray digits;
-    for (const char *p = buf; p < e; ++p) {
-        if (*p != '.')
-            digits.append(*p);
-    }
+    int exponent = 0;
+    QByteArray digits = TextDigits::significantDigits(std::fabs(x), significant, exponent);
     while (digits.size() > 1 && digits.endsWith('0'))
         digits.chop(1);
 
     QByteArray out;
     out.append(x < 0 ? '-' : ' ');
-    if (exponent >= 15 || exponent < -4) {
+    if (exponent >= significant || exponent < -4) {
         out.append(digits.at(0));
         if (digits.size() > 1) {
             out.append('.');
@@ -137,4 +127,21 @@ QString PlainNumberText(double x)
         }
     }
     return QString::fromLatin1(out);
+}
+
+} // namespace
+
+QString PlainNumberText(double x)
+{
+    if (!std::isfinite(x) || x == 0.0)
+        return QStringLiteral(" 0");
+    return plainText(x, 15);
+}
+
+QString PlainSingleText(float x)
+{
+    if (!std::isfinite(x) || x == 0.0f)
+        return QStringLiteral(" 0");
+    // The float's own value, widened exactly, rounded to the 7 digits a float holds.
+    return plainText(static_cast<double>(x), 7);
 }

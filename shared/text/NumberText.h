@@ -15,3 +15,8 @@ double LeadingNumber(const QString &text);
 // (after rounding) take the exponent form " 1.5E+15", " 2E-05"; LeadingNumber reads
 // every result back. A value that is not a number gives " 0".
 QString PlainNumberText(double x);
+
+// A 32-bit float `x` as PlainNumberText writes a double, but with at most 7 significant
+// digits (what a float holds) and the exponent form from 1E+07 up: " 1.5E+07",
+// " .1" for 0.1f (not " .100000001"). A value that is not a number gives " 0".
+QString PlainSingleText(float x);

@@ -4,6 +4,8 @@
 #include "catalog/PulsarRecord.h"
 #include "catalog/SourceRecord.h"
 
+#include "BytesAt.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -11,6 +13,8 @@
 #include <random>
 
 namespace CatalogTest {
+
+using TestBytes::f64At;
 
 inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -21,14 +20,6 @@ using Platform::ScriptedPrompter;
 using namespace CatalogTest;
 
 namespace {
-
-double f64At(const QByteArray &b, int offset)
-{
-    const quint64 bits = qFromLittleEndian<quint64>(b.constData() + offset);
-    double v = 0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
 
 PulsarRecord pulsar(const QString &name, double ra, double dec, double s400 = 50.0)
 {

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -15,18 +14,6 @@
 
 using Catalog::SourceRecord;
 using namespace CatalogTest;
-
-namespace {
-
-double f64At(const QByteArray &b, int offset)
-{
-    const quint64 bits = qFromLittleEndian<quint64>(b.constData() + offset);
-    double v = 0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-} // namespace
 
 TEST(SourceRecordCodec, EveryBytePatternRoundTripsExactly)
 {

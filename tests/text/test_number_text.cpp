@@ -129,4 +129,29 @@ TEST_P(NumberText, NotANumberWritesAsZero)
     EXPECT_EQ(PlainNumberText(INFINITY), QStringLiteral(" 0"));
 }
 
+TEST_P(NumberText, PlainSingleTextKeepsTheSevenDigitsOfAFloat)
+{
+    struct Case
+    {
+        float x;
+        const char *want;
+    };
+    const Case cases[] = {
+        // What a float holds, not what its widened double spells out (.100000001).
+        {0.1f, " .1"},
+        {2.0f / 3.0f, " .6666667"},
+        {9999999.0f, " 9999999"},
+        {16777216.0f, " 1.677722E+07"},
+        {-0.000123456789f, "-.0001234568"},
+        {-1e-5f, "-1E-05"},
+        {-0.0f, " 0"},
+    };
+    for (const Case &c : cases) {
+        const QString got = PlainSingleText(c.x);
+        EXPECT_EQ(got.toStdString(), std::string(c.want)) << "x " << c.x;
+    }
+    EXPECT_EQ(PlainSingleText(std::nanf("")), QStringLiteral(" 0"));
+    EXPECT_EQ(PlainSingleText(-INFINITY), QStringLiteral(" 0"));
+}
+
 HORIZEL_LOCALE_SUITE(NumberText);

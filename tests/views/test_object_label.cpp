@@ -2,6 +2,8 @@
 // and reserved bytes kept on a round trip.
 #include "views/ObjectLabel.h"
 
+#include "BytesAt.h"
+
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -11,21 +13,7 @@
 
 namespace {
 
-double f64At(const QByteArray &b, int offset)
-{
-    const quint64 bits = qFromLittleEndian<quint64>(b.constData() + offset);
-    double v = 0.0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-qint16 i16At(const QByteArray &b, int offset)
-{
-    return qFromLittleEndian<qint16>(b.constData() + offset);
-}
-qint32 i32At(const QByteArray &b, int offset)
-{
-    return qFromLittleEndian<qint32>(b.constData() + offset);
-}
+using namespace TestBytes;
 
 ObjectLabel sampleLabel()
 {

@@ -2,6 +2,8 @@
 // of damaged and hostile files without touching the record, atomic replacement.
 #include "views/ViewFile.h"
 
+#include "BytesAt.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -15,29 +17,7 @@
 
 namespace {
 
-double f64At(const QByteArray &b, qint64 offset)
-{
-    const quint64 bits = qFromLittleEndian<quint64>(b.constData() + offset);
-    double v = 0.0;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-qint16 i16At(const QByteArray &b, qint64 offset)
-{
-    return qFromLittleEndian<qint16>(b.constData() + offset);
-}
-qint32 i32At(const QByteArray &b, qint64 offset)
-{
-    return qFromLittleEndian<qint32>(b.constData() + offset);
-}
-void putI16(QByteArray &b, qint64 offset, qint16 v)
-{
-    qToLittleEndian<qint16>(v, b.data() + offset);
-}
-void putI32(QByteArray &b, qint64 offset, qint32 v)
-{
-    qToLittleEndian<qint32>(v, b.data() + offset);
-}
+using namespace TestBytes;
 
 // A view with every field set to something recognisable.
 ViewRecord sampleView(int labels)

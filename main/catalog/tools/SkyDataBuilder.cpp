@@ -28,6 +28,19 @@ struct Table
     int column(const QString &name) const { return static_cast<int>(header.indexOf(name)); }
 };
 
+// The lines of a table file's text, without their CR and without empty lines at the end.
+QStringList tableLines(const QString &text)
+{
+    QStringList lines = text.split(u'\n');
+    for (QString &line : lines) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+    }
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 std::optional<Table> readTable(const QString &path, QStringList *errors)
 {
     QFile file(path);
@@ -36,14 +49,8 @@ std::optional<Table> readTable(const QString &path, QStringList *errors)
         return std::nullopt;
     }
     const QString text = QString::fromUtf8(file.readAll());
-    QStringList lines = text.split(u'\n');
+    QStringList lines = tableLines(text);
     Table t;
-    for (QString &line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
     if (lines.isEmpty()) {
         errors->append(path + QStringLiteral(": empty table"));
         return std::nullopt;
@@ -375,13 +382,7 @@ QString sourceComment(const QString &name, const QStringList &aliases, const QSt
 
 QString pulsarServiceText(const QString &pulsarsTsv, QStringList *errors)
 {
-    QStringList lines = pulsarsTsv.split(u'\n');
-    for (QString &line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
-    while (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    QStringList lines = tableLines(pulsarsTsv);
     if (lines.isEmpty()) {
         errors->append(QStringLiteral("pulsars.tsv: empty table"));
         return {};

@@ -6,9 +6,9 @@ The output is committed, so the build needs no Python.
 """
 import pathlib
 import re
-import shutil
-import subprocess
 import sys
+
+import tsv_table
 
 HERE = pathlib.Path(__file__).resolve().parent
 SOURCE = HERE / "moon_series.tsv"
@@ -25,19 +25,8 @@ SERIES = {
 
 
 def main():
-    header = None
     rows = {name: [] for name in SERIES}
-    for number, line in enumerate(SOURCE.read_text(encoding="utf-8").splitlines(), 1):
-        if not line.strip() or line.startswith("#"):
-            continue
-        fields = line.split("\t")
-        if header is None:
-            header = fields
-            if header != COLUMNS:
-                sys.exit(f"{SOURCE.name}:{number}: unexpected header {header}")
-            continue
-        if len(fields) != len(COLUMNS):
-            sys.exit(f"{SOURCE.name}:{number}: {len(fields)} fields, want {len(COLUMNS)}")
+    for number, fields in tsv_table.read_rows(SOURCE, COLUMNS):
         name = fields[0]
         if name not in SERIES:
             sys.exit(f"{SOURCE.name}:{number}: unknown series {name!r}")
@@ -79,14 +68,7 @@ def main():
     out.append("} // namespace MoonSeries")
     text = "\n".join(out) + "\n"
 
-    tmp = TARGET.with_suffix(".cpp.tmp")
-    tmp.write_text(text, encoding="utf-8")
-    # Keep the output in the repository's format, so regenerating changes nothing.
-    clang_format = shutil.which("clang-format")
-    if clang_format:
-        subprocess.run([clang_format, "-i", "--style=file:" + str(HERE.parents[2] / ".clang-format"),
-                        str(tmp)], check=True)
-    tmp.replace(TARGET)
+    tsv_table.write_source(TARGET, text)
     print(f"wrote {TARGET.name}: " + ", ".join(f"{len(rows[n])} {n}" for n in SERIES))
 
 

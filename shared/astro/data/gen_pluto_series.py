@@ -6,9 +6,9 @@ The output is committed, so the build needs no Python.
 """
 import pathlib
 import re
-import shutil
-import subprocess
 import sys
+
+import tsv_table
 
 HERE = pathlib.Path(__file__).resolve().parent
 SOURCE = HERE / "pluto_series.tsv"
@@ -20,24 +20,14 @@ COLUMNS = ["J", "S", "P", "lon_sin", "lon_cos", "lat_sin", "lat_cos", "rad_sin",
 
 def main():
     constants = {}
-    header = None
     rows = []
-    for number, line in enumerate(SOURCE.read_text(encoding="utf-8").splitlines(), 1):
-        if not line.strip():
-            continue
-        if line.startswith("#"):
-            m = re.match(r"#\s*(\w+)\s*=\s*([-+0-9.eE]+)", line)
-            if m and m.group(1) in CONSTANTS:
-                constants[m.group(1)] = m.group(2)
-            continue
-        fields = line.split("\t")
-        if header is None:
-            header = fields
-            if header != COLUMNS:
-                sys.exit(f"{SOURCE.name}:{number}: unexpected header {header}")
-            continue
-        if len(fields) != len(COLUMNS):
-            sys.exit(f"{SOURCE.name}:{number}: {len(fields)} fields, want {len(COLUMNS)}")
+
+    def constant(line):
+        m = re.match(r"#\s*(\w+)\s*=\s*([-+0-9.eE]+)", line)
+        if m and m.group(1) in CONSTANTS:
+            constants[m.group(1)] = m.group(2)
+
+    for _, fields in tsv_table.read_rows(SOURCE, COLUMNS, constant):
         for f in fields[:3]:
             int(f)
         for f in fields[3:]:
@@ -72,14 +62,7 @@ def main():
     declared = re.search(r"kTermCount = (\d+);", header_file.read_text(encoding="utf-8"))
     if not declared or int(declared.group(1)) != count:
         sys.exit(f"PlutoSeries.h must declare kTermCount = {count};")
-    tmp = TARGET.with_suffix(".cpp.tmp")
-    tmp.write_text(text, encoding="utf-8")
-    # Keep the output in the repository's format, so regenerating changes nothing.
-    clang_format = shutil.which("clang-format")
-    if clang_format:
-        subprocess.run([clang_format, "-i", "--style=file:" + str(HERE.parents[2] / ".clang-format"),
-                        str(tmp)], check=True)
-    tmp.replace(TARGET)
+    tsv_table.write_source(TARGET, text)
     print(f"wrote {TARGET.name}: {count} terms")
 
 

@@ -3,10 +3,9 @@
 #include "skymap/layers/background/HltFile.h"
 
 #include "text/FileRoutines.h"
+#include "text/NumberText.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace SkyMap {
 
@@ -112,55 +111,7 @@ QString singleNumberText(float v)
         return QStringLiteral("NaN");
     if (std::isinf(v))
         return v > 0 ? QStringLiteral(" Inf") : QStringLiteral("-Inf");
-    if (v == 0.0f)
-        return QStringLiteral(" 0");
-    // 7 significant digits: d.dddddde±X, from the float's own value.
-    char buf[48];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<double>(v)),
-                                   std::chars_format::scientific, 6);
-    *res.ptr = '\0';
-    const char *e = buf;
-    while (*e && *e != 'e')
-        ++e;
-    const int exponent = std::atoi(e + 1);
-    QByteArray digits;
-    for (const char *p = buf; p < e; ++p) {
-        if (*p != '.')
-            digits.append(*p);
-    }
-    while (digits.size() > 1 && digits.endsWith('0'))
-        digits.chop(1);
-
-    QByteArray out;
-    out.append(v < 0 ? '-' : ' ');
-    if (exponent >= 7 || exponent < -4) {
-        out.append(digits.at(0));
-        if (digits.size() > 1) {
-            out.append('.');
-            out.append(digits.mid(1));
-        }
-        out.append('E');
-        out.append(exponent < 0 ? '-' : '+');
-        const int mag = std::abs(exponent);
-        if (mag < 10)
-            out.append('0');
-        out.append(QByteArray::number(mag));
-    } else if (exponent < 0) {
-        out.append('.');
-        out.append(QByteArray(-exponent - 1, '0'));
-        out.append(digits);
-    } else {
-        const int whole = exponent + 1;
-        if (digits.size() <= whole) {
-            out.append(digits);
-            out.append(QByteArray(whole - digits.size(), '0'));
-        } else {
-            out.append(digits.left(whole));
-            out.append('.');
-            out.append(digits.mid(whole));
-        }
-    }
-    return QString::fromLatin1(out);
+    return PlainSingleText(v);
 }
 
 QByteArray csvExportText(const std::vector<float> &fileValues)

@@ -1,13 +1,11 @@
 #include "skymap/layers/background/HltFile.h"
 
+#include "binary/LittleEndian.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QtEndian>
-
-#include <cstring>
 
 namespace SkyMap {
 
@@ -50,10 +48,7 @@ void decodeValues(const char *in, std::vector<float> &out)
 {
     out.resize(kHltValueCount);
     for (int i = 0; i < kHltValueCount; ++i) {
-        const quint32 bits = qFromLittleEndian<quint32>(in + 4 * i);
-        float v = 0.0f;
-        std::memcpy(&v, &bits, sizeof v);
-        out[static_cast<size_t>(i)] = v;
+        out[static_cast<size_t>(i)] = LittleEndian::getF32(in + 4 * i);
     }
 }
 
@@ -65,7 +60,7 @@ HltReadResult decodeHlt(const QByteArray &bytes)
         return failure(kErrInputPastEnd,
                        QStringLiteral("Input past end of file: the file is too short to hold "
                                       "a header length."));
-    const qint32 n = qFromLittleEndian<qint32>(bytes.constData());
+    const qint32 n = LittleEndian::getI32(bytes.constData());
     const QString why = checkLayout(n, bytes.size());
     if (!why.isEmpty())
         return failure(layoutErrorNumber(n, bytes.size()), why);
@@ -93,7 +88,7 @@ HltReadResult readHltFile(const QString &path)
         return failure(kErrInputPastEnd,
                        QStringLiteral("Input past end of file: the file is too short to hold "
                                       "a header length."));
-    const qint32 n = qFromLittleEndian<qint32>(lengthBytes.constData());
+    const qint32 n = LittleEndian::getI32(lengthBytes.constData());
     // Sizes are checked before anything is allocated.
     const QString why = checkLayout(n, size);
     if (!why.isEmpty())
@@ -115,7 +110,7 @@ QByteArray encodeHlt(const QString &header, const QByteArray &valueBytes)
     QByteArray out;
     out.reserve(4 + text.size() + valueBytes.size());
     char length[4];
-    qToLittleEndian<qint32>(static_cast<qint32>(text.size()), length);
+    LittleEndian::putI32(length, static_cast<qint32>(text.size()));
     out.append(length, 4);
     out.append(text);
     out.append(valueBytes);
@@ -127,9 +122,7 @@ QByteArray hltValueBytes(const std::vector<float> &values)
     QByteArray out(static_cast<qsizetype>(values.size()) * 4, '\0');
     char *p = out.data();
     for (const float v : values) {
-        quint32 bits = 0;
-        std::memcpy(&bits, &v, sizeof bits);
-        qToLittleEndian<quint32>(bits, p);
+        LittleEndian::putF32(p, v);
         p += 4;
     }
     return out;

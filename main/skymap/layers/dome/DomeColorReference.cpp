@@ -4,12 +4,12 @@
 #include "skymap/layers/background/BackgroundFiles.h"
 #include "skymap/layers/sky/SkyDrawing.h"
 
+#include "binary/LittleEndian.h"
 #include "platform/AtomicFile.h"
 #include "platform/Prompter.h"
 #include "platform/Wait.h"
 
 #include <QFile>
-#include <QtEndian>
 
 namespace SkyMap {
 
@@ -54,7 +54,7 @@ QByteArray DomeColorReference::encode() const
     QByteArray out(static_cast<qsizetype>(kFileBytes), '\0');
     char *p = out.data();
     for (const qint32 v : RADECColors) {
-        qToLittleEndian<qint32>(v, p);
+        LittleEndian::putI32(p, v);
         p += 4;
     }
     return out;
@@ -64,7 +64,7 @@ void DomeColorReference::decode(const QByteArray &bytes)
 {
     const qsizetype whole = std::min<qsizetype>(bytes.size() / 4, kEntries);
     for (qsizetype k = 0; k < whole; ++k)
-        RADECColors[static_cast<size_t>(k)] = qFromLittleEndian<qint32>(bytes.constData() + 4 * k);
+        RADECColors[static_cast<size_t>(k)] = LittleEndian::getI32(bytes.constData() + 4 * k);
     for (qsizetype k = whole; k < kEntries; ++k)
         RADECColors[static_cast<size_t>(k)] = kNoColorSample;
 }
