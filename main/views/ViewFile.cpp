@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace ViewFile {
@@ -256,7 +258,16 @@ bool decode(QIODevice &device, ViewRecord *out, Error *error)
     const qint32 count = r.i32();
     const qint32 lowerBound = r.i32();
     if (!r.failed()) {
-        if (dimensions != 1)
+        // A place, time or map limit that is not a number would project every point of
+        // the map to nowhere; such a record is damaged, not a view.
+        const double numbers[] = {v.Longitude, v.Latitude, v.TimeZone, v.LMST, v.ViewDate,
+                                  v.RA1,       v.RA2,      v.Dec1,     v.Dec2};
+        if (!std::all_of(std::begin(numbers), std::end(numbers),
+                         [](double x) { return std::isfinite(x); }))
+            r.fail(
+                kErrBadRecordLength,
+                QStringLiteral("Bad record length (a place, time or map limit is not a number)"));
+        else if (dimensions != 1)
             r.fail(kErrBadRecordLength,
                    QStringLiteral("Bad record length (label array with %1 dimensions)")
                        .arg(dimensions));

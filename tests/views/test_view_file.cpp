@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -285,6 +287,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewFileHostile,
                                          HostileCase{"HugeReservedText", 26, 2, -1, 62},
                                          HostileCase{"ReservedTextPastArray", 186, 2, 30000, 62}),
                          [](const testing::TestParamInfo<HostileCase> &p) { return p.param.name; });
+
+TEST(ViewFile, PlaceTimeOrLimitThatIsNotANumberIsRefused)
+{
+    struct Field
+    {
+        const char *name;
+        qint64 offset;
+    };
+    const Field fields[] = {{"Longitude", 0}, {"Latitude", 8},  {"TimeZone", 16},
+                            {"LMST", 28},     {"ViewDate", 36}, {"RA1", 46},
+                            {"RA2", 54},      {"Dec1", 62},     {"Dec2", 70}};
+    const double bad[] = {std::numeric_limits<double>::quiet_NaN(),
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity()};
+    const ViewRecord before = sampleView(0);
+    for (const Field &f : fields) {
+        for (const double value : bad) {
+            QByteArray bytes = ViewFile::encode(sampleView(1));
+            const quint64 raw = std::bit_cast<quint64>(value);
+            qToLittleEndian(raw, bytes.data() + f.offset);
+            ViewRecord target = before;
+            ViewFile::Error error;
+            EXPECT_FALSE(ViewFile::decode(bytes, &target, &error)) << f.name << " = " << value;
+            EXPECT_EQ(error.number, 59) << f.name;
+            EXPECT_EQ(target, before) << f.name;
+        }
+    }
+}
 
 TEST(ViewFile, WriteReplacesTheFileWithExactlyTheRecord)
 {
