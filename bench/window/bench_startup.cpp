@@ -48,7 +48,7 @@ Environment &environment()
     return env;
 }
 
-void closeWindow(FormMain *w)
+void closeWindow(Horizel::FormMain *w)
 {
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -64,7 +64,7 @@ void BM_StartUpToFirstShownWindow(benchmark::State &state)
     Platform::ScriptedPrompter prompts;
     for (auto _ : state) {
         resetProcessState();
-        FormMain *w = FormMain::open();
+        Horizel::FormMain *w = Horizel::FormMain::open();
         benchmark::DoNotOptimize(w->isVisible());
         state.PauseTiming();
         closeWindow(w);
@@ -82,7 +82,7 @@ void BM_FirstUseStartUp(benchmark::State &state)
         Platform::DeleteSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("FirstUse"));
         resetProcessState();
         state.ResumeTiming();
-        FormMain *w = FormMain::open();
+        Horizel::FormMain *w = Horizel::FormMain::open();
         benchmark::DoNotOptimize(w->isVisible());
         state.PauseTiming();
         closeWindow(w);

@@ -1,6 +1,7 @@
 // Horizel1: the main program. Wires the process together and opens the first main
 // window; everything else lives in the libraries.
 #include "window/FormMain.h"
+#include "window/SkyServices.h"
 
 #include "platform/ProgramFolder.h"
 
@@ -16,6 +17,6 @@ int main(int argc, char **argv)
     if (!Platform::seedProgramFolder(&error))
         qWarning("Horizel1: the program folder could not be seeded: %s", qPrintable(error));
 
-    FormMain::open();
+    Horizel::FormMain::open(&Horizel::skyWindowServices);
     return QApplication::exec();
 }

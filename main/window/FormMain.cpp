@@ -4,14 +4,24 @@
 #include "window/Layout.h"
 #include "window/OpenWindows.h"
 #include "window/ProcessState.h"
+#include "window/SkyServices.h"
 #include "window/StartUp.h"
+#include "window/WindowDialogs.h"
 
+#include "settings/MapPictures.h"
+#include "settings/SettingsIO.h"
+#include "settings/SettingsValues.h"
+#include "settings/ViewCommands.h"
+#include "skymap/DTPick.h"
+#include "skymap/layers/dome/DomeWidget.h"
 #include "web/WebMenus.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTimeEdit>
 #include <QFrame>
 #include <QHeaderView>
@@ -26,10 +36,13 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QStyle>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cmath>
 #include <typeinfo>
+
+namespace Horizel {
 
 namespace {
 
@@ -132,6 +145,8 @@ FormMain::~FormMain()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    // The map's pictures show what the core's map holds: they go before the core does.
+    delete takeCentralWidget();
 }
 
 template <typename T> T *FormMain::make(const char *name, QWidget *parent)
@@ -158,8 +173,12 @@ void FormMain::buildControls()
 
     // Tool row.
     DTPick = make<QDateTimeEdit>("DTPick", m_client);
-    DTPick->setTimeSpec(Qt::UTC);
-    DTPick->setDisplayFormat(QStringLiteral("MM/dd/yyyy   HH:mm:ss"));
+    SkyMap::configureDTPick(*DTPick);
+    // The user's changes reach the map; the window's own updates of the picker do not.
+    connect(DTPick, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!m_applying)
+            m_core->DTPick_Change(SkyMap::dtPickValue(*DTPick));
+    });
     struct ToolButton
     {
         const char *name;
@@ -243,15 +262,38 @@ void FormMain::buildControls()
     pic2 = make<QWidget>("pic2", m_client);
     pic2->hide();
     pic2->lower();
-    PicSkyMap = make<QFrame>("PicSkyMap", Pic1);
+    QWidget *dome = nullptr;
+    try {
+        dome = m_core->map().createDomeWidget(Pic1);
+    } catch (...) {
+        dome = nullptr;
+    }
+    if (auto *domeWidget = qobject_cast<SkyMap::DomeWidget *>(dome)) {
+        // The dome view places itself in its corner and carries its own two buttons.
+        m_realDome = true;
+        PicSkyMap = domeWidget;
+        PicSkyMap->setObjectName(QStringLiteral("PicSkyMap"));
+        m_controls.insert(QStringLiteral("PicSkyMap"), PicSkyMap);
+        domeWidget->cmdDomeSize()->setObjectName(QStringLiteral("cmdDomeSize"));
+        m_controls.insert(QStringLiteral("cmdDomeSize"), domeWidget->cmdDomeSize());
+        domeWidget->cmdCloseDomeView()->setObjectName(QStringLiteral("cmdCloseDomeView"));
+        m_controls.insert(QStringLiteral("cmdCloseDomeView"), domeWidget->cmdCloseDomeView());
+        // The window runs the two buttons' commands on its own options (DomeLarge and
+        // the dome view's switch), which the map takes over at its next redraw.
+        disconnect(domeWidget->cmdDomeSize(), &QToolButton::clicked, domeWidget, nullptr);
+        disconnect(domeWidget->cmdCloseDomeView(), &QToolButton::clicked, domeWidget, nullptr);
+    } else {
+        PicSkyMap = make<QFrame>("PicSkyMap", Pic1);
+        make<QPushButton>("cmdDomeSize", PicSkyMap);
+        auto *closeDome = make<QPushButton>("cmdCloseDomeView", PicSkyMap);
+        closeDome->setText(QStringLiteral("X"));
+    }
     PicSkyMap->hide();
     PicSkyMap->setFocusPolicy(Qt::StrongFocus);
+    control(QStringLiteral("cmdDomeSize"))->setFocusPolicy(Qt::NoFocus);
+    control(QStringLiteral("cmdCloseDomeView"))->setFocusPolicy(Qt::NoFocus);
     PicSkyMap2 = make<QWidget>("PicSkyMap2", m_client);
     PicSkyMap2->hide();
-    make<QPushButton>("cmdDomeSize", PicSkyMap)->setFocusPolicy(Qt::NoFocus);
-    auto *closeDome = make<QPushButton>("cmdCloseDomeView", PicSkyMap);
-    closeDome->setText(QStringLiteral("X"));
-    closeDome->setFocusPolicy(Qt::NoFocus);
     Slider1 = make<QSlider>("Slider1", Pic1);
     Slider1->setOrientation(Qt::Horizontal);
     Slider1->setRange(0, 60);
@@ -293,10 +335,13 @@ void FormMain::buildControls()
     make<QPushButton>("Command1", m_client)->hide();
 
     auto button = [this](const char *name) {
-        return qobject_cast<QPushButton *>(control(QString::fromLatin1(name)));
+        return qobject_cast<QAbstractButton *>(control(QString::fromLatin1(name)));
     };
     FormMainCore *core = m_core;
-    connect(button("cmdTime"), &QPushButton::clicked, core, &FormMainCore::mnuRealTime_Click);
+    connect(button("cmdTime"), &QPushButton::clicked, core, &FormMainCore::cmdTime_Click);
+    connect(button("cmdUpdateSkyTime"), &QPushButton::clicked, core,
+            &FormMainCore::cmdUpdateSkyTime_Click);
+    connect(button("cmdUndo"), &QPushButton::clicked, core, &FormMainCore::cmdUndo_Click);
     connect(button("cmdLocal"), &QPushButton::clicked, core, &FormMainCore::cmdLocal_Click);
     connect(button("cmdConnectToScope"), &QPushButton::clicked, core,
             &FormMainCore::cmdConnectToScope_Click);
@@ -309,8 +354,9 @@ void FormMain::buildControls()
     connect(button("cmdBeamList"), &QPushButton::clicked, core, &FormMainCore::cmdBeamList_Click);
     connect(button("cmdHideTaskList"), &QPushButton::clicked, core,
             &FormMainCore::cmdHideTaskList_Click);
-    connect(button("cmdDomeSize"), &QPushButton::clicked, core, &FormMainCore::cmdDomeSize_Click);
-    connect(button("cmdCloseDomeView"), &QPushButton::clicked, this, [this] {
+    connect(button("cmdDomeSize"), &QAbstractButton::clicked, core,
+            &FormMainCore::cmdDomeSize_Click);
+    connect(button("cmdCloseDomeView"), &QAbstractButton::clicked, this, [this] {
         m_core->options().cmdCloseDomeView();
         m_core->syncOptionFlags();
     });
@@ -320,7 +366,7 @@ void FormMain::buildControls()
     // Buttons whose command another part of the program has not provided yet.
     const bool noMap = isPending<PendingMapService>(m_core->map());
     button("cmdUpdateSkyTime")->setEnabled(!noMap);
-    button("cmdUndo")->setEnabled(false);
+    button("cmdUndo")->setEnabled(!noMap);
     button("cmdManualView")->setEnabled(false);
     button("cmdResetView")->setEnabled(!noMap);
     button("cmdBeamChar")->setEnabled(!noMap);
@@ -373,11 +419,18 @@ void FormMain::buildMenus()
     connect(addItem(file, "mnuSaveSettings", QStringLiteral("&Save Settings"), haveSettings),
             &QAction::triggered, this, [this] { m_core->settings().SaveDefaults(); });
     file->addSeparator();
-    addItem(file, "mnuSaveView", QStringLiteral("Save &View"), later);
-    addItem(file, "mnuLoadView", QStringLiteral("L&oad View"), later);
+    connect(addItem(file, "mnuSaveView", QStringLiteral("Save &View"), haveMap),
+            &QAction::triggered, this, [this] { ViewCommands::mnuSaveView(m_core->views()); });
+    connect(addItem(file, "mnuLoadView", QStringLiteral("L&oad View"), haveMap),
+            &QAction::triggered, this, [this] {
+                ViewCommands::mnuLoadView(m_core->views(), m_core->options().host());
+                m_core->touch();
+            });
     QMenu *picture = addMenu(file, "mnuSavePicture", QStringLiteral("Save &Picture"));
-    addItem(picture, "mnuSaveImage", QStringLiteral("Save Sky Map &Image "), later,
-            QKeySequence(Qt::CTRL | Qt::Key_I));
+    connect(addItem(picture, "mnuSaveImage", QStringLiteral("Save Sky Map &Image "), haveMap,
+                    QKeySequence(Qt::CTRL | Qt::Key_I)),
+            &QAction::triggered, this,
+            [this] { MapPictures::mnuSaveImage(m_core->views(), m_core->options().host()); });
     addItem(picture, "mnuSaveDomePic", QStringLiteral("Save &Dome View Image"), later);
     file->addSeparator();
     addItem(file, "mnuFileLoadTaskList", QStringLiteral("Load Task List"), haveTelescope);
@@ -389,7 +442,8 @@ void FormMain::buildMenus()
     QMenu *view = addMenu(nullptr, "mnuView", QStringLiteral("&View"));
     QMenu *sources = addMenu(view, "mnuRadioSources", QStringLiteral("Radio &Sources"));
     addItem(sources, "mnuShowSources", QStringLiteral("Show Radio &Sources"), later);
-    addItem(sources, "mnuSourceFile", QStringLiteral("Radio Source &File"), later);
+    connect(addItem(sources, "mnuSourceFile", QStringLiteral("Radio Source &File"), haveCatalog),
+            &QAction::triggered, this, [this] { m_core->catalog().mnuSourceFile_Click(); });
     addItem(sources, "mnuSrcMinFlux", QStringLiteral("Set Minimum Flux"), later);
     QMenu *pulsars = addMenu(view, "mnuPulsars", QStringLiteral("Pulsars"));
     addItem(pulsars, "mnuShowPulsars", QStringLiteral("Show Pulsars"), later);
@@ -401,7 +455,8 @@ void FormMain::buildMenus()
     QMenu *horizon = addMenu(view, "mnuHorizon", QStringLiteral("Horizon"));
     addItem(horizon, "MnuShowHorizon", QStringLiteral("&Show Horizon"), later);
     addItem(horizon, "mnuUseHorizonFile", QStringLiteral("&Use Horizon File"), later);
-    addItem(horizon, "mnuHorizonFile", QStringLiteral("Load Horizon &File"), later);
+    connect(addItem(horizon, "mnuHorizonFile", QStringLiteral("Load Horizon &File"), haveCatalog),
+            &QAction::triggered, this, [this] { m_core->catalog().mnuHorizonFile_Click(); });
     addItem(horizon, "mnuEditHorizonFile", QStringLiteral("&Edit Horizon File"), later);
     QMenu *grid = addMenu(view, "mnuGrid", QStringLiteral("&Grid"));
     addItem(grid, "mnuShowGrid", QStringLiteral("Show RADEC &Grid"), later);
@@ -451,10 +506,11 @@ void FormMain::buildMenus()
                     haveMap),
             &QAction::triggered, m_core, &FormMainCore::cmdBeamChar_Click);
     addItem(options, "mnuColors", QStringLiteral("Colors"), later);
-    addItem(options, "MnuObserver", QStringLiteral("&Observer"), haveObserver && later);
+    connect(addItem(options, "MnuObserver", QStringLiteral("&Observer"), haveObserver),
+            &QAction::triggered, this, [this] { m_core->observer().MnuObserver_Click(); });
 
     QMenu *tools = addMenu(nullptr, "mnuTools", QStringLiteral("&Tools"));
-    connect(addItem(tools, "mnuFindObject", QStringLiteral("&Find Object"), haveCatalog,
+    connect(addItem(tools, "mnuFindObject", QStringLiteral("&Find Object"), later,
                     QKeySequence(Qt::CTRL | Qt::Key_F)),
             &QAction::triggered, this, [this] { m_core->catalog().mnuFindObject_Click(); });
     addItem(tools, "mnuTrackingTable", QStringLiteral("&Tracking Table"), later);
@@ -494,12 +550,38 @@ void FormMain::buildMenus()
     addItem(windows, "mnuObjectWatches", QStringLiteral("Object Watches"), later);
     addItem(windows, "mnuInfoWindows", QStringLiteral("Info Windows"), later);
 
+    // The map's pop-up menu, opened by the right button at the selected point.
+    m_screenTools = new QMenu(this);
+    m_screenTools->setObjectName(QStringLiteral("mnuScreenTools"));
+    addItem(m_screenTools, "mnuStopTracking", QStringLiteral("Stop Tracking"), later)
+        ->setVisible(false);
+    addItem(m_screenTools, "mnuInfo", QStringLiteral("Info"), later);
+    connect(addItem(m_screenTools, "mnuCenterHere", QStringLiteral("Center Here"), haveMap),
+            &QAction::triggered, m_core, &FormMainCore::mnuCenterHere_Click);
+    connect(addItem(m_screenTools, "mnuZoomHere", QStringLiteral("Zoom In"), haveMap),
+            &QAction::triggered, m_core, &FormMainCore::mnuZoomHere_Click);
+    connect(addItem(m_screenTools, "MnuZoomOut", QStringLiteral("Zoom Out"), haveMap),
+            &QAction::triggered, m_core, &FormMainCore::MnuZoomOut_Click);
+    connect(addItem(m_screenTools, "mnuResetView", QStringLiteral("Reset View"), haveMap),
+            &QAction::triggered, m_core, &FormMainCore::mnuResetView_Click);
+    connect(
+        addItem(m_screenTools, "mnuMoveToMeridian", QStringLiteral("Move to Meridian"), haveMap),
+        &QAction::triggered, m_core, &FormMainCore::mnuMoveToMeridian_Click);
+    addItem(m_screenTools, "mnuTrack", QStringLiteral("Track"), later);
+    addItem(m_screenTools, "mnuPlaceBeam", QStringLiteral("Place Beam"), later);
+    addItem(m_screenTools, "mnuListBeamSources", QStringLiteral("List Sources in Beam"), later);
+    addItem(m_screenTools, "mnuRADECEntry", QStringLiteral("Manual RADEC Entry"), later);
+    addItem(m_screenTools, "mnuALTAZEntry", QStringLiteral("Manual AZEL Entry"), later);
+    addItem(m_screenTools, "mnuStarInfo", QStringLiteral("Star Info"), later);
+    addItem(m_screenTools, "mnuAddCustomLabel", QStringLiteral("Add Custom Label"), later);
+    addItem(m_screenTools, "mnuAddTask2", QStringLiteral("Add Task"), later);
+
     // The observer label's pop-up menu, opened by the right button.
     m_popLocation = new QMenu(this);
     m_popLocation->setObjectName(QStringLiteral("mnuPopLocation"));
     connect(addItem(m_popLocation, "mnuGoogleMap", QStringLiteral("Google Map"), true),
             &QAction::triggered, this, [this] {
-                const ViewRecord &place = m_core->state.views.current();
+                const ViewRecord &place = m_core->views().current();
                 Web::OpenMapAt(place.Latitude, place.Longitude);
             });
 
@@ -548,9 +630,72 @@ void FormMain::buildMenus()
             m_core->syncOptionFlags();
         });
     }
+    wireDialogs();
     // Menu shortcuts act only while their window is active.
     for (QAction *a : m_menuItems)
         a->setShortcutContext(Qt::WindowShortcut);
+}
+
+void FormMain::wireDialogs()
+{
+    auto *sky = dynamic_cast<SkyMapService *>(&m_core->map());
+    if (!sky)
+        return;
+    WindowDialogs *dialogs = &sky->dialogs();
+    auto wire = [this](const char *name, const std::function<void()> &handler) {
+        QAction *a = menuItem(QString::fromLatin1(name));
+        if (!a)
+            return;
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, [this, handler] {
+            try {
+                handler();
+            } catch (const std::exception &e) {
+                qWarning("Main window: a command failed: %s", e.what());
+            }
+            m_core->touch();
+        });
+    };
+    wire("mnuPlanets", [dialogs] { dialogs->mnuPlanets_Click(); });
+    wire("mnuPulsarDisplayFilters", [dialogs] { dialogs->mnuPulsarDisplayFilters_Click(); });
+    wire("mnuSrcMinFlux", [dialogs] { dialogs->mnuSrcMinFlux_Click(); });
+    wire("mnuColors", [dialogs] { dialogs->mnuColors_Click(); });
+    wire("mnuBackgroundFile", [dialogs] { dialogs->mnuBackgroundFile_Click(); });
+    wire("mnuRADECEntry", [dialogs] { dialogs->mnuRADECEntry_Click(); });
+    wire("mnuALTAZEntry", [dialogs] { dialogs->mnuALTAZEntry_Click(); });
+    wire("mnuSaveDomePic",
+         [this] { MapPictures::mnuSaveDomePic(m_core->views(), m_core->options().host()); });
+    if (QAction *sources = menuItem(QStringLiteral("mnuRadioSources")))
+        connect(sources->menu(), &QMenu::aboutToShow, this,
+                [dialogs] { dialogs->mnuRadioSources_Click(); });
+    if (QAction *picture = menuItem(QStringLiteral("mnuSavePicture")))
+        connect(picture->menu(), &QMenu::aboutToShow, this, [this] {
+            if (QAction *dome = menuItem(QStringLiteral("mnuSaveDomePic")))
+                dome->setVisible(MapPictures::saveDomePicVisible(PicSkyMap->isVisible()));
+        });
+    if (auto *manual = qobject_cast<QAbstractButton *>(control(QStringLiteral("cmdManualView")))) {
+        manual->setEnabled(true);
+        connect(manual, &QAbstractButton::clicked, this,
+                [dialogs] { dialogs->cmdManualView_Click(); });
+    }
+    // The Tools menu's table; the transit items are the display options'.
+    for (const MenuCommand &command : dialogs->toolCommands()) {
+        if (command.name == QLatin1String("mnuTransitsAt") ||
+            command.name == QLatin1String("mnuTransitsIn"))
+            continue;
+        QAction *a = menuItem(command.name);
+        if (!a)
+            continue;
+        a->setEnabled(command.enabled);
+        if (command.enabled && command.handler) {
+            const auto handler = command.handler;
+            disconnect(a, &QAction::triggered, nullptr, nullptr);
+            connect(a, &QAction::triggered, this, [this, handler] {
+                handler();
+                m_core->touch();
+            });
+        }
+    }
 }
 
 void FormMain::applyControls()
@@ -566,7 +711,7 @@ void FormMain::applyControls()
             label->setText(text);
         else if (auto *edit = qobject_cast<QLineEdit *>(control(QString::fromLatin1(name))))
             edit->setText(text);
-        else if (auto *button = qobject_cast<QPushButton *>(control(QString::fromLatin1(name))))
+        else if (auto *button = qobject_cast<QAbstractButton *>(control(QString::fromLatin1(name))))
             button->setText(text);
     };
     auto setVisible = [this](const char *name, bool visible) {
@@ -632,6 +777,21 @@ void FormMain::applyControls()
         a->setText(c.mnuSelectTelescope);
     if (QAction *a = menuItem(QStringLiteral("mnuSourceFile")))
         a->setText(c.mnuSourceFile);
+    if (QAction *a = menuItem(QStringLiteral("mnuShowPulsars")))
+        a->setText(c.mnuShowPulsars);
+    if (QAction *a = menuItem(QStringLiteral("mnuHorizonFile")))
+        a->setText(c.mnuHorizonFile);
+    if (QAction *a = menuItem(QStringLiteral("mnuBackgroundFile")))
+        a->setText(c.mnuBackgroundFile);
+    if (QAction *a = menuItem(QStringLiteral("mnuSrcMinFlux")))
+        a->setText(c.mnuSrcMinFlux);
+    const bool haveMap = !isPending<PendingMapService>(m_core->map());
+    if (QAction *a = menuItem(QStringLiteral("mnuZoomHere")))
+        a->setEnabled(haveMap && c.mnuZoomHereEnabled);
+    if (QAction *a = menuItem(QStringLiteral("MnuZoomOut")))
+        a->setEnabled(haveMap && c.MnuZoomOutEnabled);
+    setText("LBLAntALT", c.LBLAntALT);
+    setText("LBLAntAz", c.LBLAntAz);
     applyOptionChecks();
     m_applying = false;
 }
@@ -718,6 +878,9 @@ void FormMain::preparePictures()
 {
     // Pictures work in pixels here; pic2 takes Pic1's place and size.
     pic2->setGeometry(Pic1->geometry());
+    // The map draws at the picture's size from the first redraw on, before the window
+    // is shown and its picture gets its first resize.
+    m_core->map().setPictureSize(Pic1->width(), Pic1->height());
     PicSkyMap2->resize(PicSkyMap->size());
     for (size_t i = 0; i < Image1.size(); ++i) {
         Image1[i]->setProperty("Tag", QStringLiteral("-1"));
@@ -779,6 +942,12 @@ void FormMain::repaintMap()
     Pic1->update();
 }
 
+void FormMain::showScreenTools()
+{
+    const QPoint at = QCursor::pos();
+    m_screenTools->exec(at);
+}
+
 void FormMain::focusTaskListOrMap(bool taskList)
 {
     if (taskList)
@@ -790,6 +959,8 @@ void FormMain::focusTaskListOrMap(bool taskList)
 void FormMain::afterDomeResize()
 {
     PicSkyMap->setFocus();
+    if (m_realDome)
+        return;
     // The close button mirrors the size button into the top right corner.
     QWidget *size = control(QStringLiteral("cmdDomeSize"));
     QWidget *close = control(QStringLiteral("cmdCloseDomeView"));
@@ -843,6 +1014,10 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
                 m_core->Form_KeyDown(code);
             if (key->key() == Qt::Key_Escape)
                 m_core->Form_KeyPress(27);
+            // Enter in the date picker takes the picked time.
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                (w == DTPick || DTPick->isAncestorOf(w)))
+                m_core->DTPick_KeyDown(key->key());
         }
     }
     if (watched == control(QStringLiteral("LBLObserver")) &&
@@ -857,3 +1032,5 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
+
+} // namespace Horizel

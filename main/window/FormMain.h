@@ -22,6 +22,10 @@ class QPushButton;
 class QSlider;
 class QTreeWidget;
 
+namespace Horizel {
+
+// The main window class lives in this namespace: FormMain is also the namespace of the
+// free routines that the astronomy core and the other libraries share.
 class FormMain : public QMainWindow, public FormMainUi
 {
     Q_OBJECT
@@ -54,6 +58,7 @@ public:
     void repaintMap() override;
     void focusTaskListOrMap(bool taskList) override;
     void afterDomeResize() override;
+    void showScreenTools() override;
 
     // Copies the core's controls state onto the widgets.
     void applyControls();
@@ -69,6 +74,8 @@ protected:
 private:
     void buildControls();
     void buildMenus();
+    // The display dialogs and the tool commands, when the map has them.
+    void wireDialogs();
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, bool enabled,
                      const QKeySequence &shortcut = {});
     QMenu *addMenu(QMenu *parentMenu, const char *name, const QString &caption);
@@ -93,9 +100,14 @@ private:
     QSlider *Slider1 = nullptr;
     QDateTimeEdit *DTPick = nullptr;
     QMenu *m_popLocation = nullptr;
+    QMenu *m_screenTools = nullptr;
     std::array<QLabel *, 10> Label1{};
     std::array<QLabel *, 21> Image1{};
     std::array<QLabel *, 21> LBLT{};
     bool m_unloaded = false;
+    // The map brings its own dome view (with its buttons).
+    bool m_realDome = false;
     bool m_applying = false;
 };
+
+} // namespace Horizel

@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace Horizel {
+
 struct FormMainControls
 {
     QString caption;
@@ -47,6 +49,8 @@ struct FormMainControls
     bool LVVisible = false;
     QString cmdHideTaskList = QStringLiteral("Show List");
     QString txtMoveToALT, txtMoveToAZ;
+    // The antenna readouts the beam drawing writes.
+    QString LBLAntALT, LBLAntAz;
 
     // Map insets.
     bool Slider1Visible = false;
@@ -65,4 +69,14 @@ struct FormMainControls
     bool mnuFileLoadTaskListVisible = false;
     QString mnuSelectTelescope = QStringLiteral("&Telescope");
     QString mnuSourceFile = QStringLiteral("Radio Source &File");
+    QString mnuShowPulsars = QStringLiteral("Show Pulsars");
+    QString mnuHorizonFile = QStringLiteral("Load Horizon &File");
+    QString mnuBackgroundFile = QStringLiteral("Background File");
+    QString mnuSrcMinFlux = QStringLiteral("Set Minimum Flux");
+    // The map's zoom items ("Zoom In", "Zoom Out") and the beam list item.
+    bool mnuZoomHereEnabled = true;
+    bool MnuZoomOutEnabled = false;
+    bool mnuListBeamSourcesEnabled = false;
 };
+
+} // namespace Horizel

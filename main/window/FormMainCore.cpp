@@ -5,9 +5,13 @@
 #include "window/ProcessState.h"
 #include "window/ReadoutText.h"
 
-#include "settings/SettingsIO.h"
 #include "window/StartUp.h"
 #include "window/WebNewsService.h"
+
+#include "settings/MapPictures.h"
+#include "settings/SettingsIO.h"
+#include "settings/ViewCommands.h"
+#include "skymap/MapView.h"
 
 #include "astro/DateTimeValue.h"
 #include "astro/ModuleHorizel.h"
@@ -29,6 +33,8 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+
+namespace Horizel {
 
 namespace {
 
@@ -92,9 +98,7 @@ FormMainCore::FormMainCore(const WindowServicesFactory &factory, QObject *parent
 {
     OpenWindows::startTracking();
     Timer1.setInterval(kTimer1IntervalMs);
-    Timer2.setInterval(kTimer2IntervalMs);
     connect(&Timer1, &QTimer::timeout, this, &FormMainCore::Timer1_Timer);
-    connect(&Timer2, &QTimer::timeout, this, &FormMainCore::Timer2_Timer);
     if (factory)
         m_services = factory(*this);
     if (!m_services.map)
@@ -108,7 +112,7 @@ FormMainCore::FormMainCore(const WindowServicesFactory &factory, QObject *parent
     if (!m_services.observer)
         m_services.observer = std::make_unique<PendingObserverService>();
     m_host = std::make_unique<WindowOptionsHost>(*this);
-    m_options = std::make_unique<DisplayOptions>(state.settings, state.views, *m_host);
+    m_options = std::make_unique<DisplayOptions>(state.settings, views(), *m_host);
     if (!m_services.settings)
         m_services.settings = std::make_unique<StoreSettingsService>(*this);
     if (!m_services.news)
@@ -119,14 +123,18 @@ FormMainCore::FormMainCore(const WindowServicesFactory &factory, QObject *parent
 
 FormMainCore::~FormMainCore() = default;
 
-double FormMainCore::clockUT()
+double FormMainCore::clockLocal()
 {
     const QDateTime local = Platform::clock().nowLocal();
     const QDate d = local.date();
     const QTime t = local.time();
-    const double clockValue = DateTimeValue::fromParts(d.year(), d.month(), d.day(), t.hour(),
-                                                       t.minute(), t.second() + t.msec() / 1000.0);
-    return clockValue + ModuleHorizel::TZBias;
+    return DateTimeValue::fromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                                    t.second() + t.msec() / 1000.0);
+}
+
+double FormMainCore::clockUT()
+{
+    return clockLocal() + ModuleHorizel::TZBias;
 }
 
 void FormMainCore::leaveBusy()
@@ -141,6 +149,7 @@ void FormMainCore::Form_Load()
 {
     MainWindowState &s = state;
     ProcessState &ps = processState();
+    SkyMap::SharedState &shared = SkyMap::sharedState();
     if (s.Closing)
         return;
     ++m_busyDepth;
@@ -157,7 +166,7 @@ void FormMainCore::Form_Load()
         splash->show();
     });
 
-    s.views = ViewSet{};
+    views() = ViewSet{};
     controls.Label1[9] = QStringLiteral("Beam Transit");
 
     if (Platform::GetSetting(kApp, kSettings, QStringLiteral("FirstUse"), QStringLiteral("True")) ==
@@ -171,10 +180,10 @@ void FormMainCore::Form_Load()
         trapped("observer file",
                 [&] { observer().LoadObserver(s.settings.ObserverFileName, true); });
         trapped("location question", [&] { observer().askFirstUseLocation(); });
-        ViewRecord &v = s.workingView();
-        v.TimeZone = ps.ObserverTimeZone;
-        v.Longitude = ps.ObserverLongitude;
-        v.Latitude = ps.ObserverLatitude;
+        ViewRecord &v = views().Views[0];
+        v.TimeZone = shared.ObserverTimeZone;
+        v.Longitude = shared.ObserverLongitude;
+        v.Latitude = shared.ObserverLatitude;
         trapped("observer rule", [&] { v.DSTRule = static_cast<qint16>(observer().oDSTRule()); });
         ModuleHorizel::UpdateTZBias();
         trapped("observer caption", [&] { observer().UpdateObserverLabel(); });
@@ -198,7 +207,7 @@ void FormMainCore::Form_Load()
     trapped("labels", [&] {
         ObjectLabel placeholder;
         placeholder.Text = QString(ObjectLabel::kTextWidth, QLatin1Char(' '));
-        s.workingView().Labels = QList<ObjectLabel>{placeholder};
+        views().Views[0].Labels = QList<ObjectLabel>{placeholder};
     });
     if (ps.FirstWindowCreated) {
         QStringList taken = OpenWindows::tags();
@@ -227,19 +236,19 @@ void FormMainCore::Form_Load()
     trapped("stars", [&] { catalog().LoadStars(); });
     trapped("constellations", [&] { catalog().LoadConstellations(); });
     trapped("tasks", [&] { telescope().resetTasks(); });
-    ps.RealTime = true;
+    shared.RealTimeMode = true;
     controls.mnuRealTimeChecked = true;
-    s.workingView().RealTime = vbFlag(true);
+    views().Views[0].RealTime = vbFlag(true);
     s.settings.CenterOnMeridian = true;
-    s.views.CurrentView = 0;
+    views().CurrentView = 0;
     trapped("view time", [&] {
-        ViewRecord &v = s.workingView();
+        ViewRecord &v = views().Views[0];
         v.ViewDate = clockUT();
         v.LMST = ModuleHorizel::CalcLST(v.ViewDate, v.Longitude);
     });
     trapped("beam outline", [&] { map().CalcBeamEdge(); });
     trapped("view reset", [&] { map().ResetView(1); });
-    s.views.KeepView = s.views.Views[0];
+    views().KeepView = views().Views[0];
     trapped("object watches", [&] { info().LoadWatches(); });
     trapped("telescope caption", [&] {
         const QString last = Platform::GetSetting(
@@ -299,6 +308,7 @@ void FormMainCore::Form_Unload()
     MainWindowState &s = state;
     ++m_busyDepth;
     s.Closing = true;
+    trapped("map", [&] { map().Unload(); });
     trapped("disconnect", [&] {
         if (s.Connected)
             telescope().DisconnectFromScope();
@@ -393,7 +403,7 @@ void FormMainCore::Timer1_Timer()
 void FormMainCore::tickBody(const char *&step)
 {
     MainWindowState &s = state;
-    ProcessState &ps = processState();
+    const SkyMap::SharedState &shared = SkyMap::sharedState();
 
     if (s.ConnectPending && !s.Connecting) {
         // Consumed by this tick whatever the connect gives.
@@ -413,13 +423,15 @@ void FormMainCore::tickBody(const char *&step)
 
     step = "sidereal time";
     const double ut = clockUT();
-    ViewRecord &view = s.views.current();
+    ViewRecord &view = views().current();
     view.LMST = ModuleHorizel::CalcLST(ut, view.Longitude);
     controls.LBLlmst = ModuleHorizel::Hours2HMS(view.LMST);
+    // The map takes the same instant for its view and its date picker.
+    map().clockTickViewTime();
 
     step = "status";
     ShowStatus();
-    if (!ps.RealTime)
+    if (!shared.RealTimeMode)
         return;
 
     step = "beam position";
@@ -435,7 +447,7 @@ void FormMainCore::tickBody(const char *&step)
         s.BeamDEC = dec;
     }
     controls.DTPick = DateTimeValue::toQDateTime(
-        view.ViewDate + (ps.ShowLocalTime ? ps.ObserverTimeZone / 24.0 : 0.0));
+        view.ViewDate + (shared.ShowLocalTime ? shared.ObserverTimeZone / 24.0 : 0.0));
 
     if (s.Tracking) {
         step = "tracked object";
@@ -446,15 +458,20 @@ void FormMainCore::tickBody(const char *&step)
         controls.LBLRA = ModuleHorizel::FormatRA(s.TrackingRA);
         controls.LBLDEC = ModuleHorizel::FormatDEC(s.TrackingDec);
         if (s.TrackingName == QStringLiteral("Moon")) {
-            s.TrackingRA = s.TaskMoonRA;
-            s.TrackingDec = s.TaskMoonDec;
+            // Where the map's last redraw put the Moon (and the Sun below).
+            if (const auto moon = map().lastMoonPosition()) {
+                s.TrackingRA = moon->x();
+                s.TrackingDec = moon->y();
+            }
         } else if (s.TrackingName == QStringLiteral("Sun")) {
-            s.TrackingRA = s.TaskSunRA;
-            s.TrackingDec = s.TaskSunDec;
+            if (const auto sun = map().lastSunPosition()) {
+                s.TrackingRA = sun->x();
+                s.TrackingDec = sun->y();
+            }
         } else if (const int code = planetCode(s.TrackingName); code >= 0) {
             double ra = s.TrackingRA;
             double dec = s.TrackingDec;
-            ModuleHorizel::PlanetRADEC(s.views.Views[0].ViewDate, code, ra, dec);
+            ModuleHorizel::PlanetRADEC(views().Views[0].ViewDate, code, ra, dec);
             if (std::isfinite(ra) && std::isfinite(dec)) {
                 ra = std::fmod(ra, 24.0);
                 s.TrackingRA = ra < 0.0 ? ra + 24.0 : ra;
@@ -484,7 +501,7 @@ void FormMainCore::tickBody(const char *&step)
     } else {
         step = "transit readouts";
         if (!s.settings.TransitsAt) {
-            if (const auto ra = map().Pix2RA(s.PointerX)) {
+            if (const auto ra = map().pointerRA()) {
                 controls.LBLNextTransit =
                     ReadoutText::formatTimeOfDay(ModuleHorizel::TimeToTransit(view.LMST, *ra));
                 controls.LBLNextBeamTransit =
@@ -523,7 +540,7 @@ void FormMainCore::readoutsForBeam(const ViewRecord &)
 
 void FormMainCore::updateObjectWatches()
 {
-    const ViewRecord &working = state.views.Views[0];
+    const ViewRecord &working = views().Views[0];
     for (QWidget *w : OpenWindows::list()) {
         if (OpenWindows::tagOf(w) != QStringLiteral("Object Watch"))
             continue;
@@ -574,13 +591,6 @@ void FormMainCore::periodicRefresh()
     }
 }
 
-void FormMainCore::Timer2_Timer()
-{
-    if (state.Closing)
-        return;
-    map().PointHere(state.PointerX, state.PointerY);
-}
-
 void FormMainCore::ShowStatus()
 {
     if (!state.Tracking)
@@ -593,7 +603,7 @@ void FormMainCore::ShowStatus()
 void FormMainCore::refreshView()
 {
     map().RefreshView();
-    controls.DTPickEnabled = state.views.current().RealTime == 0;
+    controls.DTPickEnabled = views().current().RealTime == 0;
     touch();
 }
 
@@ -621,9 +631,13 @@ void FormMainCore::mnuUpdateInterval_Click()
 
 void FormMainCore::SetFixedTime()
 {
+    if (map().SetFixedTime()) {
+        touch();
+        return;
+    }
     controls.cmdUpdateSkyTimeVisible = true;
-    processState().RealTime = false;
-    state.views.current().RealTime = vbFlag(false);
+    SkyMap::sharedState().RealTimeMode = false;
+    views().current().RealTime = vbFlag(false);
     controls.mnuRealTimeChecked = false;
     Timer1.stop();
     refreshView();
@@ -634,7 +648,11 @@ void FormMainCore::SetFixedTime()
 
 void FormMainCore::SetRealTime(bool reopenInfo)
 {
-    processState().RealTime = true;
+    if (map().SetRealTime(reopenInfo)) {
+        touch();
+        return;
+    }
+    SkyMap::sharedState().RealTimeMode = true;
     controls.mnuRealTimeChecked = true;
     Timer1.start();
     controls.cmdUpdateSkyTimeVisible = false;
@@ -647,21 +665,105 @@ void FormMainCore::SetRealTime(bool reopenInfo)
 
 void FormMainCore::mnuRealTime_Click()
 {
-    ProcessState &ps = processState();
-    const bool wasRealTime = ps.RealTime;
-    ps.RealTime = !ps.RealTime;
+    if (map().mnuRealTime_Click()) {
+        touch();
+        return;
+    }
+    SkyMap::SharedState &shared = SkyMap::sharedState();
+    const bool wasRealTime = shared.RealTimeMode;
+    shared.RealTimeMode = !shared.RealTimeMode;
     if (wasRealTime)
         SetFixedTime();
     else
         SetRealTime();
-    controls.mnuRealTimeChecked = ps.RealTime;
-    state.views.current().RealTime = vbFlag(ps.RealTime);
-    if (ps.RealTime)
+    controls.mnuRealTimeChecked = shared.RealTimeMode;
+    views().current().RealTime = vbFlag(shared.RealTimeMode);
+    if (shared.RealTimeMode)
         Timer1.start();
     else
         Timer1.stop();
     refreshView();
-    controls.LBLStatus = ps.RealTime ? QStringLiteral("Real Time") : QStringLiteral("Fixed Time");
+    controls.LBLStatus =
+        shared.RealTimeMode ? QStringLiteral("Real Time") : QStringLiteral("Fixed Time");
+    touch();
+}
+
+void FormMainCore::cmdTime_Click()
+{
+    if (map().cmdTime_Click()) {
+        touch();
+        return;
+    }
+    mnuRealTime_Click();
+}
+
+void FormMainCore::cmdUpdateSkyTime_Click()
+{
+    map().cmdUpdateSkyTime_Click();
+    touch();
+}
+
+void FormMainCore::DTPick_Change(double shownValue)
+{
+    controls.DTPick = DateTimeValue::toQDateTime(shownValue);
+    map().setDTPickValue(shownValue);
+}
+
+void FormMainCore::DTPick_KeyDown(int qtKey)
+{
+    map().DTPick_KeyDown(qtKey);
+    touch();
+}
+
+void FormMainCore::cmdUndo_Click()
+{
+    map().cmdUndo_Click();
+    touch();
+}
+
+void FormMainCore::mnuZoomHere_Click()
+{
+    map().ZoomIn50();
+    touch();
+}
+
+void FormMainCore::MnuZoomOut_Click()
+{
+    map().ZoomOut();
+    touch();
+}
+
+void FormMainCore::mnuMoveToMeridian_Click()
+{
+    map().SetViewtoMeridian();
+    touch();
+}
+
+void FormMainCore::mnuCenterHere_Click()
+{
+    if (const auto here = map().pointerRADec())
+        map().SetViewtoRADEC(here->x(), here->y());
+    touch();
+}
+
+void FormMainCore::Pic1_MouseDown(double x, double y, int button)
+{
+    map().Pic1_MouseDown(x, y, button);
+}
+
+void FormMainCore::Pic1_MouseMove(double x, double y, int buttons)
+{
+    map().Pic1_MouseMove(x, y, buttons);
+}
+
+void FormMainCore::Pic1_MouseUp(double x, double y, int button)
+{
+    map().Pic1_MouseUp(x, y, button);
+    if (button == 2 && m_ui && !state.Closing) {
+        state.PopupMenuOpen = true;
+        m_ui->showScreenTools();
+        state.PopupMenuOpen = false;
+    }
     touch();
 }
 
@@ -712,11 +814,12 @@ void FormMainCore::mnuShowTelescopePanel_Click()
 void FormMainCore::mnuResetView_Click()
 {
     map().ResetView(0);
+    touch();
 }
 
 void FormMainCore::Form_KeyDown(int keyCode)
 {
-    ViewSet &v = state.views;
+    ViewSet &v = views();
     if (keyCode == vbKeyF2) {
         if (v.CurrentView > 0) {
             --v.CurrentView;
@@ -794,9 +897,9 @@ void FormMainCore::Slider1_MouseUp(int value)
 
 void FormMainCore::cmdLocal_Click()
 {
-    ProcessState &ps = processState();
-    ps.ShowLocalTime = !ps.ShowLocalTime;
-    controls.cmdLocal = ps.ShowLocalTime ? QStringLiteral("Local") : QStringLiteral("UT");
+    SkyMap::SharedState &shared = SkyMap::sharedState();
+    shared.ShowLocalTime = !shared.ShowLocalTime;
+    controls.cmdLocal = shared.ShowLocalTime ? QStringLiteral("Local") : QStringLiteral("UT");
     touch();
 }
 
@@ -886,12 +989,12 @@ void WindowOptionsHost::LoadObserver(const QString &path)
 
 double WindowOptionsHost::ObserverLongitude() const
 {
-    return processState().ObserverLongitude;
+    return SkyMap::sharedState().ObserverLongitude;
 }
 
 double WindowOptionsHost::ObserverLatitude() const
 {
-    return processState().ObserverLatitude;
+    return SkyMap::sharedState().ObserverLatitude;
 }
 
 double WindowOptionsHost::TimeZone() const
@@ -937,7 +1040,7 @@ void WindowOptionsHost::LoadPulsars(const QString &path)
 void WindowOptionsHost::UpdateTZBias()
 {
     ModuleHorizel::SystemClockTZ = m_core.state.settings.SystemClockTZ;
-    processState().ObserverTimeZone = m_core.state.TimeZone;
+    SkyMap::sharedState().ObserverTimeZone = m_core.state.TimeZone;
     ModuleHorizel::UpdateTZBias();
 }
 
@@ -953,7 +1056,7 @@ void WindowOptionsHost::RefreshView()
 
 void WindowOptionsHost::ZoomTo(double ra1, double ra2, double dec1, double dec2)
 {
-    m_core.map().ZoomTo(ViewLimits{ra1, ra2, dec1, dec2});
+    m_core.map().ZoomTo(MapLimits{ra1, ra2, dec1, dec2});
 }
 
 void WindowOptionsHost::SetViewtoMeridian()
@@ -978,18 +1081,28 @@ void WindowOptionsHost::SetFixedTime()
 
 void WindowOptionsHost::setPickerDate(double dateTime)
 {
-    m_core.controls.DTPick = DateTimeValue::toQDateTime(dateTime);
+    m_core.DTPick_Change(dateTime);
     m_core.touch();
 }
 
 bool WindowOptionsHost::ShowLocalTime() const
 {
-    return processState().ShowLocalTime;
+    return SkyMap::sharedState().ShowLocalTime;
 }
 
 double WindowOptionsHost::ObserverTimeZone() const
 {
-    return processState().ObserverTimeZone;
+    return SkyMap::sharedState().ObserverTimeZone;
+}
+
+QImage WindowOptionsHost::mapPicture(bool withBeam, double lmstHours)
+{
+    return m_core.map().mapPicture(withBeam, lmstHours);
+}
+
+QImage WindowOptionsHost::domePicture()
+{
+    return m_core.map().domePicture();
 }
 
 void WindowOptionsHost::optionChecksChanged()
@@ -1003,6 +1116,7 @@ void FormMainCore::syncOptionFlags()
     // stored option, the module the one the texts are written with.
     ModuleHorizel::ShowALTAZhhmmss = state.settings.ShowALTAZhhmmss;
     ModuleHorizel::ShowRADEChhmmss = state.settings.ShowRADEChhmmss;
+    map().optionsChanged();
     touch();
 }
 
@@ -1016,3 +1130,5 @@ void StoreSettingsService::SaveDefaults()
 {
     SettingsIO::SaveDefaults(m_core.options());
 }
+
+} // namespace Horizel

@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QTimer>
 
+namespace Horizel {
+
 // What the core needs from the window that shows it. Without one (tests of the logic
 // alone) the steps that only place widgets are skipped.
 class FormMainUi
@@ -34,6 +36,9 @@ public:
     virtual void focusTaskListOrMap(bool taskList) = 0;
     // Focus to the dome view and the close button mirrored beside the size button.
     virtual void afterDomeResize() = 0;
+    // Shows the map's pop-up menu (Screen Tools) at the pointer and returns when it
+    // has closed and the command chosen from it has run.
+    virtual void showScreenTools() {}
 };
 
 class FormMainCore : public QObject
@@ -52,7 +57,6 @@ public:
         vbKeyF12 = 123,
     };
     static constexpr int kTimer1IntervalMs = 1000;
-    static constexpr int kTimer2IntervalMs = 200;
     // Shut-down waits at most this long for a redraw, then for the tasks to stop.
     static constexpr int kDrawingWaitSecs = 8;
     static constexpr int kStoppingTasksWaitSecs = 20;
@@ -62,8 +66,8 @@ public:
 
     MainWindowState state;
     FormMainControls controls;
+    // The one-second clock. The selected-point marker has its own 200 ms clock in the map.
     QTimer Timer1;
-    QTimer Timer2;
 
     void setUi(FormMainUi *ui) { m_ui = ui; }
 
@@ -75,6 +79,8 @@ public:
     SettingsService &settings() { return *m_services.settings; }
     NewsService &news() { return *m_services.news; }
     ToolsService &tools() { return *m_services.tools; }
+    // The view records (the map keeps them).
+    ViewSet &views() { return map().views(); }
     // The display option commands of the View and Options menus, on this window's
     // settings and views.
     DisplayOptions &options() { return *m_options; }
@@ -86,9 +92,8 @@ public:
     // Shut-down (the window's unload); never refused, never fails.
     void Form_Unload();
 
-    // One tick of the one-second clock; one frame of the marker clock.
+    // One tick of the one-second clock.
     void Timer1_Timer();
-    void Timer2_Timer();
 
     void mnuUpdateInterval_Click();
     void mnuRealTime_Click();
@@ -114,6 +119,24 @@ public:
     void cmdBeamChar_Click();
     void cmdBeamList_Click();
     void cmdListScreen_Click();
+    // The view-time buttons: cmdTime toggles fixed and real time, cmdUpdateSkyTime
+    // takes the picked time; the user changed the date picker (its value as shown).
+    void cmdTime_Click();
+    void cmdUpdateSkyTime_Click();
+    void DTPick_Change(double shownValue);
+    // A key in the date picker (a Qt key code): Enter takes the picked time.
+    void DTPick_KeyDown(int qtKey);
+    void cmdUndo_Click();
+    // The map's pop-up menu commands at the selected point.
+    void mnuZoomHere_Click();
+    void MnuZoomOut_Click();
+    void mnuMoveToMeridian_Click();
+    void mnuCenterHere_Click();
+    // The mouse on the map (x, y in its pixels; button 1 left, 2 right, 4 middle). The
+    // right button's release opens the map's pop-up menu; the clock pauses meanwhile.
+    void Pic1_MouseDown(double x, double y, int button);
+    void Pic1_MouseMove(double x, double y, int buttons);
+    void Pic1_MouseUp(double x, double y, int button);
 
     // While tracking, "Tracking Mode  RA ... DEC ..." in the status line.
     void ShowStatus();
@@ -124,6 +147,8 @@ public:
     void refreshView();
     // UT of the computer's clock: its local time plus TZBias (a date-time value).
     static double clockUT();
+    // The computer's local clock as a date-time value (local time, not UT).
+    static double clockLocal();
     // Announces a change of `controls` to the window.
     void touch() { emit controlsChanged(); }
     // A tick or shut-down is running on this object's stack.
@@ -196,7 +221,11 @@ public:
     bool ShowLocalTime() const override;
     double ObserverTimeZone() const override;
     void optionChecksChanged() override;
+    QImage mapPicture(bool withBeam, double lmstHours) override;
+    QImage domePicture() override;
 
 private:
     FormMainCore &m_core;
 };
+
+} // namespace Horizel

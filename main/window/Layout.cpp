@@ -67,7 +67,8 @@ const QHash<QString, QRect> &designTable()
         // Under the map.
         t.insert(QStringLiteral("LBLREF"), QRect(7, 333, 220, 14));
         t.insert(QStringLiteral("LBLStatus"), QRect(671, 360, 180, 19));
-        t.insert(QStringLiteral("LBLFiles"), QRect(671, 340, 180, 15));
+        // Two lines: the catalogue and the background picture.
+        t.insert(QStringLiteral("LBLFiles"), QRect(671, 327, 180, 28));
         t.insert(QStringLiteral("Command1"), QRect(671, 335, 60, 20));
         for (const Readout &r : kReadouts) {
             t.insert(QString::fromLatin1(r.name), QRect(r.left, 360, r.width, kValueHeight));

@@ -4,15 +4,15 @@
 // main window reads and sets these fields through the window's FormMainCore; process-wide values
 // are in ProcessState.
 #include "settings/MainSettings.h"
-#include "views/ViewRecord.h"
 
 #include <QString>
 
+namespace Horizel {
+
+// The view records are the map's (FormMainCore::views()); the Sun's and the Moon's
+// positions of the last redraw and the selected point too (MapService).
 struct MainWindowState
 {
-    // Views[0] the working view, [1] the undo copy, [2] the swap slot; CurrentView
-    // selects the record that is drawn; KeepView a copy taken at the end of start-up.
-    ViewSet views;
     // The options, one member per settings key (UpdateInterval, CenterOnMeridian,
     // CenterOnBeam, ShowBeam, BeamAlt, BeamAz, NsBw, EwBw, TransitsAt, DetectTZ,
     // ShowTelescopePanel, AutoNews, DisplayWest, LastTelescopeLoaded, ...).
@@ -57,26 +57,16 @@ struct MainWindowState
     double TrackingDec = 0.0;
 
     // The beam centre on the sky (RA hours, Dec degrees); its place on the local sky
-    // and its widths are settings.BeamAlt, BeamAz, EwBw, NsBw.
+    // and its widths are settings.BeamAlt, BeamAz, EwBw, NsBw. The clock moves it every
+    // second; the map draws it where these say.
     double BeamRA = 0.0;
     double BeamDEC = 0.0;
-
-    // The Sun's and the Moon's position for the view date, kept by the map's last redraw.
-    double TaskSunRA = 0.0;
-    double TaskSunDec = 0.0;
-    double TaskMoonRA = 0.0;
-    double TaskMoonDec = 0.0;
-
-    // Pixel position of the last selected point on the map.
-    double PointerX = 0.0;
-    double PointerY = 0.0;
 
     // The observer's time zone as the settings copied it, hours east of UT.
     double TimeZone = 0.0;
     // Degrees; -999 until a telescope definition or the control point gives it.
     double TelescopeLatitude = -999.0;
     QString AutomationLogFile;
-
-    ViewRecord &workingView() { return views.Views[0]; }
-    ViewRecord &currentView() { return views.current(); }
 };
+
+} // namespace Horizel

@@ -1,5 +1,7 @@
 #include "window/ProcessState.h"
 
+#include "skymap/MapView.h"
+
 namespace {
 ProcessState g_state;
 } // namespace
@@ -12,4 +14,5 @@ ProcessState &processState()
 void resetProcessState()
 {
     g_state = ProcessState{};
+    SkyMap::sharedState() = SkyMap::SharedState{};
 }

@@ -6,6 +6,8 @@
 
 #include <QGuiApplication>
 
+namespace Horizel {
+
 void WebNewsService::CheckForNews(int mode)
 {
     Web::NewsHooks hooks;
@@ -26,3 +28,5 @@ void WebNewsService::CheckForNews(int mode)
         Web::ProgramVersion{HORIZEL_VERSION_MAJOR, HORIZEL_VERSION_MINOR, HORIZEL_VERSION_PATCH};
     Web::CheckForNews(mode == 0 ? Web::NewsMode::Automatic : Web::NewsMode::Asked, hooks);
 }
+
+} // namespace Horizel

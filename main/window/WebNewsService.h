@@ -3,6 +3,8 @@
 // pointer, and the running program's version.
 #include "window/WindowServices.h"
 
+namespace Horizel {
+
 class FormMainCore;
 
 class WebNewsService : public NewsService
@@ -14,3 +16,5 @@ public:
 private:
     FormMainCore &m_core;
 };
+
+} // namespace Horizel

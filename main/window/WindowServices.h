@@ -7,6 +7,10 @@
 // WindowServicesFactory. Until a subsystem provides its own, the window uses the
 // Pending... object of that interface: it does nothing that can be seen, and never
 // pretends to have done the work (a loader loads nothing, a redraw draws nothing).
+#include "views/ViewRecord.h"
+
+#include <QImage>
+#include <QPointF>
 #include <QString>
 #include <QWidget>
 
@@ -14,11 +18,13 @@
 #include <memory>
 #include <optional>
 
+namespace Horizel {
+
 class FormMainCore;
 
 // The four limits of a view: RA in hours of the left and right edge, Dec in degrees of
 // the top and bottom edge.
-struct ViewLimits
+struct MapLimits
 {
     double RA1 = 0.0;
     double RA2 = 0.0;
@@ -26,26 +32,32 @@ struct ViewLimits
     double Dec2 = 0.0;
 };
 
-// The sky map: drawing of Pic1, its projection, navigation, the dome view, the beam and
-// the selected-point marker.
+// The sky map: drawing of Pic1, its projection, navigation, the view time, the dome
+// view, the beam and the selected-point marker. The map owns the window's view records.
 class MapService
 {
 public:
     virtual ~MapService() = default;
     // The map picture Pic1, created inside `parent`; nullptr leaves an empty map area.
     virtual QWidget *createMapWidget(QWidget *parent) = 0;
+    // The window's view records (Views, CurrentView, KeepView).
+    virtual ViewSet &views() = 0;
+    // The size of the map picture Pic1 (and of its buffer) in pixels.
+    virtual void setPictureSize(int /*widthPx*/, int /*heightPx*/) {}
     // A redraw runs (shut-down waits for it).
     virtual bool BusyDrawing() const = 0;
     // Redraw of the current view; with limits, they are stored into the current view first.
-    virtual void RefreshView(const std::optional<ViewLimits> &limits = std::nullopt) = 0;
+    virtual void RefreshView(const std::optional<MapLimits> &limits = std::nullopt) = 0;
     // The full map; no drawing when `noRedraw` is 1.
     virtual void ResetView(int noRedraw) = 0;
     virtual void SetViewtoRADEC(double raHours, double decDeg) = 0;
     virtual void SetViewtoMeridian() = 0;
     virtual void SetViewtoBeam() = 0;
     virtual void RedrawAntennas() = 0;
-    // RA in hours under a pixel column of the map; nullopt while there is no map.
-    virtual std::optional<double> Pix2RA(double x) const = 0;
+    // RA in hours under the selected point (PointerX); nullopt while there is no map.
+    virtual std::optional<double> pointerRA() const = 0;
+    // RA (hours, x) and Dec (degrees, y) of the selected point; nullopt without a map.
+    virtual std::optional<QPointF> pointerRADec() const { return std::nullopt; }
     virtual void SkyMap_UpdateSkymap() = 0;
     virtual void SkyMap_PlotBeam() = 0;
     virtual void ScrollLeft() = 0;
@@ -54,14 +66,12 @@ public:
     virtual void ScrollDown() = 0;
     virtual void SizeDome() = 0;
     virtual void PositionDomeView() = 0;
-    // One frame of the selected-point marker at (x, y).
-    virtual void PointHere(double x, double y) = 0;
     // The beam outline from the beam's centre and widths.
     virtual void CalcBeamEdge() = 0;
     // The beam dialog (pauses the clock for its duration).
     virtual void mnuBeamCharacteristics_Click() = 0;
     // Zooms the current view to these limits and redraws.
-    virtual void ZoomTo(const ViewLimits &limits) = 0;
+    virtual void ZoomTo(const MapLimits &limits) = 0;
     // Loads the background picture (and its temperature map); false when not loaded.
     virtual bool LoadBackground(const QString &path) = 0;
     // Loads the colour scheme that belongs to the background picture.
@@ -70,6 +80,50 @@ public:
     virtual void setMapBackColor(qint32 color) = 0;
     // The background value grid: 721 columns by 361 rows; nullopt outside the grid.
     virtual std::optional<float> TemperatureMapValue(int column, int row) const = 0;
+
+    // Navigation around the selected point and the view history.
+    virtual void ZoomIn50() {}
+    virtual void ZoomOut() {}
+    virtual void cmdUndo_Click() {}
+
+    // The window is closing: no redraw starts any more and the marker stops.
+    virtual void Unload() {}
+    // The window's options (settings, display checks) changed; the map takes them over.
+    virtual void optionsChanged() {}
+
+    // View time. The map switches fixed and real time itself (clock, real-time flag,
+    // its controls) and returns true; false: there is no map and the window does it.
+    virtual bool SetFixedTime() { return false; }
+    virtual bool SetRealTime(bool /*reopenInfo*/) { return false; }
+    virtual bool mnuRealTime_Click() { return false; }
+    virtual bool cmdTime_Click() { return false; }
+    // The picked time becomes the view's (the update button of fixed time).
+    virtual void cmdUpdateSkyTime_Click() {}
+    // The date picker's value as shown (UT, or local time when ShowLocalTime).
+    virtual void setDTPickValue(double /*value*/) {}
+    // A key in the date picker (a Qt key code); Enter takes the picked time.
+    virtual void DTPick_KeyDown(int /*qtKey*/) {}
+    // The view-time share of a clock tick: the view's sidereal time from the clock and,
+    // in real time, its date and the picker's value.
+    virtual void clockTickViewTime() {}
+
+    // The Sun's and the Moon's RA (hours) and Dec (degrees) of the last redraw.
+    virtual std::optional<QPointF> lastSunPosition() const { return std::nullopt; }
+    virtual std::optional<QPointF> lastMoonPosition() const { return std::nullopt; }
+    // One frame of the selected-point marker.
+    virtual void markerTick() {}
+
+    // The map as drawn off screen; with `withBeam` the beam is first drawn onto it for
+    // the sidereal time `lmstHours`.
+    virtual QImage mapPicture(bool /*withBeam*/, double /*lmstHours*/) { return {}; }
+    virtual QImage domePicture() { return {}; }
+    // The dome view picture PicSkyMap, created inside the map picture; nullptr: none.
+    virtual QWidget *createDomeWidget(QWidget * /*pic1*/) { return nullptr; }
+
+    // The mouse on the map picture: x, y in its pixels; buttons 1 left, 2 right, 4 middle.
+    virtual void Pic1_MouseDown(double /*x*/, double /*y*/, int /*button*/) {}
+    virtual void Pic1_MouseMove(double /*x*/, double /*y*/, int /*buttons*/) {}
+    virtual void Pic1_MouseUp(double /*x*/, double /*y*/, int /*button*/) {}
 };
 
 // Catalogues and source data.
@@ -92,6 +146,9 @@ public:
     // Writes the catalogue to `path`; reports its own errors; false when not written.
     virtual bool SaveSrcCatAs(const QString &path) = 0;
     virtual void mnuFindObject_Click() = 0;
+    // "Radio Source &File" and "Load Horizon &File": choose a file and load it.
+    virtual void mnuSourceFile_Click() {}
+    virtual void mnuHorizonFile_Click() {}
 };
 
 // Object information and the object-watch windows.
@@ -140,6 +197,10 @@ public:
     virtual void askFirstUseLocation() = 0;
     // The daylight-saving rule of the observer (FormMain.oDSTRule).
     virtual int oDSTRule() const = 0;
+    // The observer's height above sea level in metres (FormMain.oElevation).
+    virtual double oElevation() const { return 0.0; }
+    // "&Observer": the observer dialog, then the map for the new place.
+    virtual void MnuObserver_Click() {}
 };
 
 // The settings reader and writer of the main program ("&Load Settings", "&Save
@@ -188,19 +249,20 @@ using WindowServicesFactory = std::function<WindowServices(FormMainCore &)>;
 
 // ---- Stand-ins until each subsystem provides its own ---------------------------------
 
-// No map yet: no map widget, nothing is drawn, no projection.
+// No map yet: no map widget, nothing is drawn, no projection. It keeps the view records.
 class PendingMapService : public MapService
 {
 public:
     QWidget *createMapWidget(QWidget *) override { return nullptr; }
+    ViewSet &views() override { return m_views; }
     bool BusyDrawing() const override { return false; }
-    void RefreshView(const std::optional<ViewLimits> &) override {}
+    void RefreshView(const std::optional<MapLimits> &) override {}
     void ResetView(int) override {}
     void SetViewtoRADEC(double, double) override {}
     void SetViewtoMeridian() override {}
     void SetViewtoBeam() override {}
     void RedrawAntennas() override {}
-    std::optional<double> Pix2RA(double) const override { return std::nullopt; }
+    std::optional<double> pointerRA() const override { return std::nullopt; }
     void SkyMap_UpdateSkymap() override {}
     void SkyMap_PlotBeam() override {}
     void ScrollLeft() override {}
@@ -209,14 +271,16 @@ public:
     void ScrollDown() override {}
     void SizeDome() override {}
     void PositionDomeView() override {}
-    void PointHere(double, double) override {}
     void CalcBeamEdge() override {}
     void mnuBeamCharacteristics_Click() override {}
-    void ZoomTo(const ViewLimits &) override {}
+    void ZoomTo(const MapLimits &) override {}
     bool LoadBackground(const QString &) override { return false; }
     void LoadBackgroundColors() override {}
     void setMapBackColor(qint32) override {}
     std::optional<float> TemperatureMapValue(int, int) const override { return std::nullopt; }
+
+private:
+    ViewSet m_views;
 };
 
 // No catalogues yet: nothing is loaded, so nothing is ever changed or saved.
@@ -282,3 +346,5 @@ class PendingToolsService : public ToolsService
 public:
     void clearEphemeris() override {}
 };
+
+} // namespace Horizel

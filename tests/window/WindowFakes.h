@@ -4,6 +4,8 @@
 #include "window/FormMainCore.h"
 #include "window/ProcessState.h"
 
+#include "skymap/MapView.h"
+
 #include "astro/ModuleHorizel.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -17,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+
+namespace Horizel {
 
 struct Calls
 {
@@ -34,13 +38,13 @@ public:
             busyQueries();
         return busy;
     }
-    void RefreshView(const std::optional<ViewLimits> &) override { record("RefreshView"); }
+    void RefreshView(const std::optional<MapLimits> &) override { record("RefreshView"); }
     void ResetView(int noRedraw) override { record(QStringLiteral("ResetView %1").arg(noRedraw)); }
     void SetViewtoRADEC(double, double) override { record("SetViewtoRADEC"); }
     void SetViewtoMeridian() override { record("SetViewtoMeridian"); }
     void SetViewtoBeam() override { record("SetViewtoBeam"); }
     void RedrawAntennas() override { record("RedrawAntennas"); }
-    std::optional<double> Pix2RA(double) const override { return pointerRA; }
+    std::optional<double> pointerRA() const override { return pointerRAValue; }
     void SkyMap_UpdateSkymap() override { record("SkyMap_UpdateSkymap"); }
     void SkyMap_PlotBeam() override { record("SkyMap_PlotBeam"); }
     void ScrollLeft() override { record("ScrollLeft"); }
@@ -49,7 +53,7 @@ public:
     void ScrollDown() override { record("ScrollDown"); }
     void SizeDome() override { record("SizeDome"); }
     void PositionDomeView() override { record("PositionDomeView"); }
-    void PointHere(double, double) override { record("PointHere"); }
+    void markerTick() override { record("markerTick"); }
     void CalcBeamEdge() override { record("CalcBeamEdge"); }
     void mnuBeamCharacteristics_Click() override { record("mnuBeamCharacteristics"); }
     std::optional<float> TemperatureMapValue(int column, int row) const override
@@ -61,7 +65,7 @@ public:
 
     bool busy = false;
     std::function<void()> busyQueries;
-    std::optional<double> pointerRA;
+    std::optional<double> pointerRAValue;
     std::optional<float> temperature;
     mutable int lastColumn = -1;
     mutable int lastRow = -1;
@@ -142,14 +146,14 @@ public:
     void LoadObserver(const QString &path, bool) override
     {
         m_calls.log.append(QStringLiteral("LoadObserver ") + path);
-        m_core.state.TimeZone = processState().ObserverTimeZone;
+        m_core.state.TimeZone = SkyMap::sharedState().ObserverTimeZone;
     }
     void UpdateObserverLabel() override { m_calls.log.append("UpdateObserverLabel"); }
     void askFirstUseLocation() override
     {
         m_calls.log.append("askFirstUseLocation");
-        processState().ObserverLongitude = 79.8;
-        processState().ObserverLatitude = 38.4;
+        SkyMap::sharedState().ObserverLongitude = 79.8;
+        SkyMap::sharedState().ObserverLatitude = 38.4;
     }
 
 private:
@@ -216,3 +220,5 @@ protected:
     Platform::FakeClock clock{QDateTime(QDate(2026, 12, 14), QTime(20, 0, 0), Qt::UTC)};
     Platform::ScriptedPrompter prompts;
 };
+
+} // namespace Horizel

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+using namespace Horizel;
+
 namespace {
 
 void setSetting(const char *key, const char *value)
@@ -66,7 +68,7 @@ TEST_F(WindowClockTest, LmstAndReadoutsChangeEveryTick)
     EXPECT_EQ(core->Timer1.interval(), 1000);
 
     tick(*core);
-    const ViewRecord &view = core->state.views.Views[0];
+    const ViewRecord &view = core->views().Views[0];
     const double wantUT = DateTimeValue::fromQDateTime(clock.nowUtc());
     EXPECT_NEAR(view.ViewDate, wantUT, 1e-8) << "want " << wantUT << " got " << view.ViewDate;
     const double wantLST = ModuleHorizel::CalcLST(wantUT, view.Longitude);
@@ -171,32 +173,32 @@ TEST_F(WindowClockTest, FixedTimeStopsTheRealTimeWork)
     auto core = start();
     tick(*core);
     core->mnuRealTime_Click();
-    EXPECT_FALSE(processState().RealTime);
+    EXPECT_FALSE(SkyMap::sharedState().RealTimeMode);
     EXPECT_FALSE(core->Timer1.isActive());
     EXPECT_FALSE(core->controls.mnuRealTimeChecked);
     EXPECT_TRUE(core->controls.cmdUpdateSkyTimeVisible);
     EXPECT_EQ(core->controls.LBLStatus, QStringLiteral("Fixed Time"));
     EXPECT_EQ(core->controls.cmdTime, QStringLiteral("Fixed Time"));
-    EXPECT_EQ(core->state.views.Views[0].RealTime, 0);
+    EXPECT_EQ(core->views().Views[0].RealTime, 0);
     EXPECT_TRUE(core->controls.DTPickEnabled);
 
     // Another window's clock still runs; this window's real-time work stands still.
-    const double date = core->state.views.Views[0].ViewDate;
+    const double date = core->views().Views[0].ViewDate;
     const int counter = core->state.UpdateCounter;
     const QString ra = core->controls.LBLRA;
     tick(*core, 30);
-    EXPECT_EQ(core->state.views.Views[0].ViewDate, date);
+    EXPECT_EQ(core->views().Views[0].ViewDate, date);
     EXPECT_EQ(core->state.UpdateCounter, counter);
 
     core->mnuRealTime_Click();
-    EXPECT_TRUE(processState().RealTime);
+    EXPECT_TRUE(SkyMap::sharedState().RealTimeMode);
     EXPECT_TRUE(core->Timer1.isActive());
     EXPECT_EQ(core->controls.LBLStatus, QStringLiteral("Real Time"));
     EXPECT_EQ(core->controls.cmdTime, QStringLiteral("Real Time"));
     EXPECT_FALSE(core->controls.cmdUpdateSkyTimeVisible);
-    EXPECT_EQ(core->state.views.Views[0].RealTime, -1);
+    EXPECT_EQ(core->views().Views[0].RealTime, -1);
     tick(*core);
-    EXPECT_GT(core->state.views.Views[0].ViewDate, date);
+    EXPECT_GT(core->views().Views[0].ViewDate, date);
 }
 
 TEST_F(WindowClockTest, AFailingStepDoesNotStopTheClock)
@@ -214,9 +216,9 @@ TEST_F(WindowClockTest, AFailingStepDoesNotStopTheClock)
     EXPECT_EQ(core->state.UpdateCounter, 0);
 
     fakes.map->throwIn.clear();
-    const double lst = core->state.views.Views[0].LMST;
+    const double lst = core->views().Views[0].LMST;
     tick(*core);
-    EXPECT_GT(core->state.views.Views[0].LMST, lst);
+    EXPECT_GT(core->views().Views[0].LMST, lst);
 }
 
 TEST_F(WindowClockTest, AFailingBeamRedrawWhileTrackingDoesNotStopTheClock)
@@ -238,9 +240,9 @@ TEST_F(WindowClockTest, NoTickWhileBusy)
         MainWindowState &s = core->state;
         bool *flag[] = {&s.Closing, &s.Loading, &s.PopupMenuOpen, &s.Connecting};
         *flag[which] = true;
-        const double lst = s.views.Views[0].LMST;
+        const double lst = core->views().Views[0].LMST;
         tick(*core);
-        EXPECT_EQ(s.views.Views[0].LMST, lst) << "flag " << which;
+        EXPECT_EQ(core->views().Views[0].LMST, lst) << "flag " << which;
         EXPECT_TRUE(core->controls.LBLlmst.isEmpty());
         EXPECT_TRUE(core->Timer1.isActive()) << "a skipped tick leaves the clock as it was";
     }
@@ -336,11 +338,11 @@ TEST_F(WindowClockTest, BeamReadoutsWithTheBackgroundValue)
 TEST_F(WindowClockTest, PointerReadoutsWhileThePointerIsOverTheMap)
 {
     auto core = start();
-    fakes.map->pointerRA = 6.0;
+    fakes.map->pointerRAValue = 6.0;
     core->controls.LBLNextTransitVisible = true;
     tick(*core);
     EXPECT_EQ(core->controls.LBLREF, QStringLiteral("Reference - Pointer"));
-    const double lst = core->state.views.Views[0].LMST;
+    const double lst = core->views().Views[0].LMST;
     EXPECT_EQ(core->controls.LBLNextTransit,
               ReadoutText::formatTimeOfDay(ModuleHorizel::TimeToTransit(lst, 6.0)));
     EXPECT_EQ(core->controls.LBLNextBeamTransit,
@@ -354,21 +356,10 @@ TEST_F(WindowClockTest, ObjectWatchWindowsGetTheTimeEverySecond)
     watch.show();
     tick(*core);
     EXPECT_EQ(watch.updates, 1);
-    EXPECT_DOUBLE_EQ(watch.wTime, core->state.views.Views[0].ViewDate);
-    EXPECT_DOUBLE_EQ(watch.wlmst, core->state.views.Views[0].LMST);
+    EXPECT_DOUBLE_EQ(watch.wTime, core->views().Views[0].ViewDate);
+    EXPECT_DOUBLE_EQ(watch.wlmst, core->views().Views[0].LMST);
     tick(*core);
     EXPECT_EQ(watch.updates, 2);
-}
-
-TEST_F(WindowClockTest, MarkerClockUnlessClosing)
-{
-    auto core = start();
-    EXPECT_EQ(core->Timer2.interval(), 200);
-    core->Timer2_Timer();
-    EXPECT_EQ(fakes.calls.count("PointHere"), 1);
-    core->state.Closing = true;
-    core->Timer2_Timer();
-    EXPECT_EQ(fakes.calls.count("PointHere"), 1);
 }
 
 TEST_F(WindowClockTest, BeamListRefreshedWhenShown)

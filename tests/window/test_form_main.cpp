@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Horizel;
+
 namespace {
 
 QString positionSetting(const char *key)
@@ -64,7 +66,7 @@ QStringList mainTags()
 
 TEST_F(WindowFormMainTest, FirstStartAsksThenShowsTheWindowAndASecondStartDoesNot)
 {
-    FormMain *w = FormMain::open();
+    Horizel::FormMain *w = Horizel::FormMain::open();
     ASSERT_EQ(prompts.asked.size(), 1u);
     EXPECT_TRUE(prompts.asked[0].text.startsWith(
         QStringLiteral("Please select a Latitude, Longitude, and Time Zone")));
@@ -75,13 +77,13 @@ TEST_F(WindowFormMainTest, FirstStartAsksThenShowsTheWindowAndASecondStartDoesNo
         << "the splash has closed";
     // First use keeps the designed size (13230 x 6195 twips).
     EXPECT_EQ(w->frameGeometry().width(),
-              static_cast<int>(StartUp::kDesignedRect.width / FormMain::twipsPerPixelX()));
+              static_cast<int>(StartUp::kDesignedRect.width / Horizel::FormMain::twipsPerPixelX()));
     w->close();
     settle();
 
     resetProcessState();
     prompts.asked.clear();
-    FormMain *again = FormMain::open();
+    Horizel::FormMain *again = Horizel::FormMain::open();
     EXPECT_TRUE(prompts.asked.empty());
     EXPECT_TRUE(again->isVisible());
     EXPECT_EQ(again->property("Tag").toString(), StartUp::kFirstMainTag);
@@ -89,7 +91,7 @@ TEST_F(WindowFormMainTest, FirstStartAsksThenShowsTheWindowAndASecondStartDoesNo
 
 TEST_F(WindowFormMainTest, ClockRunsInTheShownWindow)
 {
-    FormMain *w = FormMain::open();
+    Horizel::FormMain *w = Horizel::FormMain::open();
     EXPECT_TRUE(w->core().Timer1.isActive());
     clock.advanceSecs(1);
     w->core().Timer1_Timer();
@@ -103,7 +105,7 @@ TEST_F(WindowFormMainTest, ClockRunsInTheShownWindow)
 
 TEST_F(WindowFormMainTest, NewWindowGetsAUniqueTagAndClosingTheFirstClosesAll)
 {
-    FormMain *first = FormMain::open();
+    Horizel::FormMain *first = Horizel::FormMain::open();
     prompts.answer(Platform::MsgResult::Ok);
     first->core().MnuNewWindow_Click();
     prompts.answer(Platform::MsgResult::Ok);
@@ -123,7 +125,7 @@ TEST_F(WindowFormMainTest, NewWindowGetsAUniqueTagAndClosingTheFirstClosesAll)
 
 TEST_F(WindowFormMainTest, ClosingALaterWindowLeavesTheFirstOpen)
 {
-    FormMain *first = FormMain::open();
+    Horizel::FormMain *first = Horizel::FormMain::open();
     prompts.answer(Platform::MsgResult::Ok);
     first->core().MnuNewWindow_Click();
     ASSERT_EQ(mainTags().size(), 2);
@@ -136,8 +138,8 @@ TEST_F(WindowFormMainTest, ClosingALaterWindowLeavesTheFirstOpen)
 
 TEST_F(WindowFormMainTest, ExitClosesTheWindow)
 {
-    FormMain *w = FormMain::open();
-    QPointer<FormMain> guard(w);
+    Horizel::FormMain *w = Horizel::FormMain::open();
+    QPointer<Horizel::FormMain> guard(w);
     w->menuItem(QStringLiteral("mnuExit"))->trigger();
     settle();
     EXPECT_TRUE(guard.isNull());
@@ -145,7 +147,7 @@ TEST_F(WindowFormMainTest, ExitClosesTheWindow)
 
 TEST_F(WindowFormMainTest, PositionStoredAtCloseOnlyForASensibleWindow)
 {
-    FormMain *w = FormMain::open();
+    Horizel::FormMain *w = Horizel::FormMain::open();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect place(50, 40, std::max(700, screen.width() / 2),
                       std::max(400, screen.height() / 2));
@@ -156,8 +158,8 @@ TEST_F(WindowFormMainTest, PositionStoredAtCloseOnlyForASensibleWindow)
     ASSERT_EQ(w->frameGeometry(), place);
     w->close();
     settle();
-    const double tx = FormMain::twipsPerPixelX();
-    const double ty = FormMain::twipsPerPixelY();
+    const double tx = Horizel::FormMain::twipsPerPixelX();
+    const double ty = Horizel::FormMain::twipsPerPixelY();
     EXPECT_EQ(positionSetting("Left").toDouble(), std::round(50 * tx));
     EXPECT_EQ(positionSetting("Top").toDouble(), std::round(40 * ty));
     EXPECT_EQ(positionSetting("Width").toDouble(), std::round(place.width() * tx));
@@ -165,7 +167,7 @@ TEST_F(WindowFormMainTest, PositionStoredAtCloseOnlyForASensibleWindow)
 
     // The stored position is where the next window opens.
     resetProcessState();
-    FormMain *again = FormMain::open();
+    Horizel::FormMain *again = Horizel::FormMain::open();
     EXPECT_EQ(again->frameGeometry(), place);
     // A window reaching past the right edge of the screen is not stored.
     again->move(screen.width() - 100, 40);
@@ -178,7 +180,7 @@ TEST_F(WindowFormMainTest, NoStoredPositionOpensAtTheTopHalfTheScreenCentred)
 {
     Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("FirstUse"),
                           QStringLiteral("False"));
-    FormMain *w = FormMain::open();
+    Horizel::FormMain *w = Horizel::FormMain::open();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QRect g = w->frameGeometry();
     EXPECT_EQ(g.top(), 0);
@@ -189,7 +191,7 @@ TEST_F(WindowFormMainTest, NoStoredPositionOpensAtTheTopHalfTheScreenCentred)
 
 TEST_F(WindowFormMainTest, ShrinkingBelowTheMinimumSnapsBack)
 {
-    FormMain *w = FormMain::open();
+    Horizel::FormMain *w = Horizel::FormMain::open();
     w->resize(300, 200);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->frameGeometry().width(), 640);
@@ -202,7 +204,7 @@ TEST_F(WindowFormMainTest, ShrinkingBelowTheMinimumSnapsBack)
 
 TEST_F(WindowFormMainTest, TelescopePanelMakesRoomAboveTheMap)
 {
-    FormMain *w = FormMain::open();
+    Horizel::FormMain *w = Horizel::FormMain::open();
     w->resize(1000, 700);
     QCoreApplication::processEvents();
     w->menuItem(QStringLiteral("mnuShowTelescopePanel"))->trigger();
@@ -217,23 +219,23 @@ TEST_F(WindowFormMainTest, TelescopePanelMakesRoomAboveTheMap)
 
 TEST_F(WindowFormMainTest, KeysReachTheWindowFromItsControls)
 {
-    FormMain *w = FormMain::open();
+    Horizel::FormMain *w = Horizel::FormMain::open();
     w->activateWindow();
     QWidget *pic1 = w->control(QStringLiteral("Pic1"));
     pic1->setFocus();
     QApplication::setActiveWindow(w);
-    w->core().state.views.Views[1].RA1 = 3.0;
+    w->core().views().Views[1].RA1 = 3.0;
     QTest::keyClick(pic1, Qt::Key_F3);
-    EXPECT_EQ(w->core().state.views.CurrentView, 1);
+    EXPECT_EQ(w->core().views().CurrentView, 1);
     QTest::keyClick(pic1, Qt::Key_F2);
-    EXPECT_EQ(w->core().state.views.CurrentView, 0);
+    EXPECT_EQ(w->core().views().CurrentView, 0);
     QTest::keyClick(pic1, Qt::Key_Escape);
     EXPECT_TRUE(w->core().state.AbortRequested);
 }
 
 TEST_F(WindowFormMainTest, MenuBarHasThePartsCaptionsAndLaterCommandsAreDisabled)
 {
-    FormMain *w = FormMain::open();
+    Horizel::FormMain *w = Horizel::FormMain::open();
     QStringList top;
     for (QAction *a : w->menuBar()->actions())
         top.append(a->text());
@@ -277,20 +279,20 @@ TEST_F(WindowFormMainTest, MenuBarHasThePartsCaptionsAndLaterCommandsAreDisabled
 
 TEST_F(WindowFormMainTest, F7SwitchesBetweenRealAndFixedTime)
 {
-    FormMain *w = FormMain::open();
+    Horizel::FormMain *w = Horizel::FormMain::open();
     QApplication::setActiveWindow(w);
     w->control(QStringLiteral("Pic1"))->setFocus();
     QTest::keyClick(w->control(QStringLiteral("Pic1")), Qt::Key_F7);
-    EXPECT_FALSE(processState().RealTime);
+    EXPECT_FALSE(SkyMap::sharedState().RealTimeMode);
     EXPECT_FALSE(w->menuItem(QStringLiteral("mnuRealTime"))->isChecked());
     EXPECT_TRUE(w->control(QStringLiteral("cmdUpdateSkyTime"))->isVisible());
     QTest::keyClick(w->control(QStringLiteral("Pic1")), Qt::Key_F7);
-    EXPECT_TRUE(processState().RealTime);
+    EXPECT_TRUE(SkyMap::sharedState().RealTimeMode);
 }
 
 TEST_F(WindowFormMainTest, AboutFromTheMenuOpensAnotherWindowEachTime)
 {
-    FormMain *w = FormMain::open();
+    Horizel::FormMain *w = Horizel::FormMain::open();
     w->menuItem(QStringLiteral("mnuAbout"))->trigger();
     w->menuItem(QStringLiteral("mnuAbout"))->trigger();
     EXPECT_EQ(OpenWindows::tags().count(QStringLiteral("About")), 2);
@@ -298,7 +300,7 @@ TEST_F(WindowFormMainTest, AboutFromTheMenuOpensAnotherWindowEachTime)
 
 TEST_F(WindowFormMainTest, OptionCommandsReachTheReadouts)
 {
-    FormMain *w = FormMain::open();
+    Horizel::FormMain *w = Horizel::FormMain::open();
     EXPECT_TRUE(w->menuItem(QStringLiteral("mnuCenterOnMeridian"))->isChecked());
     QAction *hms = w->menuItem(QStringLiteral("mnuRADEChhmmss"));
     EXPECT_FALSE(hms->isChecked());
@@ -321,9 +323,9 @@ TEST_F(WindowFormMainTest, OptionCommandsReachTheReadouts)
 TEST_F(WindowFormMainTest, ObserverLabelOffersTheWebMapOfTheViewsPlace)
 {
     Platform::RecordingUrlOpener opener;
-    FormMain *w = FormMain::open();
-    w->core().state.views.current().Latitude = 38.4;
-    w->core().state.views.current().Longitude = 79.8;
+    Horizel::FormMain *w = Horizel::FormMain::open();
+    w->core().views().current().Latitude = 38.4;
+    w->core().views().current().Longitude = 79.8;
     QWidget *label = w->control(QStringLiteral("LBLObserver"));
     QTest::mouseClick(label, Qt::LeftButton);
     auto *menu = w->findChild<QMenu *>(QStringLiteral("mnuPopLocation"));

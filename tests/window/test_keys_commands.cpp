@@ -5,6 +5,8 @@
 
 #include "platform/SettingsStore.h"
 
+using namespace Horizel;
+
 namespace {
 
 QString setting(const char *key)
@@ -32,7 +34,7 @@ protected:
 
 TEST_F(WindowCommandTest, F2AndF3StepOverTheViewsInUse)
 {
-    ViewSet &v = core->state.views;
+    ViewSet &v = core->views();
     // F2 at 0 and F3 onto an empty slot do nothing.
     core->Form_KeyDown(FormMainCore::vbKeyF2);
     core->Form_KeyDown(FormMainCore::vbKeyF3);
@@ -165,16 +167,16 @@ TEST_F(WindowCommandTest, IntervalOfFourRefreshesEverySixSeconds)
 TEST_F(WindowCommandTest, LocalButtonToggles)
 {
     core->cmdLocal_Click();
-    EXPECT_TRUE(processState().ShowLocalTime);
+    EXPECT_TRUE(SkyMap::sharedState().ShowLocalTime);
     EXPECT_EQ(core->controls.cmdLocal, QStringLiteral("Local"));
     core->cmdLocal_Click();
-    EXPECT_FALSE(processState().ShowLocalTime);
+    EXPECT_FALSE(SkyMap::sharedState().ShowLocalTime);
     EXPECT_EQ(core->controls.cmdLocal, QStringLiteral("UT"));
 }
 
 TEST_F(WindowCommandTest, LocalTimeInTheDatePicker)
 {
-    processState().ObserverTimeZone = -5.0;
+    SkyMap::sharedState().ObserverTimeZone = -5.0;
     core->cmdLocal_Click();
     clock.advanceSecs(1);
     core->Timer1_Timer();

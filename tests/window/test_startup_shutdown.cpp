@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+using namespace Horizel;
+
 namespace {
 
 QString setting(const char *key)
@@ -69,8 +71,8 @@ TEST_F(WindowStartUpTest, FirstUseAsksForTheLocation)
     EXPECT_EQ(setting("ObserverFileName"), observerFile);
     EXPECT_TRUE(core->state.settings.DisplayWest);
     // The answer reaches the working view; the window keeps its designed place.
-    EXPECT_DOUBLE_EQ(core->state.views.Views[0].Longitude, 79.8);
-    EXPECT_DOUBLE_EQ(core->state.views.Views[0].Latitude, 38.4);
+    EXPECT_DOUBLE_EQ(core->views().Views[0].Longitude, 79.8);
+    EXPECT_DOUBLE_EQ(core->views().Views[0].Latitude, 38.4);
     EXPECT_FALSE(ui.log.contains("restore"));
 }
 
@@ -122,12 +124,12 @@ TEST_F(WindowStartUpTest, StateAfterStartUp)
     EXPECT_EQ(core->controls.mnuSelectTelescope, QStringLiteral("Telescope: Dish"));
     EXPECT_EQ(s.TelescopeLatitude, -999.0);
     EXPECT_TRUE(s.settings.CenterOnMeridian);
-    EXPECT_EQ(s.views.CurrentView, 0);
-    EXPECT_TRUE(ps.RealTime);
+    EXPECT_EQ(core->views().CurrentView, 0);
+    EXPECT_TRUE(SkyMap::sharedState().RealTimeMode);
     EXPECT_TRUE(core->controls.mnuRealTimeChecked);
-    EXPECT_EQ(s.views.Views[0].RealTime, -1);
-    EXPECT_EQ(s.views.KeepView, s.views.Views[0]);
-    ASSERT_GE(s.views.Views[0].Labels.size(), 1);
+    EXPECT_EQ(core->views().Views[0].RealTime, -1);
+    EXPECT_EQ(core->views().KeepView, core->views().Views[0]);
+    ASSERT_GE(core->views().Views[0].Labels.size(), 1);
     EXPECT_TRUE(core->controls.cmdTelescopeVisible);
     EXPECT_TRUE(core->controls.mnuAutomationEnabled);
     EXPECT_TRUE(core->controls.mnuFileLoadTaskListVisible);
@@ -146,7 +148,8 @@ TEST_F(WindowStartUpTest, StateAfterStartUp)
     EXPECT_EQ(s.AutomationLogFile,
               Platform::programFolder() + QStringLiteral("/TelescopeLogs/2612142000_000000.alg"));
     // The view's date is the clock's UT.
-    EXPECT_NEAR(s.views.Views[0].ViewDate, DateTimeValue::fromQDateTime(clock.nowUtc()), 1e-8);
+    EXPECT_NEAR(core->views().Views[0].ViewDate, DateTimeValue::fromQDateTime(clock.nowUtc()),
+                1e-8);
     // The splash is gone.
     EXPECT_FALSE(OpenWindows::tags().contains(QStringLiteral("About")));
 }

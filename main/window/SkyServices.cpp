@@ -1,0 +1,836 @@
+#include "window/SkyServices.h"
+
+#include "window/FormMainCore.h"
+#include "window/WindowDialogs.h"
+#include "window/WindowObserver.h"
+
+#include "astro/DateTimeValue.h"
+#include "platform/Clock.h"
+#include "settings/SettingsIO.h"
+#include "skymap/Pic1Widget.h"
+#include "skymap/layers/dome/DomeWidget.h"
+#include "skymap/layers/sky/SkyDrawing.h"
+#include "skymap/layers/sky/SkyLayers.h"
+#include "text/FileRoutines.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRubberBand>
+#include <QTimer>
+
+#include <cmath>
+#include <utility>
+
+namespace Horizel {
+
+namespace {
+
+qint16 vbFlag(bool b)
+{
+    return b ? qint16(-1) : qint16(0);
+}
+
+constexpr int kLeftButton = 1;
+constexpr int kRightButton = 2;
+
+} // namespace
+
+HorizonProfile &programHorizonProfile()
+{
+    static HorizonProfile profile;
+    return profile;
+}
+
+// ---- Map ----------------------------------------------------------------------------
+
+SkyMapService::Operation::Operation(SkyMapService &service) : m_service(service)
+{
+    if (m_service.m_operationDepth++ == 0)
+        m_service.pushWindowState();
+}
+
+SkyMapService::Operation::~Operation()
+{
+    if (--m_service.m_operationDepth == 0)
+        m_service.pullMapState();
+}
+
+SkyMapService::SkyMapService(FormMainCore &core, std::shared_ptr<WindowCatalogs> catalogs)
+    : m_core(core), m_catalogs(std::move(catalogs))
+{
+    m_map.setClockTimer(&m_core.Timer1);
+    m_sky = SkyMap::installSkyLayers(m_map);
+    m_sky->ConstellationLines = &m_catalogs->stars.ConstellationLines;
+    m_sky->showAntennaReadout = [this](const QString &alt, const QString &az) {
+        m_core.controls.LBLAntALT = alt;
+        m_core.controls.LBLAntAz = az;
+    };
+
+    m_catalogLayers = std::make_shared<SkyMap::CatalogLayerState>();
+    m_catalogLayers->sources = &m_catalogs->sources;
+    m_catalogLayers->pulsars = &m_catalogs->pulsars;
+    m_catalogLayers->stars = &m_catalogs->stars;
+    m_catalogLayers->setFilesCaption = [this](const QString &caption) {
+        m_core.controls.LBLFiles = caption;
+    };
+    m_catalogLayers->pulsarLayerOff = [this] { pulsarLayerOff(); };
+    SkyMap::installCatalogLayers(m_map, m_catalogLayers);
+
+    m_backgroundAndDome =
+        SkyMap::installBackgroundAndDome(m_map, m_core.state.settings, m_sky, m_catalogLayers);
+    SkyMap::BackgroundPicture::Hooks &bg = m_backgroundAndDome->background->hooks;
+    FormMainCore *c = &m_core;
+    bg.getColorDefaults = [c] {
+        SettingsIO::GetColorDefaults(c->state.settings, c->options().host());
+    };
+    bg.startingUp = [c] { return c->state.Loading; };
+    bg.abortRequested = &m_core.state.AbortRequested;
+    bg.setValueCaption = [c](const QString &caption) {
+        c->controls.Label1[6] = caption;
+        c->touch();
+    };
+    bg.setMenuCaption = [c](const QString &caption) {
+        c->controls.mnuBackgroundFile = caption;
+        c->touch();
+    };
+    // The colours and the picture's name are the settings'; the map takes them over.
+    bg.colorsChanged = [c](const SkyMap::ColorScheme *) { c->syncOptionFlags(); };
+    bg.backgroundFileChanged = [c](const QString &) { c->syncOptionFlags(); };
+
+    m_seen = m_map.controls();
+    QObject::connect(&m_map, &SkyMap::MapView::controlsChanged, &m_core,
+                     [this] { onMapControlsChanged(); });
+    QObject::connect(&m_map, &SkyMap::MapView::updateHypeWindowsRequested, &m_core,
+                     [this] { m_core.info().reopenInfoWindows(); });
+    QObject::connect(&m_map, &SkyMap::MapView::hideSourceListRequested, &m_core, [this] {
+        m_core.controls.ListView1Visible = false;
+        m_core.touch();
+    });
+}
+
+SkyMapService::~SkyMapService()
+{
+    // The map's timers and signals must not reach the window any more.
+    QObject::disconnect(&m_map, nullptr, &m_core, nullptr);
+    m_map.setClockTimer(nullptr);
+    m_dialogs.reset();
+    m_backgroundAndDome.reset();
+}
+
+WindowDialogs &SkyMapService::dialogs()
+{
+    if (!m_dialogs)
+        m_dialogs = std::make_unique<WindowDialogs>(m_core, *this);
+    return *m_dialogs;
+}
+
+void SkyMapService::runOnMap(const std::function<void(SkyMap::MapView &)> &fn)
+{
+    Operation op(*this);
+    fn(m_map);
+}
+
+void SkyMapService::runBeamCommand(
+    const std::function<void(SkyMap::MapView &, SkyMap::SkyLayerState &)> &fn)
+{
+    Operation op(*this);
+    fn(m_map, *m_sky);
+    MainSettings &st = m_core.state.settings;
+    st.BeamAlt = m_map.BeamAlt;
+    st.BeamAz = m_map.BeamAz;
+    st.MarkBeamCenter = m_map.MarkBeamCenter;
+    st.NsBw = m_sky->NsBw;
+    st.EwBw = m_sky->EwBw;
+    st.ShowBeam = m_sky->ShowBeam;
+    m_core.options().checks.mnuShowBeam = st.ShowBeam;
+}
+
+void SkyMapService::mnuBeamCharacteristics_Click()
+{
+    dialogs().mnuBeamCharacteristics_Click();
+}
+
+void SkyMapService::pushWindowState()
+{
+    const MainWindowState &s = m_core.state;
+    const MainSettings &st = s.settings;
+    SkyMap::MapView &m = m_map;
+
+    m.Unloading = m.Unloading || s.Closing;
+    m.NoUndo = s.ClockBusy || s.Closing;
+    m.BeamAlt = st.BeamAlt;
+    m.BeamAz = st.BeamAz;
+    m.BeamRA = s.BeamRA;
+    m.BeamDEC = s.BeamDEC;
+    m.MarkBeamCenter = st.MarkBeamCenter;
+    m.CenterOnMeridian = st.CenterOnMeridian;
+    m.CenterOnBeam = st.CenterOnBeam;
+    m.TrackingOn = s.Tracking;
+    m.ShowDomeView = m_core.options().DomeViewOn;
+    SkyMap::DomeView &domeView = *m_backgroundAndDome->dome;
+    domeView.loadSettings(st);
+    domeView.DomeEnlarged = s.DomeLarge;
+    m.blankScreenColor = SkyMap::windowsColor(st.BlankScreenColor);
+
+    SkyMap::DisplayFlags &d = m.display;
+    d.ShowELGrid = st.ShowELGrid;
+    d.ShowAZGrid = st.ShowAZGrid;
+    d.ShowGalGrid = st.ShowGalGrid;
+    d.ShowLabels = st.ShowLabels;
+    d.ShowMercury = st.ShowMercury;
+    d.ShowVenus = st.ShowVenus;
+    d.ShowMars = st.ShowMars;
+    d.ShowSaturn = st.ShowSaturn;
+    d.ShowUranus = st.ShowUranus;
+    d.ShowNeptune = st.ShowNeptune;
+    d.ShowPluto = st.ShowPluto;
+    d.ShowConstellations = st.ShowConstellations;
+    d.ShowEphem = m_core.options().checks.mnuShowEphem;
+
+    SkyMap::SkyLayerState &sky = *m_sky;
+    sky.GridColor = st.GridColor;
+    sky.GalacticEquatorColor = st.GalacticEquatorColor;
+    sky.MeridianColor = st.MeridianColor;
+    sky.EclipticColor = st.EclipticColor;
+    sky.HorizonColor = st.HorizonColor;
+    sky.ConstellationColor = st.ConstellationColor;
+    sky.ShowSun = st.ShowSun;
+    sky.ShowMoon = st.ShowMoon;
+    sky.ShowJupiter = st.ShowJupiter;
+    sky.ShowStars = st.ShowStars;
+    sky.ShowMeridian = st.ShowMeridian;
+    sky.ShowGalacticEquator = st.ShowGalacticEquator;
+    sky.oElevation = m_core.observer().oElevation();
+    sky.horizon = HorizonChoice{st.UseHorizonFile, m_catalogs->horizon.HorizonFileLoaded,
+                                &m_catalogs->horizon.profile()};
+    sky.EwBw = st.EwBw;
+    sky.NsBw = st.NsBw;
+    sky.BeamColor = QVariant(static_cast<qint64>(st.BeamColor));
+    sky.ShowBeam = st.ShowBeam;
+    sky.TrackingRA = s.TrackingRA;
+    sky.TrackingDec = s.TrackingDec;
+    sky.EphemerisColor = st.EphemerisColor;
+    sky.EphemerisFill = st.EphemerisFill;
+    sky.EphemerisPointSize = st.EphemerisPointSize;
+    sky.EphemerisLabelInterval = st.EphemerisLabelInterval;
+    sky.EphemerisLabelFormat = st.EphemerisLabelFormat;
+
+    SkyMap::CatalogLayerState &cat = *m_catalogLayers;
+    cat.SourceColor = st.SourceColor;
+    cat.PulsarColor = st.PulsarColor;
+    cat.SourceFill = st.SourceFill;
+    cat.PulsarFill = st.PulsarFill;
+    cat.ShowPulsars = st.ShowPulsars;
+    cat.BackgroundFile = st.BackgroundFile;
+    // The redraw draws with the filters of the view it draws.
+    const ViewRecord &view = m.currentView();
+    cat.PulsarMinFlux = view.PulsarMinFlux;
+    cat.PulsarMaxFlux = view.PulsarMaxFlux;
+    cat.PulsarMinDispersion = view.PulsarMinDispersion;
+    cat.PulsarMaxDispersion = view.PulsarMaxDispersion;
+    cat.PulsarMinPeriod = view.PulsarMinPeriod;
+    cat.PulsarMaxPeriod = view.PulsarMaxPeriod;
+}
+
+void SkyMapService::pullMapState()
+{
+    MainWindowState &s = m_core.state;
+    MainSettings &st = s.settings;
+    SkyMap::MapView &m = m_map;
+    // The clock's hold on the undo copy lasts as long as its operation.
+    m.NoUndo = m.Unloading;
+    // Zooming, scrolling sideways and centring on a point end both centring modes.
+    if (st.CenterOnMeridian != m.CenterOnMeridian || st.CenterOnBeam != m.CenterOnBeam) {
+        st.CenterOnMeridian = m.CenterOnMeridian;
+        st.CenterOnBeam = m.CenterOnBeam;
+        OptionChecks &checks = m_core.options().checks;
+        checks.mnuCenterOnMeridian = st.CenterOnMeridian;
+        checks.mnuCenterOnBeam = st.CenterOnBeam;
+        m_core.options().host().optionChecksChanged();
+    }
+    // A redraw places the beam for the sidereal time of the view it drew.
+    s.BeamRA = m.BeamRA;
+    s.BeamDEC = m.BeamDEC;
+}
+
+void SkyMapService::onMapControlsChanged()
+{
+    const SkyMap::MapControls &c = m_map.controls();
+    FormMainControls &w = m_core.controls;
+    const SkyMap::MapControls &was = m_seen;
+    bool any = false;
+    auto pass = [&any](const auto &now, const auto &before, auto &target) {
+        if (now != before) {
+            target = now;
+            any = true;
+        }
+    };
+    pass(c.LBLStatus, was.LBLStatus, w.LBLStatus);
+    pass(c.mnuZoomHereEnabled, was.mnuZoomHereEnabled, w.mnuZoomHereEnabled);
+    pass(c.MnuZoomOutEnabled, was.MnuZoomOutEnabled, w.MnuZoomOutEnabled);
+    pass(c.beamListEnabled, was.beamListEnabled, w.mnuListBeamSourcesEnabled);
+    pass(c.beamListEnabled, was.beamListEnabled, w.cmdBeamListVisible);
+    pass(c.DTPickEnabled, was.DTPickEnabled, w.DTPickEnabled);
+    if (c.DTPickValue != was.DTPickValue) {
+        w.DTPick = DateTimeValue::toQDateTime(c.DTPickValue);
+        any = true;
+    }
+    pass(c.cmdTimeCaption, was.cmdTimeCaption, w.cmdTime);
+    pass(c.cmdUpdateSkyTimeVisible, was.cmdUpdateSkyTimeVisible, w.cmdUpdateSkyTimeVisible);
+    pass(c.mnuRealTimeChecked, was.mnuRealTimeChecked, w.mnuRealTimeChecked);
+    pass(c.LBLlmst, was.LBLlmst, w.LBLlmst);
+    pass(c.LBLRA, was.LBLRA, w.LBLRA);
+    pass(c.LBLDEC, was.LBLDEC, w.LBLDEC);
+    pass(c.LBLAlt, was.LBLAlt, w.LBLAlt);
+    pass(c.LBLAZ, was.LBLAZ, w.LBLAZ);
+    pass(c.LBLREF, was.LBLREF, w.LBLREF);
+    pass(c.PicSkyMapVisible, was.PicSkyMapVisible, w.PicSkyMapVisible);
+    m_seen = c;
+    if (any)
+        m_core.touch();
+}
+
+void SkyMapService::pulsarLayerOff()
+{
+    m_core.state.settings.ShowPulsars = false;
+    views().current().ShowPulsars = vbFlag(false);
+    m_core.options().checks.mnuShowPulsars = false;
+    m_core.options().host().optionChecksChanged();
+}
+
+QWidget *SkyMapService::createMapWidget(QWidget *parent)
+{
+    auto *pic1 = new SkyMap::Pic1Widget(m_map, parent);
+    m_pic1 = pic1;
+    m_rubberBand = new QRubberBand(QRubberBand::Rectangle, pic1);
+    m_rubberBand->hide();
+    auto button = [](Qt::MouseButton b) {
+        switch (b) {
+        case Qt::LeftButton:
+            return 1;
+        case Qt::RightButton:
+            return 2;
+        case Qt::MiddleButton:
+            return 4;
+        default:
+            return 0;
+        }
+    };
+    auto buttons = [](Qt::MouseButtons b) {
+        return (b.testFlag(Qt::LeftButton) ? 1 : 0) | (b.testFlag(Qt::RightButton) ? 2 : 0) |
+               (b.testFlag(Qt::MiddleButton) ? 4 : 0);
+    };
+    FormMainCore *core = &m_core;
+    QObject::connect(pic1, &SkyMap::Pic1Widget::mousePressed, core,
+                     [core, button](QPointF pos, Qt::MouseButton b, Qt::KeyboardModifiers) {
+                         core->Pic1_MouseDown(pos.x(), pos.y(), button(b));
+                     });
+    QObject::connect(pic1, &SkyMap::Pic1Widget::mouseMoved, core,
+                     [core, buttons](QPointF pos, Qt::MouseButtons b, Qt::KeyboardModifiers) {
+                         core->Pic1_MouseMove(pos.x(), pos.y(), buttons(b));
+                     });
+    QObject::connect(pic1, &SkyMap::Pic1Widget::mouseReleased, core,
+                     [core, button](QPointF pos, Qt::MouseButton b, Qt::KeyboardModifiers) {
+                         core->Pic1_MouseUp(pos.x(), pos.y(), button(b));
+                     });
+    return pic1;
+}
+
+void SkyMapService::RefreshView(const std::optional<MapLimits> &limits)
+{
+    Operation op(*this);
+    std::optional<SkyMap::ViewLimits> l;
+    if (limits)
+        l = SkyMap::ViewLimits{limits->RA1, limits->RA2, limits->Dec1, limits->Dec2};
+    m_map.RefreshView(l);
+}
+
+void SkyMapService::ResetView(int noRedraw)
+{
+    Operation op(*this);
+    m_map.ResetView(noRedraw);
+}
+
+void SkyMapService::SetViewtoRADEC(double raHours, double decDeg)
+{
+    Operation op(*this);
+    m_map.SetViewtoRADEC(raHours, decDeg);
+}
+
+void SkyMapService::SetViewtoMeridian()
+{
+    Operation op(*this);
+    m_map.SetViewtoMeridian();
+}
+
+void SkyMapService::SetViewtoBeam()
+{
+    Operation op(*this);
+    m_map.SetViewtoBeam();
+}
+
+void SkyMapService::RedrawAntennas()
+{
+    Operation op(*this);
+    m_map.RedrawAntennas();
+}
+
+std::optional<double> SkyMapService::pointerRA() const
+{
+    return m_map.Pix2RA(m_map.PointerX);
+}
+
+std::optional<QPointF> SkyMapService::pointerRADec() const
+{
+    return QPointF(m_map.Pix2RA(m_map.PointerX), m_map.Pix2Dec(m_map.PointerY));
+}
+
+// The arrow keys are followed by a refresh of Pic1, which takes any screen-only drawing away.
+void SkyMapService::ScrollLeft()
+{
+    Operation op(*this);
+    m_map.ScrollLeft();
+    m_map.refreshPic1();
+}
+
+void SkyMapService::ScrollRight()
+{
+    Operation op(*this);
+    m_map.ScrollRight();
+    m_map.refreshPic1();
+}
+
+void SkyMapService::ScrollUp()
+{
+    Operation op(*this);
+    m_map.ScrollUp();
+    m_map.refreshPic1();
+}
+
+void SkyMapService::ScrollDown()
+{
+    Operation op(*this);
+    m_map.ScrollDown();
+    m_map.refreshPic1();
+}
+
+void SkyMapService::CalcBeamEdge()
+{
+    Operation op(*this);
+    if (m_map.CalcBeamEdge)
+        m_map.CalcBeamEdge();
+}
+
+void SkyMapService::ZoomTo(const MapLimits &limits)
+{
+    Operation op(*this);
+    m_map.ZoomTo(limits.RA1, limits.RA2, limits.Dec1, limits.Dec2);
+    m_map.refreshPic1();
+}
+
+void SkyMapService::setMapBackColor(qint32 color)
+{
+    // The settings hold the colour (GetColorDefaults stored it before this call); the
+    // buffer is cleared to it from the next redraw on.
+    m_map.blankScreenColor = SkyMap::windowsColor(color);
+}
+
+void SkyMapService::ZoomIn50()
+{
+    Operation op(*this);
+    m_map.ZoomIn50(m_map.PointerX, m_map.PointerY);
+}
+
+void SkyMapService::ZoomOut()
+{
+    Operation op(*this);
+    m_map.ZoomOut(m_map.PointerX, m_map.PointerY);
+}
+
+void SkyMapService::cmdUndo_Click()
+{
+    Operation op(*this);
+    m_map.cmdUndo_Click();
+}
+
+void SkyMapService::Unload()
+{
+    m_map.Unloading = true;
+    m_map.NoUndo = true;
+    hideRubberBand();
+}
+
+void SkyMapService::optionsChanged()
+{
+    if (m_operationDepth == 0)
+        pushWindowState();
+}
+
+bool SkyMapService::SetFixedTime()
+{
+    Operation op(*this);
+    m_map.SetFixedTime();
+    return true;
+}
+
+bool SkyMapService::SetRealTime(bool reopenInfo)
+{
+    Operation op(*this);
+    m_map.SetRealTime(reopenInfo ? std::nullopt : std::optional<bool>(true));
+    return true;
+}
+
+bool SkyMapService::mnuRealTime_Click()
+{
+    Operation op(*this);
+    m_map.mnuRealTime_Click();
+    return true;
+}
+
+bool SkyMapService::cmdTime_Click()
+{
+    Operation op(*this);
+    m_map.cmdTime_Click();
+    return true;
+}
+
+void SkyMapService::cmdUpdateSkyTime_Click()
+{
+    Operation op(*this);
+    m_map.cmdUpdateSkyTime_Click();
+}
+
+void SkyMapService::setDTPickValue(double value)
+{
+    m_map.setDTPickValue(value);
+}
+
+void SkyMapService::DTPick_KeyDown(int qtKey)
+{
+    Operation op(*this);
+    m_map.DTPick_KeyDown(qtKey);
+}
+
+void SkyMapService::clockTickViewTime()
+{
+    m_map.clockTickViewTime(Platform::clock());
+}
+
+void SkyMapService::SkyMap_UpdateSkymap()
+{
+    Operation op(*this);
+    m_backgroundAndDome->dome->SkyMap_UpdateSkymap(m_map);
+}
+
+void SkyMapService::SkyMap_PlotBeam()
+{
+    Operation op(*this);
+    m_backgroundAndDome->dome->SkyMap_PlotBeam(m_map);
+}
+
+void SkyMapService::SizeDome()
+{
+    Operation op(*this);
+    m_backgroundAndDome->dome->SizeDome(m_map);
+}
+
+void SkyMapService::PositionDomeView()
+{
+    Operation op(*this);
+    m_backgroundAndDome->dome->PositionDomeView(m_map);
+}
+
+bool SkyMapService::LoadBackground(const QString &path)
+{
+    // The installed data brings no background picture: the default name of a fresh
+    // program folder is not there, and that is no error to show at every start.
+    const QString defaultPicture =
+        SettingsIO::programDefaultPath(QStringLiteral("Background/408MhzRainbow.gif"));
+    if (path == defaultPicture && !QFileInfo::exists(path))
+        return false;
+    Operation op(*this);
+    return m_backgroundAndDome->background->LoadBackground(path);
+}
+
+void SkyMapService::LoadBackgroundColors()
+{
+    Operation op(*this);
+    m_backgroundAndDome->background->LoadBackgroundColors();
+}
+
+std::optional<float> SkyMapService::TemperatureMapValue(int column, int row) const
+{
+    return m_backgroundAndDome->background->TemperatureMapValue(column, row);
+}
+
+QImage SkyMapService::domePicture()
+{
+    return m_backgroundAndDome->dome->PicSkyMap();
+}
+
+QWidget *SkyMapService::createDomeWidget(QWidget *pic1)
+{
+    return new SkyMap::DomeWidget(*m_backgroundAndDome->dome, m_map, pic1);
+}
+
+std::optional<QPointF> SkyMapService::lastSunPosition() const
+{
+    return QPointF(m_sky->TaskSunRA, m_sky->TaskSunDec);
+}
+
+std::optional<QPointF> SkyMapService::lastMoonPosition() const
+{
+    return QPointF(m_sky->TaskMoonRA, m_sky->TaskMoonDec);
+}
+
+QImage SkyMapService::mapPicture(bool withBeam, double lmstHours)
+{
+    Operation op(*this);
+    if (withBeam)
+        m_map.DrawBeam(lmstHours, true);
+    return m_map.pic2();
+}
+
+// ---- The mouse on the map ----------------------------------------------------------
+
+void SkyMapService::showRubberBand(double x, double y)
+{
+    if (!m_rubberBand)
+        return;
+    const QRect box =
+        QRect(QPoint(static_cast<int>(std::lround(m_zoomStartX)),
+                     static_cast<int>(std::lround(m_zoomStartY))),
+              QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))))
+            .normalized();
+    m_rubberBand->setGeometry(box);
+    m_rubberBand->show();
+}
+
+void SkyMapService::hideRubberBand()
+{
+    if (m_rubberBand)
+        m_rubberBand->hide();
+}
+
+void SkyMapService::Pic1_MouseDown(double x, double y, int button)
+{
+    if (button != kLeftButton)
+        return;
+    m_zoomStartX = x;
+    m_zoomStartY = y;
+    m_mapButtonDown = true;
+}
+
+void SkyMapService::Pic1_MouseMove(double x, double y, int buttons)
+{
+    m_map.PointerX = x;
+    m_map.PointerY = y;
+    // While tracking, or while a point is marked, the readouts belong to that point and
+    // no box is drawn.
+    if (m_core.state.Tracking || m_map.MarkerDrawn)
+        return;
+    if (buttons == kLeftButton && m_mapButtonDown)
+        showRubberBand(x, y);
+}
+
+void SkyMapService::Pic1_MouseUp(double x, double y, int button)
+{
+    m_map.PointerX = x;
+    m_map.PointerY = y;
+    if (button == kRightButton)
+        return;
+    // The marker's request is withdrawn; its next tick takes it away.
+    m_map.MarkPoint = false;
+    const bool dragged = m_mapButtonDown;
+    double startX = m_zoomStartX;
+    const double startY = m_zoomStartY;
+    m_zoomStartX = 0.0;
+    m_zoomStartY = 0.0;
+    m_mapButtonDown = false;
+    hideRubberBand();
+    if (!dragged)
+        return;
+
+    Operation op(*this);
+    // A click or a drag on the map ends both centring modes.
+    m_map.CenterOnMeridian = false;
+    m_map.CenterOnBeam = false;
+    double endX = x;
+    if (startX > endX)
+        std::swap(startX, endX);
+    const double ra1 = m_map.Pix2RA(startX);
+    const double ra2 = m_map.Pix2RA(endX);
+    const double dec1 = m_map.Pix2Dec(startY);
+    const double dec2 = m_map.Pix2Dec(y);
+    const double dDec = std::abs(dec1 - dec2);
+    if (ra1 != ra2 && dDec > 0.0) {
+        const double dRA = (ra1 >= ra2 ? ra1 - ra2 : ra1 + 24.0 - ra2) * 15.0;
+        const bool tooSmall = dRA < 0.002 || dDec < 0.002 || dDec / dRA > 10.0 || dRA / dDec > 10.0;
+        if (!tooSmall) {
+            m_map.ZoomTo(ra1, ra2, dec1, dec2);
+            m_map.refreshPic1();
+        } else {
+            m_map.RefreshView();
+            m_map.setStatusText(QStringLiteral("Select larger region"));
+        }
+    } else {
+        m_map.setStatusText(QString());
+        m_map.RefreshView();
+    }
+}
+
+// ---- Catalogues -----------------------------------------------------------------------
+
+SkyCatalogService::SkyCatalogService(FormMainCore &core, std::shared_ptr<WindowCatalogs> catalogs)
+    : m_core(core), m_catalogs(std::move(catalogs))
+{
+    FormMainCore *c = &m_core;
+    auto redrawLater = [c] {
+        // Asked for from inside a redraw (a catalogue that vanished): the redraw that
+        // follows waits until this one has ended.
+        QTimer::singleShot(0, c, [c] {
+            if (!c->state.Closing && !c->state.Loading)
+                c->refreshView();
+        });
+    };
+    auto setChecksChanged = [c] { c->options().host().optionChecksChanged(); };
+
+    Catalog::SourceCatalog::Hooks &src = m_catalogs->sources.hooks;
+    src.setSourceMenuCaption = [this, c](const QString &caption) {
+        // The catalogue in use changed: it becomes the window's setting.
+        c->state.settings.SourceFile = m_catalogs->sources.Sourcefile;
+        c->controls.mnuSourceFile = caption;
+        c->touch();
+    };
+    src.setShowSourcesChecked = [c, setChecksChanged](bool shown) {
+        c->state.settings.ShowSource = shown;
+        c->views().current().ShowSource = vbFlag(shown);
+        c->options().checks.mnuShowSources = shown;
+        setChecksChanged();
+    };
+    src.setStatus = [c](const QString &text) {
+        c->controls.LBLStatus = text;
+        c->touch();
+    };
+    src.currentMinFlux = [c] { return c->views().current().MinFlux; };
+    src.refreshView = redrawLater;
+
+    Catalog::PulsarCatalog::Hooks &psr = m_catalogs->pulsars.hooks;
+    psr.web.abortRequested = &m_core.state.AbortRequested;
+    psr.web.guard = &m_core;
+    psr.web.setStatus = [c](const QString &text) {
+        c->controls.LBLStatus = text;
+        c->touch();
+    };
+    psr.web.setBusyPointer = [](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    };
+    psr.setShowPulsarsCaption = [c](const QString &caption) {
+        c->controls.mnuShowPulsars = caption;
+        c->touch();
+    };
+    psr.disablePulsarLayer = [c, setChecksChanged] {
+        c->state.settings.ShowPulsars = false;
+        c->views().current().ShowPulsars = vbFlag(false);
+        c->options().checks.mnuShowPulsars = false;
+        setChecksChanged();
+    };
+
+    Catalog::HorizonLoader::Hooks &hz = m_catalogs->horizon.hooks;
+    hz.setHorizonMenuCaption = [c](const QString &caption) {
+        c->controls.mnuHorizonFile = caption;
+        c->touch();
+    };
+    hz.setShowHorizonChecked = [c, setChecksChanged](bool shown) {
+        c->state.settings.ShowHorizon = shown;
+        c->options().checks.MnuShowHorizon = shown;
+        setChecksChanged();
+    };
+    hz.setUseHorizonChecked = [c, setChecksChanged](bool use) {
+        c->state.settings.UseHorizonFile = use;
+        c->options().checks.mnuUseHorizonFile = use;
+        setChecksChanged();
+    };
+    hz.setViewShowHorizon = [c](bool shown) { c->views().current().ShowHorizon = vbFlag(shown); };
+    hz.refreshView = [c] { c->refreshView(); };
+}
+
+void SkyCatalogService::LoadStars()
+{
+    m_catalogs->stars.LoadStars();
+}
+
+void SkyCatalogService::LoadConstellations()
+{
+    // A missing figure file switches the layer off; the setting follows.
+    Catalog::StarCatalog &stars = m_catalogs->stars;
+    stars.ShowConstellations = m_core.state.settings.ShowConstellations;
+    stars.LoadConstellations();
+    m_core.state.settings.ShowConstellations = stars.ShowConstellations;
+}
+
+void SkyCatalogService::LoadSources(const QString &path)
+{
+    m_catalogs->sources.Sourcefile = path;
+    m_catalogs->sources.LoadSources(path);
+}
+
+void SkyCatalogService::LoadPulsars(const QString &path)
+{
+    m_catalogs->pulsars.LoadPulsars(path);
+}
+
+void SkyCatalogService::LoadHorizonFile(const QString &path)
+{
+    m_catalogs->horizon.LoadHorizonFile(path);
+}
+
+bool SkyCatalogService::SourceFileChanged() const
+{
+    return m_catalogs->sources.SourceFileModified;
+}
+
+void SkyCatalogService::clearSourceFileChanged()
+{
+    m_catalogs->sources.SourceFileModified = false;
+}
+
+QString SkyCatalogService::Sourcefile() const
+{
+    return m_catalogs->sources.Sourcefile;
+}
+
+bool SkyCatalogService::SaveSrcCatAs(const QString &path)
+{
+    return m_catalogs->sources.SaveSrcCatAs(path);
+}
+
+void SkyCatalogService::mnuSourceFile_Click()
+{
+    m_catalogs->sources.mnuSourceFileClick();
+}
+
+void SkyCatalogService::mnuHorizonFile_Click()
+{
+    Catalog::HorizonLoader &horizon = m_catalogs->horizon;
+    horizon.HorizonFile = m_core.state.settings.HorizonFile;
+    horizon.mnuHorizonFileClick();
+    m_core.state.settings.HorizonFile = horizon.HorizonFile;
+}
+
+// ---- The services of a window ---------------------------------------------------------
+
+WindowServices skyWindowServices(FormMainCore &core)
+{
+    auto catalogs = std::make_shared<WindowCatalogs>();
+    WindowServices services;
+    services.catalog = std::make_unique<SkyCatalogService>(core, catalogs);
+    services.map = std::make_unique<SkyMapService>(core, catalogs);
+    services.observer = std::make_unique<WindowObserverService>(core);
+    return services;
+}
+
+} // namespace Horizel

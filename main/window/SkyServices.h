@@ -1,0 +1,200 @@
+#pragma once
+// The sky map and the catalogues of one main window on the map and catalogue libraries.
+//
+// Who owns what: the window's settings (MainWindowState::settings) own every option
+// (colours, layer switches, beam centre and widths, centring modes, pulsar switch) and
+// the window owns the beam's RA/Dec, the tracked object and its flags; the map owns the
+// view records, the projection, the pictures, the selected point and the marker; the
+// catalogue tables are the catalogue service's. The map takes the window's values over
+// when an operation on it starts (pushWindowState) and gives back what the operation
+// changed of them (the centring modes, the beam centre) when it ends; the map's
+// controls reach the window's controls as they change. Nothing else copies them.
+#include "window/WindowServices.h"
+
+#include "astro/HorizonProfile.h"
+#include "catalog/HorizonLoader.h"
+#include "catalog/PulsarCatalog.h"
+#include "catalog/SourceCatalog.h"
+#include "catalog/StarCatalog.h"
+#include "skymap/MapView.h"
+#include "skymap/layers/catalog/CatalogLayers.h"
+#include "skymap/layers/dome/BackgroundDomeInstall.h"
+#include "skymap/layers/sky/SkyLayerState.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QRubberBand;
+
+namespace Horizel {
+
+class FormMainCore;
+class WindowDialogs;
+
+// The program's one horizon profile, shared by every main window.
+HorizonProfile &programHorizonProfile();
+
+// The catalogue tables of one main window: loaded by its catalogue service, drawn by the
+// layers of its map.
+struct WindowCatalogs
+{
+    WindowCatalogs() : horizon(programHorizonProfile()) {}
+    Catalog::StarCatalog stars;
+    Catalog::SourceCatalog sources;
+    Catalog::PulsarCatalog pulsars;
+    Catalog::HorizonLoader horizon;
+};
+
+class SkyMapService : public MapService
+{
+public:
+    SkyMapService(FormMainCore &core, std::shared_ptr<WindowCatalogs> catalogs);
+    ~SkyMapService() override;
+
+    SkyMap::MapView &mapView() { return m_map; }
+    SkyMap::SkyLayerState &skyLayers() { return *m_sky; }
+    SkyMap::CatalogLayerState &catalogLayers() { return *m_catalogLayers; }
+    SkyMap::BackgroundPicture &background() { return *m_backgroundAndDome->background; }
+    SkyMap::DomeView &dome() { return *m_backgroundAndDome->dome; }
+    // The display dialogs and tool commands of the window, on this map.
+    WindowDialogs &dialogs();
+
+    // Runs `fn` as one operation on the map (the map takes the window's values over
+    // first and gives back what it changed of them afterwards).
+    void runOnMap(const std::function<void(SkyMap::MapView &)> &fn);
+    // The same for the beam command, which also changes the beam's centre, widths and
+    // switches; they go back into the settings.
+    void runBeamCommand(const std::function<void(SkyMap::MapView &, SkyMap::SkyLayerState &)> &fn);
+
+    QWidget *createMapWidget(QWidget *parent) override;
+    ViewSet &views() override { return m_map.viewSet(); }
+    void setPictureSize(int widthPx, int heightPx) override
+    {
+        m_map.setPictureSize(widthPx, heightPx);
+    }
+    bool BusyDrawing() const override { return m_map.BusyDrawing; }
+    void RefreshView(const std::optional<MapLimits> &limits = std::nullopt) override;
+    void ResetView(int noRedraw) override;
+    void SetViewtoRADEC(double raHours, double decDeg) override;
+    void SetViewtoMeridian() override;
+    void SetViewtoBeam() override;
+    void RedrawAntennas() override;
+    std::optional<double> pointerRA() const override;
+    std::optional<QPointF> pointerRADec() const override;
+    void SkyMap_UpdateSkymap() override;
+    void SkyMap_PlotBeam() override;
+    void ScrollLeft() override;
+    void ScrollRight() override;
+    void ScrollUp() override;
+    void ScrollDown() override;
+    void SizeDome() override;
+    void PositionDomeView() override;
+    void CalcBeamEdge() override;
+    void mnuBeamCharacteristics_Click() override;
+    void ZoomTo(const MapLimits &limits) override;
+    bool LoadBackground(const QString &path) override;
+    void LoadBackgroundColors() override;
+    void setMapBackColor(qint32 color) override;
+    std::optional<float> TemperatureMapValue(int column, int row) const override;
+
+    void ZoomIn50() override;
+    void ZoomOut() override;
+    void cmdUndo_Click() override;
+    void Unload() override;
+    void optionsChanged() override;
+
+    bool SetFixedTime() override;
+    bool SetRealTime(bool reopenInfo) override;
+    bool mnuRealTime_Click() override;
+    bool cmdTime_Click() override;
+    void cmdUpdateSkyTime_Click() override;
+    void setDTPickValue(double value) override;
+    void DTPick_KeyDown(int qtKey) override;
+    void clockTickViewTime() override;
+
+    std::optional<QPointF> lastSunPosition() const override;
+    std::optional<QPointF> lastMoonPosition() const override;
+    void markerTick() override { m_map.markerTick(); }
+
+    QImage mapPicture(bool withBeam, double lmstHours) override;
+    QImage domePicture() override;
+    QWidget *createDomeWidget(QWidget *pic1) override;
+
+    void Pic1_MouseDown(double x, double y, int button) override;
+    void Pic1_MouseMove(double x, double y, int buttons) override;
+    void Pic1_MouseUp(double x, double y, int button) override;
+
+private:
+    // Every operation on the map runs inside one: the map takes the window's values over
+    // at the start of the outermost one and gives back what it changed at its end.
+    class Operation
+    {
+    public:
+        explicit Operation(SkyMapService &service);
+        ~Operation();
+        Operation(const Operation &) = delete;
+        Operation &operator=(const Operation &) = delete;
+
+    private:
+        SkyMapService &m_service;
+    };
+
+    void pushWindowState();
+    void pullMapState();
+    void onMapControlsChanged();
+    void pulsarLayerOff();
+    void showRubberBand(double x, double y);
+    void hideRubberBand();
+
+    FormMainCore &m_core;
+    std::shared_ptr<WindowCatalogs> m_catalogs;
+    SkyMap::MapView m_map;
+    std::shared_ptr<SkyMap::SkyLayerState> m_sky;
+    std::shared_ptr<SkyMap::CatalogLayerState> m_catalogLayers;
+    std::unique_ptr<SkyMap::BackgroundAndDome> m_backgroundAndDome;
+    std::unique_ptr<WindowDialogs> m_dialogs;
+    // The map's controls as last passed on to the window.
+    SkyMap::MapControls m_seen;
+    int m_operationDepth = 0;
+
+    // The rubber band of a left-button drag on the map.
+    QPointer<QWidget> m_pic1;
+    QPointer<QRubberBand> m_rubberBand;
+    bool m_mapButtonDown = false;
+    double m_zoomStartX = 0.0;
+    double m_zoomStartY = 0.0;
+};
+
+class SkyCatalogService : public CatalogService
+{
+public:
+    SkyCatalogService(FormMainCore &core, std::shared_ptr<WindowCatalogs> catalogs);
+
+    WindowCatalogs &catalogs() { return *m_catalogs; }
+
+    void LoadStars() override;
+    void LoadConstellations() override;
+    void LoadSources(const QString &path) override;
+    void LoadPulsars(const QString &path) override;
+    void LoadHorizonFile(const QString &path) override;
+    void GetBeamSources() override {}
+    bool SourceFileChanged() const override;
+    void clearSourceFileChanged() override;
+    QString Sourcefile() const override;
+    bool SaveSrcCatAs(const QString &path) override;
+    void mnuFindObject_Click() override {}
+    void mnuSourceFile_Click() override;
+    void mnuHorizonFile_Click() override;
+
+private:
+    FormMainCore &m_core;
+    std::shared_ptr<WindowCatalogs> m_catalogs;
+};
+
+// The services of a main window with the sky map, the catalogues, the background
+// picture and the dome view, and the observer; the other subsystems stay pending.
+WindowServices skyWindowServices(FormMainCore &core);
+
+} // namespace Horizel

@@ -1,0 +1,135 @@
+#include "window/WindowObserver.h"
+
+#include "window/FormMainCore.h"
+
+#include "astro/DateTimeValue.h"
+#include "platform/Clock.h"
+#include "skymap/MapView.h"
+
+#include <QWidget>
+
+namespace Horizel {
+
+WindowObserverService::WindowObserverService(FormMainCore &core) : m_core(core), m_window(*this)
+{
+}
+
+void WindowObserverService::LoadObserver(const QString &path, bool noRefresh)
+{
+    m_window.LoadObserver(path, noRefresh);
+    // The map takes the new place and elevation at its next redraw.
+    m_core.map().optionsChanged();
+}
+
+void WindowObserverService::UpdateObserverLabel()
+{
+    m_window.UpdateObserverLabel();
+}
+
+void WindowObserverService::askFirstUseLocation()
+{
+    m_window.askFirstUseLocation();
+}
+
+void WindowObserverService::MnuObserver_Click()
+{
+    m_window.MnuObserver_Click();
+    m_core.touch();
+}
+
+double &WindowObserverService::ObserverLatitude()
+{
+    return SkyMap::sharedState().ObserverLatitude;
+}
+
+double &WindowObserverService::ObserverLongitude()
+{
+    return SkyMap::sharedState().ObserverLongitude;
+}
+
+double &WindowObserverService::ObserverTimeZone()
+{
+    return SkyMap::sharedState().ObserverTimeZone;
+}
+
+QString &WindowObserverService::ObserverFileName()
+{
+    return m_core.state.settings.ObserverFileName;
+}
+
+bool &WindowObserverService::DisplayWest()
+{
+    return m_core.state.settings.DisplayWest;
+}
+
+bool &WindowObserverService::DetectTZ()
+{
+    return m_core.state.settings.DetectTZ;
+}
+
+double &WindowObserverService::TimeZone()
+{
+    return m_core.state.TimeZone;
+}
+
+ViewRecord &WindowObserverService::currentView()
+{
+    return m_core.views().current();
+}
+
+const ViewRecord &WindowObserverService::workingView() const
+{
+    return m_core.views().Views[0];
+}
+
+void WindowObserverService::RefreshView()
+{
+    m_core.refreshView();
+}
+
+void WindowObserverService::LoadHorizonFile(const QString &path)
+{
+    m_core.catalog().LoadHorizonFile(path);
+}
+
+bool WindowObserverService::clockEnabled() const
+{
+    return m_core.Timer1.isActive();
+}
+
+void WindowObserverService::setClockEnabled(bool enabled)
+{
+    if (enabled)
+        m_core.Timer1.start();
+    else
+        m_core.Timer1.stop();
+}
+
+void WindowObserverService::requestFullRedraw()
+{
+    m_core.state.UpdateCounter = m_core.state.settings.UpdateInterval;
+}
+
+void WindowObserverService::setObserverCaption(const QString &text)
+{
+    m_core.controls.LBLObserver = text;
+    m_core.touch();
+}
+
+void WindowObserverService::setLmstCaption(const QString &text)
+{
+    m_core.controls.LBLlmst = text;
+    m_core.touch();
+}
+
+double WindowObserverService::localClockNow() const
+{
+    return FormMainCore::clockLocal();
+}
+
+QWidget *WindowObserverService::dialogParent()
+{
+    return qobject_cast<QWidget *>(m_core.parent());
+}
+
+} // namespace Horizel

@@ -1,0 +1,556 @@
+// The main window on the real sky map and catalogues: start-up loads the default sky
+// data of the program folder, the map draws, the clock redraws it, and the commands,
+// keys and mouse of the window reach the map. Offscreen, on a pinned clock.
+#include "WindowFakes.h"
+
+#include "window/FormMain.h"
+#include "window/SkyServices.h"
+#include "window/StartUp.h"
+#include "window/WindowDialogs.h"
+#include "window/WindowObserver.h"
+
+#include "dialogs/FormManualView.h"
+#include "dialogs/FormPlaceBeam.h"
+#include "dialogs/ModalRunner.h"
+
+#include "astro/DateTimeValue.h"
+#include "astrotext/AngleText.h"
+#include "platform/Internet.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
+#include "settings/MapPictures.h"
+#include "skymap/MapLayer.h"
+#include "skymap/Pic1Widget.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+
+#include <cmath>
+#include <stdexcept>
+
+using namespace Horizel;
+
+namespace {
+
+constexpr int kMapWidth = 960;
+constexpr int kMapHeight = 480;
+
+void setSetting(const char *key, const char *value)
+{
+    Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key),
+                          QString::fromLatin1(value));
+}
+
+// Pixels of a picture that are not the blank colour.
+int drawnPixels(const QImage &img, QRgb blank = 0xFF000000u)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((line[x] | 0xFF000000u) != blank)
+                ++n;
+    }
+    return n;
+}
+
+// A layer that always fails.
+class FailingLayer : public SkyMap::MapLayer
+{
+public:
+    void draw(SkyMap::MapPaintContext &) override { throw std::runtime_error("broken stars"); }
+};
+
+class SkyWiringTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // Nothing leaves the machine: the pulsar catalogue's version check finds no network.
+        Platform::setOnlineOverride(false);
+        setSetting("FirstUse", "False");
+        setSetting("ShowPulsars", "True");
+        // The first periodic refresh would check the news, which rewrites the status line.
+        setSetting("AutoNews", "False");
+    }
+    void TearDown() override
+    {
+        Platform::setOnlineOverride(std::nullopt);
+        WindowTest::TearDown();
+    }
+
+    std::unique_ptr<FormMainCore> start()
+    {
+        auto core = std::make_unique<FormMainCore>(&skyWindowServices);
+        sky(*core).mapView().setPictureSize(kMapWidth, kMapHeight);
+        core->Form_Load();
+        return core;
+    }
+    static SkyMapService &sky(FormMainCore &core)
+    {
+        return dynamic_cast<SkyMapService &>(core.map());
+    }
+    static WindowCatalogs &catalogs(FormMainCore &core)
+    {
+        return dynamic_cast<SkyCatalogService &>(core.catalog()).catalogs();
+    }
+    void tick(FormMainCore &core, int seconds = 1)
+    {
+        clock.advanceSecs(seconds);
+        core.Timer1_Timer();
+    }
+    // Runs the clock up to and including its next periodic refresh.
+    void tickToRefresh(FormMainCore &core)
+    {
+        core.state.UpdateCounter = core.state.settings.UpdateInterval;
+        tick(core);
+    }
+};
+
+TEST_F(SkyWiringTest, StartUpLoadsTheSkyDataOfTheSeededProgramFolder)
+{
+    auto core = start();
+    const QString folder = Platform::programFolder();
+    for (const char *file :
+         {"Stars/star.dst", "Stars/BSC5_Extract.txt", "Stars/constFigures_Short.txt",
+          "Catalog/srcii.dat", "Catalog/ATNFpulsar.psr"})
+        EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(file))) << file;
+
+    WindowCatalogs &c = catalogs(*core);
+    EXPECT_GT(c.stars.Stars.size(), 500);
+    EXPECT_GT(c.stars.ConstellationLines.size(), 100);
+    EXPECT_TRUE(c.sources.SourceFileLoaded);
+    EXPECT_GT(c.sources.Sources.size(), 100);
+    EXPECT_EQ(c.sources.Sourcefile, folder + QStringLiteral("/Catalog/srcii.dat"));
+    EXPECT_TRUE(c.pulsars.PulsarFileLoaded);
+    EXPECT_GT(c.pulsars.Pulsars.size(), 100);
+    // Offline the version check has no answer; the caption says so.
+    EXPECT_EQ(core->controls.mnuShowPulsars, QStringLiteral("Show Pulsars ATNF #"));
+    EXPECT_EQ(core->controls.mnuSourceFile, QStringLiteral("Source File: srcii.dat"));
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
+}
+
+TEST_F(SkyWiringTest, StartUpDrawsTheMapWithEveryCatalogue)
+{
+    auto core = start();
+    const SkyMap::MapView &map = sky(*core).mapView();
+    EXPECT_GT(drawnPixels(map.pic2()), kMapWidth * kMapHeight / 50)
+        << "the buffer holds more than its blank colour";
+    EXPECT_NE(map.pic1(), map.pic2()) << "the beam is drawn onto the screen picture";
+    // The status line counts the radio objects drawn: sources and pulsars.
+    EXPECT_EQ(core->controls.LBLStatus,
+              QString::number(map.RadioObjectCount) + QStringLiteral(" Radio Objects."));
+    const int withPulsars = map.RadioObjectCount;
+    EXPECT_GT(withPulsars, 100);
+    core->options().mnuShowPulsars();
+    EXPECT_GT(map.RadioObjectCount, 100);
+    EXPECT_LT(map.RadioObjectCount, withPulsars) << "pulsars were among them";
+    EXPECT_TRUE(core->controls.LBLFiles.startsWith(QStringLiteral("Sources: srcii.dat")));
+    // The full map centred on the meridian of the pinned clock.
+    const ViewRecord &view = core->views().current();
+    EXPECT_NEAR(map.geometry().RASpan, 23.99999, 1e-6);
+    EXPECT_NEAR(std::fmod(view.RA1 - 23.99999 / 2 + 24.0, 24.0), view.LMST, 1e-6);
+}
+
+TEST_F(SkyWiringTest, ClockRedrawsAfterTheUpdateIntervalOnly)
+{
+    auto core = start();
+    const SkyMap::MapView &map = sky(*core).mapView();
+    const int interval = core->state.settings.UpdateInterval;
+    ASSERT_EQ(interval, 15);
+    const qint64 firstPicture = map.pic2().cacheKey();
+    const double firstRA1 = core->views().current().RA1;
+    for (int i = 0; i < interval; ++i)
+        tick(*core);
+    EXPECT_EQ(map.pic2().cacheKey(), firstPicture) << "no redraw before the interval has passed";
+    EXPECT_EQ(core->views().current().RA1, firstRA1);
+    tick(*core);
+    EXPECT_NE(map.pic2().cacheKey(), firstPicture) << "the periodic refresh redraws";
+    EXPECT_GT(drawnPixels(map.pic2()), kMapWidth * kMapHeight / 50);
+    // Centred on the meridian, which moved on with the 16 seconds.
+    const ViewRecord &view = core->views().current();
+    EXPECT_NEAR(std::fmod(view.RA1 - 23.99999 / 2 + 24.0, 24.0), view.LMST, 1e-6);
+    EXPECT_NE(view.RA1, firstRA1);
+    EXPECT_TRUE(core->Timer1.isActive());
+    EXPECT_FALSE(map.NoUndo) << "the clock's hold on the undo copy ends with the tick";
+    EXPECT_FALSE(map.BusyDrawing);
+}
+
+TEST_F(SkyWiringTest, ClockTickKeepsTheMapPickerAndSiderealTimeInStep)
+{
+    auto core = start();
+    tick(*core, 5);
+    const SkyMap::MapView &map = sky(*core).mapView();
+    const ViewRecord &view = core->views().current();
+    EXPECT_DOUBLE_EQ(map.controls().DTPickValue, view.ViewDate);
+    EXPECT_EQ(core->controls.DTPick, DateTimeValue::toQDateTime(view.ViewDate));
+    EXPECT_EQ(core->controls.LBLlmst, ModuleHorizel::Hours2HMS(view.LMST));
+}
+
+TEST_F(SkyWiringTest, AFailingLayerDoesNotStopTheClock)
+{
+    auto core = start();
+    SkyMap::MapView &map = sky(*core).mapView();
+    map.setLayer(SkyMap::LayerSlot::DrawStars, std::make_shared<FailingLayer>());
+    tickToRefresh(*core);
+    EXPECT_TRUE(core->controls.LBLStatus.contains(QStringLiteral("DrawStars")))
+        << core->controls.LBLStatus.toStdString() << core->controls.LBLStatus.toStdString();
+    EXPECT_FALSE(map.BusyDrawing);
+    EXPECT_TRUE(core->Timer1.isActive());
+    EXPECT_FALSE(core->state.ClockBusy);
+    // The clock goes on: the next ticks still move the sidereal time.
+    const QString lmst = core->controls.LBLlmst;
+    tick(*core, 2);
+    EXPECT_NE(core->controls.LBLlmst, lmst);
+    tickToRefresh(*core);
+    EXPECT_TRUE(core->Timer1.isActive());
+}
+
+TEST_F(SkyWiringTest, ZoomAndUndoReachTheMapAndEndTheCentring)
+{
+    auto core = start();
+    SkyMap::MapView &map = sky(*core).mapView();
+    ASSERT_TRUE(core->state.settings.CenterOnMeridian);
+    map.PointerX = kMapWidth / 2.0;
+    map.PointerY = kMapHeight / 2.0;
+    const double span = map.geometry().RASpan;
+    core->refreshView(); // a redraw of the user's: the undo copy is taken
+    core->mnuZoomHere_Click();
+    EXPECT_NEAR(map.geometry().RASpan, span / 2.0, 1e-6);
+    EXPECT_NEAR(map.geometry().DecSpan, 90.0, 1e-6);
+    EXPECT_FALSE(core->state.settings.CenterOnMeridian) << "zooming ends the centring";
+    EXPECT_FALSE(core->options().checks.mnuCenterOnMeridian);
+    EXPECT_TRUE(core->controls.MnuZoomOutEnabled);
+
+    core->MnuZoomOut_Click();
+    EXPECT_NEAR(map.geometry().RASpan, span / 2.0 * 1.5, 1e-6);
+
+    // Undo swaps the working view and the undo copy.
+    const ViewRecord before = core->views().Views[0];
+    const ViewRecord undo = core->views().Views[1];
+    core->cmdUndo_Click();
+    EXPECT_EQ(core->views().Views[0].RA1, undo.RA1);
+    EXPECT_EQ(core->views().Views[1].RA1, before.RA1);
+}
+
+TEST_F(SkyWiringTest, ArrowKeysScrollAndF2F3StepThroughTheViews)
+{
+    auto core = start();
+    SkyMap::MapView &map = sky(*core).mapView();
+    core->map().ZoomTo(MapLimits{6.0, 2.0, 40.0, -20.0});
+    EXPECT_EQ(core->views().current().RA1, 6.0);
+
+    core->Form_KeyDown(FormMainCore::vbKeyLeft);
+    EXPECT_NEAR(core->views().current().RA1, 6.4, 1e-9);
+    EXPECT_NEAR(core->views().current().RA2, 2.4, 1e-9);
+    core->Form_KeyDown(FormMainCore::vbKeyRight);
+    EXPECT_NEAR(core->views().current().RA1, 6.0, 1e-9);
+    core->Form_KeyDown(FormMainCore::vbKeyUp);
+    EXPECT_NEAR(core->views().current().Dec1, 46.0, 1e-9);
+    core->Form_KeyDown(FormMainCore::vbKeyDown);
+    EXPECT_NEAR(core->views().current().Dec1, 40.0, 1e-9);
+    EXPECT_NEAR(map.geometry().DecSpan, 60.0, 1e-9);
+
+    // F3 steps to the undo copy once a redraw has made one, F2 steps back.
+    core->refreshView();
+    ASSERT_TRUE(core->views().Views[1].inUse());
+    core->Form_KeyDown(FormMainCore::vbKeyF3);
+    EXPECT_EQ(core->views().CurrentView, 1);
+    core->Form_KeyDown(FormMainCore::vbKeyF2);
+    EXPECT_EQ(core->views().CurrentView, 0);
+}
+
+TEST_F(SkyWiringTest, FixedAndRealTimeSwitchTheMapAndTheClock)
+{
+    auto core = start();
+    core->mnuRealTime_Click();
+    EXPECT_FALSE(SkyMap::sharedState().RealTimeMode);
+    EXPECT_FALSE(core->Timer1.isActive());
+    EXPECT_EQ(core->controls.cmdTime, QStringLiteral("Fixed Time"));
+    EXPECT_TRUE(core->controls.cmdUpdateSkyTimeVisible);
+    EXPECT_FALSE(core->controls.mnuRealTimeChecked);
+    EXPECT_TRUE(core->controls.DTPickEnabled);
+    EXPECT_EQ(core->views().current().RealTime, 0);
+
+    // A picked time becomes the view's on the update button.
+    const double picked = core->views().current().ViewDate + 0.25;
+    core->DTPick_Change(picked);
+    core->cmdUpdateSkyTime_Click();
+    EXPECT_NEAR(core->views().current().ViewDate, picked, 1e-9);
+    // Enter in the picker does the same.
+    core->DTPick_Change(picked + 0.5);
+    core->DTPick_KeyDown(Qt::Key_Return);
+    EXPECT_NEAR(core->views().current().ViewDate, picked + 0.5, 1e-9);
+
+    core->cmdTime_Click();
+    EXPECT_TRUE(SkyMap::sharedState().RealTimeMode);
+    EXPECT_TRUE(core->Timer1.isActive());
+    EXPECT_EQ(core->controls.cmdTime, QStringLiteral("Real Time"));
+    EXPECT_FALSE(core->controls.cmdUpdateSkyTimeVisible);
+    EXPECT_FALSE(core->controls.DTPickEnabled);
+}
+
+TEST_F(SkyWiringTest, OptionCommandsReachTheLayers)
+{
+    auto core = start();
+    SkyMap::MapView &map = sky(*core).mapView();
+    const int withSources = map.RadioObjectCount;
+    core->options().mnuShowSources();
+    EXPECT_LT(map.RadioObjectCount, withSources) << "the sources are no longer drawn";
+    core->options().mnuShowPulsars();
+    EXPECT_FALSE(sky(*core).catalogLayers().ShowPulsars);
+
+    // Colours come from the settings.
+    core->state.settings.GridColor = 0x000000FF; // red
+    core->syncOptionFlags();
+    core->refreshView();
+    EXPECT_EQ(sky(*core).skyLayers().GridColor, 0x000000FF);
+    bool red = false;
+    const QImage &img = map.pic2();
+    for (int y = 0; y < img.height() && !red; ++y)
+        for (int x = 0; x < img.width() && !red; ++x)
+            red = (img.pixel(x, y) | 0xFF000000u) == 0xFFFF0000u;
+    EXPECT_TRUE(red) << "the grid is drawn in the new colour";
+}
+
+TEST_F(SkyWiringTest, TrackingTheSunFollowsTheLastRedraw)
+{
+    auto core = start();
+    core->state.Tracking = true;
+    core->state.TrackingName = QStringLiteral("Sun");
+    tick(*core);
+    // Mid-December the Sun stands near RA 17.5 h, Dec -23.2.
+    EXPECT_NEAR(core->state.TrackingRA, 17.5, 0.2);
+    EXPECT_NEAR(core->state.TrackingDec, -23.2, 0.3);
+    EXPECT_DOUBLE_EQ(core->state.TrackingRA, sky(*core).skyLayers().TaskSunRA);
+    EXPECT_DOUBLE_EQ(core->state.BeamRA, core->state.TrackingRA)
+        << "no telescope: the beam follows";
+}
+
+TEST_F(SkyWiringTest, RubberBandDragZoomsAndAClickOnlyEndsTheCentring)
+{
+    auto core = start();
+    SkyMap::MapView &map = sky(*core).mapView();
+    const double ra1 = map.Pix2RA(100);
+    const double ra2 = map.Pix2RA(400);
+    const double dec1 = map.Pix2Dec(100);
+    const double dec2 = map.Pix2Dec(250);
+    core->Pic1_MouseDown(100, 100, 1);
+    core->Pic1_MouseMove(250, 180, 1);
+    core->Pic1_MouseUp(400, 250, 1);
+    const ViewRecord &view = core->views().current();
+    EXPECT_NEAR(view.RA1, ra1, 1e-9);
+    EXPECT_NEAR(view.RA2, ra2, 1e-9);
+    EXPECT_NEAR(view.Dec1, dec1, 1e-9);
+    EXPECT_NEAR(view.Dec2, dec2, 1e-9);
+    EXPECT_FALSE(core->state.settings.CenterOnMeridian);
+    EXPECT_DOUBLE_EQ(map.PointerX, 400);
+
+    // A box too narrow for its height is refused.
+    core->Pic1_MouseDown(100, 10, 1);
+    core->Pic1_MouseUp(101, 400, 1);
+    EXPECT_EQ(core->controls.LBLStatus, QStringLiteral("Select larger region"));
+    EXPECT_NEAR(view.RA1, ra1, 1e-9);
+
+    // The right button only moves the selected point (no window: no menu).
+    core->Pic1_MouseUp(30, 40, 2);
+    EXPECT_DOUBLE_EQ(map.PointerX, 30);
+    EXPECT_DOUBLE_EQ(map.PointerY, 40);
+    EXPECT_FALSE(core->state.PopupMenuOpen);
+}
+
+TEST_F(SkyWiringTest, MarkerRunsOnTheMapsClockAndStopsWhenClosing)
+{
+    auto core = start();
+    SkyMap::MapView &map = sky(*core).mapView();
+    map.markPoint(200, 150);
+    EXPECT_TRUE(map.markerTimerActive());
+    EXPECT_EQ(core->controls.LBLREF, QStringLiteral("Reference - Selected Point"));
+    const SkyMap::MarkerState before = map.marker;
+    core->map().markerTick();
+    EXPECT_EQ(map.marker.LeftX, before.LeftX + 5);
+
+    core->Form_Unload();
+    EXPECT_TRUE(map.Unloading);
+    const SkyMap::MarkerState closing = map.marker;
+    core->map().markerTick();
+    EXPECT_EQ(map.marker.LeftX, closing.LeftX) << "a closing window's marker stands still";
+    // Nor does the map redraw any more.
+    const qint64 picture = map.pic2().cacheKey();
+    core->map().RefreshView();
+    EXPECT_EQ(map.pic2().cacheKey(), picture);
+}
+
+TEST_F(SkyWiringTest, SaveImageWritesTheMapWithItsBeam)
+{
+    auto core = start();
+    const QString target = Platform::programFolder() + QStringLiteral("/Views/map.jpg");
+    prompts.answer(target);
+    MapPictures::mnuSaveImage(core->views(), core->options().host());
+    QImage saved(target);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), QSize(kMapWidth, kMapHeight));
+    EXPECT_GT(drawnPixels(saved, 0xFF000000u), kMapWidth * kMapHeight / 50);
+}
+
+TEST_F(SkyWiringTest, TheWindowShowsTheMapInPic1)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    QPointer<Horizel::FormMain> guard(w);
+    auto *pic1 = qobject_cast<SkyMap::Pic1Widget *>(w->control(QStringLiteral("Pic1")));
+    ASSERT_NE(pic1, nullptr);
+    const SkyMap::MapView &map = sky(w->core()).mapView();
+    EXPECT_EQ(QSize(map.pictureWidth(), map.pictureHeight()), pic1->size());
+    EXPECT_GT(drawnPixels(pic1->grab().toImage().convertToFormat(QImage::Format_RGB32)),
+              pic1->width() * pic1->height() / 50);
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuZoomHere"))->isEnabled());
+    EXPECT_TRUE(w->control(QStringLiteral("cmdUndo"))->isEnabled());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST_F(SkyWiringTest, TheObserverFileGivesTheMapItsPlace)
+{
+    auto core = start();
+    // The seeded default observer: Green Bank, 38.4331 N, 79.8397 W, zone -5, 807 m.
+    const SkyMap::SharedState &shared = SkyMap::sharedState();
+    EXPECT_NEAR(shared.ObserverLatitude, 38.4331, 1e-9);
+    EXPECT_NEAR(shared.ObserverLongitude, 79.8397, 1e-9);
+    EXPECT_DOUBLE_EQ(shared.ObserverTimeZone, -5.0);
+    const ViewRecord &view = core->views().current();
+    EXPECT_NEAR(view.Latitude, 38.4331, 1e-9);
+    EXPECT_NEAR(view.Longitude, 79.8397, 1e-9);
+    EXPECT_TRUE(core->controls.LBLObserver.startsWith(QStringLiteral("Green Bank")))
+        << core->controls.LBLObserver.toStdString();
+    EXPECT_DOUBLE_EQ(core->observer().oElevation(), 807.0);
+    EXPECT_DOUBLE_EQ(sky(*core).skyLayers().oElevation, 807.0);
+    // The beam of the redraw stands at 45 degrees elevation due south of that place.
+    EXPECT_NEAR(core->state.BeamDEC, 38.4331 - 45.0, 1e-6);
+    EXPECT_NEAR(core->state.BeamRA, view.LMST, 1e-6);
+}
+
+TEST_F(SkyWiringTest, TheDomeViewDrawsWhenSwitchedOn)
+{
+    auto core = start();
+    EXPECT_FALSE(core->controls.PicSkyMapVisible);
+    core->options().mnuShowDomeView();
+    EXPECT_TRUE(core->controls.PicSkyMapVisible);
+    const QImage &dome = sky(*core).dome().PicSkyMap();
+    ASSERT_FALSE(dome.isNull());
+    EXPECT_GT(drawnPixels(dome, dome.pixel(0, 0) | 0xFF000000u), dome.width() * dome.height() / 20);
+    // The dome's options are the settings'.
+    core->options().mnuDomeRADEC();
+    EXPECT_TRUE(core->state.settings.ShowDomeRADEC);
+    EXPECT_TRUE(sky(*core).dome().ShowDomeRADEC);
+    core->options().mnuShowDomeView();
+    EXPECT_FALSE(core->controls.PicSkyMapVisible);
+}
+
+TEST_F(SkyWiringTest, BeamDialogMovesTheBeamAndTheSettingsKeepIt)
+{
+    auto core = start();
+    bool shown = false;
+    Dialogs::setModalRunner([&shown](QDialog &d) {
+        auto *beam = qobject_cast<FormPlaceBeam *>(&d);
+        if (!beam)
+            return;
+        shown = true;
+        beam->txtBeamAlt->setText(QStringLiteral("60"));
+        beam->txtBeamAz->setText(QStringLiteral("90"));
+        beam->txtNsBw->setText(QStringLiteral("10"));
+        beam->txtEwBw->setText(QStringLiteral("12"));
+        beam->cmdOK_Click();
+    });
+    core->cmdBeamChar_Click();
+    Dialogs::setModalRunner({});
+    ASSERT_TRUE(shown);
+    const MainSettings &st = core->state.settings;
+    EXPECT_DOUBLE_EQ(st.BeamAlt, 60.0);
+    EXPECT_DOUBLE_EQ(st.BeamAz, 90.0);
+    EXPECT_FLOAT_EQ(st.NsBw, 10.0f);
+    EXPECT_FLOAT_EQ(st.EwBw, 12.0f);
+    EXPECT_DOUBLE_EQ(sky(*core).mapView().BeamAlt, 60.0);
+    EXPECT_FLOAT_EQ(sky(*core).skyLayers().EwBw, 12.0f);
+    EXPECT_EQ(Platform::GetSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("BeamAlt")),
+              QStringLiteral("60"));
+    EXPECT_TRUE(core->Timer1.isActive()) << "the clock is given back";
+    EXPECT_TRUE(SkyMap::sharedState().RealTimeMode);
+    // The next clock tick keeps the new beam: the settings are its owner.
+    tick(*core);
+    EXPECT_DOUBLE_EQ(sky(*core).mapView().BeamAlt, 60.0);
+    core->refreshView();
+    EXPECT_DOUBLE_EQ(sky(*core).mapView().BeamAlt, 60.0);
+}
+
+TEST_F(SkyWiringTest, ViewLimitsDialogRedrawsWithTheTypedLimits)
+{
+    auto core = start();
+    WindowDialogs &dialogs = sky(*core).dialogs();
+    FormManualView dialog(dialogs);
+    ViewLimits::Boxes boxes{};
+    boxes[ViewLimits::txtRA0] = QStringLiteral("10");
+    boxes[ViewLimits::txtRA1] = QStringLiteral("6");
+    boxes[ViewLimits::TxtDEC0] = QStringLiteral("50");
+    boxes[ViewLimits::TxtDEC1] = QStringLiteral("-10");
+    dialog.setBoxTexts(boxes);
+    dialog.cmdOK_Click();
+    const ViewRecord &view = core->views().current();
+    EXPECT_DOUBLE_EQ(view.RA1, 10.0);
+    EXPECT_DOUBLE_EQ(view.RA2, 6.0);
+    EXPECT_DOUBLE_EQ(view.Dec1, 50.0);
+    EXPECT_DOUBLE_EQ(view.Dec2, -10.0);
+    EXPECT_FALSE(core->state.settings.CenterOnMeridian);
+    EXPECT_NEAR(sky(*core).mapView().geometry().RASpan, 4.0, 1e-9);
+}
+
+TEST_F(SkyWiringTest, ColourSchemeAndObjectSelectionReachTheMap)
+{
+    auto core = start();
+    WindowDialogs &dialogs = sky(*core).dialogs();
+    ColorScheme scheme = dialogs.colorScheme();
+    scheme.SourceColor = 0x00FF0000; // blue
+    scheme.BlankScreenColor = 0x00202020;
+    dialogs.setColorScheme(scheme);
+    // Without the background layer the blank colour shows.
+    core->views().current().ShowBackground = 0;
+    core->refreshView();
+    EXPECT_EQ(core->state.settings.SourceColor, 0x00FF0000);
+    EXPECT_EQ(sky(*core).catalogLayers().SourceColor, 0x00FF0000);
+    EXPECT_EQ(sky(*core).mapView().pic2().pixel(1, kMapHeight - 2) | 0xFF000000u, 0xFF202020u)
+        << "the buffer is cleared to the new blank colour";
+
+    // Switching the Sun off keeps it off through the next redraws.
+    ShowThese table = showTheseFromFlags(dialogs.planetFlags());
+    table[10] = 0;
+    dialogs.PlanetDisplay(table);
+    EXPECT_FALSE(core->state.settings.ShowSun);
+    EXPECT_EQ(core->views().current().ShowSun, 0);
+    tickToRefresh(*core);
+    EXPECT_FALSE(sky(*core).skyLayers().ShowSun);
+}
+
+TEST_F(SkyWiringTest, ToolTableDrivesTheHorizonSwitch)
+{
+    auto core = start();
+    WindowDialogs &dialogs = sky(*core).dialogs();
+    bool found = false;
+    for (const MenuCommand &command : dialogs.toolCommands()) {
+        if (command.name != QLatin1String("mnuUseHorizonFile"))
+            continue;
+        found = true;
+        ASSERT_TRUE(command.enabled);
+        const bool before = core->state.settings.UseHorizonFile;
+        command.handler();
+        EXPECT_NE(core->state.settings.UseHorizonFile, before);
+        EXPECT_EQ(core->options().checks.mnuUseHorizonFile, !before);
+        EXPECT_EQ(sky(*core).skyLayers().horizon.UseHorizonFile, !before);
+    }
+    EXPECT_TRUE(found);
+}
+
+} // namespace
