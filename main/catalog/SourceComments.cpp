@@ -37,8 +37,10 @@ double SpecIndexFromComment(const QString &comment)
     if (p < 0)
         return 0.0;
     const qsizetype start = p + marker.size();
-    const qsizetype e = comment.indexOf(u' ', start);
-    if (e <= start)
+    // The ending blank is looked for from the value's second character on: a value
+    // written as blank-signed number text (" .7") starts with its sign blank.
+    const qsizetype e = comment.indexOf(u' ', start + 1);
+    if (e < 0)
         return 0.0;
     return LeadingNumber(comment.mid(start, e - start));
 }

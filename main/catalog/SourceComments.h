@@ -13,8 +13,9 @@ namespace FormMain {
 // the window's SrcNames).
 QStringList GetSrcNames(const QString &comment);
 
-// The number after "Spectral Index = " up to the next blank; 0 when the comment has no
-// such entry or no blank ends it.
+// The number after "Spectral Index = " up to the next blank after its first character
+// (so a blank-signed value such as " .7" is read whole); 0 when the comment has no such
+// entry or no blank ends it.
 double SpecIndexFromComment(const QString &comment);
 
 // The comment without its "Name = " entries (each with its CR LF), trimmed. A last entry

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using Catalog::PulsarRecord;
 using Catalog::StarRecord;
@@ -264,6 +265,23 @@ TEST(StarLayer, GreyLevelAndWidthFollowTheMagnitude)
         EXPECT_EQ(r.at(px + 1, py + 1), kBlack) << "magnitude " << c.magnitude;
         EXPECT_EQ(r.map.RadioObjectCount, 0) << "stars are not counted";
     }
+}
+
+TEST(StarLayer, AMagnitudeThatIsNotANumberIsPassedOver)
+{
+    Render r;
+    StarRecord damaged;
+    damaged.RA = 6.0f;
+    damaged.Dec = 10.0f;
+    damaged.Magnitude = std::numeric_limits<float>::quiet_NaN();
+    StarRecord sound;
+    sound.RA = 3.0f;
+    sound.Dec = 10.0f;
+    sound.Magnitude = 1.0f;
+    r.stars.Stars = {damaged, sound};
+    r.draw();
+    EXPECT_EQ(r.at(Render::x(6), Render::y(10)), kBlack);
+    EXPECT_EQ(r.at(Render::x(3), Render::y(10)), QColor(255, 255, 255));
 }
 
 TEST(StarLayer, OffWhenTheViewHidesStars)

@@ -117,7 +117,9 @@ TEST(DefaultSkyData, PulsarFileLoadsWithTheProgramsReader)
     ScriptedPrompter prompter;
     Catalog::PulsarCatalog cat;
     cat.hooks.checkVersion = [] { return QString(); };
-    ASSERT_TRUE(cat.LoadPulsars(Platform::programPath(QStringLiteral("Catalog/ATNFpulsar.psr"))));
+    // The installed file itself: other cases of this process convert test answers into
+    // the program folder's copy.
+    ASSERT_TRUE(cat.LoadPulsars(dataFile(QStringLiteral("Catalog/ATNFpulsar.psr"))));
     ASSERT_EQ(cat.Pulsars.size(), 3320);
     const Catalog::PulsarRecord &first = cat.Pulsars[0];
     EXPECT_EQ(first.JName, QStringLiteral("J0002+6216     "));

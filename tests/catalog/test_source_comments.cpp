@@ -63,7 +63,14 @@ TEST(SpecIndexFromComment, ReadsTheNumberUpToTheNextBlank)
         {QStringLiteral("Spectral Index = -1.2e-1 rest"), -0.12},
         {QStringLiteral("Spectral Index = "), 0.0},
         {QStringLiteral("Spectral Index = 0.8"), 0.0},
-        {QStringLiteral("Spectral Index =  0.8 "), 0.0},
+        // The value's first character is taken whatever it is, so the sign blank of a
+        // positive number written as blank-signed text does not end the value.
+        {QStringLiteral("Spectral Index =  0.8 "), 0.8},
+        {QStringLiteral("Spectral Index =  .7 ") + CRLF, 0.7},
+        {QStringLiteral("Spectral Index = -.7 ") + CRLF, -0.7},
+        // No blank follows the value's first character: 0.
+        {QStringLiteral("Spectral Index =  ") + CRLF, 0.0},
+        {QStringLiteral("Spectral Index =  0.8"), 0.0},
         {QStringLiteral("spectral index = 0.8 "), 0.0},
         {padded(QStringLiteral("no index")), 0.0},
         {QStringLiteral("Spectral Index = 0.7") + CRLF + QStringLiteral("Ref : K81 "), 0.7},

@@ -459,6 +459,9 @@ TEST(BgMenu, AChosenPictureBecomesTheSettingAndIsShown)
 
 TEST(BgMenu, ARefusedOrCancelledChoiceChangesNothing)
 {
+    // Other cases of this process may have stored a choice already.
+    Platform::DeleteSetting(QStringLiteral("Horizel1"), QStringLiteral("Settings"),
+                            QStringLiteral("BackgroundFile"));
     Fixture x;
     x.f.map.currentView().ShowGrid = kFlagTrue;
     x.bg.mnuBackgroundFile_Click(); // cancelled

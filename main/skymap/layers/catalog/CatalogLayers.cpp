@@ -153,7 +153,9 @@ void StarLayer::draw(MapPaintContext &ctx)
     // The table is read afresh for every star, as another handler may replace it.
     for (qsizetype i = 0; i < cat->Stars.size(); ++i) {
         const Catalog::StarRecord &star = cat->Stars[i];
-        if (!ctx.geo.InRangeXY(star.RA, star.Dec))
+        // A damaged star file may hold a magnitude that is not a number; such a star
+        // has no brightness to draw.
+        if (!std::isfinite(star.Magnitude) || !ctx.geo.InRangeXY(star.RA, star.Dec))
             continue;
         const int g = starGrey(star.Magnitude);
         setPoint(ctx.painter, ctx.geo.toScreen(star.RA, star.Dec), starWidth(star.Magnitude),
