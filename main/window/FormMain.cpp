@@ -360,8 +360,9 @@ void FormMain::buildControls()
         m_core->options().cmdCloseDomeView();
         m_core->syncOptionFlags();
     });
-    connect(Slider1, &QSlider::sliderReleased, core,
-            [this] { m_core->Slider1_MouseUp(Slider1->value()); });
+    // Any release of the mouse on the slider counts, a click on its groove as much as
+    // the end of a drag (see eventFilter).
+    Slider1->installEventFilter(this);
 
     // Buttons whose command another part of the program has not provided yet.
     const bool noMap = isPending<PendingMapService>(m_core->map());
@@ -756,8 +757,12 @@ void FormMain::applyControls()
     setText("cmdHideTaskList", c.cmdHideTaskList);
     setText("txtMoveToALT", c.txtMoveToALT);
     setText("txtMoveToAZ", c.txtMoveToAZ);
-    if (Slider1->value() != c.Slider1Value && !Slider1->isSliderDown())
+    // Only a new value from the core moves the slider: the user's own moves stay on it
+    // until the mouse is released there, and every clock tick comes through here.
+    if (c.Slider1Value != m_sliderValueShown && !Slider1->isSliderDown()) {
         Slider1->setValue(c.Slider1Value);
+        m_sliderValueShown = c.Slider1Value;
+    }
     Slider1->setVisible(c.Slider1Visible);
     ListView1->setVisible(c.ListView1Visible);
     setText("txtLBLSrcList", c.txtLBLSrcList);
@@ -1019,6 +1024,11 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
                 (w == DTPick || DTPick->isAncestorOf(w)))
                 m_core->DTPick_KeyDown(key->key());
         }
+    }
+    if (watched == Slider1 && event->type() == QEvent::MouseButtonRelease && !m_unloaded) {
+        // The slider has taken its value from the press and the moves already.
+        m_sliderValueShown = Slider1->value();
+        m_core->Slider1_MouseUp(Slider1->value());
     }
     if (watched == control(QStringLiteral("LBLObserver")) &&
         event->type() == QEvent::MouseButtonPress &&

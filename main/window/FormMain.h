@@ -108,6 +108,8 @@ private:
     // The map brings its own dome view (with its buttons).
     bool m_realDome = false;
     bool m_applying = false;
+    // The slider value last taken from the core (or given to it by a release).
+    int m_sliderValueShown = -1;
 };
 
 } // namespace Horizel

@@ -26,6 +26,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QVariant>
 #include <QWidget>
@@ -223,6 +224,8 @@ void FormMainCore::Form_Load()
     s.TelescopeLatitude = -999.0;
     trapped("settings", [&] { settings().GetDefaults(); });
     trapped("log folder", [&] { QDir(folder).mkpath(QStringLiteral("TelescopeLogs")); });
+    // UT here and for the view below is the computer's clock through its own zone
+    // (TZBias), as on every clock tick: the observer's zone may be another one.
     trapped("automation log", [&] {
         s.AutomationLogFile =
             StartUp::automationLogFileName(folder, DateTimeValue::toQDateTime(clockUT()), s.Tag);
@@ -358,10 +361,14 @@ void FormMainCore::Form_Unload()
 
     if (s.Tag == StartUp::kFirstMainTag) {
         QWidget *self = qobject_cast<QWidget *>(parent());
-        const QList<QWidget *> open = OpenWindows::list();
+        // Closing a window can wait while events run, and a window further down the
+        // list may be closed and deleted meanwhile: each is looked at through a guard.
+        QList<QPointer<QWidget>> open;
+        for (QWidget *w : OpenWindows::list())
+            open.append(w);
         for (auto it = open.crbegin(); it != open.crend(); ++it) {
-            QWidget *w = *it;
-            if (self && w == self->window())
+            QWidget *w = it->data();
+            if (!w || (self && w == self->window()))
                 continue;
             trapped("closing a window", [&] { w->close(); });
         }

@@ -1,6 +1,7 @@
 #include "window/StartUp.h"
 
 #include "platform/SettingsStore.h"
+#include "text/FileRoutines.h"
 
 #include <cmath>
 
@@ -36,15 +37,13 @@ QString automationLogFileName(const QString &programFolder, const QDateTime &utS
 std::optional<QString> telescopeMenuCaption(const QString &lastTelescopeLoaded)
 {
     QString value = lastTelescopeLoaded;
-    const int dot = value.indexOf(QLatin1Char('.'));
-    const QString extension = dot < 0 ? QString() : value.mid(dot + 1);
-    if (extension.toUpper() != QStringLiteral("TDF"))
+    // The extension is what follows the last ".": a folder on the path may hold dots
+    // (the program folder itself lies under ~/.local by default).
+    if (FileRoutines::GetExtension(value).toUpper() != QStringLiteral("TDF"))
         value = QStringLiteral("*.tdf");
     if (value == QStringLiteral("*.tdf") || value.isEmpty())
         return std::nullopt;
-    // Stored names may carry either separator.
-    const int slash = std::max(value.lastIndexOf(QLatin1Char('\\')), value.lastIndexOf('/'));
-    QString name = value.mid(slash + 1);
+    QString name = FileRoutines::FileNameOnly(value);
     const int nameDot = name.indexOf(QLatin1Char('.'));
     if (nameDot >= 1)
         name = name.left(nameDot);

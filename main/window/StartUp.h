@@ -32,9 +32,9 @@ QString automationLogFileName(const QString &programFolder, const QDateTime &utS
                               const QString &tag);
 
 // The caption of the telescope menu for the stored LastTelescopeLoaded value: nullopt
-// (keep the designed caption) for "*.tdf", an empty value or a file that is not .tdf;
-// otherwise "Telescope: " and the file name cut before its first "." (a "." standing
-// first is kept).
+// (keep the designed caption) for "*.tdf", an empty value or a file whose extension
+// (after the last ".") is not TDF in any letter case; otherwise "Telescope: " and the
+// file name cut before its first "." (a "." standing first is kept).
 std::optional<QString> telescopeMenuCaption(const QString &lastTelescopeLoaded);
 
 // The number at the start of a text ("." the decimal point, blanks ignored);

@@ -17,7 +17,9 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 using namespace Horizel;
 
@@ -340,4 +342,78 @@ TEST_F(WindowFormMainTest, ObserverLabelOffersTheWebMapOfTheViewsPlace)
     ASSERT_EQ(opener.requested.size(), 1);
     EXPECT_TRUE(opener.requested[0].toString().contains(QStringLiteral("38.4")))
         << opener.requested[0].toString().toStdString();
+}
+
+TEST_F(WindowFormMainTest, AClickOnTheSliderGrooveReachesTheLayoutAndStays)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open();
+    w->resize(1000, 700);
+    QCoreApplication::processEvents();
+    prompts.answer(Platform::MsgResult::Ok);
+    w->core().Form_KeyDown(FormMainCore::vbKeyF12);
+    auto *slider = qobject_cast<QSlider *>(w->control(QStringLiteral("Slider1")));
+    ASSERT_NE(slider, nullptr);
+    ASSERT_TRUE(slider->isVisible());
+    const int before = slider->value();
+    ASSERT_EQ(before, w->core().controls.Slider1Value);
+
+    // A click near one end of the groove, away from the handle.
+    const int x = before < 30 ? slider->width() - 3 : 3;
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, slider->height() / 2));
+    const int after = slider->value();
+    ASSERT_NE(after, before) << "the click moved the slider";
+    EXPECT_EQ(Platform::GetSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("AspectY")),
+              QString::number(after));
+    EXPECT_EQ(w->core().controls.Slider1Value, after);
+    const int windowHeight = w->frameGeometry().height();
+    EXPECT_EQ(w->control(QStringLiteral("Pic1"))->height(), windowHeight - (after + 110));
+
+    // The next clock tick copies the window's state onto its controls and leaves the
+    // slider where it is.
+    clock.advanceSecs(1);
+    w->core().Timer1_Timer();
+    EXPECT_EQ(slider->value(), after);
+
+    // A value the user has not yet released on stays on the slider through the ticks,
+    // and reaches neither the layout nor the store.
+    slider->setValue(after == 60 ? 10 : 60);
+    const int unreleased = slider->value();
+    clock.advanceSecs(1);
+    w->core().Timer1_Timer();
+    EXPECT_EQ(slider->value(), unreleased);
+    EXPECT_EQ(w->core().controls.Slider1Value, after);
+    EXPECT_EQ(Platform::GetSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("AspectY")),
+              QString::number(after));
+}
+
+TEST_F(WindowFormMainTest, AWindowClosedWhileTheFirstClosesTheOthersIsPassedOver)
+{
+    Horizel::FormMain *first = Horizel::FormMain::open();
+    prompts.answer(Platform::MsgResult::Ok);
+    first->core().MnuNewWindow_Click();
+    prompts.answer(Platform::MsgResult::Ok);
+    first->core().MnuNewWindow_Click();
+    const QList<QWidget *> open = OpenWindows::list();
+    ASSERT_EQ(open.size(), 3);
+    auto *second = qobject_cast<Horizel::FormMain *>(open[1]);
+    auto *third = qobject_cast<Horizel::FormMain *>(open[2]);
+    ASSERT_TRUE(second && third);
+    QPointer<QWidget> secondGuard(second);
+
+    // The last window is closed first and waits for its tasks to stop; meanwhile the
+    // user closes the second one, which goes away before the first reaches it.
+    third->core().state.StoppingTasks = true;
+    QTimer seconds;
+    seconds.setInterval(2);
+    QObject::connect(&seconds, &QTimer::timeout, [&] {
+        if (secondGuard && secondGuard->isVisible())
+            secondGuard->close();
+        clock.advanceSecs(1);
+    });
+    seconds.start();
+    first->close();
+    seconds.stop();
+    settle();
+    EXPECT_TRUE(secondGuard.isNull());
+    EXPECT_TRUE(OpenWindows::list().isEmpty());
 }

@@ -79,8 +79,13 @@ TEST(WindowTelescopeCaption, OnlyForATdfFile)
         {"", nullptr},
         {"C:\\Scopes\\Dish.tci", nullptr},
         {"NoExtension", nullptr},
-        {"/t/.hidden.tdf", nullptr}, // the extension is after the first ".": "hidden.tdf"
-        {"C:\\Scopes\\My.Dish.tdf", nullptr},
+        // The extension follows the last "."; dots in folder names do not count.
+        {"/home/u/.local/share/Horizel/Telescopes/Dish.tdf", "Telescope: Dish"},
+        {"C:\\My.Scopes\\Dish.tdf", "Telescope: Dish"},
+        {"/home/u/.local/share/Horizel/Telescopes/Dish.tci", nullptr},
+        // The name is cut before its first "." unless that "." stands first.
+        {"C:\\Scopes\\My.Dish.tdf", "Telescope: My"},
+        {"/t/.hidden.tdf", "Telescope: .hidden.tdf"},
     };
     for (const Case &c : cases) {
         const auto got = telescopeMenuCaption(QString::fromLatin1(c.stored));
