@@ -74,13 +74,27 @@ bool readWholeFile(const QString &path, QByteArray *data, QString *error, qint64
                             .arg(maxBytes));
         return false;
     }
-    // Sequential files report no size: read one byte past the cap to tell "too large".
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes) {
-        setError(error, QStringLiteral("Cannot read %1: the file is larger than %2 bytes.")
-                            .arg(path)
-                            .arg(maxBytes));
-        return false;
+    // Read in pieces rather than asking for the cap at once: QIODevice::read(n) reserves
+    // n bytes up front, so a small file would cost the whole cap in memory. Pieces also
+    // catch a file that grows while it is read, and sequential files that report no size.
+    QByteArray bytes;
+    if (!file.isSequential())
+        bytes.reserve(file.size());
+    constexpr qint64 kPiece = 64 * 1024;
+    for (;;) {
+        const qint64 room = maxBytes - bytes.size();
+        // One byte past the cap tells "too large"; written so that a cap of the largest
+        // qint64 does not overflow.
+        const QByteArray piece = file.read(room < kPiece ? room + 1 : kPiece);
+        if (piece.isEmpty())
+            break;
+        if (piece.size() > room) {
+            setError(error, QStringLiteral("Cannot read %1: the file is larger than %2 bytes.")
+                                .arg(path)
+                                .arg(maxBytes));
+            return false;
+        }
+        bytes += piece;
     }
     if (file.error() != QFileDevice::NoError) {
         setError(error, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));

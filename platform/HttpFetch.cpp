@@ -7,6 +7,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace Platform {
@@ -63,15 +65,23 @@ Result run(const QUrl &url, const QByteArray *postBody, const QByteArray &conten
         if (length.isValid() && length.toLongLong() > maxBytes)
             stopTooLarge();
     });
+    // Takes what has arrived, but never more than one byte past the cap: that byte is how
+    // an answer over the cap shows. Only what is there is asked for, so a generous cap
+    // neither overflows nor reserves its whole size on every read. True when over the cap.
+    auto takeArrived = [&] {
+        const qint64 room = maxBytes - body.size();
+        const qint64 wanted = room < std::numeric_limits<qint64>::max() ? room + 1 : room;
+        const qint64 n = std::min(reply->bytesAvailable(), wanted);
+        if (n > 0)
+            body += reply->read(n);
+        if (body.size() <= maxBytes)
+            return false;
+        body.truncate(maxBytes);
+        return true;
+    };
     QObject::connect(reply.get(), &QIODevice::readyRead, reply.get(), [&] {
-        if (tooLarge)
-            return;
-        const QByteArray chunk = reply->read(maxBytes - body.size() + 1);
-        body += chunk;
-        if (body.size() > maxBytes) {
-            body.truncate(maxBytes);
+        if (!tooLarge && takeArrived())
             stopTooLarge();
-        }
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [&] { finished = true; });
 
@@ -80,13 +90,8 @@ Result run(const QUrl &url, const QByteArray *postBody, const QByteArray &conten
         // Stop the transfer; its finished signal must not reach our dead lambdas.
         QObject::disconnect(reply.get(), nullptr, nullptr, nullptr);
         reply->abort();
-    } else if (!tooLarge && reply->bytesAvailable() > 0) {
-        const QByteArray rest = reply->read(maxBytes - body.size() + 1);
-        body += rest;
-        if (body.size() > maxBytes) {
-            body.truncate(maxBytes);
-            tooLarge = true;
-        }
+    } else if (!tooLarge && takeArrived()) {
+        tooLarge = true;
     }
 
     result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -51,8 +51,24 @@ const char *const kDataFolders[] = {"Catalog",    "Stars",      "Observer",     
 
 bool seedInto(const QString &target, QString *error)
 {
-    for (const char *name : kDataFolders)
-        QDir(target).mkpath(QString::fromLatin1(name));
+    // Without its folders the program cannot keep anything; say so rather than let every
+    // later save fail on its own.
+    QStringList missing;
+    if (!QDir().mkpath(target) || !QFileInfo(target).isDir()) {
+        missing << target;
+    } else {
+        for (const char *name : kDataFolders) {
+            const QString sub = target + QLatin1Char('/') + QString::fromLatin1(name);
+            if (!QDir().mkpath(sub) || !QFileInfo(sub).isDir())
+                missing << QString::fromLatin1(name);
+        }
+    }
+    if (!missing.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The program folder %1 cannot be made or written: %2")
+                         .arg(target, missing.join(QStringLiteral(", ")));
+        return false;
+    }
 
     const QString source = defaultDataFolder();
     if (source.isEmpty() || !QFileInfo(source).isDir())

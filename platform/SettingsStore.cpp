@@ -167,6 +167,14 @@ void DeleteSetting(const QString &appName, const QString &section, const QString
     QSettings &settings = settingsLocked(s, appName);
     const QString group = storedGroup(settings, section);
     if (key.isEmpty()) {
+        if (group.isEmpty()) {
+            // The unnamed section is the file's top level; removing "" there would take
+            // every section with it. Only its own keys go.
+            const QStringList loose = settings.childKeys();
+            for (const QString &k : loose)
+                settings.remove(k);
+            return;
+        }
         settings.remove(group);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
+#include <QMimeType>
 
 #include <atomic>
 
@@ -14,6 +16,35 @@ void setWhy(QString *why, const QString &text)
 {
     if (why)
         *why = text;
+}
+
+// A file the desktop would run or install rather than show, even without its execute
+// bit: launchers, scripts, binaries, Java and Windows programs (which a desktop with Wine
+// starts), application images and bundles. The type comes from the name and the content.
+bool isProgramType(const QFileInfo &info)
+{
+    static const char *const kProgramSuffixes[] = {"desktop", "exe", "com", "bat", "cmd",
+                                                   "msi",     "scr", "pif", "jar", "appimage"};
+    const QString suffix = info.suffix();
+    for (const char *s : kProgramSuffixes) {
+        if (suffix.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    static const char *const kProgramTypes[] = {
+        "application/x-executable",     "application/x-sharedlib",
+        "application/x-desktop",        "application/x-ms-dos-executable",
+        "application/x-msdownload",     "application/x-msi",
+        "application/x-java-archive",   "application/java-archive",
+        "application/vnd.appimage",     "application/vnd.flatpak.ref",
+        "application/vnd.flatpak.repo", "application/x-shellscript",
+        "application/x-ms-shortcut",
+    };
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    for (const char *t : kProgramTypes) {
+        if (type.inherits(QLatin1String(t)))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -46,8 +77,7 @@ bool isSafeToOpen(const QUrl &url, QString *why)
         setWhy(why, QStringLiteral("not a document"));
         return false;
     }
-    if (info.isExecutable() ||
-        info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0) {
+    if (info.isExecutable() || isProgramType(info)) {
         setWhy(why, QStringLiteral("programs are not started this way"));
         return false;
     }

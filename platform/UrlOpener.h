@@ -17,8 +17,9 @@ public:
 };
 
 // Whether `url` may be handed to the desktop: an http or https address with a host, or
-// a local file or folder that exists and is not a program (an executable file or a
-// .desktop launcher). `why` (when given) says why not.
+// a local file or folder that exists and is not a program (an executable file, a .desktop
+// launcher, or a file the desktop would run anyway: a script, a binary, a Windows or Java
+// program, an application image). `why` (when given) says why not.
 bool isSafeToOpen(const QUrl &url, QString *why = nullptr);
 
 // Opens through QDesktopServices, after isSafeToOpen().

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
+#include <new>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace Platform;
 
@@ -84,4 +87,115 @@ TEST(AtomicFile, ReadRefusesMissingAndOversizedFiles)
     EXPECT_TRUE(readWholeFile(path, &data, &error, 2048));
     EXPECT_EQ(data.size(), 2048);
     EXPECT_FALSE(readWholeFile(dir.filePath(QStringLiteral("none")), &data, &error));
+}
+
+namespace {
+int modeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return static_cast<int>(st.st_mode & 07777);
+}
+} // namespace
+
+TEST(AtomicFile, ReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
+{
+    QTemporaryDir dir;
+    const QString kept = dir.filePath(QStringLiteral("private.ini"));
+    ASSERT_TRUE(writeFileAtomically(kept, "old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    ASSERT_TRUE(writeFileAtomically(kept, "new"));
+    EXPECT_EQ(readAll(kept), QByteArray("new"));
+    EXPECT_EQ(modeOf(kept), 0640);
+
+    // A new file is made as any other program's file would be, not owner-only.
+    const mode_t savedMask = ::umask(022);
+    const QString fresh = dir.filePath(QStringLiteral("fresh.txt"));
+    const bool ok = writeFileAtomically(fresh, "x");
+    ::umask(savedMask);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(modeOf(fresh), 0644);
+}
+
+TEST(AtomicFile, WritingThroughALinkReplacesItsTargetAndKeepsTheLink)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("real.txt"));
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    ASSERT_TRUE(writeFileAtomically(target, "old"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_TRUE(writeFileAtomically(link, "new"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readAll(target), QByteArray("new"));
+}
+
+TEST(AtomicFile, AFolderInThePlaceOfTheFileIsAnErrorAndStaysAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Views"));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inner")));
+    QString error;
+    EXPECT_FALSE(writeFileAtomically(path, "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inner")).isDir());
+}
+
+TEST(AtomicFile, ReadingASmallFileDoesNotReserveTheWholeCap)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("small.txt"));
+    ASSERT_TRUE(writeFileAtomically(path, "tiny"));
+
+    // Address space for what the process has now and 128 MiB more: a reader that asks
+    // for its whole default cap (512 MiB) at once cannot get it.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    qint64 vmKb = -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmSize:"))
+            vmKb = line.mid(7).trimmed().split(' ').first().toLongLong();
+    }
+    ASSERT_GT(vmKb, 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(vmKb * 1024 + 128LL * 1024 * 1024);
+    if (saved.rlim_cur != RLIM_INFINITY && saved.rlim_cur < tight.rlim_cur)
+        GTEST_SKIP() << "address space already limited";
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    QByteArray data;
+    QString error;
+    bool ok = false;
+    try {
+        ok = readWholeFile(path, &data, &error);
+    } catch (const std::bad_alloc &) {
+        error = QStringLiteral("out of memory");
+    }
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_TRUE(ok) << error.toStdString();
+    EXPECT_EQ(data, QByteArray("tiny"));
+}
+
+TEST(AtomicFile, ReadWithTheLargestCapStillReads)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("any.txt"));
+    ASSERT_TRUE(writeFileAtomically(path, QByteArray(70000, 'a')));
+    QByteArray data;
+    QString error;
+    EXPECT_TRUE(readWholeFile(path, &data, &error, std::numeric_limits<qint64>::max()))
+        << error.toStdString();
+    EXPECT_EQ(data.size(), 70000);
+}
+
+TEST(AtomicFile, ReadOfAnEndlessDeviceStopsAtTheCap)
+{
+    QByteArray data("untouched");
+    QString error;
+    EXPECT_FALSE(readWholeFile(QStringLiteral("/dev/zero"), &data, &error, 100000));
+    EXPECT_EQ(data, QByteArray("untouched"));
+    EXPECT_TRUE(error.contains(QStringLiteral("100000"))) << error.toStdString();
 }

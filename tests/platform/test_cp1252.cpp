@@ -104,3 +104,22 @@ TEST(Cp1252, ReadFixedFieldKeepsOrTrimsTheTail)
     EXPECT_EQ(Cp1252::readFixedField(nullptr, 4), QString());
     EXPECT_EQ(Cp1252::decode(raw, -1), QString());
 }
+
+TEST(Cp1252, EveryCharacterEncodesToItsOwnByteOrToAQuestionMark)
+{
+    // Whatever a character encodes to decodes back to that same character, unless it
+    // had no code ('?'): no two characters share a byte, no byte is given to a stranger.
+    int coded = 0;
+    for (char32_t u = 0; u <= 0xFFFF; ++u) {
+        if (u >= 0xD800 && u <= 0xDFFF)
+            continue;
+        const QString c(QChar(static_cast<char16_t>(u)));
+        const QByteArray b = Cp1252::encode(c);
+        ASSERT_EQ(b.size(), 1) << "U+" << std::hex << int(u);
+        if (b == "?" && u != u'?')
+            continue;
+        ++coded;
+        EXPECT_EQ(Cp1252::decode(b), c) << "U+" << std::hex << int(u);
+    }
+    EXPECT_EQ(coded, 256);
+}

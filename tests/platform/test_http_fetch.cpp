@@ -1,5 +1,10 @@
 #include "platform/HttpFetch.h"
 
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -7,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace Platform;
@@ -22,11 +28,15 @@ public:
     using Responder =
         std::function<void(QTcpSocket *, const QByteArray &head, const QByteArray &body)>;
 
-    explicit LoopbackServer(Responder respond) : m_respond(std::move(respond))
+    // `server` (when given) is the listening socket to use, a QSslServer for https.
+    explicit LoopbackServer(Responder respond, std::unique_ptr<QTcpServer> server = nullptr)
+        : m_server(server ? std::move(server) : std::make_unique<QTcpServer>()),
+          m_respond(std::move(respond))
     {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+        m_server->listen(QHostAddress::LocalHost, 0);
+        // A QSslServer hands a connection over only once its handshake is done.
+        QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, [this] {
+            while (QTcpSocket *s = m_server->nextPendingConnection()) {
                 auto buffer = std::make_shared<QByteArray>();
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, buffer] {
                     buffer->append(s->readAll());
@@ -52,16 +62,21 @@ public:
     }
     QUrl url(const QString &path = QStringLiteral("/news.txt")) const
     {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path));
+        const QString scheme = qobject_cast<QSslServer *>(m_server.get()) ? QStringLiteral("https")
+                                                                          : QStringLiteral("http");
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                        .arg(scheme)
+                        .arg(m_server->serverPort())
+                        .arg(path));
     }
-    quint16 port() const { return m_server.serverPort(); }
-    bool listening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server->serverPort(); }
+    bool listening() const { return m_server->isListening(); }
 
     int requests = 0;
     QByteArray lastHead;
 
 private:
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
     Responder m_respond;
 };
 
@@ -225,4 +240,228 @@ TEST(HttpFetch, FollowsARedirectOnTheSameServer)
     EXPECT_TRUE(r.ok) << r.errorText.toStdString();
     EXPECT_EQ(r.body, QByteArray("new"));
     EXPECT_EQ(server.requests, 2);
+}
+
+namespace {
+
+// A certificate for 127.0.0.1 that no one has signed: a fetch must refuse it unless the
+// test itself makes it trusted.
+constexpr char kTestKey[] = "-----BEGIN PRIVATE KEY-----\n"
+                            "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgf0xeVyf/zL1sjgpX\n"
+                            "JbxFfErE/CGM0vu7zgH4db8j6zGhRANCAARfm1lQMRHdZ81KukCDtX4Y0r/ySEiN\n"
+                            "Hh7+2sZo0lilMelot7qrRd76m1Fp72dZnOU5/JzzUET3J6A3dtF24EpK\n"
+                            "-----END PRIVATE KEY-----\n";
+constexpr char kTestCert[] = "-----BEGIN CERTIFICATE-----\n"
+                             "MIIBjzCCATagAwIBAgIUQ8dBoa0ldKOgr6ec9beHrVakPywwCgYIKoZIzj0EAwIw\n"
+                             "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIxNzAxNDEwOVoYDzIxMjYxMTIz\n"
+                             "MDE0MTA5WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
+                             "PQMBBwNCAARfm1lQMRHdZ81KukCDtX4Y0r/ySEiNHh7+2sZo0lilMelot7qrRd76\n"
+                             "m1Fp72dZnOU5/JzzUET3J6A3dtF24EpKo2QwYjAdBgNVHQ4EFgQUeUfyxLRy3n6O\n"
+                             "1tz4trikzzWY+KgwHwYDVR0jBBgwFoAUeUfyxLRy3n6O1tz4trikzzWY+KgwDwYD\n"
+                             "VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0cAMEQC\n"
+                             "ID1U8pUSHcK58uDqzKqz4vT9WSsbNA1lIe7mkbKaW6VOAiBRHJrRDuYL2+ONK7ID\n"
+                             "SfvWIKkaAZxJnaVMme7iwU2qsg==\n"
+                             "-----END CERTIFICATE-----\n";
+
+std::unique_ptr<QTcpServer> tlsServer()
+{
+    auto server = std::make_unique<QSslServer>();
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(QSslCertificate(QByteArray(kTestCert)));
+    config.setPrivateKey(QSslKey(QByteArray(kTestKey), QSsl::Ec));
+    config.setPeerVerifyMode(QSslSocket::VerifyNone); // the server asks no client certificate
+    server->setSslConfiguration(config);
+    return server;
+}
+
+// Makes the test certificate a trusted root for this process while it lives.
+class TrustTestCertificate
+{
+public:
+    TrustTestCertificate() : m_saved(QSslConfiguration::defaultConfiguration())
+    {
+        QSslConfiguration config = m_saved;
+        config.addCaCertificate(QSslCertificate(QByteArray(kTestCert)));
+        QSslConfiguration::setDefaultConfiguration(config);
+    }
+    ~TrustTestCertificate() { QSslConfiguration::setDefaultConfiguration(m_saved); }
+    TrustTestCertificate(const TrustTestCertificate &) = delete;
+    TrustTestCertificate &operator=(const TrustTestCertificate &) = delete;
+
+private:
+    QSslConfiguration m_saved;
+};
+
+bool tlsAvailable()
+{
+    return QSslSocket::supportsSsl() && !QSslCertificate(QByteArray(kTestCert)).isNull() &&
+           !QSslKey(QByteArray(kTestKey), QSsl::Ec).isNull();
+}
+
+} // namespace
+
+TEST(HttpFetch, LengthClaimedOverTheCapStopsAtOnce)
+{
+    // The head promises far more than the cap; the server then stalls. The fetch must
+    // give up on the header, not wait for the deadline.
+    LoopbackServer server([](QTcpSocket *s, const QByteArray &, const QByteArray &) {
+        s->write("HTTP/1.1 200 OK\r\nContent-Length: 900000000\r\n\r\nabc");
+    });
+    const auto r = HttpFetch::get(server.url(), 10000, 1000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_TRUE(r.errorText.contains(QStringLiteral("1000"))) << r.errorText.toStdString();
+    EXPECT_LE(r.body.size(), 1000);
+}
+
+TEST(HttpFetch, LengthClaimedUnderTheTruthReadsOnlyWhatWasClaimed)
+{
+    // The server says 5 bytes and sends 5000: the answer is the 5 bytes, the rest is
+    // not the body and never grows it past the cap.
+    LoopbackServer server([](QTcpSocket *s, const QByteArray &, const QByteArray &) {
+        s->write("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\n" +
+                 QByteArray(5000, 'q'));
+        s->disconnectFromHost();
+    });
+    const auto r = HttpFetch::get(server.url(), 5000, 1000);
+    EXPECT_TRUE(r.ok) << r.errorText.toStdString();
+    EXPECT_EQ(r.body, QByteArray(5, 'q'));
+}
+
+TEST(HttpFetch, EndlessChunkedStreamIsStoppedAtTheCap)
+{
+    // Chunks keep coming, with no length known in advance and no end.
+    LoopbackServer server([](QTcpSocket *s, const QByteArray &, const QByteArray &) {
+        s->write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+        auto *tick = new QTimer(s);
+        QObject::connect(tick, &QTimer::timeout, s, [s] {
+            if (s->state() == QAbstractSocket::ConnectedState)
+                s->write("400\r\n" + QByteArray(0x400, 'c') + "\r\n");
+        });
+        tick->start(1);
+    });
+    const auto r = HttpFetch::get(server.url(), 10000, 5000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_LE(r.body.size(), 5000);
+    EXPECT_TRUE(r.errorText.contains(QStringLiteral("5000"))) << r.errorText.toStdString();
+}
+
+TEST(HttpFetch, TricklingServerStillMeetsTheDeadline)
+{
+    // A byte now and then keeps the connection alive; the whole request's deadline holds.
+    LoopbackServer server([](QTcpSocket *s, const QByteArray &, const QByteArray &) {
+        s->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+        auto *tick = new QTimer(s);
+        QObject::connect(tick, &QTimer::timeout, s, [s] {
+            if (s->state() == QAbstractSocket::ConnectedState)
+                s->write("t");
+        });
+        tick->start(5);
+    });
+    const auto r = HttpFetch::get(server.url(), 150, 1000000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.timedOut);
+}
+
+TEST(HttpFetch, ServerThatClosesEarlyIsAFailureNotACutAnswer)
+{
+    LoopbackServer server([](QTcpSocket *s, const QByteArray &, const QByteArray &) {
+        s->write("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + QByteArray(50, 'h'));
+        s->disconnectFromHost();
+    });
+    const auto r = HttpFetch::get(server.url(), 5000, 1000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_FALSE(r.errorText.isEmpty());
+}
+
+TEST(HttpFetch, EndlessRedirectsAreCutOff)
+{
+    LoopbackServer server([](QTcpSocket *s, const QByteArray &, const QByteArray &) {
+        s->write("HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n"
+                 "Connection: close\r\n\r\n");
+        s->disconnectFromHost();
+    });
+    const auto r = HttpFetch::get(server.url(), 10000, 1000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_FALSE(r.errorText.isEmpty());
+    // Ten redirects are followed. Qt may send a request again on a fresh connection when
+    // the server has just closed the old one, so a few more may arrive, but never an endless run.
+    EXPECT_LE(server.requests, 25) << r.errorText.toStdString();
+}
+
+TEST(HttpFetch, RedirectToAnotherKindOfAddressIsRefused)
+{
+    for (const QByteArray &target : {QByteArray("file:///etc/passwd"),
+                                     QByteArray("ftp://127.0.0.1/x"), QByteArray("data:,hello")}) {
+        LoopbackServer server([target](QTcpSocket *s, const QByteArray &, const QByteArray &) {
+            s->write("HTTP/1.1 302 Found\r\nLocation: " + target +
+                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            s->disconnectFromHost();
+        });
+        const auto r = HttpFetch::get(server.url(), 5000, 100000);
+        EXPECT_FALSE(r.ok) << target.constData();
+        EXPECT_FALSE(r.body.contains("root:")) << target.constData();
+        EXPECT_FALSE(r.body.contains("hello")) << target.constData();
+    }
+}
+
+TEST(HttpFetch, HugeCapIsAcceptedAndDoesNotOverflow)
+{
+    LoopbackServer server([](QTcpSocket *s, const QByteArray &, const QByteArray &) {
+        reply(s, "200 OK", QByteArray(3000, 'w'));
+    });
+    const auto r = HttpFetch::get(server.url(), 5000, std::numeric_limits<qint64>::max());
+    EXPECT_TRUE(r.ok) << r.errorText.toStdString();
+    EXPECT_EQ(r.body, QByteArray(3000, 'w'));
+}
+
+TEST(HttpFetch, UntrustedCertificateIsRefused)
+{
+    if (!tlsAvailable())
+        GTEST_SKIP() << "no TLS backend";
+    LoopbackServer server([](QTcpSocket *s, const QByteArray &,
+                             const QByteArray &) { reply(s, "200 OK", "secret page"); },
+                          tlsServer());
+    ASSERT_TRUE(server.listening());
+    const auto r = HttpFetch::get(server.url(), 5000, 1000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_FALSE(r.errorText.isEmpty());
+    EXPECT_TRUE(r.body.isEmpty());
+    EXPECT_EQ(server.requests, 0);
+}
+
+TEST(HttpFetch, HttpsNeverRedirectsDownToHttp)
+{
+    if (!tlsAvailable())
+        GTEST_SKIP() << "no TLS backend";
+    TrustTestCertificate trust;
+    LoopbackServer plain([](QTcpSocket *s, const QByteArray &, const QByteArray &) {
+        reply(s, "200 OK", "plain page");
+    });
+    const QByteArray down = plain.url(QStringLiteral("/plain")).toEncoded();
+    LoopbackServer secure(
+        [down](QTcpSocket *s, const QByteArray &head, const QByteArray &) {
+            if (head.startsWith("GET /down "))
+                s->write("HTTP/1.1 302 Found\r\nLocation: " + down +
+                         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            else
+                s->write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nsafe");
+            s->disconnectFromHost();
+        },
+        tlsServer());
+    ASSERT_TRUE(secure.listening());
+
+    // The trusted server works over https ...
+    const auto good = HttpFetch::get(secure.url(QStringLiteral("/ok")), 5000, 1000);
+    EXPECT_TRUE(good.ok) << good.errorText.toStdString();
+    EXPECT_EQ(good.body, QByteArray("safe"));
+    // ... but its redirect to plain http is not followed.
+    const auto r = HttpFetch::get(secure.url(QStringLiteral("/down")), 5000, 1000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.body.contains("plain page"));
+    EXPECT_EQ(plain.requests, 0);
 }

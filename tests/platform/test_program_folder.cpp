@@ -162,3 +162,39 @@ TEST(ProgramFolder, TestsUseTheHarnessFolderNeverTheRealHome)
             << programFolder().toStdString();
     }
 }
+
+TEST_F(ProgramFolderTest, RelativeHomeIsTakenFromTheCurrentFolder)
+{
+    QTemporaryDir cwd;
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+    qputenv("HORIZEL_HOME", "rel/./home/");
+    resetProgramFolderCache();
+    const QString folder = programFolder();
+    QDir::setCurrent(saved);
+    EXPECT_EQ(folder, QDir(cwd.path()).absolutePath() + QStringLiteral("/rel/home"));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Catalog")).isDir());
+}
+
+TEST_F(ProgramFolderTest, FolderThatCannotBeMadeIsAClearErrorNotSuccess)
+{
+    // A plain file where a folder should be: nothing can be made below it (even as root).
+    writeFile(home() + QStringLiteral("/blocker"), "not a folder");
+    const QString wanted = home() + QStringLiteral("/blocker/Horizel");
+    struct Case
+    {
+        const char *what;
+        bool withDefaults;
+    };
+    for (const Case &c : {Case{"with installed data", true}, Case{"without", false}}) {
+        qputenv("HORIZEL_HOME", wanted.toUtf8());
+        qputenv("HORIZEL_DATA_DIR",
+                (c.withDefaults ? data() : data() + QStringLiteral("/not-installed")).toUtf8());
+        writeFile(data() + QStringLiteral("/Catalog/Radio.dat"), "default catalogue");
+        resetProgramFolderCache();
+        EXPECT_EQ(programFolder(), wanted) << c.what;
+        QString error;
+        EXPECT_FALSE(seedProgramFolder(&error)) << c.what;
+        EXPECT_TRUE(error.contains(wanted)) << c.what << ": " << error.toStdString();
+    }
+}

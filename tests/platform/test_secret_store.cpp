@@ -1,6 +1,7 @@
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -89,4 +90,31 @@ TEST(SecretStore, DamagedLinesAreSkipped)
     EXPECT_FALSE(readSecret(kApp, QStringLiteral("foo")).has_value()); // "Zm9v" is "foo"
     ASSERT_TRUE(storeSecret(kApp, QStringLiteral("more"), QStringLiteral("m")));
     EXPECT_EQ(readSecret(kApp, QStringLiteral("good")), QStringLiteral("ok"));
+}
+
+TEST(SecretStore, LooseFolderIsMadePrivateAndNothingIsLogged)
+{
+    const QString folder = QFileInfo(secretsFilePath(kApp)).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
+    const QString secret = QStringLiteral("TopSecret-4711");
+    const bool stored = storeSecret(kApp, QStringLiteral("pw"), secret);
+    const auto back = readSecret(kApp, QStringLiteral("pw"));
+    // A store that cannot be written fails quietly too: no secret in the reason.
+    setSettingsFolder(secretsFilePath(kApp) + QStringLiteral("/not-a-folder"));
+    const bool storedNowhere = storeSecret(kApp, QStringLiteral("pw"), secret);
+    setSettingsFolder({});
+    qInstallMessageHandler(previous);
+
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(back, secret);
+    EXPECT_FALSE(storedNowhere);
+    EXPECT_EQ(modeOf(folder), 0700);
+    for (const QString &line : logged)
+        EXPECT_FALSE(line.contains(secret)) << line.toStdString();
 }

@@ -254,3 +254,47 @@ TEST_F(SettingsTest, HandEditedListLineReadsAsItsText)
     EXPECT_EQ(GetSetting(kApp, QStringLiteral("Settings"), QStringLiteral("Plain")),
               QStringLiteral("text"));
 }
+
+TEST_F(SettingsTest, KeysWithoutASectionAreOneSectionOfTheirOwn)
+{
+    SaveSetting(kApp, QString(), QStringLiteral("Loose"), QStringLiteral("1"));
+    SaveSetting(kApp, QStringLiteral("General"), QStringLiteral("Named"), QStringLiteral("2"));
+    SaveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("Kept"), QStringLiteral("3"));
+    reopenFromDisk();
+    EXPECT_EQ(GetAllSettingKeys(kApp, QString()), QStringList{QStringLiteral("Loose")});
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("General"), QStringLiteral("Named")),
+              QStringLiteral("2"));
+
+    // Deleting the unnamed section takes its own keys only, never every section.
+    DeleteSetting(kApp, QString());
+    reopenFromDisk();
+    EXPECT_TRUE(GetAllSettingKeys(kApp, QString()).isEmpty());
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("General"), QStringLiteral("Named")),
+              QStringLiteral("2"));
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Settings"), QStringLiteral("Kept")),
+              QStringLiteral("3"));
+}
+
+TEST_F(SettingsTest, DamagedLinesDoNotCostTheGoodOnesWhenSaving)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Horizel1.ini"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Settings]\nLAT=38.4\nno equals sign here\n[Broken\nGarbage\x01\xff\xfe=1\n"
+            "[Observer]\nName=Green Bank\n");
+    f.close();
+    setSettingsFolder(dir.path());
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Settings"), QStringLiteral("LAT")),
+              QStringLiteral("38.4"));
+    SaveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("LONG"), QStringLiteral("79.8"));
+    SyncSettings(kApp);
+    setSettingsFolder(dir.path()); // read again from the file
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Settings"), QStringLiteral("LAT")),
+              QStringLiteral("38.4"));
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Settings"), QStringLiteral("LONG")),
+              QStringLiteral("79.8"));
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Observer"), QStringLiteral("Name")),
+              QStringLiteral("Green Bank"));
+}

@@ -45,6 +45,51 @@ TEST(UrlOpener, OnlyWebPagesAndExistingDocumentsMayBeOpened)
     }
 }
 
+TEST(UrlOpener, ProgramsWithoutTheExecuteBitAreRefusedToo)
+{
+    // The desktop runs these through an interpreter, Wine or Java, or installs them,
+    // whatever their mode bits say.
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"setup.exe", "MZ\x90\0", false},
+        {"SETUP.EXE", "MZ\x90\0", false},
+        {"install.msi", "x", false},
+        {"run.bat", "@echo off", false},
+        {"tool.jar", "PK\x03\x04", false},
+        {"Sky.AppImage", "x", false},
+        {"go.sh", "#!/bin/sh\necho hi\n", false},
+        {"noname",
+         QByteArray("\x7f"
+                    "ELF\x02\x01\x01\0",
+                    8) +
+             QByteArray(56, '\0'),
+         false},
+        {"app.flatpakref", "[Flatpak Ref]\nName=x\n", false},
+        {"Launch.DESKTOP", "[Desktop Entry]\n", false},
+        {"Crab.htm", "<html></html>", true},
+        {"news.txt", "Horizel news", true},
+        {"sky.pdf", "%PDF-1.4\n", true},
+        {"map.png", "\x89PNG\r\n\x1a\n", true},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QString why;
+        EXPECT_EQ(isSafeToOpen(QUrl::fromLocalFile(path), &why), c.allowed) << c.name;
+        EXPECT_EQ(why.isEmpty(), c.allowed) << c.name << ": " << why.toStdString();
+    }
+}
+
 TEST(UrlOpener, RecordingOpenerStandsInForTheDesktopAndGoesAway)
 {
     EXPECT_NE(dynamic_cast<DesktopUrlOpener *>(&urlOpener()), nullptr);

@@ -1,5 +1,6 @@
 #include "platform/Wait.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -134,5 +135,69 @@ TEST(Wait, RunawayNestingIsRefusedNotAStackOverflow)
     EXPECT_EQ(waitUntil(dive, 1000), WaitResult::Done);
     EXPECT_EQ(deepest, 64);
     EXPECT_TRUE(refusedSeen);
+    EXPECT_EQ(activeWaitDepth(), 0);
+}
+
+TEST(Wait, QuitDuringANestedWaitEndsItAndReachesTheMainLoop)
+{
+    WaitResult inner = WaitResult::Done;
+    WaitResult after = WaitResult::Done;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(5, [] { QCoreApplication::exit(7); });
+        inner = waitUntil([] { return false; }, 60000);
+        // A wait begun after the quit does not hold the program up either.
+        after = waitUntil([] { return false; }, 60000);
+    });
+    // If the wait swallowed the quit, this would never return.
+    EXPECT_EQ(QCoreApplication::exec(), 7);
+    EXPECT_EQ(inner, WaitResult::Aborted);
+    EXPECT_EQ(after, WaitResult::Aborted);
+    EXPECT_EQ(activeWaitDepth(), 0);
+    // Waits work again once the application runs on.
+    EXPECT_EQ(waitUntil([] { return true; }, 1000), WaitResult::Done);
+}
+
+TEST(Wait, IdleWaitDoesNotSpin)
+{
+    // With nothing happening, the condition is looked at on the poll and when the queue
+    // drains: a few times per poll interval, not thousands of times as a busy loop would.
+    int looks = 0;
+    EXPECT_EQ(waitUntil(
+                  [&] {
+                      ++looks;
+                      return false;
+                  },
+                  200, nullptr, nullptr, 10),
+              WaitResult::TimedOut);
+    EXPECT_LT(looks, 200) << "looks: " << looks;
+}
+
+TEST(Wait, OuterGuardDestroyedDuringAnInnerWaitIsNoticed)
+{
+    auto *window = new QObject;
+    WaitResult inner = WaitResult::TimedOut;
+    QTimer::singleShot(1, [&] {
+        QTimer::singleShot(5, window, [window] { delete window; });
+        inner = waitFor(40);
+    });
+    EXPECT_EQ(waitUntil([] { return false; }, 10000, nullptr, window), WaitResult::GuardGone);
+    EXPECT_EQ(inner, WaitResult::Done);
+}
+
+TEST(Wait, TimerFiredInsideAnInnerWaitStartsAThirdOne)
+{
+    std::vector<int> depths;
+    bool innermostDone = false;
+    QTimer::singleShot(1, [&] {
+        depths.push_back(activeWaitDepth());
+        QTimer::singleShot(1, [&] {
+            depths.push_back(activeWaitDepth());
+            QTimer::singleShot(5, [&] { innermostDone = true; });
+            waitUntil([&] { return innermostDone; }, 10000);
+        });
+        waitUntil([&] { return innermostDone; }, 10000);
+    });
+    EXPECT_EQ(waitUntil([&] { return innermostDone; }, 10000), WaitResult::Done);
+    EXPECT_EQ(depths, (std::vector<int>{1, 2}));
     EXPECT_EQ(activeWaitDepth(), 0);
 }
