@@ -167,11 +167,16 @@ void FormObserver::buildControls()
         buttons->addWidget(b);
     grid->addLayout(buttons, 8, 0, 1, 5);
 
-    // The city picker lies over the map while it is in use.
-    LBLRegions->setGeometry(WorldMap::kWidth - 330, 24, 160, 16);
-    ListRegions->setGeometry(WorldMap::kWidth - 330, 40, 160, 260);
-    LBLCities->setGeometry(WorldMap::kWidth - 166, 24, 160, 16);
-    ListCities->setGeometry(WorldMap::kWidth - 166, 40, 160, 260);
+    // The city picker lies over the map while it is in use. Region names are short; city
+    // lines carry the country (and often a state) too, so the city list gets the room.
+    constexpr int regionsWidth = 130;
+    constexpr int citiesWidth = 290;
+    constexpr int citiesLeft = WorldMap::kWidth - citiesWidth - 6;
+    constexpr int regionsLeft = citiesLeft - regionsWidth - 4;
+    LBLRegions->setGeometry(regionsLeft, 24, regionsWidth, 16);
+    ListRegions->setGeometry(regionsLeft, 40, regionsWidth, 260);
+    LBLCities->setGeometry(citiesLeft, 24, citiesWidth, 16);
+    ListCities->setGeometry(citiesLeft, 40, citiesWidth, 260);
     LBLRegions->setStyleSheet(QStringLiteral("color: white;"));
     LBLCities->setStyleSheet(QStringLiteral("color: white;"));
     closePicker();

@@ -3,6 +3,7 @@
 
 #include "astro/ModuleHorizel.h"
 #include "observer/FormObserver.h"
+#include "observer/WorldMap.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
@@ -10,10 +11,12 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
@@ -482,6 +485,29 @@ TEST_F(CityPickerTest, RegionsThenCitiesAreShown)
     ASSERT_EQ(form->ListCities->count(), 4);
     EXPECT_EQ(form->ListCities->item(0)->text(), QStringLiteral("<CANCEL>"));
     EXPECT_EQ(form->ListCities->item(3)->text(), QStringLiteral("<CANCEL>"));
+}
+
+TEST_F(CityPickerTest, ListsLieOnTheMapAndCityLinesFit)
+{
+    form->CmdCities_Click();
+    form->ListRegions->setCurrentRow(0);
+    form->ListRegions_Click();
+    const QRect regions = form->ListRegions->geometry();
+    const QRect cities = form->ListCities->geometry();
+    const QRect map(0, 0, WorldMap::kWidth, WorldMap::kHeight);
+    EXPECT_TRUE(map.contains(regions)) << "regions " << regions.x() << "," << regions.width();
+    EXPECT_TRUE(map.contains(cities)) << "cities " << cities.x() << "," << cities.width();
+    EXPECT_FALSE(regions.intersects(cities));
+    EXPECT_EQ(form->LBLCities->x(), cities.x());
+    EXPECT_EQ(form->LBLRegions->x(), regions.x());
+    // Ordinary "city, state, country" lines are read whole, without scrolling sideways.
+    const QFontMetrics fm(form->ListCities->font());
+    const int room = cities.width() - form->ListCities->verticalScrollBar()->sizeHint().width() - 8;
+    for (const char *line : {"Amsterdam, Netherlands", "Indianapolis, Indiana, United States",
+                             "Chagos, British Indian Ocean Territory"}) {
+        const int want = fm.horizontalAdvance(QString::fromLatin1(line));
+        EXPECT_LE(want, room) << line << ": text " << want << " px, room " << room << " px";
+    }
 }
 
 TEST_F(CityPickerTest, PickingACityFillsTheBoxes)
