@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -176,8 +177,11 @@ void FormMain::buildControls()
     SkyMap::configureDTPick(*DTPick);
     // The user's changes reach the map; the window's own updates of the picker do not.
     connect(DTPick, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!m_applying)
-            m_core->DTPick_Change(SkyMap::dtPickValue(*DTPick));
+        if (m_applying)
+            return;
+        m_core->DTPick_Change(SkyMap::dtPickValue(*DTPick));
+        // The picker already shows what the core now holds.
+        m_dtPickShown = m_core->controls.DTPick;
     });
     struct ToolButton
     {
@@ -217,6 +221,14 @@ void FormMain::buildControls()
     auto *observer = make<QLabel>("LBLObserver", m_client);
     observer->setContextMenuPolicy(Qt::PreventContextMenu);
     observer->installEventFilter(this);
+    // The designed 141 pixels hold the picker's date and time only in the font they were
+    // drawn for: the picker takes the size its text and arrows need in the screen font,
+    // and the rest of the tool row moves right by what it gained.
+    const QSize pickerNeeds = DTPick->sizeHint();
+    const QHash<QString, QRect> toolRow =
+        Layout::toolRowRects(pickerNeeds.width(), pickerNeeds.height());
+    for (auto it = toolRow.cbegin(); it != toolRow.cend(); ++it)
+        control(it.key())->setGeometry(it.value());
 
     // Telescope panel.
     FrameRot = make<QFrame>("FrameRot", m_client);
@@ -313,17 +325,25 @@ void FormMain::buildControls()
     }
     m_controls.remove(QString());
 
-    // Readouts.
-    int count = 0;
-    const Layout::Readout *list = Layout::readouts(&count);
-    for (int i = 0; i < count; ++i) {
-        const QString captionName = QStringLiteral("Label1_%1").arg(list[i].captionIndex);
+    // Readouts. The designed column widths fit the captions only in the font they were
+    // drawn for; here each column is as wide as its longest caption in the screen font.
+    const QFontMetrics captionFont(m_client->font());
+    std::array<int, 10> captionWidths{};
+    for (size_t i = 0; i < captionWidths.size(); ++i)
+        captionWidths[i] = captionFont.horizontalAdvance(m_core->controls.Label1[i]);
+    // The transit column's caption changes with the transit indicator option.
+    for (const QString &transit : {QStringLiteral("Transits At"), QStringLiteral("Transits In")})
+        captionWidths[5] = std::max(captionWidths[5], captionFont.horizontalAdvance(transit));
+    for (const Layout::Readout &r : Layout::fittedReadouts(captionWidths)) {
+        const QString captionName = QStringLiteral("Label1_%1").arg(r.captionIndex);
         auto *caption = new QLabel(m_client);
         caption->setObjectName(captionName);
-        caption->setGeometry(Layout::designRect(captionName));
+        const QRect designed = Layout::designRect(captionName);
+        caption->setGeometry(r.left, designed.top(), r.width, designed.height());
         m_controls.insert(captionName, caption);
-        Label1[static_cast<size_t>(list[i].captionIndex)] = caption;
-        auto *value = make<QLabel>(list[i].name, m_client);
+        Label1[static_cast<size_t>(r.captionIndex)] = caption;
+        auto *value = make<QLabel>(r.name, m_client);
+        value->setGeometry(r.left, value->y(), r.width, value->height());
         value->setFrameShape(QFrame::Panel);
         value->setFrameShadow(QFrame::Sunken);
     }
@@ -587,6 +607,12 @@ void FormMain::buildMenus()
             });
 
     QMenu *help = addMenu(nullptr, "mnuHelp", QStringLiteral("&Help"));
+    // The user's own news check: it always shows the news, from the local copy when the
+    // web has none, and never marks a news date as seen.
+    connect(addItem(help, "mnuCheckForUpdates", QStringLiteral("Check for Updates"), true),
+            &QAction::triggered, this, [this] { m_core->news().CheckForNews(1); });
+    connect(addItem(help, "mnuOnlineHelp", QStringLiteral("&Online Help"), true),
+            &QAction::triggered, this, [] { Web::OpenOnlineHelp(); });
     connect(addItem(help, "mnuAbout", QStringLiteral("&About"), true), &QAction::triggered, this,
             [this] { (new FormAbout(this))->show(); });
     // The display option commands of the View and Options menus.
@@ -742,8 +768,15 @@ void FormMain::applyControls()
             Label1[i]->setVisible(c.Label1Visible[i]);
         }
     }
-    if (c.DTPick.isValid())
+    // Every clock tick and every change of any control comes through here. Writing the
+    // picker's value throws away a half-typed field, so it is written only when the
+    // program's value has really moved, and not while the user is typing into it; a
+    // value held back then is shown once the picker loses the focus.
+    const bool editingPicker = c.DTPickEnabled && DTPick->hasFocus();
+    if (c.DTPick.isValid() && c.DTPick != m_dtPickShown && !editingPicker) {
         DTPick->setDateTime(c.DTPick);
+        m_dtPickShown = c.DTPick;
+    }
     DTPick->setEnabled(c.DTPickEnabled);
     setVisible("cmdUpdateSkyTime", c.cmdUpdateSkyTimeVisible);
     setText("cmdTime", c.cmdTime);
@@ -835,7 +868,8 @@ void FormMain::applyOptionChecks()
     }
     if (QAction *a = menuItem(QStringLiteral("mnuTransitsIn")))
         a->setEnabled(k.mnuTransitsInEnabled);
-    if (!k.DTPickFormat.isEmpty())
+    // Setting the format, even the same one, re-renders the picker and loses an edit.
+    if (!k.DTPickFormat.isEmpty() && k.DTPickFormat != DTPick->displayFormat())
         DTPick->setDisplayFormat(k.DTPickFormat);
     if (Label1[5] && !k.TransitCaption.isEmpty())
         Label1[5]->setText(k.TransitCaption);
@@ -1025,6 +1059,9 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
                 m_core->DTPick_KeyDown(key->key());
         }
     }
+    // A picker value held back while the user typed is shown once the typing is over.
+    if (watched == DTPick && event->type() == QEvent::FocusOut && !m_unloaded)
+        QMetaObject::invokeMethod(this, &FormMain::applyControls, Qt::QueuedConnection);
     if (watched == Slider1 && event->type() == QEvent::MouseButtonRelease && !m_unloaded) {
         // The slider has taken its value from the press and the moves already.
         m_sliderValueShown = Slider1->value();

@@ -4,6 +4,7 @@
 // it; the logic lives there.
 #include "window/FormMainCore.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -110,6 +111,8 @@ private:
     bool m_applying = false;
     // The slider value last taken from the core (or given to it by a release).
     int m_sliderValueShown = -1;
+    // The picker value last taken from the core (or typed by the user).
+    QDateTime m_dtPickShown;
 };
 
 } // namespace Horizel

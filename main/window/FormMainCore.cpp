@@ -386,6 +386,7 @@ void FormMainCore::Timer1_Timer()
         return;
     Timer1.stop();
     ++m_busyDepth;
+    const bool wasRealTime = views().current().RealTime != 0;
     const char *step = "connect";
     QString failure;
     try {
@@ -398,10 +399,15 @@ void FormMainCore::Timer1_Timer()
     if (!failure.isEmpty())
         controls.LBLStatus =
             QStringLiteral("Clock: %1 failed: %2").arg(QLatin1String(step), failure);
-    // A window that closed while the tick waited keeps its clock off and stays busy.
+    // A window that closed while the tick waited keeps its clock off and stays busy. So
+    // does a window switched to fixed time while the tick waited (in a redraw or the news
+    // check): its switch stopped a clock that the tick had already stopped, and the clock
+    // runs only in real time.
+    const bool switchedToFixed = wasRealTime && views().current().RealTime == 0;
     if (!s.Closing) {
         s.ClockBusy = false;
-        Timer1.start();
+        if (!switchedToFixed)
+            Timer1.start();
     }
     touch();
     leaveBusy();

@@ -1,5 +1,6 @@
 #include "window/Layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -91,6 +92,40 @@ const Readout *readouts(int *count)
 {
     *count = static_cast<int>(sizeof(kReadouts) / sizeof(kReadouts[0]));
     return kReadouts;
+}
+
+QHash<QString, QRect> toolRowRects(int pickerWidth, int pickerHeight)
+{
+    static const char *const kRightOfPicker[] = {
+        "cmdUpdateSkyTime", "cmdTime",     "cmdLocal",     "cmdConnectToScope", "cmdTelescope",
+        "cmdStopTracking",  "cmdUndo",     "cmdResetView", "cmdManualView",     "cmdBeamChar",
+        "cmdListScreen",    "cmdBeamList", "LBLObserver"};
+    QHash<QString, QRect> out;
+    QRect picker = designRect(QStringLiteral("DTPick"));
+    const int gained = std::max(0, pickerWidth - picker.width());
+    picker.setWidth(picker.width() + gained);
+    picker.setHeight(std::max(picker.height(), pickerHeight));
+    out.insert(QStringLiteral("DTPick"), picker);
+    for (const char *name : kRightOfPicker) {
+        const QString key = QString::fromLatin1(name);
+        out.insert(key, designRect(key).translated(gained, 0));
+    }
+    return out;
+}
+
+QList<Readout> fittedReadouts(const std::array<int, 10> &neededWidth)
+{
+    QList<Readout> out;
+    int shift = 0;
+    for (const Readout &r : kReadouts) {
+        Readout fitted = r;
+        fitted.left = r.left + shift;
+        const int needed = neededWidth[static_cast<size_t>(r.captionIndex)];
+        fitted.width = std::max(r.width, needed);
+        shift += fitted.width - r.width;
+        out.append(fitted);
+    }
+    return out;
 }
 
 int taskListRows(int rows)

@@ -4,8 +4,11 @@
 // positions are in the client area of their container (the panel's controls in the
 // panel's).
 #include <QHash>
+#include <QList>
 #include <QRect>
 #include <QString>
+
+#include <array>
 
 namespace Layout {
 
@@ -23,6 +26,16 @@ struct Readout
     int width;
 };
 const Readout *readouts(int *count);
+
+// The designed sizes assume the narrow 8-point font of the platform they were drawn for;
+// with a wider screen font the picker's time and some captions would be cut off. These
+// two widen a control to what its text needs (never below the designed size) and move
+// the controls to its right along by the same amount, so the gaps stay as designed.
+
+// Tool-row controls placed with the date picker `pickerWidth` x `pickerHeight` pixels.
+QHash<QString, QRect> toolRowRects(int pickerWidth, int pickerHeight);
+// The readouts with each column at least `neededWidth[captionIndex]` wide.
+QList<Readout> fittedReadouts(const std::array<int, 10> &neededWidth);
 
 struct Input
 {

@@ -168,7 +168,11 @@ public:
     void CheckForNews(int mode) override
     {
         m_calls.log.append(QStringLiteral("CheckForNews %1").arg(mode));
+        if (whileChecking)
+            whileChecking();
     }
+    // Runs inside the check, as the user's events do while it waits for the web.
+    std::function<void()> whileChecking;
 
 private:
     Calls &m_calls;
@@ -181,6 +185,7 @@ struct Fakes
     FakeMap *map = nullptr;
     FakeCatalog *catalog = nullptr;
     FakeTelescope *telescope = nullptr;
+    FakeNews *news = nullptr;
 
     WindowServicesFactory factory()
     {
@@ -197,7 +202,9 @@ struct Fakes
             telescope = t.get();
             s.telescope = std::move(t);
             s.observer = std::make_unique<FakeObserver>(calls, core);
-            s.news = std::make_unique<FakeNews>(calls);
+            auto n = std::make_unique<FakeNews>(calls);
+            news = n.get();
+            s.news = std::move(n);
             return s;
         };
     }

@@ -201,6 +201,29 @@ TEST_F(WindowClockTest, FixedTimeStopsTheRealTimeWork)
     EXPECT_GT(core->views().Views[0].ViewDate, date);
 }
 
+TEST_F(WindowClockTest, SwitchingToFixedTimeWhileATickWaitsLeavesTheClockOff)
+{
+    setSetting("AutoNews", "True");
+    auto core = start();
+    ASSERT_TRUE(core->Timer1.isActive());
+    // The first periodic refresh checks the news; the user switches to fixed time while
+    // that check waits for the web.
+    fakes.news->whileChecking = [&core] { core->mnuRealTime_Click(); };
+    core->state.UpdateCounter = core->state.settings.UpdateInterval;
+    tick(*core);
+    ASSERT_EQ(fakes.calls.count("CheckForNews 0"), 1);
+    EXPECT_FALSE(SkyMap::sharedState().RealTimeMode);
+    EXPECT_FALSE(core->Timer1.isActive()) << "the end of the tick does not restart the clock";
+    EXPECT_FALSE(core->state.ClockBusy);
+
+    // Back in real time, each tick restarts the clock as before.
+    fakes.news->whileChecking = {};
+    core->mnuRealTime_Click();
+    ASSERT_TRUE(core->Timer1.isActive());
+    tick(*core);
+    EXPECT_TRUE(core->Timer1.isActive());
+}
+
 TEST_F(WindowClockTest, AFailingStepDoesNotStopTheClock)
 {
     auto core = start();

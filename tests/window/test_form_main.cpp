@@ -6,12 +6,19 @@
 #include "window/OpenWindows.h"
 #include "window/StartUp.h"
 
+#include "platform/Internet.h"
 #include "platform/SettingsStore.h"
 #include "platform/UrlOpener.h"
+#include "web/FormHorizelNews.h"
+#include "web/News.h"
+#include "web/WebAddresses.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTimeEdit>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -20,6 +27,9 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace Horizel;
 
@@ -300,6 +310,79 @@ TEST_F(WindowFormMainTest, AboutFromTheMenuOpensAnotherWindowEachTime)
     EXPECT_EQ(OpenWindows::tags().count(QStringLiteral("About")), 2);
 }
 
+// A window on the given services, shown as open() shows it, without making them the
+// services of every later window.
+Horizel::FormMain *openOn(const WindowServicesFactory &factory)
+{
+    auto *w = new Horizel::FormMain(factory);
+    w->core().Form_Load();
+    w->applyControls();
+    w->show();
+    return w;
+}
+
+TEST_F(WindowFormMainTest, HelpMenuChecksForNewsOnRequestAndOpensTheOnlineHelp)
+{
+    Platform::RecordingUrlOpener opener;
+    Fakes fakes;
+    Horizel::FormMain *w = openOn(fakes.factory());
+    QMenu *help = w->findChild<QMenu *>(QStringLiteral("mnuHelp"));
+    ASSERT_NE(help, nullptr);
+    struct Item
+    {
+        const char *name;
+        const char *caption;
+    };
+    for (const Item &i : {Item{"mnuCheckForUpdates", "Check for Updates"},
+                          Item{"mnuOnlineHelp", "&Online Help"}, Item{"mnuAbout", "&About"}}) {
+        QAction *a = w->menuItem(QString::fromLatin1(i.name));
+        ASSERT_NE(a, nullptr) << i.name;
+        EXPECT_EQ(a->text().toStdString(), i.caption) << i.name;
+        EXPECT_TRUE(a->isEnabled()) << i.name;
+        EXPECT_TRUE(help->actions().contains(a)) << i.name << " is in the Help menu";
+    }
+
+    // The user's check: the news check in its asked-for mode, never the automatic one.
+    w->menuItem(QStringLiteral("mnuCheckForUpdates"))->trigger();
+    EXPECT_EQ(fakes.calls.count("CheckForNews 1"), 1) << fakes.calls.log.join(u',').toStdString();
+    EXPECT_EQ(fakes.calls.count("CheckForNews 0"), 0);
+
+    w->menuItem(QStringLiteral("mnuOnlineHelp"))->trigger();
+    ASSERT_EQ(opener.requested.size(), 1);
+    EXPECT_EQ(opener.requested[0], Web::OnlineHelpAddress());
+    EXPECT_EQ(opener.requested[0].scheme().toStdString(), "http");
+    EXPECT_EQ(opener.requested[0].path().toStdString(), "/horizel/help/horizel_help.htm");
+    delete w;
+}
+
+TEST_F(WindowFormMainTest, CheckForUpdatesOfflineShowsTheLocalCopyAndKeepsTheSeenDate)
+{
+    // The window's own news service; offline, so the check never reaches the web.
+    Platform::setOnlineOverride(false);
+    const QByteArray news = "Horizel News 2026-11-30\r\nNew pulsar list.\r\n"
+                            "Latest Horizel version: 0.0.1\r\n";
+    {
+        QFile file(Web::NewsFilePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(news);
+    }
+    Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("AutoNews"),
+                          QStringLiteral("False"));
+    Horizel::FormMain *w = openOn([](FormMainCore &) { return WindowServices{}; });
+    w->menuItem(QStringLiteral("mnuCheckForUpdates"))->trigger();
+    FormHorizelNews *shown = FormHorizelNews::existing();
+    Platform::setOnlineOverride(std::nullopt);
+    ASSERT_NE(shown, nullptr) << "the user's check shows the local copy";
+    EXPECT_EQ(shown->windowTitle().toStdString(), "Horizel News - Local Disk Version");
+    EXPECT_TRUE(shown->newsText().startsWith(QString::fromLatin1(news)));
+    EXPECT_EQ(Platform::GetSetting(StartUp::kApp, StartUp::kSettings,
+                                   QStringLiteral("LastNewsDate"), QStringLiteral("unset"))
+                  .toStdString(),
+              "unset")
+        << "only the automatic check marks a news date as seen";
+    delete shown;
+}
+
 TEST_F(WindowFormMainTest, OptionCommandsReachTheReadouts)
 {
     Horizel::FormMain *w = Horizel::FormMain::open();
@@ -416,4 +499,74 @@ TEST_F(WindowFormMainTest, AWindowClosedWhileTheFirstClosesTheOthersIsPassedOver
     settle();
     EXPECT_TRUE(secondGuard.isNull());
     EXPECT_TRUE(OpenWindows::list().isEmpty());
+}
+
+TEST_F(WindowFormMainTest, PickerTimeAndReadoutCaptionsFitTheirPlaces)
+{
+    Horizel::FormMain *w = openOn([](FormMainCore &) { return WindowServices{}; });
+    clock.advanceSecs(1);
+    w->core().Timer1_Timer();
+    w->layoutPass();
+
+    // The picker's whole date and time fits the text area left of its arrows.
+    auto *pick = qobject_cast<QDateTimeEdit *>(w->control(QStringLiteral("DTPick")));
+    ASSERT_NE(pick, nullptr);
+    auto *text = pick->findChild<QLineEdit *>();
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(pick->text().size(), 21) << pick->text().toStdString();
+    // QLineEdit keeps 2 pixels free on each side of its text.
+    EXPECT_LE(text->fontMetrics().horizontalAdvance(pick->text()) + 4, text->contentsRect().width())
+        << "picker " << pick->width() << " px, text area " << text->contentsRect().width();
+    EXPECT_GE(pick->width(), pick->sizeHint().width());
+    // The tool row still runs left to right without overlapping.
+    const char *row[] = {
+        "DTPick",       "cmdUpdateSkyTime", "cmdTime",     "cmdLocal",     "cmdConnectToScope",
+        "cmdTelescope", "cmdStopTracking",  "cmdUndo",     "cmdResetView", "cmdManualView",
+        "cmdBeamChar",  "cmdListScreen",    "cmdBeamList", "LBLObserver"};
+    for (size_t i = 1; i < std::size(row); ++i) {
+        const QRect before = w->control(QString::fromLatin1(row[i - 1]))->geometry();
+        const QRect after = w->control(QString::fromLatin1(row[i]))->geometry();
+        // The update button, placed 7 pixels right of the picker, overlaps the time
+        // button by 2 pixels in the designed layout already.
+        const int designedOverlap = QLatin1String(row[i]) == QLatin1String("cmdTime") ? 2 : 0;
+        EXPECT_LT(before.right() - designedOverlap, after.left())
+            << row[i - 1] << " runs into " << row[i];
+    }
+
+    // Each readout caption fits its column, and no column runs into the next.
+    auto checkCaptions = [w] {
+        QList<QLabel *> captions;
+        for (int i = 0; i < 10; ++i) {
+            auto *caption = qobject_cast<QLabel *>(w->control(QStringLiteral("Label1_%1").arg(i)));
+            ASSERT_NE(caption, nullptr) << i;
+            EXPECT_LE(caption->fontMetrics().horizontalAdvance(caption->text()), caption->width())
+                << '"' << caption->text().toStdString() << "\" is cut off";
+            captions.append(caption);
+        }
+        std::sort(captions.begin(), captions.end(),
+                  [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+        for (qsizetype i = 1; i < captions.size(); ++i)
+            EXPECT_LT(captions[i - 1]->geometry().right(), captions[i]->x())
+                << captions[i - 1]->text().toStdString() << " runs into "
+                << captions[i]->text().toStdString();
+    };
+    checkCaptions();
+    EXPECT_EQ(qobject_cast<QLabel *>(w->control(QStringLiteral("Label1_1")))->text().toStdString(),
+              "Declination");
+    // The transit column's other captions fit as well.
+    w->menuItem(QStringLiteral("mnuTransitsAt"))->trigger();
+    checkCaptions();
+    w->menuItem(QStringLiteral("mnuTransitsIn"))->trigger();
+    checkCaptions();
+    // Every value sits under its caption, as wide as it.
+    for (const char *value : {"LBLRA", "LBLDEC", "LBLAlt", "LBLAZ", "LBLlmst"}) {
+        const QRect v = w->control(QString::fromLatin1(value))->geometry();
+        bool under = false;
+        for (int i = 0; i < 10; ++i) {
+            const QRect c = w->control(QStringLiteral("Label1_%1").arg(i))->geometry();
+            under = under || (c.left() == v.left() && c.width() == v.width());
+        }
+        EXPECT_TRUE(under) << value;
+    }
+    delete w;
 }

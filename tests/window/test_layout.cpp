@@ -143,3 +143,60 @@ TEST(WindowLayout, NarrowWindowGivesThePositiveStatusWidth)
     const Result r = layoutPass(window(640, 400));
     EXPECT_EQ(r.rects.value("LBLStatus").width(), std::abs(7 + 610 - 664 - 7));
 }
+
+TEST(WindowLayout, AWiderPickerMovesTheRestOfTheToolRowAlong)
+{
+    struct Case
+    {
+        int pickerWidth, pickerHeight;
+        int wantWidth, wantHeight, shift;
+    };
+    // The designed 141 x 21 is the least the picker gets.
+    const Case cases[] = {{100, 18, 141, 21, 0},
+                          {141, 21, 141, 21, 0},
+                          {151, 23, 151, 23, 10},
+                          {180, 21, 180, 21, 39}};
+    for (const Case &c : cases) {
+        const QHash<QString, QRect> r = toolRowRects(c.pickerWidth, c.pickerHeight);
+        const QRect picker = r.value("DTPick");
+        EXPECT_EQ(picker.topLeft(), designRect("DTPick").topLeft()) << c.pickerWidth;
+        EXPECT_EQ(picker.width(), c.wantWidth) << c.pickerWidth;
+        EXPECT_EQ(picker.height(), c.wantHeight) << c.pickerWidth;
+        for (const char *name :
+             {"cmdUpdateSkyTime", "cmdTime", "cmdLocal", "cmdUndo", "cmdBeamList", "LBLObserver"}) {
+            EXPECT_EQ(r.value(name), designRect(name).translated(c.shift, 0))
+                << name << " with a picker " << c.pickerWidth << " wide";
+        }
+    }
+}
+
+TEST(WindowLayout, ReadoutColumnsWidenForTheirCaptionsAndKeepTheirGaps)
+{
+    int count = 0;
+    const Readout *designed = readouts(&count);
+    // Needing less than designed changes nothing.
+    std::array<int, 10> narrow{};
+    narrow.fill(10);
+    const QList<Readout> same = fittedReadouts(narrow);
+    ASSERT_EQ(same.size(), count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(same[i].left, designed[i].left) << designed[i].name;
+        EXPECT_EQ(same[i].width, designed[i].width) << designed[i].name;
+    }
+    // "Declination" (caption 1) needing 66 pixels where 58 were designed: its column
+    // widens by 8 and every column right of it moves 8 along.
+    std::array<int, 10> wide = narrow;
+    wide[1] = 66;
+    const QList<Readout> fitted = fittedReadouts(wide);
+    for (int i = 0; i < count; ++i) {
+        const int shift = designed[i].left > designed[1].left ? 8 : 0;
+        EXPECT_EQ(fitted[i].left, designed[i].left + shift) << designed[i].name;
+        EXPECT_EQ(fitted[i].width, designed[i].captionIndex == 1 ? 66 : designed[i].width)
+            << designed[i].name;
+        if (i > 0) {
+            EXPECT_EQ(fitted[i].left - (fitted[i - 1].left + fitted[i - 1].width),
+                      designed[i].left - (designed[i - 1].left + designed[i - 1].width))
+                << "gap before " << designed[i].name;
+        }
+    }
+}

@@ -23,10 +23,12 @@
 #include "skymap/Pic1Widget.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 
 #include <cmath>
 #include <stdexcept>
@@ -554,3 +556,83 @@ TEST_F(SkyWiringTest, ToolTableDrivesTheHorizonSwitch)
 }
 
 } // namespace
+
+TEST_F(SkyWiringTest, TypingIntoThePickerInFixedTimeReachesTheView)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    QPointer<Horizel::FormMain> guard(w);
+    QApplication::setActiveWindow(w);
+    FormMainCore &core = w->core();
+    const SkyMap::MapView &map = sky(core).mapView();
+    auto *pick = qobject_cast<QDateTimeEdit *>(w->control(QStringLiteral("DTPick")));
+    ASSERT_NE(pick, nullptr);
+    auto tick = [&] {
+        clock.advanceSecs(1);
+        core.Timer1_Timer();
+    };
+    auto pickerDate = [&] { return DateTimeValue::toQDateTime(map.controls().DTPickValue); };
+    auto at = [](int y, int mo, int d) {
+        return QDateTime(QDate(y, mo, d), QTime(20, 0, 1), Qt::UTC);
+    };
+    tick();
+    ASSERT_EQ(pick->text().toStdString(), "12/14/2026   20:00:01");
+    EXPECT_FALSE(pick->isEnabled()) << "real time: the clock owns the picker";
+
+    QTest::mouseClick(w->control(QStringLiteral("cmdTime")), Qt::LeftButton);
+    ASSERT_EQ(core.controls.cmdTime, QStringLiteral("Fixed Time"));
+    ASSERT_TRUE(pick->isEnabled());
+    pick->setFocus();
+    ASSERT_TRUE(pick->hasFocus());
+
+    // A step with the arrow key (December steps down: the month does not wrap).
+    QTest::keyClick(pick, Qt::Key_Down);
+    EXPECT_EQ(pickerDate(), at(2026, 11, 14));
+    tick();
+    EXPECT_EQ(pick->text().toStdString(), "11/14/2026   20:00:01");
+
+    // Typing a year digit by digit, with the clock ticking between the keys: a half-typed
+    // field survives the tick.
+    pick->setSelectedSection(QDateTimeEdit::YearSection);
+    QTest::keyClick(pick, Qt::Key_2);
+    tick();
+    EXPECT_EQ(pick->text().toStdString(), "11/14/2   20:00:01");
+    QTest::keyClicks(pick, QStringLiteral("02"));
+    tick();
+    QTest::keyClick(pick, Qt::Key_7);
+    tick();
+    EXPECT_EQ(pick->text().toStdString(), "11/14/2027   20:00:01");
+    EXPECT_EQ(pickerDate(), at(2027, 11, 14));
+    pick->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(pick, QStringLiteral("03"));
+    tick();
+    EXPECT_EQ(pickerDate(), at(2027, 11, 3));
+    EXPECT_NEAR(core.views().current().ViewDate, DateTimeValue::fromQDateTime(at(2026, 12, 14)),
+                1e-9)
+        << "the view keeps its time until the picked one is applied";
+
+    // Enter applies it: the view's date and its sidereal time.
+    QTest::keyClick(pick, Qt::Key_Return);
+    const double want = DateTimeValue::fromQDateTime(at(2027, 11, 3));
+    const ViewRecord &view = core.views().current();
+    EXPECT_NEAR(view.ViewDate, want, 1e-9)
+        << "want " << at(2027, 11, 3).toString().toStdString() << " got "
+        << DateTimeValue::toQDateTime(view.ViewDate).toString().toStdString();
+    EXPECT_NEAR(view.LMST, ModuleHorizel::CalcLST(want, view.Longitude), 1e-9);
+    EXPECT_EQ(pick->text().toStdString(), "11/03/2027   20:00:01");
+
+    // A time the program sets while the user is not in the picker still shows there.
+    w->control(QStringLiteral("Pic1"))->setFocus();
+    sky(core).mapView().RemoteUpdate(DateTimeValue::fromQDateTime(at(2025, 6, 1)));
+    EXPECT_EQ(pick->text().toStdString(), "06/01/2025   20:00:01");
+    // And back in real time the clock writes the present time into it again.
+    QTest::mouseClick(w->control(QStringLiteral("cmdTime")), Qt::LeftButton);
+    tick();
+    EXPECT_FALSE(pick->isEnabled());
+    EXPECT_EQ(pick->text().toStdString(),
+              DateTimeValue::toQDateTime(core.views().current().ViewDate)
+                  .toString(QStringLiteral("MM/dd/yyyy   HH:mm:ss"))
+                  .toStdString());
+    EXPECT_GT(core.views().current().ViewDate, DateTimeValue::fromQDateTime(at(2026, 12, 14)));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
