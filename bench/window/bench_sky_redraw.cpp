@@ -12,8 +12,8 @@
 #include "platform/SettingsStore.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
+
+#include "BenchEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,38 +21,7 @@
 
 namespace {
 
-// The application and an isolated home, made once for the whole run.
-struct Environment
-{
-    Environment()
-    {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        const QByteArray root = home.path().toUtf8();
-        for (const char *sub : {"/config", "/data", "/horizel", "/run"})
-            QDir().mkpath(QString::fromUtf8(root + sub));
-        qputenv("XDG_CONFIG_HOME", root + "/config");
-        qputenv("XDG_DATA_HOME", root + "/data");
-        qputenv("XDG_RUNTIME_DIR", root + "/run");
-        qputenv("HORIZEL_HOME", root + "/horizel");
-        app = new QApplication(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Horizel1"));
-        QApplication::setQuitOnLastWindowClosed(false);
-        // No web: the pulsar catalogue's version check finds no network.
-        Platform::setOnlineOverride(false);
-    }
-    QTemporaryDir home;
-    int argc = 1;
-    char name[20] = "bench_sky_redraw";
-    char *argv[2] = {name, nullptr};
-    QApplication *app = nullptr;
-};
-
-Environment &environment()
-{
-    static Environment env;
-    return env;
-}
+using BenchWindow::environment;
 
 void setSetting(const char *key, const char *value)
 {
