@@ -392,7 +392,10 @@ void FormMain::buildControls()
     button("cmdResetView")->setEnabled(!noMap);
     button("cmdBeamChar")->setEnabled(!noMap);
     button("cmdListScreen")->setEnabled(!isPending<PendingInfoService>(m_core->info()));
-    button("cmdBeamList")->setEnabled(!isPending<PendingCatalogService>(m_core->catalog()));
+    // The sky window's catalogues cannot list the sources in the beam yet either.
+    const bool listsBeam = !isPending<PendingCatalogService>(m_core->catalog()) &&
+                           !dynamic_cast<SkyCatalogService *>(&m_core->catalog());
+    button("cmdBeamList")->setEnabled(listsBeam);
     const bool noTelescope = isPending<PendingTelescopeService>(m_core->telescope());
     button("cmdConnectToScope")->setEnabled(!noTelescope);
     button("cmdStopTracking")->setEnabled(!noTelescope);
