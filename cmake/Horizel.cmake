@@ -68,10 +68,11 @@ function(horizel_add_library name)
   horizel_warnings(${name})
 endfunction()
 
-# horizel_add_test(NAME SOURCES ... LIBS ...)
-# One GoogleTest executable; each case runs as its own CTest test, in its own
-# process, with its own temporary program folder and settings (see tests/support,
-# which also points HORIZEL_DATA_DIR and HORIZEL_BIN_DIR into this build tree).
+# horizel_add_test(NAME SOURCES ... LIBS ... [TIMEOUT seconds])
+# One GoogleTest executable, run by CTest as one test: all its cases in one process,
+# each case with its own temporary home, program folder and settings (see
+# tests/support, which also points HORIZEL_DATA_DIR and HORIZEL_BIN_DIR into this
+# build tree). Run one case by hand with --gtest_filter.
 function(horizel_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   horizel_existing_sources(ARG_SOURCES ${ARG_SOURCES})
@@ -80,13 +81,11 @@ function(horizel_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   horizel_warnings(${name})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+    set(ARG_TIMEOUT 600)
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                       ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
 
 # horizel_add_bench(NAME SOURCES ... LIBS ...)

@@ -1,41 +1,103 @@
 // Entry point of every test executable.
 //
-// Each test process gets a fresh temporary home: the program folder, the settings
-// store and every XDG location point into it, so no test ever reads or writes
-// the user's real settings or data. A QApplication exists for the whole run,
-// on the offscreen platform unless the caller chose another.
+// All cases of one test executable run in one process, but each case gets a fresh
+// temporary home: the program folder, the settings store and every XDG location point
+// into it, so no case ever reads or writes the user's real settings or data, nor what
+// an earlier case left behind. A QApplication exists for the whole run, on the
+// offscreen platform unless the caller chose another.
+#include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
+
 #include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Points HOME, the XDG folders and HORIZEL_HOME into a new temporary folder.
+class FreshHome
+{
+public:
+    bool valid() const { return m_dir.isValid(); }
+
+    void enter()
+    {
+        const QByteArray root = QDir(m_dir.path()).absolutePath().toUtf8();
+        auto setPath = [&](const char *name, const char *sub) {
+            const QByteArray path = root + sub;
+            QDir().mkpath(QString::fromUtf8(path));
+            qputenv(name, path);
+        };
+        setPath("HOME", "/home");
+        setPath("XDG_CONFIG_HOME", "/home/.config");
+        setPath("XDG_DATA_HOME", "/home/.local/share");
+        setPath("XDG_CACHE_HOME", "/home/.cache");
+        setPath("XDG_RUNTIME_DIR", "/run");
+        setPath("HORIZEL_HOME", "/horizel");
+        QFile::setPermissions(QString::fromUtf8(root + "/run"), QFileDevice::ReadOwner |
+                                                                   QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner);
+        // Forget the locations the platform layer cached from the previous home.
+        Platform::setSettingsFolder(QString());
+        Platform::resetProgramFolderCache();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Gives every test case its own home and puts back what a case may have changed
+// process-wide (the default locale, windows left open).
+class PerTestIsolation : public testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const testing::TestInfo &) override
+    {
+        m_locale = QLocale();
+        m_home = std::make_unique<FreshHome>();
+        if (m_home->valid())
+            m_home->enter();
+    }
+
+    void OnTestEnd(const testing::TestInfo &) override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible())
+                w->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QLocale::setDefault(m_locale);
+        // Settings still open on the old home go to disk before the folder is removed.
+        Platform::setSettingsFolder(QString());
+        m_home.reset();
+    }
+
+private:
+    std::unique_ptr<FreshHome> m_home;
+    QLocale m_locale;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
 
-    QTemporaryDir home;
-    if (!home.isValid())
+    // A home for what happens outside any test case (the application's start-up).
+    FreshHome home;
+    if (!home.valid())
         return 2;
-    const QByteArray root = QDir(home.path()).absolutePath().toUtf8();
-    auto setPath = [&](const char *name, const char *sub) {
-        const QByteArray path = root + sub;
-        QDir().mkpath(QString::fromUtf8(path));
-        qputenv(name, path);
-    };
-    setPath("HOME", "/home");
-    setPath("XDG_CONFIG_HOME", "/home/.config");
-    setPath("XDG_DATA_HOME", "/home/.local/share");
-    setPath("XDG_CACHE_HOME", "/home/.cache");
-    setPath("XDG_RUNTIME_DIR", "/run");
-    setPath("HORIZEL_HOME", "/horizel");
-    QFile::setPermissions(QString::fromUtf8(root + "/run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    home.enter();
     // The default data and the programs of this build tree, unless the caller chose others.
     if (qEnvironmentVariableIsEmpty("HORIZEL_DATA_DIR"))
         qputenv("HORIZEL_DATA_DIR", HORIZEL_TEST_DATA_DIR);
@@ -46,5 +108,6 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Horizel1"));
+    testing::UnitTest::GetInstance()->listeners().Append(new PerTestIsolation);
     return RUN_ALL_TESTS();
 }

@@ -421,6 +421,8 @@ TEST_F(WindowFormMainTest, ObserverLabelOffersTheWebMapOfTheViewsPlace)
     QAction *map = w->menuItem(QStringLiteral("mnuGoogleMap"));
     EXPECT_EQ(map->text(), QStringLiteral("Google Map"));
     menu->hide();
+    // Let go of the button, so later cases start with no button held.
+    QTest::mouseRelease(label, Qt::RightButton);
     map->trigger();
     ASSERT_EQ(opener.requested.size(), 1);
     EXPECT_TRUE(opener.requested[0].toString().contains(QStringLiteral("38.4")))
