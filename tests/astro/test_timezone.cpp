@@ -2,60 +2,29 @@
 // checks run in a child copy of this executable started under a chosen TZ.
 #include "astro/ModuleHorizel.h"
 
-#include <QCoreApplication>
+#include "ChildCase.h"
+
 #include <QDateTime>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr const char *kChildFlag = "HORIZEL_TZ_CHILD";
-
 QDateTime utc(int y, int mo, int d, int h, int mi)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone::utc());
 }
 
-// Runs the named child case with TZ set; returns its exit code and output.
-int runChild(const QString &zone, const QString &testName, QString &output)
+bool inChild()
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TZ"), zone);
-    env.insert(QString::fromLatin1(kChildFlag), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=TimeZoneChild.") + testName});
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        child.waitForFinished();
-        output = QStringLiteral("child timed out");
-        return -1;
-    }
-    output = QString::fromLocal8Bit(child.readAll());
-    if (child.exitStatus() != QProcess::NormalExit)
-        return -2;
-    return child.exitCode();
+    return ChildCase::inChildCase();
 }
 
 void expectChildPasses(const char *zone, const char *testName)
 {
-    QString output;
-    const int code = runChild(QString::fromLatin1(zone), QString::fromLatin1(testName), output);
-    EXPECT_EQ(code, 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test")))
-        << "the child case did not run:\n"
-        << output.toStdString();
-    EXPECT_FALSE(output.contains(QStringLiteral("SKIPPED"))) << output.toStdString();
-}
-
-bool inChild()
-{
-    return qEnvironmentVariableIsSet(kChildFlag);
+    ChildCase::expectChildPasses(QStringLiteral("TimeZoneChild.") + QString::fromLatin1(testName),
+                                 {{QStringLiteral("TZ"), QString::fromLatin1(zone)}});
 }
 
 TEST(TimeZoneChild, NewYork)
