@@ -131,8 +131,14 @@ bool DriverLink::start(const QString &driverName, const QStringList &arguments, 
             *error = why;
         return false;
     };
-    if (m_process)
+    if (m_process && m_process->state() != QProcess::NotRunning)
         return fail(QStringLiteral("A driver program is already running on this link."));
+    if (m_process) {
+        // A driver that has ended (crashed) and was never shut down: it is reaped already.
+        m_process->disconnect(this);
+        m_process->deleteLater();
+        m_process = nullptr;
+    }
 
     QString name = driverName;
     if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))

@@ -264,7 +264,9 @@ TEST_F(DriverLinkTest, ACrashedDriverIsReportedAndTheNextCallFailsCleanly)
     EXPECT_EQ(next.errorNumber, kErrDriverGone);
     EXPECT_TRUE(Platform::waitUntil([&] { return processGone(pid); }, 5000) ==
                 Platform::WaitResult::Done);
-    link.shutDown(); // harmless on a dead link
+    // The link starts a new driver, whether or not the dead one was shut down first.
+    start();
+    EXPECT_TRUE(link.get(QStringLiteral("Identity")).ok);
 }
 
 TEST_F(DriverLinkTest, ASilentDriverHitsTheDeadlineAndTheLinkGoesOn)
@@ -440,6 +442,28 @@ TEST(DriverLinkStart, AFileThatIsNoProgramDoesNotStart)
         error,
         QStringLiteral("The driver program %1 is not an executable file.").arg(plain.fileName()));
     qputenv("HORIZEL_BIN_DIR", savedBin);
+}
+
+TEST_F(DriverLinkTest, APositionReportedWhileThePreviousIsPassedOnIsNotLost)
+{
+    // As the control point passes positions on: the pass yields (here: it reads the driver,
+    // whose answer reports a newer position nested inside the pass).
+    start();
+    giveHandles();
+    QStringList passed;
+    bool first = true;
+    Platform::ReportPasser passer([&](const QString &text) {
+        passed.append(text);
+        if (first) {
+            first = false;
+            ASSERT_TRUE(link.call(QStringLiteral("AcceptMsg"), {QStringLiteral("AZ 2")}).ok);
+        }
+    });
+    QObject::connect(link.receiver(ReportChannel::AZ), &Platform::ReportReceiver::reported,
+                     [&](const QString &text) { passer.offer(text); });
+    ASSERT_TRUE(link.call(QStringLiteral("AcceptMsg"), {QStringLiteral("AZ 1")}).ok);
+    EXPECT_EQ(passed, (QStringList{QStringLiteral(" 1"), QStringLiteral(" 2")}));
+    EXPECT_EQ(link.receiver(ReportChannel::AZ)->count(), 2u);
 }
 
 TEST(ReportPasser, TheNewestReportIsPassedOnAfterABusyPass)
