@@ -14,7 +14,6 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -86,9 +85,12 @@ public:
     static bool isBareDriverName(const QString &driverName);
 
     // Starts the driver program `driverName` (a bare name, looked up in driverFolder())
-    // with the arguments as they stand, never through a shell. False, with a clear
-    // `error`, when the name is not bare, the program is missing or not executable, it
-    // cannot be started, or a driver is already running on this link.
+    // with the arguments as they stand, never through a shell, and returns once it runs
+    // (no nested wait). False, with a clear `error`, when the name is not bare, the
+    // program is missing or not executable, it cannot be started, or a driver is already
+    // running on this link. The driver is told to end when the thread that started it
+    // ends (the kernel's parent-death signal follows that thread): start drivers from the
+    // main thread.
     bool start(const QString &driverName, const QStringList &arguments = {},
                QString *error = nullptr);
     bool isRunning() const;
