@@ -124,18 +124,22 @@ void DriverRuntime::onSignal()
 
 void DriverRuntime::processLines()
 {
+    // One request per event: the rest are left to the next event, posted before this
+    // request runs, so that when it waits (a move, a read) the requests that arrived with
+    // it are served inside that wait rather than behind it.
     QByteArray line;
-    for (;;) {
-        const LineSplitter::Next next = m_splitter.next(&line);
-        if (next == LineSplitter::Next::Nothing)
-            break;
-        if (next == LineSplitter::Next::Overlong)
-            qWarning("driver link: a request longer than %d bytes was dropped", kMaxLineBytes);
-        else
-            handleRequest(line);
+    LineSplitter::Next next = m_splitter.next(&line);
+    while (next == LineSplitter::Next::Overlong) {
+        qWarning("driver link: a request longer than %d bytes was dropped", kMaxLineBytes);
+        next = m_splitter.next(&line);
     }
-    if (m_eof)
-        hostGone();
+    if (next == LineSplitter::Next::Nothing) {
+        if (m_eof)
+            hostGone();
+        return;
+    }
+    QMetaObject::invokeMethod(this, &DriverRuntime::processLines, Qt::QueuedConnection);
+    handleRequest(line);
 }
 
 void DriverRuntime::handleRequest(const QByteArray &line)

@@ -304,10 +304,33 @@ DriverResult DriverLink::request(Kind kind, const QString &member, const QVarian
 
 void DriverLink::onReadable()
 {
-    drain();
+    if (!m_process)
+        return;
+    const QByteArray bytes = m_process->readAllStandardOutput();
+    if (!bytes.isEmpty())
+        m_splitter.feed(bytes);
+    handleNextLine();
 }
 
-void DriverLink::drain()
+bool DriverLink::handleNextLine()
+{
+    QByteArray line;
+    const LineSplitter::Next next = m_splitter.next(&line);
+    if (next == LineSplitter::Next::Nothing)
+        return false;
+    // One line per event, the next one posted before this one is handled: when a report
+    // handler waits, the lines that came with its report are handled inside that wait
+    // (as reports arriving at any time are), not held back behind it.
+    QMetaObject::invokeMethod(this, &DriverLink::handleNextLine, Qt::QueuedConnection);
+    if (next == LineSplitter::Next::Overlong)
+        protocolProblem(
+            QStringLiteral("a line longer than %1 bytes was dropped").arg(kMaxLineBytes));
+    else
+        handleLine(line);
+    return true;
+}
+
+void DriverLink::drainAll()
 {
     if (!m_process)
         return;
@@ -315,19 +338,7 @@ void DriverLink::drain()
     if (!bytes.isEmpty())
         m_splitter.feed(bytes);
     QPointer<DriverLink> self(this);
-    QByteArray line;
-    for (;;) {
-        const LineSplitter::Next next = m_splitter.next(&line);
-        if (next == LineSplitter::Next::Nothing)
-            break;
-        if (next == LineSplitter::Next::Overlong)
-            protocolProblem(
-                QStringLiteral("a line longer than %1 bytes was dropped").arg(kMaxLineBytes));
-        else
-            handleLine(line);
-        // A handler may have ended the link or the link's owner.
-        if (!self || !m_process)
-            return;
+    while (self && m_process && handleNextLine()) {
     }
 }
 
@@ -426,7 +437,7 @@ void DriverLink::reportStatus(const QString &text)
 void DriverLink::onFinished(int exitCode, int exitStatus)
 {
     // Lines written before the end still count: a reply, then an exit.
-    drain();
+    drainAll();
     if (!m_process)
         return;
     const bool expected = m_shuttingDown;

@@ -149,7 +149,8 @@ private:
                          const QVariantList &values, int timeoutMs);
     void onReadable();
     void onFinished(int exitCode, int exitStatus);
-    void drain();
+    bool handleNextLine();
+    void drainAll();
     void handleLine(const QByteArray &line);
     void settle(quint32 id, const DriverResult &result);
     void failAllPending(int number, const QString &text);

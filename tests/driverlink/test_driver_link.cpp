@@ -202,6 +202,23 @@ TEST_F(DriverLinkTest, AHandlerCallsTheDriverAgainWhileItIsInsideACall)
     EXPECT_TRUE(events.contains(at(ReportChannel::AZ, " 42")));
 }
 
+TEST_F(DriverLinkTest, ReportsKeepArrivingWhileAHandlerWaits)
+{
+    // Two reports written back to back; the handler of the first waits for the second.
+    start(
+        {QStringLiteral("report:Park:STATUS:first"), QStringLiteral("report:Park:STATUS:second")});
+    giveHandles();
+    Platform::WaitResult waited = Platform::WaitResult::TimedOut;
+    Platform::ReportReceiver *status = link.receiver(ReportChannel::Status);
+    QObject::connect(status, &Platform::ReportReceiver::reported, [&](const QString &text) {
+        if (text == QLatin1String("first"))
+            waited = Platform::waitUntil([&] { return status->text() == QLatin1String("second"); },
+                                         5000);
+    });
+    ASSERT_TRUE(link.call(QStringLiteral("Park")).ok);
+    EXPECT_EQ(waited, Platform::WaitResult::Done);
+}
+
 TEST_F(DriverLinkTest, AStopDuringAMoveThatNeverEndsHaltsIt)
 {
     start({QStringLiteral("movetime:never")});
@@ -348,6 +365,19 @@ TEST(DriverLinkEnd, ADriverWhoseHostHasGoneStopsItsDeviceAndExits)
     ASSERT_TRUE(driver.waitForFinished(10000));
     EXPECT_EQ(driver.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(driver.exitCode(), 0);
+}
+
+TEST(DriverLinkEnd, RequestsThatArriveTogetherAreServedWhileTheFirstWaits)
+{
+    // Two requests in one write: the first never answers, the second is answered anyway.
+    QProcess driver;
+    driver.start(DriverLink::driverProgramPath(kFake), {QStringLiteral("silent:Park")});
+    ASSERT_TRUE(driver.waitForStarted(10000));
+    driver.write("C 1 Park\nG 2 Identity\n");
+    ASSERT_TRUE(driver.waitForReadyRead(10000));
+    EXPECT_EQ(driver.readLine(), QByteArray("R 2 sFAKE\\s01.00.000\n"));
+    driver.closeWriteChannel();
+    ASSERT_TRUE(driver.waitForFinished(10000));
 }
 
 TEST_F(DriverLinkTest, MalformedLinesFromTheDriverChangeNothing)
