@@ -101,3 +101,15 @@ function(horizel_add_bench name)
   set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HORIZEL_DATA_DIR=${HORIZEL_DATA_BUILD_DIR};HORIZEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()
+
+# horizel_add_driver(NAME SOURCES ... LIBS ...)
+# A rotator driver program: built into TelescopeDrivers/ beside the other programs, where
+# the host looks for it.
+function(horizel_add_driver name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  horizel_existing_sources(ARG_SOURCES ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HORIZEL_DRIVER_DIR})
+  horizel_warnings(${name})
+endfunction()

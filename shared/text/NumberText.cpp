@@ -86,6 +86,45 @@ double LeadingNumber(const QString &text)
     return negative ? -value : value;
 }
 
+double LeadingNumberWithRadix(const QString &text)
+{
+    const qsizetype len = text.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < len && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\n'))
+            ++i;
+    };
+    skipBlanks();
+    if (i >= len || text.at(i) != u'&')
+        return LeadingNumber(text);
+    ++i;
+    skipBlanks();
+    if (i >= len)
+        return 0.0;
+    const char16_t letter = text.at(i).toUpper().unicode();
+    if (letter != u'H' && letter != u'O')
+        return 0.0;
+    const int radix = letter == u'H' ? 16 : 8;
+    ++i;
+    double value = 0.0;
+    for (; i < len; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u' ' || c == u'\t' || c == u'\n')
+            continue;
+        int digit = -1;
+        if (c >= u'0' && c <= u'9')
+            digit = c - u'0';
+        else if (radix == 16 && c >= u'a' && c <= u'f')
+            digit = c - u'a' + 10;
+        else if (radix == 16 && c >= u'A' && c <= u'F')
+            digit = c - u'A' + 10;
+        if (digit < 0 || digit >= radix)
+            break;
+        value = value * radix + digit;
+    }
+    return std::isfinite(value) ? value : 0.0;
+}
+
 namespace {
 
 // `x` (finite, not zero) with at most `significant` significant digits, as

@@ -9,6 +9,12 @@
 // "1 2" reads 12. A number too large for a double reads as 0.
 double LeadingNumber(const QString &text);
 
+// As LeadingNumber, but a text whose first characters (blanks, tabs and line feeds
+// skipped) are "&H" or "&O" (either letter case) reads the hexadecimal or octal whole
+// number that follows, up to the first character that is no such digit: "&H1F" reads
+// 31, "&o17" 15, "&Hxyz" 0. The digits are read as an unsigned number.
+double LeadingNumberWithRadix(const QString &text);
+
 // `x` as plain text: at most 15 significant digits, no trailing zeros or point, "." as
 // the decimal point, a leading blank when not negative, "-" when negative, no zero
 // before the point below 1 (" .5", "-.25"). Magnitudes from 1E15 up and below 1E-4

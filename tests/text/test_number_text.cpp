@@ -56,6 +56,25 @@ TEST_P(NumberText, LeadingNumberReadsTheNumberAtTheStart)
     }
 }
 
+TEST_P(NumberText, LeadingNumberWithRadixReadsHexAndOctal)
+{
+    struct Case
+    {
+        const char *text;
+        double want;
+    };
+    const Case cases[] = {
+        {"&H1F", 31},   {"&h1f", 31},     {" &HFF zz", 255}, {"&H 1 0", 16},    {"&O17", 15},
+        {"&o178", 15},  {"&Hxyz", 0},     {"&", 0},          {"&X12", 0},       {"-&H10", 0},
+        {"12.5", 12.5}, {"  -0.5", -0.5}, {"abc", 0},        {"&HFFFF", 65535}, {"\t&H10", 16},
+    };
+    for (const Case &c : cases) {
+        const double got = LeadingNumberWithRadix(QString::fromUtf8(c.text));
+        EXPECT_DOUBLE_EQ(got, c.want)
+            << "text [" << c.text << "] want " << c.want << " got " << got;
+    }
+}
+
 TEST_P(NumberText, PlainNumberTextWritesPlainDigitsWithAPoint)
 {
     struct Case

@@ -1,0 +1,302 @@
+#include "drivers/common/DriverRuntime.h"
+
+#include "drivers/common/clsRotator.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace DriverCommon {
+
+using namespace DriverProtocol;
+
+namespace {
+
+// The write end of the pipe that turns an end signal into an event. One per process: a
+// signal handler can reach nothing else.
+int g_signalPipeWrite = -1;
+
+void onEndSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    if (g_signalPipeWrite >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(g_signalPipeWrite, &byte, 1);
+    }
+    errno = saved;
+}
+
+constexpr int kErrInternal = 51; // "Internal error"
+
+} // namespace
+
+DriverRuntime::DriverRuntime(QObject *parent) : QObject(parent)
+{
+}
+
+DriverRuntime::~DriverRuntime() = default;
+
+bool DriverRuntime::open(QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    // The link writes to a private copy of standard output; the program's own standard
+    // output then goes to standard error, where stray text harms nothing.
+    std::fflush(stdout);
+    m_out = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (m_out < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return fail(QStringLiteral("cannot take over standard output"));
+    const int flags = ::fcntl(m_in, F_GETFL);
+    if (flags < 0 || ::fcntl(m_in, F_SETFL, flags | O_NONBLOCK) < 0)
+        return fail(QStringLiteral("cannot read standard input"));
+
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) < 0)
+        return fail(QStringLiteral("cannot create the signal pipe"));
+    g_signalPipeWrite = fds[1];
+    struct sigaction sa = {};
+    sa.sa_handler = onEndSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
+    // A host that has gone shows as a failed write, not as a signal that kills us before
+    // the device is stopped.
+    ::signal(SIGPIPE, SIG_IGN);
+
+    m_signalNotifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, &DriverRuntime::onSignal);
+    m_inNotifier = new QSocketNotifier(m_in, QSocketNotifier::Read, this);
+    m_inNotifier->setEnabled(false);
+    connect(m_inNotifier, &QSocketNotifier::activated, this, &DriverRuntime::onInput);
+    return true;
+}
+
+void DriverRuntime::serve(clsRotator *rotator)
+{
+    m_rotator = rotator;
+    if (m_inNotifier)
+        m_inNotifier->setEnabled(true);
+}
+
+void DriverRuntime::onInput()
+{
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(m_in, buf, sizeof buf);
+        if (n > 0) {
+            m_splitter.feed(QByteArray(buf, n));
+            continue;
+        }
+        if (n == 0) {
+            m_eof = true;
+            m_inNotifier->setEnabled(false);
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_eof = true;
+            m_inNotifier->setEnabled(false);
+        }
+        break;
+    }
+    // Requests are served from the event queue, not from inside the notifier: a request
+    // that waits then lets the next one in through the same queue.
+    QMetaObject::invokeMethod(this, &DriverRuntime::processLines, Qt::QueuedConnection);
+}
+
+void DriverRuntime::onSignal()
+{
+    char buf[64];
+    while (::read(m_signalNotifier->socket(), buf, sizeof buf) > 0) {
+    }
+    hostGone();
+}
+
+void DriverRuntime::processLines()
+{
+    // One request per event: the rest are left to the next event, posted before this
+    // request runs, so that when it waits (a move, a read) the requests that arrived with
+    // it are served inside that wait rather than behind it.
+    QByteArray line;
+    LineSplitter::Next next = m_splitter.next(&line);
+    while (next == LineSplitter::Next::Overlong) {
+        qWarning("driver link: a request longer than %d bytes was dropped", kMaxLineBytes);
+        next = m_splitter.next(&line);
+    }
+    if (next == LineSplitter::Next::Nothing) {
+        if (m_eof)
+            hostGone();
+        return;
+    }
+    QMetaObject::invokeMethod(this, &DriverRuntime::processLines, Qt::QueuedConnection);
+    handleRequest(line);
+}
+
+void DriverRuntime::handleRequest(const QByteArray &line)
+{
+    Message request;
+    QString why;
+    if (!parseMessage(line, &request, &why)) {
+        qWarning("driver link: unreadable request (%s)", qPrintable(why));
+        return;
+    }
+    if (request.kind != Kind::Call && request.kind != Kind::Get && request.kind != Kind::Let) {
+        qWarning("driver link: a message that is no request");
+        return;
+    }
+
+    Message reply;
+    reply.id = request.id;
+    auto failWith = [&reply](int number, const QString &text) {
+        reply.kind = Kind::Error;
+        reply.errorNumber = number;
+        reply.text = text;
+    };
+    ++m_depth;
+    try {
+        if (!m_rotator)
+            throw DriverError{kErrObjectNotSet, errorText(kErrObjectNotSet)};
+        MemberTable &table = m_rotator->members();
+        QVariant result;
+        switch (request.kind) {
+        case Kind::Get:
+            result = table.invokeGet(request.member);
+            break;
+        case Kind::Let:
+            table.invokeLet(request.member, request.values.value(0));
+            break;
+        default:
+            result = table.invokeCall(request.member, request.values);
+            break;
+        }
+        reply.kind = Kind::Reply;
+        reply.values = {result};
+        if (!isSendable(result)) {
+            const bool number =
+                result.typeId() == QMetaType::Double || result.typeId() == QMetaType::Float;
+            failWith(number ? kErrOverflow : kErrTypeMismatch,
+                     errorText(number ? kErrOverflow : kErrTypeMismatch));
+        }
+    } catch (const DriverError &e) {
+        failWith(e.number, e.description);
+    } catch (const std::exception &e) {
+        failWith(kErrInternal,
+                 QStringLiteral("Internal error: ") + QString::fromLocal8Bit(e.what()));
+    }
+    --m_depth;
+
+    QByteArray out = formatMessage(reply);
+    if (out.isEmpty()) {
+        // A result or error text too long for one line.
+        failWith(kErrOverflow, errorText(kErrOverflow));
+        reply.values.clear();
+        out = formatMessage(reply);
+    }
+    write(out);
+    if (m_endAfterReply)
+        finish();
+}
+
+void DriverRuntime::sendReport(qint32 handle, const QString &text)
+{
+    Message m;
+    m.kind = Kind::Report;
+    m.handle = handle;
+    m.text = text;
+    QByteArray line = formatMessage(m);
+    if (line.isEmpty()) {
+        // Too long for a line: the start of it is better than nothing.
+        m.text = text.left(kMaxLineBytes / 8);
+        line = formatMessage(m);
+    }
+    write(line);
+}
+
+void DriverRuntime::writeRaw(const QByteArray &bytes)
+{
+    write(bytes);
+}
+
+void DriverRuntime::write(const QByteArray &line)
+{
+    if (m_linkBroken || m_out < 0)
+        return;
+    const char *p = line.constData();
+    qsizetype left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_out, p, static_cast<size_t>(left));
+        if (n > 0) {
+            p += n;
+            left -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // The host has gone: nothing more reaches it. End as when its link closes.
+        m_linkBroken = true;
+        QMetaObject::invokeMethod(this, &DriverRuntime::hostGone, Qt::QueuedConnection);
+        return;
+    }
+}
+
+void DriverRuntime::endProgram()
+{
+    if (m_depth > 0)
+        m_endAfterReply = true;
+    else
+        finish();
+}
+
+void DriverRuntime::hostGone()
+{
+    if (m_ending)
+        return;
+    m_ending = true;
+    // Stop the device before the program goes; nobody reads replies or reports any more.
+    m_linkBroken = true;
+    if (m_rotator) {
+        try {
+            m_rotator->ShutDown();
+        } catch (...) {
+        }
+    }
+    finish();
+}
+
+void DriverRuntime::finish()
+{
+    // At once, also from inside a nested request: the stack below may still hold waits
+    // that would otherwise run on against a device that has been shut down.
+    std::fflush(stderr);
+    ::_exit(0);
+}
+
+int runDriver(int argc, char **argv, const RotatorFactory &create)
+{
+    QCoreApplication app(argc, argv);
+    DriverRuntime runtime;
+    QString error;
+    if (!runtime.open(&error)) {
+        qCritical("%s: %s", argv[0], qPrintable(error));
+        return 2;
+    }
+    std::unique_ptr<clsRotator> rotator = create(runtime, QCoreApplication::arguments().mid(1));
+    if (!rotator) {
+        qCritical("%s: the driver object could not be created", argv[0]);
+        return 2;
+    }
+    runtime.serve(rotator.get());
+    return QCoreApplication::exec();
+}
+
+} // namespace DriverCommon

@@ -1,0 +1,539 @@
+#include "platform/driverlink/DriverLink.h"
+
+#include "platform/ProgramFolder.h"
+#include "platform/Wait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QProcess>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcDriverLink, "horizel.driverlink", QtWarningMsg)
+
+namespace Platform {
+
+using namespace DriverProtocol;
+
+namespace {
+
+// Handles are small fixed numbers; the driver only hands them back. Their values mean
+// nothing beyond telling the channels apart (and 0, which switches a channel off).
+constexpr qint32 kFirstHandle = 1;
+
+// Late replies of abandoned calls are recognised for this many calls back.
+constexpr int kAbandonedMemory = 256;
+
+// A malformed line is told on the status channel at most this often.
+constexpr qint64 kProblemReportIntervalMs = 10000;
+
+// Without a set axis time-out a wait for Halted gives up after this long.
+constexpr int kDefaultHaltedWaitMs = 120000;
+
+QString secondsText(int ms)
+{
+    return QString::number(ms / 1000.0, 'g', 6);
+}
+
+} // namespace
+
+bool isTrueValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::QString:
+        return value.toString().trimmed().compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+    default:
+        return value.isValid() && value.toDouble() != 0.0;
+    }
+}
+
+bool isConnectedResult(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::Double)
+        return value.toDouble() == 1.0;
+    return false;
+}
+
+void ReportReceiver::setText(const QString &text)
+{
+    m_text = text;
+    ++m_count;
+    emit reported(text);
+}
+
+DriverLink::DriverLink(QObject *parent) : QObject(parent)
+{
+    for (auto &r : m_receivers)
+        r = new ReportReceiver(this);
+    m_problemClock.start();
+}
+
+DriverLink::~DriverLink()
+{
+    if (!m_process)
+        return;
+    m_shuttingDown = true;
+    m_process->disconnect(this);
+    if (m_process->state() != QProcess::NotRunning) {
+        // No nested wait in a destructor: a closed input makes the driver stop its device
+        // and exit; the blocking waits below only reap it.
+        m_process->closeWriteChannel();
+        if (!m_process->waitForFinished(2000)) {
+            m_process->terminate();
+            if (!m_process->waitForFinished(1000)) {
+                m_process->kill();
+                m_process->waitForFinished(1000);
+            }
+        }
+    }
+    delete m_process;
+    m_process = nullptr;
+}
+
+QString DriverLink::driverFolder()
+{
+    return binFolder() + QStringLiteral("/TelescopeDrivers");
+}
+
+bool DriverLink::isBareDriverName(const QString &driverName)
+{
+    if (driverName.isEmpty() || driverName == QLatin1String(".") ||
+        driverName == QLatin1String(".."))
+        return false;
+    for (const QChar c : driverName) {
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+QString DriverLink::driverProgramPath(const QString &driverName)
+{
+    QString name = driverName;
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return driverFolder() + u'/' + name;
+}
+
+bool DriverLink::start(const QString &driverName, const QStringList &arguments, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (m_process && m_process->state() != QProcess::NotRunning)
+        return fail(QStringLiteral("A driver program is already running on this link."));
+    if (m_process) {
+        // A driver that has ended (crashed) and was never shut down: it is reaped already.
+        m_process->disconnect(this);
+        m_process->deleteLater();
+        m_process = nullptr;
+    }
+
+    QString name = driverName;
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    if (!isBareDriverName(name)) {
+        return fail(QStringLiteral("The driver name \"%1\" is not the name of a program in the "
+                                   "TelescopeDrivers folder.")
+                        .arg(driverName));
+    }
+    const QString path = driverProgramPath(name);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(QStringLiteral("The driver program %1 does not exist.").arg(path));
+    if (!info.isFile() || !info.isExecutable())
+        return fail(QStringLiteral("The driver program %1 is not an executable file.").arg(path));
+
+    m_programPath = path;
+    m_driverName = name;
+    m_shuttingDown = false;
+    m_goneText.clear();
+    m_splitter.clear();
+    m_pending.clear();
+    m_abandoned.clear();
+
+    auto *process = new QProcess(this);
+    process->setProgram(path);
+    process->setArguments(arguments);
+    process->setWorkingDirectory(driverFolder());
+    // The driver's diagnostics go where ours go; only its standard output is the link.
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const pid_t hostPid = ::getpid();
+    process->setChildProcessModifier([hostPid] {
+        // Runs in the child between fork and exec: when the host dies, the driver is told
+        // to end (it stops its device first), and a host that died already ends it now.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != hostPid)
+            ::_exit(127);
+    });
+    connect(process, &QProcess::readyReadStandardOutput, this, &DriverLink::onReadable,
+            Qt::QueuedConnection);
+    connect(process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        onFinished(code, static_cast<int>(status));
+    });
+
+    qCDebug(lcDriverLink) << "start" << path << arguments;
+    process->start(QIODevice::ReadWrite);
+    if (!process->waitForStarted(10000)) {
+        const QString why = process->errorString();
+        process->disconnect(this);
+        process->kill();
+        process->waitForFinished(1000);
+        delete process;
+        return fail(
+            QStringLiteral("The driver program %1 could not be started: %2").arg(path, why));
+    }
+    m_process = process;
+    return true;
+}
+
+bool DriverLink::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running && m_goneText.isEmpty() &&
+           !m_shuttingDown;
+}
+
+qint64 DriverLink::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+void DriverLink::setDefaultTimeoutMs(int ms)
+{
+    m_defaultTimeoutMs = ms > 0 ? ms : 30000;
+}
+
+DriverResult DriverLink::call(const QString &member, const QVariantList &arguments, int timeoutMs)
+{
+    return request(Kind::Call, member, arguments, timeoutMs);
+}
+
+DriverResult DriverLink::get(const QString &member, int timeoutMs)
+{
+    return request(Kind::Get, member, {}, timeoutMs);
+}
+
+DriverResult DriverLink::let(const QString &member, const QVariant &value, int timeoutMs)
+{
+    return request(Kind::Let, member, {value}, timeoutMs);
+}
+
+DriverResult DriverLink::failure(int number, const QString &text)
+{
+    DriverResult r;
+    r.errorNumber = number;
+    r.errorText = text.isEmpty() ? errorText(number) : text;
+    return r;
+}
+
+DriverResult DriverLink::request(Kind kind, const QString &member, const QVariantList &values,
+                                 int timeoutMs)
+{
+    if (!m_process || m_process->state() != QProcess::Running || !m_goneText.isEmpty())
+        return failure(kErrDriverGone, m_goneText);
+    if (m_shuttingDown && member.compare(QLatin1String("ShutDown"), Qt::CaseInsensitive) != 0)
+        return failure(kErrCallAbandoned);
+    // A name that cannot stand on the wire is no member of any driver.
+    if (!isMemberName(member))
+        return failure(kErrMissingMember);
+    if (values.size() > kMaxArguments)
+        return failure(kErrWrongArguments);
+
+    Message m;
+    m.kind = kind;
+    m.id = ++m_lastId;
+    if (m.id == 0)
+        m.id = ++m_lastId; // 0 is no id; after 2^32 calls the count starts again
+    m.member = member;
+    m.values = values;
+    const QByteArray line = formatMessage(m);
+    if (line.isEmpty())
+        return failure(kErrNotSendable);
+
+    const quint32 id = m.id;
+    m_pending.insert(id, Pending{});
+    qCDebug(lcDriverLink) << "out" << line.trimmed();
+    m_process->write(line);
+
+    const int deadline = timeoutMs < 0 ? m_defaultTimeoutMs : timeoutMs;
+    QPointer<DriverLink> self(this);
+    const WaitResult waited = waitUntil(
+        [this, self, id] {
+            if (!self)
+                return true;
+            const auto it = m_pending.constFind(id);
+            return it == m_pending.constEnd() || it->settled;
+        },
+        deadline, nullptr, this);
+    if (!self || waited == WaitResult::GuardGone)
+        return failure(kErrCallAbandoned);
+
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return failure(kErrCallAbandoned);
+    if (it->settled) {
+        DriverResult r = it->result;
+        m_pending.erase(it);
+        return r;
+    }
+    m_pending.erase(it);
+    m_abandoned.append(id);
+    if (m_abandoned.size() > kAbandonedMemory)
+        m_abandoned.removeFirst();
+    if (waited == WaitResult::Aborted)
+        return failure(kErrCallAbandoned);
+    const QString why = QStringLiteral("The driver program did not answer %1 within %2 s.")
+                            .arg(member, secondsText(deadline));
+    if (!m_shuttingDown)
+        reportStatus(QStringLiteral("Driver not answering: %1 got no reply within %2 s.")
+                         .arg(member, secondsText(deadline)));
+    return failure(kErrNoReply, why);
+}
+
+void DriverLink::onReadable()
+{
+    if (!m_process)
+        return;
+    const QByteArray bytes = m_process->readAllStandardOutput();
+    if (!bytes.isEmpty())
+        m_splitter.feed(bytes);
+    handleNextLine();
+}
+
+bool DriverLink::handleNextLine()
+{
+    QByteArray line;
+    const LineSplitter::Next next = m_splitter.next(&line);
+    if (next == LineSplitter::Next::Nothing)
+        return false;
+    // One line per event, the next one posted before this one is handled: when a report
+    // handler waits, the lines that came with its report are handled inside that wait
+    // (as reports arriving at any time are), not held back behind it.
+    QMetaObject::invokeMethod(this, &DriverLink::handleNextLine, Qt::QueuedConnection);
+    if (next == LineSplitter::Next::Overlong)
+        protocolProblem(
+            QStringLiteral("a line longer than %1 bytes was dropped").arg(kMaxLineBytes));
+    else
+        handleLine(line);
+    return true;
+}
+
+void DriverLink::drainAll()
+{
+    if (!m_process)
+        return;
+    const QByteArray bytes = m_process->readAllStandardOutput();
+    if (!bytes.isEmpty())
+        m_splitter.feed(bytes);
+    QPointer<DriverLink> self(this);
+    while (self && m_process && handleNextLine()) {
+    }
+}
+
+void DriverLink::handleLine(const QByteArray &line)
+{
+    qCDebug(lcDriverLink) << "in" << line;
+    Message m;
+    QString why;
+    if (!parseMessage(line, &m, &why)) {
+        protocolProblem(QStringLiteral("unreadable line (%1)").arg(why));
+        return;
+    }
+    switch (m.kind) {
+    case Kind::Reply:
+    case Kind::Error: {
+        const auto it = m_pending.find(m.id);
+        if (it == m_pending.end()) {
+            if (!m_abandoned.contains(m.id))
+                protocolProblem(
+                    QStringLiteral("a reply for call %1, which nobody waits for").arg(m.id));
+            return;
+        }
+        if (it->settled) {
+            protocolProblem(QStringLiteral("a second reply for call %1").arg(m.id));
+            return;
+        }
+        DriverResult r;
+        if (m.kind == Kind::Reply) {
+            r.ok = true;
+            r.value = m.values.value(0);
+        } else {
+            r.errorNumber = m.errorNumber;
+            r.errorText = m.text;
+        }
+        settle(m.id, r);
+        return;
+    }
+    case Kind::Report: {
+        const int index = m.handle - kFirstHandle;
+        if (index < 0 || index >= kReportChannelCount) {
+            // As a text sent to a window that does not exist: dropped.
+            ++m_droppedReports;
+            return;
+        }
+        m_receivers[static_cast<size_t>(index)]->setText(m.text);
+        emit reported(static_cast<ReportChannel>(index), m.text);
+        return;
+    }
+    case Kind::Call:
+    case Kind::Get:
+    case Kind::Let:
+        protocolProblem(QStringLiteral("a request from the driver"));
+        return;
+    }
+}
+
+void DriverLink::settle(quint32 id, const DriverResult &result)
+{
+    const auto it = m_pending.find(id);
+    if (it == m_pending.end())
+        return;
+    it->settled = true;
+    it->result = result;
+}
+
+void DriverLink::failAllPending(int number, const QString &text)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        if (!it->settled) {
+            it->settled = true;
+            it->result = failure(number, text);
+        }
+    }
+}
+
+void DriverLink::protocolProblem(const QString &what)
+{
+    ++m_protocolErrors;
+    qCWarning(lcDriverLink).noquote() << m_driverName << what;
+    emit protocolError(what);
+    // A driver that writes garbage must not flood the status line.
+    const qint64 now = m_problemClock.elapsed();
+    if (m_lastProblemReportMs < 0 || now - m_lastProblemReportMs >= kProblemReportIntervalMs) {
+        m_lastProblemReportMs = now;
+        reportStatus(QStringLiteral("Driver link: %1.").arg(what));
+    }
+}
+
+void DriverLink::reportStatus(const QString &text)
+{
+    const auto status = static_cast<size_t>(ReportChannel::Status);
+    m_receivers[status]->setText(text);
+    emit reported(ReportChannel::Status, text);
+}
+
+void DriverLink::onFinished(int exitCode, int exitStatus)
+{
+    // Lines written before the end still count: a reply, then an exit.
+    drainAll();
+    if (!m_process)
+        return;
+    const bool expected = m_shuttingDown;
+    const QString how = exitStatus == QProcess::CrashExit
+                            ? QStringLiteral("it crashed")
+                            : QStringLiteral("exit code %1").arg(exitCode);
+    m_goneText = QStringLiteral("The driver program %1 has ended (%2).").arg(m_driverName, how);
+    failAllPending(kErrDriverGone, m_goneText);
+    if (!expected) {
+        reportStatus(
+            QStringLiteral("Driver program %1 ended unexpectedly (%2).").arg(m_driverName, how));
+        emit driverGone(m_goneText);
+    }
+}
+
+void DriverLink::shutDown(int graceMs)
+{
+    if (!m_process)
+        return;
+    if (m_process->state() == QProcess::Running && m_goneText.isEmpty() && !m_shuttingDown) {
+        m_shuttingDown = true;
+        request(Kind::Call, QStringLiteral("ShutDown"), {}, graceMs);
+    }
+    m_shuttingDown = true;
+    if (!m_process)
+        return; // a handler ended the link meanwhile
+    reapProcess(graceMs);
+    failAllPending(kErrCallAbandoned, QStringLiteral("The driver program was shut down."));
+    QProcess *process = m_process;
+    m_process = nullptr;
+    process->disconnect(this);
+    // Not deleted here: this may run inside one of the process's own signals.
+    process->deleteLater();
+    m_goneText = QStringLiteral("The driver program %1 was shut down.").arg(m_driverName);
+}
+
+void DriverLink::reapProcess(int graceMs)
+{
+    if (m_process->state() == QProcess::NotRunning)
+        return;
+    m_process->closeWriteChannel();
+    QPointer<QProcess> process(m_process);
+    auto ended = [process] { return !process || process->state() == QProcess::NotRunning; };
+    if (waitUntil(ended, graceMs) == WaitResult::Done || !process)
+        return;
+    qCWarning(lcDriverLink).noquote() << m_driverName << "did not exit; terminating it";
+    process->terminate();
+    if (waitUntil(ended, 2000) == WaitResult::Done || !process)
+        return;
+    process->kill();
+    process->waitForFinished(2000);
+}
+
+DriverLink::HaltedWait DriverLink::waitForHalted(double axisTimeOutSeconds, const bool *abortFlag,
+                                                 int pollMs)
+{
+    const int bound = axisTimeOutSeconds > 0
+                          ? static_cast<int>(std::min(axisTimeOutSeconds * 1000.0, 2.0e9))
+                          : kDefaultHaltedWaitMs;
+    QPointer<DriverLink> self(this);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        // A driver that hangs must not hold the wait much past its bound.
+        const int left = std::max(0, static_cast<int>(bound - clock.elapsed()));
+        const DriverResult r =
+            get(QStringLiteral("Halted"), std::min(m_defaultTimeoutMs, std::max(1000, left)));
+        if (!self || !r.ok)
+            return HaltedWait::Failed;
+        if (isTrueValue(r.value))
+            return HaltedWait::Halted;
+        if (abortFlag && *abortFlag)
+            return HaltedWait::Aborted;
+        if (clock.elapsed() >= bound) {
+            reportStatus(QStringLiteral("Move timed out"));
+            if (self)
+                call(QStringLiteral("StopMoving"));
+            return HaltedWait::TimedOut;
+        }
+        const int rest = static_cast<int>(bound - clock.elapsed());
+        const WaitResult w = waitFor(std::max(1, std::min(pollMs, rest)), abortFlag, this);
+        if (!self || w == WaitResult::GuardGone)
+            return HaltedWait::Failed;
+        if (w == WaitResult::Aborted)
+            return HaltedWait::Aborted;
+    }
+}
+
+qint32 DriverLink::reportHandle(ReportChannel channel)
+{
+    return kFirstHandle + static_cast<qint32>(channel);
+}
+
+ReportReceiver *DriverLink::receiver(ReportChannel channel) const
+{
+    return m_receivers[static_cast<size_t>(channel)];
+}
+
+} // namespace Platform

@@ -1,0 +1,179 @@
+#pragma once
+// The host's end of the driver link: starts a rotator driver program from TelescopeDrivers/,
+// calls its members by name and takes its reports (the wire is DriverProtocol.h).
+//
+// A call waits for its reply in a nested event loop (Platform::waitUntil), so the host's
+// clock, its sockets and the driver's reports keep being handled meanwhile: a report the
+// driver writes before it replies reaches its receiver before the call returns, and a
+// handler may call the driver again from inside (the driver serves such calls too). Every
+// call has a deadline; a driver that dies or stops answering is reported on the status
+// receiver and the call fails, and so does every later call on a dead link.
+#include "platform/driverlink/DriverProtocol.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+
+class QProcess;
+
+namespace Platform {
+
+// The driver's seven report channels. The host gives the driver one handle per channel
+// (reportHandle) through the properties AZreportHandle, ELreportHandle, AZLimitLowHandle,
+// AZLimitHighHandle, ELLimitLowHandle, ELLimitHighHandle and StatusReportHandle.
+enum class ReportChannel { AZ, EL, AZLimitLow, AZLimitHigh, ELLimitLow, ELLimitHigh, Status };
+constexpr int kReportChannelCount = 7;
+
+// The outcome of one call, get or let.
+struct DriverResult
+{
+    bool ok = false;
+    QVariant value;      // the result; an invalid QVariant is Empty
+    int errorNumber = 0; // when !ok: the driver's error number, or one of the link's own
+    QString errorText;   // when !ok: its description
+    bool isMissingMember() const { return !ok && errorNumber == DriverProtocol::kErrMissingMember; }
+};
+
+// True for the results that mean "connected": True or the number 1.
+bool isConnectedResult(const QVariant &value);
+// A Variant's truth: True, or a number other than 0; "True" as text in any case.
+bool isTrueValue(const QVariant &value);
+
+// One report receiver: it holds the text last reported and tells every report, a repeated
+// text included, through reported().
+class ReportReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    QString text() const { return m_text; }
+    // How many reports arrived so far.
+    quint64 count() const { return m_count; }
+    // Takes a report: stores it, then emits reported().
+    void setText(const QString &text);
+
+signals:
+    void reported(const QString &text);
+
+private:
+    QString m_text;
+    quint64 m_count = 0;
+};
+
+class DriverLink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DriverLink(QObject *parent = nullptr);
+    // Ends a running driver without a nested wait: its input is closed (the driver stops
+    // its device and exits), then it is terminated if it lingers; it is always reaped.
+    ~DriverLink() override;
+
+    // The folder the drivers live in: TelescopeDrivers beside the running programs.
+    static QString driverFolder();
+    // The program a driver name stands for, for messages too (also when the name is not
+    // acceptable). A trailing ".exe" of a name written for another platform is dropped.
+    static QString driverProgramPath(const QString &driverName);
+    // True when the name is a bare program name: not empty, no folder part, not "." or
+    // "..", no control characters.
+    static bool isBareDriverName(const QString &driverName);
+
+    // Starts the driver program `driverName` (a bare name, looked up in driverFolder())
+    // with the arguments as they stand, never through a shell, and returns once it runs
+    // (no nested wait). False, with a clear `error`, when the name is not bare, the
+    // program is missing or not executable, it cannot be started, or a driver is already
+    // running on this link. The driver is told to end when the thread that started it
+    // ends (the kernel's parent-death signal follows that thread): start drivers from the
+    // main thread.
+    bool start(const QString &driverName, const QStringList &arguments = {},
+               QString *error = nullptr);
+    bool isRunning() const;
+    QString programPath() const { return m_programPath; }
+    qint64 processId() const;
+
+    // Deadline of calls that name none; 30 s unless set.
+    void setDefaultTimeoutMs(int ms);
+    int defaultTimeoutMs() const { return m_defaultTimeoutMs; }
+
+    // A method call, a property get and a property let by member name (matched by the
+    // driver without regard to case). `timeoutMs` < 0 takes the default deadline.
+    DriverResult call(const QString &member, const QVariantList &arguments = {},
+                      int timeoutMs = -1);
+    DriverResult get(const QString &member, int timeoutMs = -1);
+    DriverResult let(const QString &member, const QVariant &value, int timeoutMs = -1);
+
+    // Ends the driver: calls its ShutDown (it stops the device, closes its link and
+    // exits), closes its input, and reaps the process, terminating or killing it when it
+    // does not exit within `graceMs`. Calls still waiting fail. Errors are not reported:
+    // this is the expected end. Safe to call on a link that runs nothing.
+    void shutDown(int graceMs = 5000);
+
+    // Waits, polling Halted every `pollMs`, until the driver says no axis is moving. The
+    // wait is bounded by `axisTimeOutSeconds`, or 120 s when that is not above 0; when
+    // it runs out, "Move timed out" goes to the status receiver and the driver is told to
+    // StopMoving. Ends early when *abortFlag is set or a Halted read fails.
+    enum class HaltedWait { Halted, TimedOut, Aborted, Failed };
+    HaltedWait waitForHalted(double axisTimeOutSeconds, const bool *abortFlag = nullptr,
+                             int pollMs = 100);
+
+    // The handle to give the driver for a channel (never 0).
+    static qint32 reportHandle(ReportChannel channel);
+    ReportReceiver *receiver(ReportChannel channel) const;
+
+    // Counters for tests and diagnostics.
+    int protocolErrorCount() const { return m_protocolErrors; }
+    int droppedReportCount() const { return m_droppedReports; }
+
+signals:
+    // Every report, after its receiver took it.
+    void reported(Platform::ReportChannel channel, const QString &text);
+    // The driver program ended without being asked to.
+    void driverGone(const QString &why);
+    // A line from the driver could not be used (malformed, overlong, a reply nobody waits for).
+    void protocolError(const QString &what);
+
+private:
+    struct Pending
+    {
+        bool settled = false;
+        DriverResult result;
+    };
+
+    DriverResult request(DriverProtocol::Kind kind, const QString &member,
+                         const QVariantList &values, int timeoutMs);
+    void onReadable();
+    void onFinished(int exitCode, int exitStatus);
+    bool handleNextLine();
+    void drainAll();
+    void handleLine(const QByteArray &line);
+    void settle(quint32 id, const DriverResult &result);
+    void failAllPending(int number, const QString &text);
+    void protocolProblem(const QString &what);
+    void reportStatus(const QString &text);
+    void reapProcess(int graceMs);
+    static DriverResult failure(int number, const QString &text = {});
+
+    QProcess *m_process = nullptr;
+    QString m_programPath;
+    QString m_driverName;
+    bool m_shuttingDown = false;
+    QString m_goneText;
+    int m_defaultTimeoutMs = 30000;
+    quint32 m_lastId = 0;
+    QHash<quint32, Pending> m_pending;
+    QList<quint32> m_abandoned; // ids whose late replies are expected and dropped quietly
+    DriverProtocol::LineSplitter m_splitter;
+    std::array<ReportReceiver *, kReportChannelCount> m_receivers{};
+    int m_protocolErrors = 0;
+    int m_droppedReports = 0;
+    QElapsedTimer m_problemClock;
+    qint64 m_lastProblemReportMs = -1;
+};
+
+} // namespace Platform
