@@ -180,12 +180,34 @@ FormTelescopeCreator::FormTelescopeCreator(TelescopeCreator &creator, QWidget *p
     flags->addWidget(frameSequence);
     flags->addStretch();
 
+    // Room for what the boxes usually hold: short numbers on the left, paths and
+    // addresses in the middle.
+    const int digitWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (QLineEdit *edit : {txtAZErr, txtELerr, txtELmin, txtELrange, txtAZmin, txtAZrange,
+                            txtAZTimeOut, txtELTimeout, txtParkAZ, txtParkEL})
+        edit->setMinimumWidth(digitWidth * 9);
+    for (QLineEdit *edit : {txtEWBW, txtNSBW, txtLat, txtLng, txtCommandDelay, txtDriver})
+        edit->setMinimumWidth(digitWidth * 16);
+    txtDeviceINI->setMinimumWidth(digitWidth * 24);
+    for (QFormLayout *form : {limits, site}) {
+        form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+        form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
     auto *name = new QFormLayout;
     name->addRow(QStringLiteral("Telescope Name:"), txtTelescopeName);
 
+    // Each column keeps its rows at their natural height; what is left stays below them.
+    auto *limitsColumn = new QVBoxLayout;
+    limitsColumn->addLayout(limits);
+    limitsColumn->addStretch();
+    auto *siteColumn = new QVBoxLayout;
+    siteColumn->addLayout(site);
+    siteColumn->addStretch();
     auto *columns = new QHBoxLayout;
-    columns->addLayout(limits);
-    columns->addLayout(site, 1);
+    columns->addLayout(limitsColumn);
+    columns->addLayout(siteColumn, 1);
     columns->addLayout(flags);
 
     auto *buttons = new QHBoxLayout;
