@@ -30,7 +30,8 @@ bool writeAll(QSaveFile &file, const QByteArray &data, QString *error)
     return true;
 }
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error)
+bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error,
+                         FileAccess access)
 {
     if (path.isEmpty()) {
         setError(error, QStringLiteral("No file name given."));
@@ -44,6 +45,15 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     // every short write shows here.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    // Before any byte is written, so the content is never readable by others. The
+    // temporary file's permissions go with it when it replaces the target.
+    if (access == FileAccess::OwnerOnly &&
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        setError(error,
+                 QStringLiteral("Cannot write %1: its permissions cannot be set.").arg(path));
         return false;
     }
     QString why;

@@ -9,16 +9,7 @@ namespace SettingsValues {
 
 std::optional<bool> parseFlag(const QString &text)
 {
-    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    // A number reads as a flag: 0 false, anything else true.
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value != 0.0;
+    return FlagValue(text);
 }
 
 QString flagText(bool value)
@@ -33,14 +24,7 @@ double parseNumber(const QString &text)
 
 std::optional<qint64> parseInteger(const QString &text, qint64 minValue, qint64 maxValue)
 {
-    const double value = parseNumber(text);
-    if (!std::isfinite(value))
-        return std::nullopt;
-    // Halves go to the even neighbour.
-    const double rounded = std::nearbyint(value);
-    if (rounded < static_cast<double>(minValue) || rounded > static_cast<double>(maxValue))
-        return std::nullopt;
-    return static_cast<qint64>(rounded);
+    return WholeNumberValue(text, minValue, maxValue);
 }
 
 std::optional<float> parseSingle(const QString &text)

@@ -550,9 +550,12 @@ void FormMain::buildMenus()
     addItem(dataTools, "mnuConvertHLTtoCSV", QStringLiteral("Convert HLT to CSV"), later);
 
     QMenu *telescope = addMenu(nullptr, "mnuTelescope", QStringLiteral("Tele&scope"));
-    addItem(telescope, "mnuSelectTelescope", QStringLiteral("&Telescope"), haveTelescope && later);
-    addItem(telescope, "mnuCreateTelescope", QStringLiteral("Create/Edit  Telescope Definition"),
-            later);
+    const bool haveDefinitions = m_core->telescope().hasDefinitionCommands();
+    connect(addItem(telescope, "mnuSelectTelescope", QStringLiteral("&Telescope"), haveDefinitions),
+            &QAction::triggered, this, [this] { m_core->telescope().mnuSelectTelescope_Click(); });
+    connect(addItem(telescope, "mnuCreateTelescope",
+                    QStringLiteral("Create/Edit  Telescope Definition"), haveDefinitions),
+            &QAction::triggered, this, [this] { m_core->telescope().mnuCreateTelescope_Click(); });
     QAction *panel =
         addItem(telescope, "mnuShowTelescopePanel", QStringLiteral("Show Telescope &Panel"), true);
     panel->setCheckable(true);
@@ -785,6 +788,22 @@ void FormMain::applyControls()
     setText("cmdTime", c.cmdTime);
     setText("cmdLocal", c.cmdLocal);
     setVisible("cmdConnectToScope", c.cmdConnectToScopeVisible);
+    if (auto *connectButton =
+            qobject_cast<QPushButton *>(control(QStringLiteral("cmdConnectToScope")))) {
+        connectButton->setIcon(style()->standardIcon(
+            c.cmdConnectToScopeConnected ? QStyle::SP_DialogYesButton : QStyle::SP_DriveNetIcon));
+        connectButton->setToolTip(c.cmdConnectToScopeToolTip);
+    }
+    if (auto *status = qobject_cast<QComboBox *>(control(QStringLiteral("cboRotStat")))) {
+        QStringList shown;
+        for (int i = 0; i < status->count(); ++i)
+            shown.append(status->itemText(i));
+        if (shown != c.cboRotStat) {
+            status->clear();
+            status->addItems(c.cboRotStat);
+            status->setCurrentIndex(status->count() - 1);
+        }
+    }
     setVisible("cmdTelescope", c.cmdTelescopeVisible);
     setVisible("cmdStopTracking", c.cmdStopTrackingVisible);
     setVisible("cmdBeamList", c.cmdBeamListVisible);
@@ -816,6 +835,10 @@ void FormMain::applyControls()
         a->setVisible(c.mnuFileLoadTaskListVisible);
     if (QAction *a = menuItem(QStringLiteral("mnuSelectTelescope")))
         a->setText(c.mnuSelectTelescope);
+    if (QAction *a = menuItem(QStringLiteral("mnuConnectToScope")))
+        a->setVisible(c.mnuConnectToScopeVisible);
+    if (QAction *a = menuItem(QStringLiteral("mnuDisconnectFromScope")))
+        a->setVisible(c.mnuDisconnectFromScopeVisible);
     if (QAction *a = menuItem(QStringLiteral("mnuSourceFile")))
         a->setText(c.mnuSourceFile);
     if (QAction *a = menuItem(QStringLiteral("mnuShowPulsars")))

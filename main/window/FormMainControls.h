@@ -4,6 +4,7 @@
 // widgets. Tests read it without a window.
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -40,6 +41,9 @@ struct FormMainControls
     QString cmdTime = QStringLiteral("Real Time");
     QString cmdLocal = QStringLiteral("UT");
     bool cmdConnectToScopeVisible = false;
+    // The connect button shows the link up (its "connected" picture) or down, with its tip.
+    bool cmdConnectToScopeConnected = false;
+    QString cmdConnectToScopeToolTip = QStringLiteral("Connect to Telescope.");
     bool cmdTelescopeVisible = false;
     bool cmdStopTrackingVisible = false;
     bool cmdBeamListVisible = true;
@@ -48,6 +52,8 @@ struct FormMainControls
     bool FrameRotVisible = false;
     bool LVVisible = false;
     QString cmdHideTaskList = QStringLiteral("Show List");
+    // The telescope status list cboRotStat, oldest line first; the newest one shows.
+    QStringList cboRotStat;
     QString txtMoveToALT, txtMoveToAZ;
     // The antenna readouts the beam drawing writes.
     QString LBLAntALT, LBLAntAz;
@@ -68,6 +74,9 @@ struct FormMainControls
     bool mnuFileLoadTaskListEnabled = false;
     bool mnuFileLoadTaskListVisible = false;
     QString mnuSelectTelescope = QStringLiteral("&Telescope");
+    // Which of "&Connect to Scope" and "&Disconnect from Scope" is shown.
+    bool mnuConnectToScopeVisible = true;
+    bool mnuDisconnectFromScopeVisible = false;
     QString mnuSourceFile = QStringLiteral("Radio Source &File");
     QString mnuShowPulsars = QStringLiteral("Show Pulsars");
     QString mnuHorizonFile = QStringLiteral("Load Horizon &File");

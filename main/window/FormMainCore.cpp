@@ -221,7 +221,7 @@ void FormMainCore::Form_Load()
     if (parent())
         parent()->setProperty("Tag", s.Tag);
     controls.caption = QStringLiteral("Horizel     ") + ps.VersionText;
-    s.TelescopeLatitude = -999.0;
+    s.telescope.TelescopeLatitude = -999.0;
     trapped("settings", [&] { settings().GetDefaults(); });
     trapped("log folder", [&] { QDir(folder).mkpath(QStringLiteral("TelescopeLogs")); });
     // UT here and for the view below is the computer's clock through its own zone
@@ -497,7 +497,7 @@ void FormMainCore::tickBody(const char *&step)
         double az = 0.0;
         ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, ra, dec, alt, az,
                                          0);
-        if (!s.Connected || s.NonPositionReporting) {
+        if (!s.Connected || s.telescope.NonPositionReporting) {
             s.settings.BeamAlt = alt;
             s.settings.BeamAz = az;
             s.BeamRA = s.TrackingRA;

@@ -4,6 +4,7 @@
 // main window reads and sets these fields through the window's FormMainCore; process-wide values
 // are in ProcessState.
 #include "settings/MainSettings.h"
+#include "telescope/TelescopeSettings.h"
 
 #include <QString>
 
@@ -41,8 +42,6 @@ struct MainWindowState
     bool FirstRefreshDone = false;
     // The telescope client waits for the control point to confirm a stop.
     bool StoppingTasks = false;
-    // No position reports come from the telescope: the clock moves the beam itself.
-    bool NonPositionReporting = false;
 
     // The dome view is shown enlarged (not stored).
     bool DomeLarge = false;
@@ -64,8 +63,9 @@ struct MainWindowState
 
     // The observer's time zone as the settings copied it, hours east of UT.
     double TimeZone = 0.0;
-    // Degrees; -999 until a telescope definition or the control point gives it.
-    double TelescopeLatitude = -999.0;
+    // The telescope as its definition and its link describe it (when it reports no
+    // position, NonPositionReporting, the clock moves the beam itself).
+    TelescopeSettings telescope;
     QString AutomationLogFile;
 };
 

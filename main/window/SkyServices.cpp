@@ -3,6 +3,7 @@
 #include "window/FormMainCore.h"
 #include "window/WindowDialogs.h"
 #include "window/WindowObserver.h"
+#include "window/WindowTelescope.h"
 
 #include "astro/DateTimeValue.h"
 #include "platform/Clock.h"
@@ -830,6 +831,7 @@ WindowServices skyWindowServices(FormMainCore &core)
     services.catalog = std::make_unique<SkyCatalogService>(core, catalogs);
     services.map = std::make_unique<SkyMapService>(core, catalogs);
     services.observer = std::make_unique<WindowObserverService>(core);
+    services.telescope = std::make_unique<WindowTelescopeService>(core);
     return services;
 }
 

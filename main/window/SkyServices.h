@@ -194,7 +194,8 @@ private:
 };
 
 // The services of a main window with the sky map, the catalogues, the background
-// picture and the dome view, and the observer; the other subsystems stay pending.
+// picture and the dome view, the observer and the telescope definition; the other
+// subsystems stay pending.
 WindowServices skyWindowServices(FormMainCore &core);
 
 } // namespace Horizel

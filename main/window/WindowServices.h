@@ -181,6 +181,13 @@ public:
     virtual void UpdateTaskMenus() = 0;
     // Tasks becomes one slot holding a new immediate task.
     virtual void resetTasks() = 0;
+
+    // The commands that need only the telescope definition: "&Telescope" (choose a
+    // definition) and "Create/Edit  Telescope Definition" (the editor). False: the
+    // service has neither, and the window leaves both items off.
+    virtual bool hasDefinitionCommands() const { return false; }
+    virtual void mnuSelectTelescope_Click() {}
+    virtual void mnuCreateTelescope_Click() {}
 };
 
 // The observer location (observer file and FormObserver).

@@ -184,3 +184,47 @@ QString PlainSingleText(float x)
     // The float's own value, widened exactly, rounded to the 7 digits a float holds.
     return plainText(static_cast<double>(x), 7);
 }
+
+QString TrimmedNumberText(double x)
+{
+    QString text = PlainNumberText(x);
+    if (text.startsWith(QLatin1Char(' ')))
+        text.remove(0, 1);
+    return text;
+}
+
+QString GeneralNumberText(double x)
+{
+    QString text = TrimmedNumberText(x);
+    if (text.startsWith(QLatin1Char('.')))
+        text.prepend(QLatin1Char('0'));
+    else if (text.startsWith(QLatin1String("-.")))
+        text.insert(1, QLatin1Char('0'));
+    return text;
+}
+
+std::optional<bool> FlagValue(const QString &text)
+{
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    // A number reads as a flag: 0 false, anything else true. toDouble ignores the locale.
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value != 0.0;
+}
+
+std::optional<qint64> WholeNumberValue(const QString &text, qint64 minValue, qint64 maxValue)
+{
+    const double value = LeadingNumber(text);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    // The default rounding mode takes halves to the even neighbour.
+    const double rounded = std::nearbyint(value);
+    if (rounded < static_cast<double>(minValue) || rounded > static_cast<double>(maxValue))
+        return std::nullopt;
+    return static_cast<qint64>(rounded);
+}

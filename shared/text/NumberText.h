@@ -1,6 +1,9 @@
 #pragma once
 // Numbers as plain text, the same in every locale: "." is the only decimal point.
 #include <QString>
+#include <QtGlobal>
+
+#include <optional>
 
 // The number at the start of `text`. Blanks, tabs and line feeds are skipped wherever
 // they stand; then an optional sign, digits with at most one ".", and an optional
@@ -26,3 +29,21 @@ QString PlainNumberText(double x);
 // digits (what a float holds) and the exponent form from 1E+07 up: " 1.5E+07",
 // " .1" for 0.1f (not " .100000001"). A value that is not a number gives " 0".
 QString PlainSingleText(float x);
+
+// PlainNumberText without its leading blank: "807", "-5", ".5", "-.25", "1E-05".
+QString TrimmedNumberText(double x);
+
+// `x` as plain text with a "0" before the point for magnitudes below 1 and no leading
+// blank: "807", "-5", "0.5", "-0.25"; at most 15 significant digits, the exponent form
+// for the magnitudes where PlainNumberText takes it ("1E-05", "1.5E+15"). A value that
+// is not a number gives "0".
+QString GeneralNumberText(double x);
+
+// A flag written as text: "True" or "False" in any letter case, or a number (0 false,
+// any other number true; blanks around the number are allowed). Anything else, the
+// empty text included, is no flag (nullopt).
+std::optional<bool> FlagValue(const QString &text);
+
+// The number at the start of `text` (LeadingNumber) taken to the nearest whole number,
+// halves to the even neighbour; nullopt when that lies outside [minValue, maxValue].
+std::optional<qint64> WholeNumberValue(const QString &text, qint64 minValue, qint64 maxValue);

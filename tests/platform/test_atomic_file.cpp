@@ -120,6 +120,24 @@ TEST(AtomicFile, ReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
     EXPECT_EQ(modeOf(fresh), 0644);
 }
 
+TEST(AtomicFile, OwnerOnlyFilesAreReadableByTheOwnerAloneNewOrReplaced)
+{
+    QTemporaryDir dir;
+    const mode_t savedMask = ::umask(022);
+    const QString fresh = dir.filePath(QStringLiteral("fresh.tdf"));
+    const bool freshOk = writeFileAtomically(fresh, "PW = x", nullptr, FileAccess::OwnerOnly);
+    const QString shared = dir.filePath(QStringLiteral("shared.tdf"));
+    const bool sharedOk = writeFileAtomically(shared, "PW = ");
+    ::umask(savedMask);
+    ASSERT_TRUE(freshOk);
+    ASSERT_TRUE(sharedOk);
+    EXPECT_EQ(modeOf(fresh), 0600);
+    EXPECT_EQ(modeOf(shared), 0644);
+    ASSERT_TRUE(writeFileAtomically(shared, "PW = y", nullptr, FileAccess::OwnerOnly));
+    EXPECT_EQ(modeOf(shared), 0600);
+    EXPECT_EQ(readAll(shared), QByteArray("PW = y"));
+}
+
 TEST(AtomicFile, WritingThroughALinkReplacesItsTargetAndKeepsTheLink)
 {
     QTemporaryDir dir;

@@ -173,4 +173,56 @@ TEST_P(NumberText, PlainSingleTextKeepsTheSevenDigitsOfAFloat)
     EXPECT_EQ(PlainSingleText(-INFINITY), QStringLiteral(" 0"));
 }
 
+TEST_P(NumberText, TrimmedAndGeneralFormsDifferOnlyInTheBlankAndTheLeadingZero)
+{
+    struct Case
+    {
+        double x;
+        const char *trimmed;
+        const char *general;
+    };
+    const Case cases[] = {
+        {0.5, ".5", "0.5"},
+        {-0.25, "-.25", "-0.25"},
+        {807, "807", "807"},
+        {-1, "-1", "-1"},
+        {0, "0", "0"},
+        {1e-5, "1E-05", "1E-05"},
+        {12.75, "12.75", "12.75"},
+        {1.5e15, "1.5E+15", "1.5E+15"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(TrimmedNumberText(c.x).toStdString(), std::string(c.trimmed)) << c.x;
+        EXPECT_EQ(GeneralNumberText(c.x).toStdString(), std::string(c.general)) << c.x;
+    }
+}
+
+TEST_P(NumberText, FlagsAndWholeNumbersFromText)
+{
+    struct FlagCase
+    {
+        const char *text;
+        std::optional<bool> want;
+    };
+    const FlagCase flags[] = {
+        {"True", true}, {"false", false}, {"TRUE", true}, {"1", true},
+        {"-1", true},   {" 0 ", false},   {"2.5", true},  {"", {}},
+        {"yes", {}},    {"1x", {}},       {" True", {}},
+    };
+    for (const FlagCase &c : flags)
+        EXPECT_EQ(FlagValue(QString::fromUtf8(c.text)), c.want) << "[" << c.text << "]";
+
+    struct WholeCase
+    {
+        const char *text;
+        std::optional<qint64> want;
+    };
+    const WholeCase wholes[] = {
+        {"2.5", 2},    {"3.5", 4},           {"-0.5", 0}, {"32767", 32767},
+        {"32768", {}}, {"-32768.4", -32768}, {"abc", 0},  {"12:30", 12},
+    };
+    for (const WholeCase &c : wholes)
+        EXPECT_EQ(WholeNumberValue(QString::fromUtf8(c.text), -32768, 32767), c.want) << c.text;
+}
+
 HORIZEL_LOCALE_SUITE(NumberText);

@@ -340,7 +340,7 @@ TEST_F(WindowClockTest, ACatalogueObjectKeepsItsPositionAndAReportingTelescopeKe
     EXPECT_NE(s.BeamRA, beamRA) << "the beam moves with the sky, not to the object";
     EXPECT_EQ(fakes.calls.count("RedrawAntennas"), 0);
 
-    s.NonPositionReporting = true;
+    s.telescope.NonPositionReporting = true;
     tick(*core);
     EXPECT_EQ(s.BeamRA, 12.5);
 }

@@ -122,7 +122,7 @@ TEST_F(WindowStartUpTest, StateAfterStartUp)
     EXPECT_EQ(core->controls.caption, QStringLiteral("Horizel     1.0.0"));
     EXPECT_EQ(core->controls.Label1[9], QStringLiteral("Beam Transit"));
     EXPECT_EQ(core->controls.mnuSelectTelescope, QStringLiteral("Telescope: Dish"));
-    EXPECT_EQ(s.TelescopeLatitude, -999.0);
+    EXPECT_EQ(s.telescope.TelescopeLatitude, -999.0);
     EXPECT_TRUE(s.settings.CenterOnMeridian);
     EXPECT_EQ(core->views().CurrentView, 0);
     EXPECT_TRUE(SkyMap::sharedState().RealTimeMode);

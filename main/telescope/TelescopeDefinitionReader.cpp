@@ -1,0 +1,100 @@
+#include "telescope/TelescopeDefinitionReader.h"
+
+#include "telescope/TelescopeDefinition.h"
+
+#include "platform/SettingsStore.h"
+#include "text/FileRoutines.h"
+#include "text/NumberText.h"
+
+#include <limits>
+
+namespace Horizel {
+
+QString DefaultControlPassword()
+{
+    return Platform::GetSetting(QStringLiteral("Horizel1"), QStringLiteral("Settings"),
+                                QStringLiteral("DefaultControlPW"), QStringLiteral("QUORL"));
+}
+
+bool ReadTelescopeDefinition(const QString &path, const QString &defaultPassword,
+                             TelescopeSettings &telescope, QString *error)
+{
+    telescope.TelescopePort = TelescopeSettings::kDefaultPort;
+    telescope.TelescopeIP = QStringLiteral("127.0.0.1");
+    telescope.TelescopePW = defaultPassword;
+
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("No telescope definition is named."));
+    QList<Telescope::KeyItem> items;
+    QString why;
+    if (!Telescope::Definition::readKeyItems(path, &items, &why))
+        return fail(why);
+
+    TelescopeSettings t = telescope;
+    for (const Telescope::KeyItem &item : items) {
+        const QString &key = item.key;
+        const QString &value = item.value;
+        auto refuse = [&](const QString &need) {
+            return fail(key + QStringLiteral(" = ") + value + QStringLiteral(" is not ") + need +
+                        QLatin1Char('.'));
+        };
+        auto flag = [&](bool &into) {
+            const auto b = FlagValue(value);
+            if (!b)
+                return refuse(QStringLiteral("True or False"));
+            into = *b;
+            return true;
+        };
+        bool ok = true;
+        if (key == QLatin1String("NAME"))
+            t.TelescopeName = value;
+        else if (key == QLatin1String("IP"))
+            t.TelescopeIP = value;
+        else if (key == QLatin1String("PORT")) {
+            const auto port = WholeNumberValue(value, 1, 65535);
+            if (port)
+                t.TelescopePort = static_cast<int>(*port);
+            else
+                ok = refuse(QStringLiteral("a port from 1 to 65535"));
+        } else if (key == QLatin1String("PW"))
+            t.TelescopePW = value;
+        else if (key == QLatin1String("ISDDE") || key == QLatin1String("DDE"))
+            ok = flag(t.TelescopeIsDDE);
+        else if (key == QLatin1String("ISREMOTE"))
+            t.TelescopeIsRemote = LeadingNumber(value) != 0.0;
+        else if (key == QLatin1String("SHUTDOWN"))
+            ok = flag(t.TelescopeShutdown);
+        else if (key == QLatin1String("NONPOSITIONREPORTING"))
+            ok = flag(t.NonPositionReporting);
+        else if (key == QLatin1String("LATITUDE"))
+            t.TelescopeLatitude = LeadingNumber(value);
+        else if (key == QLatin1String("LONGITUDE"))
+            t.TelescopeLongitude = LeadingNumber(value);
+        else if (key == QLatin1String("EWBW"))
+            t.TelescopeEWBW = LeadingNumber(value);
+        else if (key == QLatin1String("NSBW"))
+            t.TelescopeNSBW = LeadingNumber(value);
+        else if (key == QLatin1String("ALLOWAZFLIP")) {
+            bool unused = false;
+            ok = flag(unused);
+        } else if (key == QLatin1String("MOTORSEQUENCE")) {
+            if (!WholeNumberValue(value, std::numeric_limits<qint16>::min(),
+                                  std::numeric_limits<qint16>::max()))
+                ok = refuse(QStringLiteral("a number from -32768 to 32767"));
+        }
+        if (!ok)
+            return false;
+    }
+    if (t.TelescopeName.isEmpty())
+        t.TelescopeName = FileRoutines::StripExtension(FileRoutines::FileNameOnly(path));
+    t.TelescopeFile = path;
+    telescope = t;
+    return true;
+}
+
+} // namespace Horizel

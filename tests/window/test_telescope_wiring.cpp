@@ -1,0 +1,157 @@
+// The main window on the real telescope definition reader: start-up reads the definition
+// the settings name (here one the real editor wrote), a DDE telescope shows in the
+// window's controls, and the Telescope menu's definition items choose and edit.
+#include "WindowFakes.h"
+
+#include "window/FormMain.h"
+#include "window/StartUp.h"
+#include "window/WindowTelescope.h"
+
+#include "telescopeeditor/TelescopeCreator.h"
+
+#include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPointer>
+
+using namespace Horizel;
+
+namespace {
+
+class TelescopeWiringTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        QDir(folder()).removeRecursively();
+        set("FirstUse", QStringLiteral("False"));
+        set("AutoNews", QStringLiteral("False"));
+        Platform::DeleteSetting(StartUp::kApp, StartUp::kSettings,
+                                QStringLiteral("LastTelescopeLoaded"));
+    }
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->parentWidget())
+                windows.append(w);
+        }
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
+        // Later windows of this process start without a telescope.
+        Platform::DeleteSetting(StartUp::kApp, StartUp::kSettings,
+                                QStringLiteral("LastTelescopeLoaded"));
+        QDir(folder()).removeRecursively();
+        WindowTest::TearDown();
+    }
+    static void set(const char *key, const QString &value)
+    {
+        Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key), value);
+    }
+    static QString folder() { return Platform::programPath(QStringLiteral("Telescopes")); }
+
+    // Writes a definition with the real editor, as the user would.
+    QString writeWithEditor(const QString &name, bool dde, const QString &port)
+    {
+        Telescope::TelescopeCreator creator;
+        creator.Form_Load();
+        creator.controls.txtTelescopeName = name;
+        creator.controls.chkDDE = dde ? 1 : 0;
+        creator.controls.txtPort = port;
+        creator.controls.txtEWBW = QStringLiteral("6.5");
+        QDir().mkpath(folder());
+        const QString path = folder() + QLatin1Char('/') + name + QStringLiteral(".TDF");
+        prompts.answer(Platform::MsgResult::Ok);
+        creator.SaveTelescope(path);
+        return path;
+    }
+
+    // The window's services: fakes for the others, the real telescope definition.
+    WindowServicesFactory factory()
+    {
+        return [this](FormMainCore &core) {
+            WindowServices s = fakes.factory()(core);
+            s.telescope = std::make_unique<WindowTelescopeService>(core);
+            return s;
+        };
+    }
+
+    Fakes fakes;
+};
+
+} // namespace
+
+TEST_F(TelescopeWiringTest, StartUpReadsTheRememberedDdeDefinitionAndShowsTheLinkUp)
+{
+    const QString path = writeWithEditor(QStringLiteral("Local"), true, QStringLiteral("5566"));
+    set("LastTelescopeLoaded", path);
+    FormMainCore core(factory());
+    core.Form_Load();
+    const MainWindowState &s = core.state;
+    EXPECT_EQ(s.telescope.TelescopeName, QStringLiteral("Local"));
+    EXPECT_EQ(s.telescope.TelescopeFile, path);
+    EXPECT_TRUE(s.telescope.TelescopeIsDDE);
+    EXPECT_EQ(s.telescope.TelescopeEWBW, 6.5);
+    EXPECT_EQ(s.telescope.TelescopePW, QString()) << "the editor always writes PW";
+    EXPECT_TRUE(s.Connected);
+    EXPECT_TRUE(core.controls.cmdConnectToScopeConnected);
+    EXPECT_EQ(core.controls.cmdConnectToScopeToolTip,
+              QStringLiteral("Press to disconnect from telescope."));
+    EXPECT_FALSE(core.controls.mnuConnectToScopeVisible);
+    EXPECT_TRUE(core.controls.mnuDisconnectFromScopeVisible);
+    ASSERT_EQ(core.controls.cboRotStat.size(), 1);
+    EXPECT_EQ(core.controls.cboRotStat[0], QStringLiteral("20:00:00  Using Local DDE Telescope."));
+    core.Form_Unload();
+}
+
+TEST_F(TelescopeWiringTest, TheTelescopeMenuChoosesADefinitionAndOpensTheEditor)
+{
+    const QString dish = writeWithEditor(QStringLiteral("Dish"), false, QStringLiteral("6000"));
+    const QString local = writeWithEditor(QStringLiteral("Local"), true, QStringLiteral("5566"));
+    auto *w = new Horizel::FormMain(factory());
+    w->core().Form_Load();
+    w->applyControls();
+    w->show();
+    QAction *select = w->menuItem(QStringLiteral("mnuSelectTelescope"));
+    QAction *create = w->menuItem(QStringLiteral("mnuCreateTelescope"));
+    ASSERT_NE(select, nullptr);
+    ASSERT_NE(create, nullptr);
+    EXPECT_TRUE(select->isEnabled());
+    EXPECT_TRUE(create->isEnabled());
+    // The control-point commands stay off until the client exists.
+    EXPECT_FALSE(w->menuItem(QStringLiteral("mnuConnectToScope"))->isEnabled());
+    EXPECT_FALSE(w->menuItem(QStringLiteral("mnuDisconnectFromScope"))->isVisible());
+
+    prompts.answer(dish);
+    select->trigger();
+    EXPECT_EQ(w->core().state.telescope.TelescopePort, 6000);
+    EXPECT_EQ(select->text(), QStringLiteral("&Telescope: Dish"));
+    EXPECT_EQ(Platform::GetSetting(StartUp::kApp, StartUp::kSettings,
+                                   QStringLiteral("LastTelescopeLoaded")),
+              dish);
+
+    prompts.answer(local);
+    select->trigger();
+    EXPECT_EQ(select->text(), QStringLiteral("&Telescope: Local"));
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuDisconnectFromScope"))->isVisible());
+    EXPECT_FALSE(w->menuItem(QStringLiteral("mnuConnectToScope"))->isVisible());
+    auto *status = qobject_cast<QComboBox *>(w->control(QStringLiteral("cboRotStat")));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->currentText(), QStringLiteral("20:00:00  Using Local DDE Telescope."));
+
+    // The editor, opened from the menu, is the real window; Exit closes it.
+    auto *service = dynamic_cast<WindowTelescopeService *>(&w->core().telescope());
+    ASSERT_NE(service, nullptr);
+    int shown = 0;
+    service->telescopeCommands().setEditorRunner([&](Telescope::TelescopeCreator &creator) {
+        ++shown;
+        EXPECT_EQ(creator.controls.txtPort, QStringLiteral("5566"));
+    });
+    create->trigger();
+    EXPECT_EQ(shown, 1);
+}
