@@ -44,17 +44,6 @@ function(horizel_existing_sources out)
   set(${out} ${kept} PARENT_SCOPE)
 endfunction()
 
-set(HORIZEL_PCH_DIR ${CMAKE_CURRENT_LIST_DIR})
-
-# Precompiles the common headers for a target: the widget set when it links Qt Widgets,
-# else the core set. Configure with -DHORIZEL_NO_PCH=ON to build without.
-function(horizel_pch target kind)
-  if(HORIZEL_NO_PCH)
-    return()
-  endif()
-  target_precompile_headers(${target} PRIVATE ${HORIZEL_PCH_DIR}/pch_${kind}.h)
-endfunction()
-
 # Turns on the project's warnings for a target.
 function(horizel_warnings target)
   target_compile_options(${target} PRIVATE ${HORIZEL_WARNINGS})
@@ -77,11 +66,6 @@ function(horizel_add_library name)
   target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   horizel_warnings(${name})
-  if("Qt6::Widgets" IN_LIST ARG_LIBS)
-    horizel_pch(${name} widgets)
-  elseif("Qt6::Core" IN_LIST ARG_LIBS)
-    horizel_pch(${name} core)
-  endif()
 endfunction()
 
 # horizel_add_test(NAME SOURCES ... LIBS ... [TIMEOUT seconds])
@@ -96,7 +80,6 @@ function(horizel_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} horizel_test_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   horizel_warnings(${name})
-  horizel_pch(${name} test)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
