@@ -9,6 +9,7 @@ packages=(
   liberfa-dev libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core tzdata
+  iproute2 util-linux
 )
 
 missing=()

@@ -1,0 +1,259 @@
+#pragma once
+// The control point: everything of its main window but the window itself. It owns the
+// task array, the run state, the one driver link, the one helper object, the strip-chart
+// control and the client link, for the whole run of the program. The window (Form1)
+// shows the Panel and forwards the operator's actions here; tests drive this class
+// without a window.
+//
+// Everything runs on the one user-interface thread. Calls into the driver and the waits
+// yield to the event loop, so client lines, driver reports and the clock are handled
+// inside them; the members below are written so that such nested handling stays sound.
+#include "control_point/ClientLink.h"
+#include "control_point/CommandLines.h"
+#include "control_point/ControlPointLog.h"
+#include "control_point/ControlPointSettings.h"
+#include "control_point/Panel.h"
+#include "platform/LateBound.h"
+#include "platform/driverlink/DriverLink.h"
+#include "platform/driverlink/ReportPasser.h"
+#include "telescope/clsRotatorTask.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLocalServer;
+class QTimer;
+class TrendmillAdmin1;
+
+namespace ControlPoint {
+
+struct Command;
+
+// The ASCOM chooser: asked for the telescope to connect when an ASCOM definition names
+// none. Returns the chosen device, or an empty text when the operator cancels.
+class AscomChooser
+{
+public:
+    virtual ~AscomChooser() = default;
+    virtual QString Choose() = 0;
+};
+
+// The chooser of this installation: it offers the configured Alpaca devices (the list
+// comes from `devices`, which the ASCOM driver's configuration supplies) through the
+// prompter. With no device configured it says so and returns nothing.
+class AlpacaDeviceChooser : public AscomChooser
+{
+public:
+    using DeviceList = std::function<QStringList()>;
+    explicit AlpacaDeviceChooser(DeviceList devices = {});
+    QString Choose() override;
+
+private:
+    DeviceList m_devices;
+};
+
+class Core : public QObject
+{
+    Q_OBJECT
+public:
+    using TaskPtr = std::shared_ptr<Telescope::clsRotatorTask>;
+
+    explicit Core(QObject *parent = nullptr);
+    ~Core() override;
+
+    // ----- Start-up and shut-down -------------------------------------------------
+    // Runs the start-up in its order: task array, helper object, settings, the optional
+    // definition load, the log, the strip-chart control's local end, bind and listen,
+    // "Control Point Started.", the clock. False (with `error`) only when the helper
+    // object cannot be created: the control point cannot work without it. A failed bind
+    // or listen is logged and shown, and start-up goes on (the network dialog can bind
+    // again).
+    bool startUp(const QString &commandLine, QString *error = nullptr);
+    // Closes the sockets, stops the antenna and unloads the telescope.
+    void shutDown();
+    // The exit command: asks the window (or the program) to close, which runs shutDown().
+    void mnuExit_Click();
+
+    QString caption() const { return m_caption; }
+    static QString versionText();
+    const Panel &panel() const { return m_panel; }
+    ClientLink &link() { return *m_link; }
+    TrendmillAdmin1 &admin1() { return *m_admin1; }
+    Platform::DriverLink *rot() const { return m_rot.get(); }
+    Platform::LateBound *astroHelper() const { return m_astroHelper.get(); }
+    // The listen error of the last bind, empty when listening.
+    QString listenError() const { return m_listenError; }
+
+    // ----- Settings members ---------------------------------------------------------
+    QString ListenIP;
+    int ListenPort = 5566;
+    QString TM_Socket_Address;
+    int TM_Socket_Port = 0;
+    QString ControlPW;
+    bool StartMinimized = false;
+    bool RemoteShutDownAllowed = true;
+    bool LoadTelescopeOnStartUp = false;
+    bool KeepLog() const { return m_log.isOn(); }
+    QString LogFileName() const { return m_log.fileName(); }
+
+    // Binds and listens on ListenIP:ListenPort again (the network dialog's apply).
+    bool rebind();
+
+    // ----- Log ----------------------------------------------------------------------
+    void Add2Log(const QString &text);
+
+    // ----- State --------------------------------------------------------------------
+    std::vector<TaskPtr> Tasks;
+    int CurrentTaskNum = -1;
+    bool RunningTasks = false;
+    bool RunningImmediate = false;
+    bool Paused = false;
+    bool TelescopeLoaded = false;
+    QString TelescopeName;
+    QString TelescopePath;
+    QString DriverName;
+    bool AntennaMoving = false;
+    double UTBias = 0.0;
+
+    // Telescope definition values.
+    double AZTIMEOUT = 65, ELTIMEOUT = 65, PARKAZ = 180, PARKEL = 90;
+    double ELMIN = 0, ELRANGE = 90, ELMAX = 90, AZMIN = 0, AZRANGE = 360;
+    int MOTORSEQUENCE = 1;
+    double AZERR = 0, ELERR = 0, DELAY = 0, EWBW = 0, NSBW = 0;
+    bool ALLOWAZFLIP = false, MOVEUSINGRADEC = false, CANTRACK = false;
+    QString DEVICEINI;
+    // The site: latitude (north positive) and longitude (west positive, 0..360).
+    double LATITUDE = 0, LONGITUDE = 0;
+
+    double ActualAZ = 0, ActualEL = 0, RequestedAZ = 0, RequestedEL = 0;
+    double TargetRA = 0, TargetDec = 0, ActualRA = 0, ActualDec = 0;
+    int ReadTickCount = 0;
+    QString LastAZELLine;
+    double LastAZELTime = 0;
+
+    // ----- Senders to the client ----------------------------------------------------
+    void SendToHL(const QString &text);
+    void SendStatusToHL();
+    void SendAZtoHL();
+    void SendELtoHL();
+    void SendMovingToHL();
+    void SendAZELtoHL();
+
+    // ----- Protocol -----------------------------------------------------------------
+    // Cuts and obeys the lines waiting from the logged-on client.
+    void processLines();
+    // Obeys one line (the keyword table); used by processLines and by tests.
+    void executeLine(const QString &line);
+    static const std::vector<Command> &commands();
+
+    // ----- Driver hosting -----------------------------------------------------------
+    bool LoadTelescopeDefinition(const QString &name = QString());
+    void UnloadTelescope();
+    void mnuLoadTelescope_Click();
+    void mnuLoadTelescopeOnStartUp_Click();
+    void mnuUnloadTelescope_Click();
+    // The chooser for ASCOM definitions; the default offers the configured Alpaca devices.
+    void setAscomChooser(std::unique_ptr<AscomChooser> chooser);
+    // Deadline of ordinary driver calls.
+    static constexpr int kDriverCallMs = 30000;
+
+    // ----- Report receivers ---------------------------------------------------------
+    void txtAzread_Change(const QString &text);
+    void txtELread_Change(const QString &text);
+    void txtAZ_Change(const QString &text);
+    void txtEL_Change(const QString &text);
+    void txtStatus_Change(const QString &text);
+    void limit_Change(Platform::ReportChannel channel, const QString &text);
+    // Sets the status box as the control point does itself; runs its handler.
+    void setStatus(const QString &text);
+    // Enter in a requested-position box: takes the typed value.
+    void txtAZin_Enter(const QString &text);
+    void txtELin_Enter(const QString &text);
+    // The operator edited the allowed errors.
+    void setAllowedErrorTexts(const QString &azErr, const QString &elErr);
+
+    // ----- Moves ---------------------------------------------------------------------
+    void ReadAZ();
+    void ReadEL();
+    void StopMoving();
+    void MoveAZ();
+    void MoveEL();
+    void MoveAZEL();
+
+    // ----- Task list ----------------------------------------------------------------
+    void AddTask(const QString &record);
+    void ClearTasks();
+    void SendTaskToHL(int index);
+    void LoadTasks(const QString &name);
+    void RunTasks();
+
+    // ----- Run state ----------------------------------------------------------------
+    void cmdStopTasks_Click();
+    // The current task, or null.
+    TaskPtr currentTask() const;
+    // The count reported as NUMTASKS: the highest index, plus one when slot 0 has a type.
+    int taskCount() const;
+
+signals:
+    void panelChanged();
+    // The control point is to close (exit command, "UNLOADCP").
+    void exitRequested();
+    // The window is to be minimised (StartMinimized).
+    void minimizeRequested();
+
+private:
+    friend struct CommandHandlers;
+
+    // Helper object calls; a failure is noted and gives the empty value.
+    QVariant helperGet(const QString &member);
+    void helperLet(const QString &member, const QVariant &value);
+    QVariant helperCall(const QString &member, const QVariantList &args = {});
+    // Driver calls; without a driver they fail with "object not set".
+    Platform::DriverResult rotGet(const QString &member, int timeoutMs = kDriverCallMs);
+    Platform::DriverResult rotLet(const QString &member, const QVariant &value,
+                                  int timeoutMs = kDriverCallMs);
+    Platform::DriverResult rotCall(const QString &member, const QVariantList &args = {},
+                                   int timeoutMs = kDriverCallMs);
+
+    double utNow() const;
+    void yieldOnce();
+    void changed();
+    void bindAndListen();
+    void onClientData(const QString &text);
+    void onLoggedOn();
+    void onDriverReport(Platform::ReportChannel channel, const QString &text);
+    void passAZ(const QString &text);
+    void passEL(const QString &text);
+    void releaseDriver();
+    void Timer1_Timer();
+    void FillTaskBoxes(int index);
+    void Trendmill_Disconnect(std::optional<int> index = std::nullopt);
+
+    Panel m_panel;
+    QString m_caption;
+    QString m_commandLine;
+    QString m_listenError;
+    ControlPointLog m_log;
+    std::unique_ptr<Platform::LateBound> m_astroHelper;
+    std::unique_ptr<Platform::DriverLink> m_rot;
+    std::unique_ptr<AscomChooser> m_chooser;
+    ClientLink *m_link = nullptr;
+    TrendmillAdmin1 *m_admin1 = nullptr;
+    QLocalServer *m_marker = nullptr;
+    QTimer *m_timer1 = nullptr;
+    CommandLineBuffer m_receiveBuffer;
+    Platform::ReportPasser m_azPasser;
+    Platform::ReportPasser m_elPasser;
+    int m_lineDepth = 0;
+    bool m_exiting = false;
+    bool m_shutDown = false;
+};
+
+} // namespace ControlPoint

@@ -1,0 +1,610 @@
+// Hosting the driver: loading and unloading a telescope definition, the driver's report
+// boxes, and the position reads and the stop that hosting needs.
+#include "control_point/Core.h"
+#include "control_point/CpText.h"
+
+#include "admin_control/TrendmillAdmin1.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompter.h"
+#include "platform/driverlink/DriverProtocol.h"
+#include "telescope/TelescopeDefinition.h"
+#include "text/FileRoutines.h"
+#include "text/NumberText.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ControlPoint {
+
+using Platform::DriverResult;
+using Platform::ReportChannel;
+
+namespace {
+
+DriverResult notSet()
+{
+    DriverResult r;
+    r.errorNumber = DriverProtocol::kErrObjectNotSet;
+    r.errorText = DriverProtocol::errorText(DriverProtocol::kErrObjectNotSet);
+    return r;
+}
+
+// The file itself, or a file of the same folder whose name differs only in letter case
+// (definitions written on other systems carry ".tdf" or ".TDF").
+QString resolveFile(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QDir dir = info.dir();
+    const QStringList entries = dir.entryList(QDir::Files);
+    for (const QString &entry : entries) {
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return path;
+}
+
+} // namespace
+
+// ----- Driver calls -----------------------------------------------------------------
+
+DriverResult Core::rotGet(const QString &member, int timeoutMs)
+{
+    return m_rot ? m_rot->get(member, timeoutMs) : notSet();
+}
+
+DriverResult Core::rotLet(const QString &member, const QVariant &value, int timeoutMs)
+{
+    return m_rot ? m_rot->let(member, value, timeoutMs) : notSet();
+}
+
+DriverResult Core::rotCall(const QString &member, const QVariantList &args, int timeoutMs)
+{
+    return m_rot ? m_rot->call(member, args, timeoutMs) : notSet();
+}
+
+void Core::releaseDriver()
+{
+    if (!m_rot)
+        return;
+    // The link reaps the program; a driver still running is ended by it.
+    m_rot->disconnect(this);
+    m_rot.reset();
+}
+
+void Core::setAscomChooser(std::unique_ptr<AscomChooser> chooser)
+{
+    m_chooser = std::move(chooser);
+}
+
+// ----- Loading ------------------------------------------------------------------------
+
+bool Core::LoadTelescopeDefinition(const QString &nameArgument)
+{
+    QString name = nameArgument.isNull() ? TelescopeName : nameArgument;
+    if (!name.toUpper().endsWith(QLatin1String(".TDF")))
+        name += QStringLiteral(".TDF");
+    if (name.size() < 6)
+        return false;
+    if (AntennaMoving)
+        StopMoving();
+
+    DEVICEINI.clear();
+    m_panel.LBLDriverID.clear();
+    m_panel.LBLDriverName.clear();
+    MOVEUSINGRADEC = false;
+    AZTIMEOUT = 0;
+    ELTIMEOUT = 0;
+    AZERR = 1.0;
+    ELERR = 1.0;
+    DELAY = 0;
+    changed();
+
+    QString marker;
+    QString programPath;
+    const auto finally = [this] {
+        if (!m_rot)
+            return;
+        rotLet(QStringLiteral("Latitude"), LATITUDE);
+        rotLet(QStringLiteral("Longitude"), LONGITUDE);
+    };
+    const auto fail = [&](const QString &description) {
+        QString text = QStringLiteral("There was an error loading: ") + programPath +
+                       QStringLiteral("\r\n") + description + QStringLiteral("\r\nDriver: ") +
+                       programPath;
+        if (!marker.isEmpty())
+            text += QStringLiteral("\r\nLine: ") + marker + QStringLiteral("\r\n");
+        m_panel.LBLS = description;
+        changed();
+        QString line = text;
+        SendToHL(QStringLiteral("MSG: ") +
+                 line.replace(QStringLiteral("\r\n"), QStringLiteral(" | ")));
+        Add2Log(text);
+        Platform::prompter().message(text, Platform::MsgButtons::Ok, Platform::MsgIcon::Critical);
+        finally();
+        return false;
+    };
+
+    const QString path =
+        resolveFile(::FileRoutines::PathOnly(name).isEmpty() ? TelescopePath + name : name);
+    QList<Telescope::KeyItem> items;
+    QString readError;
+    if (!Telescope::Definition::readKeyItems(path, &items, &readError))
+        return fail(readError);
+
+    const auto number = [](const QString &v) { return LeadingNumber(v); };
+    const auto flagOf = [](const QString &v, bool *out) {
+        const std::optional<bool> f = FlagValue(v);
+        if (!f)
+            return false;
+        *out = *f;
+        return true;
+    };
+    const QString typeMismatch = DriverProtocol::errorText(DriverProtocol::kErrTypeMismatch);
+
+    for (const Telescope::KeyItem &item : items) {
+        const QString &key = item.key;
+        const QString &value = item.value;
+        if (key == QLatin1String("ALLOWAZFLIP")) {
+            if (!flagOf(value, &ALLOWAZFLIP))
+                return fail(typeMismatch);
+        } else if (key == QLatin1String("AZERR")) {
+            AZERR = number(value);
+        } else if (key == QLatin1String("ELERR")) {
+            ELERR = number(value);
+        } else if (key == QLatin1String("ELMIN")) {
+            ELMIN = number(value);
+        } else if (key == QLatin1String("ELRANGE")) {
+            ELRANGE = number(value);
+        } else if (key == QLatin1String("AZMIN")) {
+            AZMIN = number(value);
+        } else if (key == QLatin1String("AZRANGE")) {
+            AZRANGE = number(value);
+        } else if (key == QLatin1String("EWBW")) {
+            EWBW = number(value);
+        } else if (key == QLatin1String("NSBW")) {
+            NSBW = number(value);
+        } else if (key == QLatin1String("MOTORSEQUENCE")) {
+            const std::optional<qint64> seq = WholeNumberValue(value, -32768, 32767);
+            if (!seq)
+                return fail(DriverProtocol::errorText(DriverProtocol::kErrOverflow));
+            MOTORSEQUENCE = static_cast<int>(*seq);
+        } else if (key == QLatin1String("AZTIMEOUT")) {
+            AZTIMEOUT = number(value);
+        } else if (key == QLatin1String("ELTIMEOUT")) {
+            ELTIMEOUT = number(value);
+        } else if (key == QLatin1String("LATITUDE")) {
+            // A connected client keeps the site it gave.
+            if (!m_link->isConnected())
+                LATITUDE = number(value);
+        } else if (key == QLatin1String("LONGITUDE")) {
+            if (!m_link->isConnected())
+                LONGITUDE = number(value);
+        } else if (key == QLatin1String("PARKAZ")) {
+            PARKAZ = number(value);
+        } else if (key == QLatin1String("PARKEL")) {
+            PARKEL = number(value);
+        } else if (key == QLatin1String("DEVICEINI")) {
+            DEVICEINI = value;
+        } else if (key == QLatin1String("MOVEUSINGRADEC")) {
+            if (!flagOf(value, &MOVEUSINGRADEC))
+                return fail(typeMismatch);
+        } else if (key == QLatin1String("CANTRACK")) {
+            if (!flagOf(value, &CANTRACK))
+                return fail(typeMismatch);
+        } else if (key == QLatin1String("DELAY")) {
+            DELAY = number(value);
+        } else if (key == QLatin1String("DRIVER")) {
+            // The driver is started, created and connected where the item stands.
+            DriverName = value;
+            if (m_rot) {
+                m_rot->shutDown();
+                releaseDriver();
+            }
+            programPath = Platform::DriverLink::driverProgramPath(DriverName);
+            auto link = std::make_unique<Platform::DriverLink>();
+            connect(link.get(), &Platform::DriverLink::reported, this, &Core::onDriverReport);
+            QString startError;
+            if (!link->start(DriverName, {}, &startError))
+                return fail(startError);
+            m_rot = std::move(link);
+
+            marker = QStringLiteral("Set Rot = CreateObject(") + DriverName +
+                     QStringLiteral(".clsRotator)");
+            const DriverResult created = rotGet(QStringLiteral("Identity"));
+            if (!created.ok)
+                return fail(created.errorText);
+            marker.clear();
+
+            QString deviceIni = DEVICEINI;
+            if (DriverName.size() > 5 && DriverName.startsWith(QLatin1String("ASCOM"))) {
+                const qsizetype bar = deviceIni.indexOf(QLatin1Char('|'));
+                QString first = bar < 0 ? deviceIni : deviceIni.left(bar);
+                const QString rest = bar < 0 ? QString() : deviceIni.mid(bar);
+                if (first.isEmpty() || first.trimmed().toUpper() == QLatin1String("CHOOSER")) {
+                    marker = QStringLiteral("Set chsr = CreateObject(DriverHelper.Chooser)");
+                    if (!m_chooser)
+                        return fail(QStringLiteral("No telescope chooser is available."));
+                    marker = QStringLiteral("DeviceIni = chsr.Choose");
+                    first = m_chooser->Choose();
+                }
+                deviceIni = first + rest;
+            }
+
+            marker = QStringLiteral("Success = ROT.ConnectToDevice(DeviceIni)");
+            const DriverResult connected = rotCall(QStringLiteral("ConnectToDevice"), {deviceIni});
+            if (!connected.ok)
+                return fail(connected.errorText);
+            if (Platform::isConnectedResult(connected.value)) {
+                setStatus(QStringLiteral("Connected to ") + DriverName);
+                m_panel.LBLDriverName = QStringLiteral("Driver: ") + DriverName;
+                changed();
+            } else {
+                setStatus(QStringLiteral("Failed to connect to ") + DriverName);
+                SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+                if (m_rot) {
+                    m_rot->shutDown();
+                    releaseDriver();
+                }
+                return false;
+            }
+        }
+    }
+
+    marker = QStringLiteral("ROT.AZreportHandle = txtAzread.hwnd");
+    if (!m_rot)
+        return fail(DriverProtocol::errorText(DriverProtocol::kErrObjectNotSet));
+    using Platform::DriverLink;
+    const QList<QPair<QString, QVariant>> configuration = {
+        {QStringLiteral("AZreportHandle"), DriverLink::reportHandle(ReportChannel::AZ)},
+        {QStringLiteral("ELreportHandle"), DriverLink::reportHandle(ReportChannel::EL)},
+        {QStringLiteral("ELLimitLowHandle"), DriverLink::reportHandle(ReportChannel::ELLimitLow)},
+        {QStringLiteral("ELLimitHighHandle"), DriverLink::reportHandle(ReportChannel::ELLimitHigh)},
+        {QStringLiteral("AZLimitLowHandle"), DriverLink::reportHandle(ReportChannel::AZLimitLow)},
+        {QStringLiteral("AZLimitHighHandle"), DriverLink::reportHandle(ReportChannel::AZLimitHigh)},
+        {QStringLiteral("StatusReportHandle"), DriverLink::reportHandle(ReportChannel::Status)},
+        {QStringLiteral("ParkAz"), PARKAZ},
+        {QStringLiteral("ParkEL"), PARKEL},
+        {QStringLiteral("ELTimeOutSeconds"), ELTIMEOUT},
+        {QStringLiteral("AZTimeOutSeconds"), AZTIMEOUT},
+        {QStringLiteral("ELmin"), ELMIN},
+        {QStringLiteral("AZmin"), AZMIN},
+        {QStringLiteral("AZrange"), AZRANGE},
+        {QStringLiteral("ELrange"), ELRANGE},
+        {QStringLiteral("AZerror"), AZERR},
+        {QStringLiteral("ELerror"), ELERR},
+    };
+    for (const auto &[member, value] : configuration) {
+        const DriverResult r = rotLet(member, value);
+        if (!r.ok)
+            return fail(r.errorText);
+    }
+
+    m_panel.txtAZErr = PlainNumberText(AZERR);
+    m_panel.txtELerr = PlainNumberText(ELERR);
+    const DriverResult identity = rotGet(QStringLiteral("Identity"));
+    if (!identity.ok)
+        return fail(identity.errorText);
+    m_panel.LBLDriverID = identity.value.toString();
+    SendToHL(QStringLiteral("DRIVERID:") + m_panel.LBLDriverID);
+    m_panel.mnuUnloadTelescopeVisible = true;
+
+    helperLet(QStringLiteral("LNG"), LONGITUDE);
+    helperLet(QStringLiteral("lat"), LATITUDE);
+    m_panel.LBLLat = QStringLiteral("Lat: ") +
+                     LatLng::FormatLatitude(helperGet(QStringLiteral("lat")).toDouble());
+    m_panel.LBLLng = QStringLiteral("Lng: ") +
+                     LatLng::FormatLongitude(helperGet(QStringLiteral("LNG")).toDouble());
+
+    TelescopePath = ::FileRoutines::PathOnly(path);
+    saveSetting(QStringLiteral("TelescopePath"), TelescopePath);
+    Add2Log(QStringLiteral("Loaded Telescope: ") + path);
+
+    QString loadedName = ::FileRoutines::FileNameOnly(name);
+    if (loadedName.right(4).toUpper() == QLatin1String(".TDF"))
+        loadedName.chop(4);
+    TelescopeName = loadedName;
+    m_panel.txtRAin.clear();
+    m_panel.txtDECLin.clear();
+    m_panel.txtRA.clear();
+    m_panel.txtDECL.clear();
+    saveSetting(QStringLiteral("DefaultTelescope"), TelescopeName);
+
+    TelescopeLoaded = true;
+    m_panel.mnuManualMoveEnabled = true;
+    m_panel.LBLS = QStringLiteral("Telescope Loaded.");
+    m_panel.LBLTelName = loadedName;
+    m_panel.mnuMoveAZEnabled = !MOVEUSINGRADEC;
+    m_panel.mnuMoveELEnabled = !MOVEUSINGRADEC;
+    m_panel.mnuManualAZELEnabled = !MOVEUSINGRADEC;
+    changed();
+    finally();
+    return true;
+}
+
+void Core::UnloadTelescope()
+{
+    m_panel.LBLS = QStringLiteral("Unloading Telescope from Control Point....");
+    changed();
+    SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+    cmdStopTasks_Click();
+    m_panel.ShapeMoving = Lamp::Black;
+    if (m_rot) {
+        m_rot->shutDown();
+        releaseDriver();
+    }
+    m_panel.LBLS = QStringLiteral("Telescope Unloaded.");
+    m_panel.LBLTelName = QStringLiteral("Telescope Not Loaded");
+    m_panel.LBLDriverName.clear();
+    m_panel.LBLDriverID.clear();
+    TelescopeName = QStringLiteral("NONE");
+    TelescopeLoaded = false;
+    changed();
+    SendToHL(QStringLiteral("DRIVERID:") + m_panel.LBLDriverID);
+    yieldOnce();
+    m_panel.mnuManualMoveEnabled = false;
+    m_panel.mnuUnloadTelescopeVisible = false;
+    SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+    m_panel.cmdRunTasksVisible = false;
+    changed();
+    setStatus(QStringLiteral("Driver unloaded."));
+}
+
+void Core::mnuLoadTelescope_Click()
+{
+    const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
+    QDir().mkpath(folder);
+    const QString file = Platform::prompter().openFileName(
+        QStringLiteral("Load Telescope Definition File"), folder,
+        QStringLiteral("Telescope Definition File (*.tdf *.TDF)"));
+    if (file.isEmpty())
+        return;
+    TelescopeLoaded = LoadTelescopeDefinition(file);
+    changed();
+}
+
+void Core::mnuLoadTelescopeOnStartUp_Click()
+{
+    LoadTelescopeOnStartUp = !LoadTelescopeOnStartUp;
+    saveFlag(QStringLiteral("LoadTelescopeOnStartUp"), LoadTelescopeOnStartUp);
+    changed();
+}
+
+void Core::mnuUnloadTelescope_Click()
+{
+    if (m_rot)
+        UnloadTelescope();
+}
+
+// ----- Report boxes -------------------------------------------------------------------
+
+void Core::onDriverReport(ReportChannel channel, const QString &text)
+{
+    switch (channel) {
+    case ReportChannel::AZ:
+        txtAzread_Change(text);
+        break;
+    case ReportChannel::EL:
+        txtELread_Change(text);
+        break;
+    case ReportChannel::Status:
+        setStatus(text);
+        break;
+    default:
+        limit_Change(channel, text);
+        break;
+    }
+}
+
+void Core::txtAzread_Change(const QString &text)
+{
+    m_panel.txtAzread = text;
+    if (text == QLatin1String("wait"))
+        return;
+    txtAZ_Change(text);
+    Add2Log(QStringLiteral("AZ received from Driver: ") + text);
+    ReadTickCount = 0;
+}
+
+void Core::txtELread_Change(const QString &text)
+{
+    m_panel.txtELread = text;
+    if (text == QLatin1String("wait"))
+        return;
+    txtEL_Change(text);
+    Add2Log(QStringLiteral("EL received from Driver: ") + text);
+    ReadTickCount = 0;
+}
+
+void Core::txtAZ_Change(const QString &text)
+{
+    m_panel.txtAZ = text;
+    changed();
+    m_azPasser.offer(text);
+}
+
+void Core::txtEL_Change(const QString &text)
+{
+    m_panel.txtEL = text;
+    changed();
+    m_elPasser.offer(text);
+}
+
+void Core::passAZ(const QString &text)
+{
+    const double v = LeadingNumber(text);
+    if (v == ActualAZ)
+        return;
+    ActualAZ = v;
+    if (m_link->isConnected())
+        SendAZtoHL();
+    const TaskPtr task = currentTask();
+    if (task && m_admin1->Connected()) {
+        const int channel = static_cast<int>(task->TrendmillAZChannel().toNumber());
+        if (channel > 0)
+            m_admin1->SendMsgToTrendmill(QStringLiteral("MSGDATA:") + QString::number(channel) +
+                                         text);
+    }
+}
+
+void Core::passEL(const QString &text)
+{
+    const double v = LeadingNumber(text);
+    if (v == ActualEL)
+        return;
+    ActualEL = v;
+    if (m_link->isConnected())
+        SendELtoHL();
+    const TaskPtr task = currentTask();
+    if (task && m_admin1->Connected()) {
+        const int channel = static_cast<int>(task->TrendmillELChannel().toNumber());
+        if (channel > 0)
+            m_admin1->SendMsgToTrendmill(QStringLiteral("MSGDATA:") + QString::number(channel) +
+                                         text);
+    }
+}
+
+void Core::limit_Change(ReportChannel channel, const QString &text)
+{
+    const bool on = text.toUpper() == QLatin1String("ON") || text == QLatin1String("1");
+    const char *what = nullptr;
+    switch (channel) {
+    case ReportChannel::AZLimitHigh:
+        m_panel.txtLimitAZHigh = text;
+        m_panel.limitAZHighOn = on;
+        what = "AZ Upper Limit ";
+        break;
+    case ReportChannel::AZLimitLow:
+        m_panel.txtLimitAZlow = text;
+        m_panel.limitAZLowOn = on;
+        what = "AZ Lower Limit ";
+        break;
+    case ReportChannel::ELLimitHigh:
+        m_panel.txtLimitELhigh = text;
+        m_panel.limitELHighOn = on;
+        what = "EL Upper Limit ";
+        break;
+    case ReportChannel::ELLimitLow:
+        m_panel.txtLimitELlow = text;
+        m_panel.limitELLowOn = on;
+        what = "EL Lower Limit ";
+        break;
+    default:
+        return;
+    }
+    changed();
+    SendToHL(QStringLiteral("MSG:") + QLatin1String(what) +
+             (on ? QStringLiteral("Reached") : QStringLiteral("Cleared")));
+}
+
+void Core::setStatus(const QString &text)
+{
+    m_panel.txtStatus = text;
+    changed();
+    txtStatus_Change(text);
+}
+
+void Core::txtStatus_Change(const QString &text)
+{
+    if (m_link->isConnected())
+        SendToHL(QStringLiteral("MSG: ") + text);
+    if (text.contains(QLatin1String("MOVING: FALSE"))) {
+        m_panel.ShapeMoving = Lamp::Black;
+        changed();
+    } else if (text.contains(QLatin1String("MOVING: TRUE"))) {
+        m_panel.ShapeMoving = Lamp::Green;
+        changed();
+    }
+}
+
+void Core::txtAZin_Enter(const QString &text)
+{
+    m_panel.txtAZin = text;
+    RequestedAZ = LeadingNumber(text);
+}
+
+void Core::txtELin_Enter(const QString &text)
+{
+    m_panel.txtELin = text;
+    RequestedEL = LeadingNumber(text);
+}
+
+void Core::setAllowedErrorTexts(const QString &azErr, const QString &elErr)
+{
+    m_panel.txtAZErr = azErr;
+    m_panel.txtELerr = elErr;
+}
+
+// ----- Reads and stop -----------------------------------------------------------------
+
+namespace {
+
+// The position a driver returned: Empty reads as 0; a value that is no number leaves
+// the position as it was.
+std::optional<double> positionOf(const QVariant &value)
+{
+    if (!value.isValid())
+        return 0.0;
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return d;
+}
+
+} // namespace
+
+void Core::ReadAZ()
+{
+    if (!m_rot)
+        return;
+    const DriverResult r = rotGet(QStringLiteral("AZ"));
+    if (r.ok) {
+        if (const std::optional<double> v = positionOf(r.value))
+            ActualAZ = *v;
+    }
+}
+
+void Core::ReadEL()
+{
+    if (!m_rot)
+        return;
+    yieldOnce();
+    const DriverResult r = rotGet(QStringLiteral("EL"));
+    if (r.ok) {
+        if (const std::optional<double> v = positionOf(r.value))
+            ActualEL = *v;
+    }
+}
+
+void Core::StopMoving()
+{
+    if (!m_rot)
+        return;
+    const DriverResult r = rotCall(QStringLiteral("StopMoving"));
+    if (!r.ok) {
+        m_panel.LBLS = QStringLiteral("Stop Error: ") + r.errorText;
+        changed();
+        return;
+    }
+    const DriverResult halted = rotGet(QStringLiteral("Halted"));
+    if (halted.ok)
+        AntennaMoving = !Platform::isTrueValue(halted.value);
+    m_azPasser.clearBusy();
+    m_elPasser.clearBusy();
+}
+
+void Core::MoveAZ()
+{
+}
+
+void Core::MoveEL()
+{
+}
+
+void Core::MoveAZEL()
+{
+}
+
+} // namespace ControlPoint

@@ -1,0 +1,526 @@
+// The control-point protocol: the senders of lines to the client, the cutting of the
+// client's text into lines and the keyword table with the handler of every keyword.
+#include "control_point/CommandTable.h"
+#include "control_point/Core.h"
+#include "control_point/CpText.h"
+
+#include "astro/DateTimeValue.h"
+#include "astrotext/NumberPicture.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
+#include "text/FileRoutines.h"
+#include "text/NumberText.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ControlPoint {
+
+namespace {
+
+QString boolText(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString threeDecimals(double x)
+{
+    return NumberPicture::format(x, QStringLiteral("#0.000"));
+}
+
+// The numeric value of a command: the number at the start of its text.
+double numberOf(const QString &value)
+{
+    return LeadingNumber(value);
+}
+
+// A date-time value as the text the client reads back as a date: "yyyy-MM-dd HH:mm:ss",
+// the same on every machine.
+QString dateText(double utDate)
+{
+    return DateTimeValue::toQDateTime(utDate).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// A name a client may give for a telescope definition: a bare file name, nothing that
+// reaches outside the Telescopes folder.
+bool isBareName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ----- Senders ---------------------------------------------------------------------
+
+void Core::SendToHL(const QString &text)
+{
+    m_link->send(text);
+}
+
+void Core::SendAZtoHL()
+{
+    if (m_link->isConnected())
+        SendToHL(QStringLiteral("AZIMUTH:") + PlainNumberText(ActualAZ));
+}
+
+void Core::SendELtoHL()
+{
+    if (m_link->isConnected())
+        SendToHL(QStringLiteral("ELEVATION:") + PlainNumberText(ActualEL));
+}
+
+void Core::SendMovingToHL()
+{
+    const Platform::DriverResult az = rotGet(QStringLiteral("AZmotorOn"));
+    const Platform::DriverResult el = rotGet(QStringLiteral("ELmotorOn"));
+    if (az.ok && el.ok)
+        AntennaMoving = Platform::isTrueValue(az.value) || Platform::isTrueValue(el.value);
+    if (m_link->isConnected())
+        SendToHL(QStringLiteral("MOVING:") + boolText(AntennaMoving));
+}
+
+void Core::SendAZELtoHL()
+{
+    if (!m_link->isConnected())
+        return;
+    const QString line = QStringLiteral("AZEL:") + PlainNumberText(ActualAZ) + QLatin1Char('|') +
+                         PlainNumberText(ActualEL);
+    const double now = utNow();
+    if (line != LastAZELLine || now - LastAZELTime > 1.0 / 14400.0) {
+        SendToHL(line);
+        LastAZELLine = line;
+        LastAZELTime = now;
+    }
+}
+
+void Core::SendStatusToHL()
+{
+    if (!m_link->isConnected())
+        return;
+    // Each line goes out whole; when the client goes away mid-way the rest is dropped.
+    const auto send = [this](const QString &line, bool yield) {
+        if (!m_link->isConnected())
+            return false;
+        SendToHL(line);
+        if (yield)
+            yieldOnce();
+        return true;
+    };
+    SendMovingToHL();
+    ReadEL();
+    if (!m_link->isConnected())
+        return;
+    SendELtoHL();
+    ReadAZ();
+    if (!m_link->isConnected())
+        return;
+    SendAZtoHL();
+    const bool ok =
+        send(QStringLiteral("DRIVERID:") + m_panel.LBLDriverID, true) &&
+        send(QStringLiteral("MOVE:") + boolText(AntennaMoving), true) &&
+        send(QStringLiteral("RA:") + PlainNumberText(helperGet(QStringLiteral("RA")).toDouble()),
+             true) &&
+        send(QStringLiteral("DEC:") + PlainNumberText(helperGet(QStringLiteral("Dec")).toDouble()),
+             true) &&
+        send(QStringLiteral("TAZ:") + m_panel.txtAZin, true) &&
+        send(QStringLiteral("TEL:") + m_panel.txtELin, true) &&
+        send(QStringLiteral("NUMTASKS:") + PlainNumberText(taskCount()), true) &&
+        send(QStringLiteral("CURRENTTASKNUM: ") + PlainNumberText(CurrentTaskNum), true) &&
+        send(QStringLiteral("RUNNINGTASKS:") +
+                 (RunningTasks ? QStringLiteral("1") : QStringLiteral("0")),
+             false) &&
+        send(QStringLiteral("AZERR: ") + PlainNumberText(AZERR), true) &&
+        send(QStringLiteral("ELERR: ") + PlainNumberText(ELERR), true) &&
+        send(QStringLiteral("LATITUDE: ") +
+                 PlainNumberText(helperGet(QStringLiteral("lat")).toDouble()),
+             true) &&
+        send(QStringLiteral("LONGITUDE: ") +
+                 PlainNumberText(helperGet(QStringLiteral("LNG")).toDouble()),
+             true) &&
+        send(QStringLiteral("TIME: ") +
+                 PlainNumberText(helperGet(QStringLiteral("UTDate")).toDouble()),
+             true) &&
+        send(QStringLiteral("EWBW: ") + PlainNumberText(EWBW), true) &&
+        send(QStringLiteral("NSBW: ") + PlainNumberText(NSBW), false);
+    if (!ok || !m_rot)
+        return;
+    // The driver answers through its limit boxes, whose handlers send the limit lines.
+    rotCall(QStringLiteral("TestAZlimitHigh"));
+    rotCall(QStringLiteral("TestAZlimitLow"));
+    rotCall(QStringLiteral("TestELLimitHigh"));
+    rotCall(QStringLiteral("TestELLimitLow"));
+}
+
+// ----- Lines from the client -------------------------------------------------------
+
+namespace {
+
+// An "ADDTASK:" line as it may be logged: the strip-chart password (TAB field 15 after
+// the index) becomes as many "*" as it has characters.
+QString maskedForLog(const QString &line)
+{
+    if (!line.startsWith(QLatin1String("ADDTASK:")))
+        return line;
+    QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() > 15)
+        fields[15] = QString(fields.at(15).size(), QLatin1Char('*'));
+    return fields.join(QLatin1Char('\t'));
+}
+
+} // namespace
+
+void Core::onClientData(const QString &text)
+{
+    // What was still waiting from earlier readings shows in the link label.
+    const QString waiting = m_receiveBuffer.text();
+    if (!waiting.trimmed().isEmpty()) {
+        QString shown = waiting;
+        shown.replace(QLatin1Char('\r'), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+        m_panel.LBLLR = shown;
+        changed();
+    }
+    m_receiveBuffer.append(text);
+    processLines();
+}
+
+void Core::processLines()
+{
+    // Lines are taken off the buffer before they run, so a reading handled inside a
+    // line's waits goes on with the lines behind it. Deep nesting is cut off: the outer
+    // passes pick up whatever is left.
+    if (m_lineDepth >= 8)
+        return;
+    ++m_lineDepth;
+    QString line;
+    while (!m_exiting && m_receiveBuffer.takeLine(&line)) {
+        Add2Log(maskedForLog(line));
+        executeLine(line);
+        if (m_exiting)
+            break;
+        yieldOnce();
+    }
+    --m_lineDepth;
+}
+
+void Core::executeLine(const QString &line)
+{
+    if (const Command *c = findCommand(commands(), line))
+        c->run(*this, commandValue(line));
+}
+
+// ----- The keyword table -----------------------------------------------------------
+
+struct CommandHandlers
+{
+    // Queries.
+    static void azimuthQ(Core &c, const QString &)
+    {
+        c.ReadAZ();
+        c.SendAZtoHL();
+    }
+    static void elevationQ(Core &c, const QString &)
+    {
+        c.ReadEL();
+        c.SendELtoHL();
+    }
+    static void ewbwQ(Core &c, const QString &)
+    {
+        if (c.EWBW > 0)
+            c.SendToHL(QStringLiteral("EWBW:") + PlainNumberText(c.EWBW));
+    }
+    static void nsbwQ(Core &c, const QString &)
+    {
+        if (c.NSBW > 0)
+            c.SendToHL(QStringLiteral("NSBW:") + PlainNumberText(c.NSBW));
+    }
+    static void statusQ(Core &c, const QString &) { c.SendStatusToHL(); }
+    static void moveQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("MOVE:") + boolText(c.AntennaMoving));
+    }
+    static void driverIdQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("DRIVERID:") + c.m_panel.LBLDriverID);
+    }
+    static void raQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("RA:") + threeDecimals(c.ActualRA));
+    }
+    static void decQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("DEC:") + threeDecimals(c.ActualDec));
+    }
+    static void tazQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("tAZ:") + threeDecimals(c.RequestedAZ));
+    }
+    static void telQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("tEL:") + threeDecimals(c.RequestedEL));
+    }
+    static void runningTasksQ(Core &c, const QString &)
+    {
+        c.SendToHL(c.RunningTasks ? QStringLiteral("RUNNINGTASKS:1")
+                                  : QStringLiteral("RUNNINGTASKS:0"));
+    }
+    static void numTasksQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("NUMTASKS:") + PlainNumberText(c.taskCount()));
+    }
+    static void currentTaskQ(Core &c, const QString &)
+    {
+        const Core::TaskPtr t = c.currentTask();
+        if (!t)
+            return;
+        c.SendToHL(QStringLiteral("TASK: #") + PlainNumberText(c.CurrentTaskNum) +
+                   QStringLiteral("  TYPE=") + t->TaskType + QStringLiteral("  PNUM=") +
+                   TrimmedNumberText(t->Pnum) + QStringLiteral("  STARTTYPE=") + t->StartType +
+                   QStringLiteral("  STARTVAL=") + t->StartVal().toText() +
+                   QStringLiteral("  STOPTYPE=") + t->StopType + QStringLiteral("  STOPVAL=") +
+                   t->StopVal.toText());
+    }
+    static void currentTaskNumQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("CURRENTTASKNUM:") + PlainNumberText(c.CurrentTaskNum));
+    }
+    static void pnumQ(Core &c, const QString &)
+    {
+        if (const Core::TaskPtr t = c.currentTask())
+            c.SendToHL(QStringLiteral("PNUM: ") + PlainNumberText(t->Pnum));
+    }
+    static void taskPointerQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("TASKPOINTER: ") + PlainNumberText(c.CurrentTaskNum));
+    }
+    static void taskListQ(Core &c, const QString &)
+    {
+        const int last = static_cast<int>(c.Tasks.size()) - 1;
+        if (last < 1) {
+            c.SendToHL(QStringLiteral("NUMTASKS:0"));
+            return;
+        }
+        for (int i = 1; i <= last && i < static_cast<int>(c.Tasks.size()); ++i)
+            c.SendTaskToHL(i);
+    }
+    static void telescopeNameQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("TELESCOPENAME: ") + c.TelescopeName);
+    }
+    static void azErrQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("AZERR: ") + PlainNumberText(c.AZERR));
+    }
+    static void elErrQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("ELERR: ") + PlainNumberText(c.ELERR));
+    }
+    static void latitudeQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("LATITUDE: ") +
+                   PlainNumberText(c.helperGet(QStringLiteral("lat")).toDouble()));
+    }
+    static void longitudeQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("LONGITUDE: ") +
+                   PlainNumberText(c.helperGet(QStringLiteral("LNG")).toDouble()));
+    }
+    static void timeQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("TIME: ") +
+                   dateText(c.helperGet(QStringLiteral("UTDate")).toDouble()));
+    }
+    static void timeZoneQ(Core &c, const QString &)
+    {
+        c.SendToHL(QStringLiteral("TIMEZONE: ") +
+                   PlainNumberText(c.helperCall(QStringLiteral("GetTimeZone")).toDouble()));
+    }
+
+    // Shut-down.
+    static void unloadCP(Core &c, const QString &)
+    {
+        if (!c.RemoteShutDownAllowed)
+            return;
+        c.cmdStopTasks_Click();
+        c.UnloadTelescope();
+        c.m_exiting = true;
+        c.mnuExit_Click();
+    }
+
+    // Commands.
+    static void azimuth(Core &c, const QString &value)
+    {
+        c.RequestedAZ = numberOf(value);
+        c.m_panel.txtAZin = TrimmedNumberText(c.RequestedAZ);
+        c.changed();
+        c.MoveAZ();
+    }
+    static void telescopeName(Core &c, const QString &value);
+    static void elevation(Core &c, const QString &value)
+    {
+        c.RequestedEL = numberOf(value);
+        c.m_panel.txtELin = TrimmedNumberText(c.RequestedEL);
+        c.changed();
+        c.MoveEL();
+    }
+    static void moveAZEL(Core &c, const QString &) { c.MoveAZEL(); }
+    static void moveAZ(Core &c, const QString &) { c.MoveAZ(); }
+    static void moveEL(Core &c, const QString &) { c.MoveEL(); }
+    static void tra(Core &c, const QString &value) { c.TargetRA = numberOf(value); }
+    static void tdec(Core &c, const QString &value) { c.TargetDec = numberOf(value); }
+    static void ra(Core &c, const QString &value)
+    {
+        c.helperLet(QStringLiteral("RA"), numberOf(value));
+    }
+    static void dec(Core &c, const QString &value)
+    {
+        c.helperLet(QStringLiteral("Dec"), numberOf(value));
+    }
+    static void ignored(Core &, const QString &) {}
+    static void longitude(Core &c, const QString &value)
+    {
+        c.LONGITUDE = numberOf(value);
+        c.helperLet(QStringLiteral("LNG"), c.LONGITUDE);
+        c.m_panel.LBLLng = QStringLiteral("Lng:") + LatLng::FormatLongitude(c.LONGITUDE);
+        c.changed();
+    }
+    static void latitude(Core &c, const QString &value)
+    {
+        c.LATITUDE = numberOf(value);
+        c.helperLet(QStringLiteral("lat"), c.LATITUDE);
+        c.m_panel.LBLLat = QStringLiteral("Lat:") + LatLng::FormatLatitude(c.LATITUDE);
+        c.changed();
+    }
+    static void name(Core &c, const QString &value) { c.TelescopeName = value; }
+    static void stop(Core &c, const QString &) { c.StopMoving(); }
+    static void clearTasks(Core &c, const QString &) { c.ClearTasks(); }
+    static void addTask(Core &c, const QString &value)
+    {
+        if (!c.m_rot) {
+            c.SendToHL(QStringLiteral("MSG:No driver loaded."));
+            return;
+        }
+        c.AddTask(value);
+    }
+    static void runTasks(Core &c, const QString &)
+    {
+        if (!c.m_rot) {
+            c.SendToHL(QStringLiteral("MSG:No driver loaded."));
+            return;
+        }
+        if (c.RunningTasks)
+            c.cmdStopTasks_Click();
+        if (c.Tasks.size() > 1 && c.CurrentTaskNum <= 0) {
+            c.CurrentTaskNum = 1;
+            c.RunTasks();
+        }
+    }
+    static void stopTasks(Core &c, const QString &) { c.cmdStopTasks_Click(); }
+    static void taskListFile(Core &c, const QString &value) { c.LoadTasks(value); }
+};
+
+void CommandHandlers::telescopeName(Core &c, const QString &value)
+{
+    QString name = FileRoutines::StripControlChars(value.trimmed()).trimmed();
+    if (name.isEmpty() && c.TelescopeName.isEmpty()) {
+        c.TelescopeName = Platform::GetSetting(
+            QString::fromLatin1(kSettingsApp), QString::fromLatin1(kSettingsSection),
+            QStringLiteral("DefaultTelescope"), QStringLiteral("DefaultTelescope"));
+        name = ::FileRoutines::FileNameOnly(c.TelescopeName);
+    }
+    // A name from the wire names a file inside the Telescopes folder and nothing else.
+    const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
+    QString path;
+    if (isBareName(name)) {
+        path = folder + QLatin1Char('/') + name + QStringLiteral(".TDF");
+        if (!QFileInfo::exists(path)) {
+            // Definitions written elsewhere may carry the extension in another case.
+            const QStringList entries = QDir(folder).entryList(QDir::Files);
+            for (const QString &entry : entries) {
+                if (entry.compare(name + QStringLiteral(".TDF"), Qt::CaseInsensitive) == 0) {
+                    path = folder + QLatin1Char('/') + entry;
+                    break;
+                }
+            }
+        }
+    }
+    if (!path.isEmpty() && ::FileRoutines::FileExists(path) && QFileInfo(path).isFile()) {
+        const bool loaded = name.size() >= 2 && c.LoadTelescopeDefinition(path);
+        if (loaded) {
+            c.SendToHL(QStringLiteral("TELESCOPENAME:") + c.TelescopeName);
+        } else {
+            const bool hasExtension = name.endsWith(QLatin1String(".TDF"), Qt::CaseInsensitive);
+            c.SendToHL(QStringLiteral("MSG:Could not load ") + name +
+                       (hasExtension ? QString() : QStringLiteral(".TDF")));
+        }
+    } else {
+        c.SendToHL(QStringLiteral("MSG:Could not find ") + name);
+    }
+    // Whatever else the client sent up to now was meant for the old telescope.
+    c.m_receiveBuffer.clear();
+    c.SendStatusToHL();
+}
+
+const std::vector<Command> &Core::commands()
+{
+    using H = CommandHandlers;
+    using K = CommandKind;
+    static const std::vector<Command> table = {
+        {"AZIMUTH?", K::Query, &H::azimuthQ},
+        {"ELEVATION?", K::Query, &H::elevationQ},
+        {"EWBW?", K::Query, &H::ewbwQ},
+        {"NSBW?", K::Query, &H::nsbwQ},
+        {"STATUS?", K::Query, &H::statusQ},
+        {"MOVE?", K::Query, &H::moveQ},
+        {"DRIVERID?", K::Query, &H::driverIdQ},
+        {"RA?", K::Query, &H::raQ},
+        {"DEC?", K::Query, &H::decQ},
+        {"tAZ?", K::Query, &H::tazQ},
+        {"tEL?", K::Query, &H::telQ},
+        {"RUNNINGTASKS?", K::Query, &H::runningTasksQ},
+        {"NUMTASKS?", K::Query, &H::numTasksQ},
+        {"CURRENTTASK?", K::Query, &H::currentTaskQ},
+        {"CURRENTTASKNUM?", K::Query, &H::currentTaskNumQ},
+        {"PNUM?", K::Query, &H::pnumQ},
+        {"TASKPOINTER?", K::Query, &H::taskPointerQ},
+        {"TASKLIST?", K::Query, &H::taskListQ},
+        {"TELESCOPENAME?", K::Query, &H::telescopeNameQ},
+        {"AZERR?", K::Query, &H::azErrQ},
+        {"ELERR?", K::Query, &H::elErrQ},
+        {"LATITUDE?", K::Query, &H::latitudeQ},
+        {"LONGITUDE?", K::Query, &H::longitudeQ},
+        {"TIME?", K::Query, &H::timeQ},
+        {"TIMEZONE?", K::Query, &H::timeZoneQ},
+        {"UNLOADCP", K::ShutDown, &H::unloadCP},
+        {"AZIMUTH:", K::Command, &H::azimuth},
+        {"TELESCOPENAME:", K::Command, &H::telescopeName},
+        {"ELEVATION:", K::Command, &H::elevation},
+        {"MOVEAZEL:", K::Command, &H::moveAZEL},
+        {"MOVEAZ:", K::Command, &H::moveAZ},
+        {"MOVEEL:", K::Command, &H::moveEL},
+        {"TRA:", K::Command, &H::tra},
+        {"TDEC:", K::Command, &H::tdec},
+        {"RA:", K::Command, &H::ra},
+        {"DEC:", K::Command, &H::dec},
+        {"PLANETNUM:", K::Command, &H::ignored},
+        {"LONGITUDE:", K::Command, &H::longitude},
+        {"LATITUDE:", K::Command, &H::latitude},
+        {"NAME:", K::Command, &H::name},
+        {"STOP:", K::Command, &H::stop},
+        {"EPHEMERIS:", K::Command, &H::ignored},
+        {"CLEARTASKS:", K::Command, &H::clearTasks},
+        {"ADDTASK:", K::Command, &H::addTask},
+        {"RUNTASKS:", K::Command, &H::runTasks},
+        {"STOPTASKS:", K::Command, &H::stopTasks},
+        {"TASKLISTFILE:", K::Command, &H::taskListFile},
+    };
+    return table;
+}
+
+} // namespace ControlPoint

@@ -1,0 +1,67 @@
+#pragma once
+// The control point's main window: it shows the Panel of its Core and forwards the
+// operator's menu choices, buttons and typed values to it. No logic of its own.
+#include "control_point/Core.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ControlPoint {
+
+class Form1 : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Form1(Core &core, QWidget *parent = nullptr);
+
+    // Shows the Panel's current state.
+    void refresh();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Core &m_core;
+    QLabel *LBLS = nullptr;
+    QLabel *LBLLR = nullptr;
+    QLabel *LBLTelName = nullptr;
+    QLabel *LBLDriverName = nullptr;
+    QLabel *LBLDriverID = nullptr;
+    QLabel *LBLLat = nullptr;
+    QLabel *LBLLng = nullptr;
+    QLabel *LBLRunning = nullptr;
+    QLabel *LBLtaskNum = nullptr;
+    QLabel *ShapeMoving = nullptr;
+    QLabel *Shape1 = nullptr;
+    QLineEdit *txtAZ = nullptr;
+    QLineEdit *txtEL = nullptr;
+    QLineEdit *txtAZin = nullptr;
+    QLineEdit *txtELin = nullptr;
+    QLineEdit *txtRA = nullptr;
+    QLineEdit *txtDECL = nullptr;
+    QLineEdit *txtRAin = nullptr;
+    QLineEdit *txtDECLin = nullptr;
+    QLineEdit *txtAZErr = nullptr;
+    QLineEdit *txtELerr = nullptr;
+    QLineEdit *txtStartUT = nullptr;
+    QLineEdit *txtStopUT = nullptr;
+    QLineEdit *txtStatus = nullptr;
+    QLineEdit *txtLimitAZHigh = nullptr;
+    QLineEdit *txtLimitAZlow = nullptr;
+    QLineEdit *txtLimitELhigh = nullptr;
+    QLineEdit *txtLimitELlow = nullptr;
+    QPushButton *cmdRunTasks = nullptr;
+    QPushButton *cmdStopTasks = nullptr;
+    QAction *mnuUnloadTelescope = nullptr;
+    QAction *mnuLoadTelescopeOnStartUp = nullptr;
+    QAction *mnuStartMinimized = nullptr;
+    QAction *mnuRemoteShutDown = nullptr;
+    QMenu *mnuManualMove = nullptr;
+    bool m_closing = false;
+};
+
+} // namespace ControlPoint

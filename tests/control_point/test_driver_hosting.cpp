@@ -1,0 +1,251 @@
+// Loading a telescope definition starts, creates, connects and configures its driver in
+// that order; every failure gives its report; unloading leaves no driver program behind.
+#include "ControlPointTestSupport.h"
+
+#include "platform/Prompter.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace CpTest;
+
+namespace {
+
+// The requests the host wrote to its driver, from the link's trace ("C 3 Member ...").
+QStringList g_requests;
+
+void captureTrace(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    if (QLatin1String(context.category) != QLatin1String("horizel.driverlink"))
+        return;
+    static const QRegularExpression out(QStringLiteral("^out \"([CGL]) \\d+ (\\w+)"));
+    const QRegularExpressionMatch m = out.match(message);
+    if (m.hasMatch())
+        g_requests << m.captured(1) + QLatin1Char(' ') + m.captured(2);
+}
+
+class TraceRequests
+{
+public:
+    TraceRequests()
+    {
+        g_requests.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("horizel.driverlink.debug=true"));
+        m_previous = qInstallMessageHandler(captureTrace);
+    }
+    ~TraceRequests()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
+
+} // namespace
+
+TEST(DriverHosting, LoadsInOrderAndUnloadsWithoutTrace)
+{
+    Platform::ScriptedPrompter prompts;
+    ControlPointUnderTest cp;
+    auto client = cp.loggedOnClient();
+    writeDefinition("Dish", fakeDefinition());
+    qint64 pid = 0;
+    {
+        TraceRequests trace;
+        const int from = client->lines.size();
+        client->send("TELESCOPENAME:Dish");
+        ASSERT_GE(client->waitFor("TELESCOPENAME:Dish", 10000, from), 0);
+        ASSERT_GE(client->waitForPrefix("NSBW: ", 5000, from), 0);
+        // Started and created, connected, configured, identified, then the site.
+        const QStringList head = g_requests.mid(0, 20);
+        EXPECT_EQ(head, (QStringList{"G Identity",
+                                     "C ConnectToDevice",
+                                     "L AZreportHandle",
+                                     "L ELreportHandle",
+                                     "L ELLimitLowHandle",
+                                     "L ELLimitHighHandle",
+                                     "L AZLimitLowHandle",
+                                     "L AZLimitHighHandle",
+                                     "L StatusReportHandle",
+                                     "L ParkAz",
+                                     "L ParkEL",
+                                     "L ELTimeOutSeconds",
+                                     "L AZTimeOutSeconds",
+                                     "L ELmin",
+                                     "L AZmin",
+                                     "L AZrange",
+                                     "L ELrange",
+                                     "L AZerror",
+                                     "L ELerror",
+                                     "G Identity"}));
+        EXPECT_EQ(g_requests.mid(20, 2), (QStringList{"L Latitude", "L Longitude"}));
+        const QStringList lines = client->since(from);
+        EXPECT_LT(lines.indexOf("MSG: Connected to Fake_Axis_Driver"),
+                  lines.indexOf("DRIVERID:FAKE 01.00.000"));
+        EXPECT_LT(lines.indexOf("DRIVERID:FAKE 01.00.000"), lines.indexOf("TELESCOPENAME:Dish"));
+    }
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_TRUE(cp.core.TelescopeLoaded);
+    EXPECT_EQ(cp.core.TelescopeName, "Dish");
+    EXPECT_EQ(cp.core.panel().LBLDriverName, "Driver: Fake_Axis_Driver");
+    EXPECT_EQ(cp.core.panel().LBLS, "Telescope Loaded.");
+    EXPECT_EQ(cp.core.panel().txtAZErr, " .5");
+    // A connected client keeps its site: the file's 52.5 / 355.25 reach nobody.
+    EXPECT_DOUBLE_EQ(cp.core.astroHelper()->get("lat").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(cp.core.rot()->get("ParkEL").value.toDouble(), 80.0);
+    EXPECT_DOUBLE_EQ(cp.core.rot()->get("AZerror").value.toDouble(), 0.5);
+    EXPECT_EQ(Platform::GetSetting(kApp, kSection, "DefaultTelescope"), "Dish");
+    // The beam widths are answered once the definition set them.
+    int from = client->lines.size();
+    client->send("EWBW?");
+    EXPECT_GE(client->waitFor("EWBW: 3", 5000, from), 0);
+    pid = cp.core.rot()->processId();
+    ASSERT_TRUE(processAlive(pid));
+
+    // Unloading: the client hears it in this order, and the driver program is gone.
+    from = client->lines.size();
+    cp.core.mnuUnloadTelescope_Click();
+    ASSERT_GE(client->waitFor("MSG: Driver unloaded.", 5000, from), 0);
+    EXPECT_EQ(client->since(from),
+              (QStringList{"MSG: Unloading Telescope from Control Point....",
+                           "MSG:No Tasks Running at Control Point.", "RUNNINGTASKS:0",
+                           "DRIVERID:", "MSG: Telescope Unloaded.", "MSG: Driver unloaded."}));
+    EXPECT_EQ(cp.core.rot(), nullptr);
+    EXPECT_EQ(cp.core.TelescopeName, "NONE");
+    EXPECT_FALSE(processAlive(pid));
+}
+
+TEST(DriverHosting, FailuresGiveTheirReports)
+{
+    ScriptedBin bin;
+    bin.fakeDriver("Refusing", {"reply:ConnectToDevice:f"});
+    bin.fakeDriver("Throwing", {"error:ConnectToDevice:8002:Port busy"});
+    bin.fakeDriver("Lacking", {"remove:ParkAz"});
+    bin.program("NotADriver", "#!/bin/sh\nexit 0\n");
+    const QString driverFolder = Platform::DriverLink::driverFolder();
+
+    const struct
+    {
+        const char *name;
+        QString body;
+        QString report; // the message box; empty: none
+        QString lastLine;
+    } cases[] = {
+        {"Missing", {}, {}, {}},
+        {"Flag",
+         "ALLOWAZFLIP = yes\r\nDRIVER = Fake_Axis_Driver\r\n",
+         "There was an error loading: \r\nType mismatch\r\nDriver: ",
+         {}},
+        {"NoProgram",
+         fakeDefinition("Nowhere"),
+         "There was an error loading: " + driverFolder + "/Nowhere\r\n",
+         {}},
+        {"NoObject", fakeDefinition("NotADriver"),
+         "There was an error loading: " + driverFolder + "/NotADriver\r\n",
+         "Line: Set Rot = CreateObject(NotADriver.clsRotator)\r\n"},
+        {"Throws",
+         fakeDefinition("Throwing"),
+         "There was an error loading: " + driverFolder + "/Throwing\r\nPort busy\r\nDriver: " +
+             driverFolder + "/Throwing\r\nLine: Success = ROT.ConnectToDevice(DeviceIni)\r\n",
+         {}},
+        {"Lacks", fakeDefinition("Lacking"),
+         "There was an error loading: " + driverFolder + "/Lacking\r\n",
+         "Line: ROT.AZreportHandle = txtAzread.hwnd\r\n"},
+        {"NoDriver",
+         "AZERR = 1\r\n",
+         "There was an error loading: \r\nObject variable or With block variable not set\r\n"
+         "Driver: \r\nLine: ROT.AZreportHandle = txtAzread.hwnd\r\n",
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::ScriptedPrompter prompts;
+        ControlPointUnderTest cp;
+        auto client = cp.loggedOnClient();
+        if (!c.body.isEmpty())
+            writeDefinition(QString::fromLatin1(c.name), c.body);
+        const int from = client->lines.size();
+        client->send("TELESCOPENAME:" + QString::fromLatin1(c.name));
+        ASSERT_GE(client->waitForPrefix("NSBW: ", 15000, from), 0);
+        const QStringList lines = client->since(from);
+        EXPECT_FALSE(cp.core.TelescopeLoaded);
+        if (c.body.isEmpty()) {
+            EXPECT_EQ(lines.first(), "MSG:Could not find Missing");
+            continue;
+        }
+        EXPECT_TRUE(lines.contains("MSG:Could not load " + QString::fromLatin1(c.name) + ".TDF"))
+            << lines.join("\n").toStdString();
+        const QStringList boxes = prompts.messages();
+        ASSERT_EQ(boxes.size(), 1) << lines.join("\n").toStdString();
+        EXPECT_TRUE(boxes.first().startsWith(c.report)) << boxes.first().toStdString();
+        if (!c.lastLine.isEmpty()) {
+            EXPECT_TRUE(boxes.first().endsWith(c.lastLine)) << boxes.first().toStdString();
+        } else if (QLatin1String(c.name) == QLatin1String("NoProgram")) {
+            EXPECT_FALSE(boxes.first().contains("Line: "));
+        }
+        // The client hears the same report on one line.
+        QString flat = boxes.first();
+        flat.replace("\r\n", " | ");
+        EXPECT_TRUE(lines.contains("MSG: " + flat)) << lines.join("\n").toStdString();
+    }
+
+    // A driver that refuses the connection: no box, the status texts go to the client, and
+    // no program is left.
+    Platform::ScriptedPrompter prompts;
+    ControlPointUnderTest cp;
+    auto client = cp.loggedOnClient();
+    writeDefinition("Refuses", fakeDefinition("Refusing"));
+    const int from = client->lines.size();
+    client->send("TELESCOPENAME:Refuses");
+    ASSERT_GE(client->waitForPrefix("NSBW: ", 15000, from), 0);
+    const QStringList lines = client->since(from);
+    EXPECT_EQ(lines.mid(0, 3), (QStringList{"MSG: Failed to connect to Refusing",
+                                            "MSG: ", "MSG:Could not load Refuses.TDF"}));
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_EQ(cp.core.rot(), nullptr);
+}
+
+TEST(DriverHosting, ReportBoxesPassReportsOn)
+{
+    ScriptedBin bin;
+    bin.fakeDriver("Reporting",
+                   {"report:TestAZlimitHigh:AZLIMHIGH:1", "report:TestELLimitLow:ELLIMLOW:On",
+                    "report:TestELLimitHigh:ELLIMHIGH:0", "report:TestAZlimitLow:AZLIMLOW:OFF",
+                    "report:AZ:AZ: 123.40", "report:AZ:STATUS:MOVING: FALSE", "reply:AZ:d123.4"});
+    ControlPointUnderTest cp;
+    auto client = cp.loggedOnClient();
+    writeDefinition("Rep", fakeDefinition("Reporting"));
+    int from = client->lines.size();
+    client->send("TELESCOPENAME:Rep");
+    ASSERT_GE(client->waitFor("MSG:EL Lower Limit Reached", 15000, from), 0);
+    const QStringList lines = client->since(from);
+    // The burst's limit tests bring the limit lines, in the order of the tests.
+    const int high = lines.indexOf("MSG:AZ Upper Limit Reached");
+    ASSERT_GE(high, 0);
+    EXPECT_EQ(lines.mid(high, 4),
+              (QStringList{"MSG:AZ Upper Limit Reached", "MSG:AZ Lower Limit Cleared",
+                           "MSG:EL Upper Limit Cleared", "MSG:EL Lower Limit Reached"}));
+    EXPECT_TRUE(cp.core.panel().limitAZHighOn);
+    EXPECT_TRUE(cp.core.panel().limitELLowOn);
+    EXPECT_FALSE(cp.core.panel().limitAZLowOn);
+    // A position read brings the reported azimuth once; the same number again is not sent.
+    EXPECT_TRUE(lines.contains("AZIMUTH: 123.4"));
+    EXPECT_TRUE(lines.contains("MSG: MOVING: FALSE"));
+    from = client->lines.size();
+    client->send("AZIMUTH?");
+    ASSERT_GE(client->waitForPrefix("AZIMUTH:", 5000, from), 0);
+    client->settle();
+    EXPECT_EQ(client->since(from).filter("AZIMUTH:").size(), 1);
+    EXPECT_DOUBLE_EQ(cp.core.ActualAZ, 123.4);
+    EXPECT_EQ(cp.core.panel().txtAZ, " 123.40");
+}
