@@ -230,7 +230,10 @@ bool Core::startUp(const QString &commandLine, QString *error)
     helperCall(QStringLiteral("ALTAZ2RADECnow"));
     helperCall(QStringLiteral("GetTimeZone"));
 
-    FillTaskBoxes(0);
+    m_panel.ComboTypeIndex = 0;
+    m_panel.ComboStartTypeIndex = 0;
+    m_panel.ComboStopTypeIndex = 0;
+    DoTaskOptions();
 
     if (TelescopeLoaded) {
         ReadEL();
@@ -385,29 +388,22 @@ void Core::ClearTasks()
     Tasks.clear();
     Tasks.push_back(std::make_shared<Telescope::clsRotatorTask>());
     CurrentTaskNum = -1;
+    m_panel.ComboTypeIndex = 0;
+    m_panel.ComboStartTypeIndex = 0;
+    m_panel.ComboStopTypeIndex = 0;
+    m_panel.txtStartVal.clear();
+    m_panel.txtStopVal.clear();
     m_panel.txtStartUT.clear();
     m_panel.txtStopUT.clear();
     m_panel.LBLtaskNum = QStringLiteral("0");
     changed();
 }
 
-void Core::AddTask(const QString &)
-{
-}
-
-void Core::SendTaskToHL(int)
-{
-}
-
-void Core::LoadTasks(const QString &)
-{
-}
-
 void Core::RunTasks()
 {
 }
 
-void Core::FillTaskBoxes(int)
+void Core::startImmediateTask()
 {
 }
 

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -190,9 +191,47 @@ public:
     // ----- Task list ----------------------------------------------------------------
     void AddTask(const QString &record);
     void ClearTasks();
+    // Copies task `from` into task `to` (both existing indices); false, with a message
+    // box, when `from` is no task.
+    bool CopyTask(int from, int to);
     void SendTaskToHL(int index);
-    void LoadTasks(const QString &name);
+    // Loads a task file. A name from the client is a bare name inside the task folder;
+    // the operator's menu gives a whole path.
+    void LoadTasks(const QString &name, bool fromClient = true);
+    void SaveTasks();
+    void mnuLoadTasks_Click();
     void RunTasks();
+
+    // ----- Task panel ---------------------------------------------------------------
+    static const QStringList &typeItems();
+    static const QStringList &objectItems();
+    static const QStringList &startTypeItems();
+    static const QStringList &stopTypeItems();
+    void FillTaskBoxes(int index);
+    // The operator picked a type in the panel.
+    void ComboType_Click(int index);
+    void cmdTaskUp_Click();
+    void cmdTaskDown_Click();
+
+    // ----- Menus --------------------------------------------------------------------
+    void mnuKeepLog_Click();
+    void mnuViewLog_Click();
+    // The network dialog's values; apply() stores and rebinds.
+    struct NetworkValues
+    {
+        QString ControlPW;
+        QString ListenIP;
+        QString ListenPort;
+        QString TM_Socket_Address;
+        QString TM_Socket_Port;
+    };
+    NetworkValues networkValues() const;
+    // Stores the values and binds again; false with `error` when a port is out of range
+    // (nothing is stored then) or the new address cannot be listened on (then the values
+    // are stored and the error is shown).
+    bool applyNetwork(const NetworkValues &values, QString *error);
+    void mnuHelpPages_Click();
+    static QUrl helpAddress();
 
     // ----- Run state ----------------------------------------------------------------
     void cmdStopTasks_Click();
@@ -233,7 +272,8 @@ private:
     void passEL(const QString &text);
     void releaseDriver();
     void Timer1_Timer();
-    void FillTaskBoxes(int index);
+    void DoTaskOptions();
+    void startImmediateTask();
     void Trendmill_Disconnect(std::optional<int> index = std::nullopt);
 
     Panel m_panel;

@@ -8,6 +8,7 @@
 #include "astrotext/NumberPicture.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
+#include "telescope/TaskRecord.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
@@ -161,16 +162,13 @@ void Core::SendStatusToHL()
 
 namespace {
 
-// An "ADDTASK:" line as it may be logged: the strip-chart password (TAB field 15 after
-// the index) becomes as many "*" as it has characters.
+// An "ADDTASK:" line as it may be logged: the strip-chart password becomes as many "*"
+// as it has characters.
 QString maskedForLog(const QString &line)
 {
     if (!line.startsWith(QLatin1String("ADDTASK:")))
         return line;
-    QStringList fields = line.split(QLatin1Char('\t'));
-    if (fields.size() > 15)
-        fields[15] = QString(fields.at(15).size(), QLatin1Char('*'));
-    return fields.join(QLatin1Char('\t'));
+    return Telescope::TaskRecord::maskPassword(line);
 }
 
 } // namespace
@@ -422,7 +420,7 @@ struct CommandHandlers
         }
     }
     static void stopTasks(Core &c, const QString &) { c.cmdStopTasks_Click(); }
-    static void taskListFile(Core &c, const QString &value) { c.LoadTasks(value); }
+    static void taskListFile(Core &c, const QString &value) { c.LoadTasks(value, true); }
 };
 
 void CommandHandlers::telescopeName(Core &c, const QString &value)

@@ -1,6 +1,9 @@
 #include "control_point/Form1.h"
+#include "control_point/FormNetwork.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -56,8 +59,16 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
                        [this] { m_core.mnuLoadTelescope_Click(); });
     mnuUnloadTelescope = mnuFile->addAction(QStringLiteral("&Unload Telescope"), this,
                                             [this] { m_core.mnuUnloadTelescope_Click(); });
+    mnuFile->addAction(QStringLiteral("Load &Tasks"), this,
+                       [this] { m_core.mnuLoadTasks_Click(); });
+    mnuFile->addAction(QStringLiteral("Sa&ve Tasks"), this, [this] { m_core.SaveTasks(); });
+    mnuFile->addAction(QStringLiteral("View Log"), this, [this] { m_core.mnuViewLog_Click(); });
     mnuFile->addSeparator();
     mnuFile->addAction(QStringLiteral("E&xit"), this, [this] { m_core.mnuExit_Click(); });
+    menuBar()->addAction(QStringLiteral("&Network"), this, [this] {
+        FormNetwork dialog(m_core, this);
+        dialog.exec();
+    });
 
     QMenu *mnuOptions = menuBar()->addMenu(QStringLiteral("&Options"));
     mnuLoadTelescopeOnStartUp =
@@ -79,7 +90,16 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
         saveFlag(QStringLiteral("RemoteShutDownAllowed"), m_core.RemoteShutDownAllowed);
         refresh();
     });
+    mnuKeepLog = mnuOptions->addAction(QStringLiteral("&Keep Log"));
+    mnuKeepLog->setCheckable(true);
+    connect(mnuKeepLog, &QAction::triggered, this, [this] { m_core.mnuKeepLog_Click(); });
     mnuManualMove = menuBar()->addMenu(QStringLiteral("Manual Move"));
+    QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->addAction(QStringLiteral("&Help"), this, [this] { m_core.mnuHelpPages_Click(); });
+    mnuHelp->addAction(QStringLiteral("&About"), this, [this] {
+        FormAbout about(this);
+        about.exec();
+    });
 
     auto *central = new QWidget;
     auto *top = new QVBoxLayout(central);
@@ -149,6 +169,71 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     run->addWidget(cmdStopTasks);
     top->addLayout(run);
 
+    auto *tasks = new QGroupBox(QStringLiteral("Tasks"));
+    auto *tg = new QGridLayout(tasks);
+    const auto combo = [](const QStringList &items) {
+        auto *c = new QComboBox;
+        c->addItems(items);
+        return c;
+    };
+    ComboType = combo(Core::typeItems());
+    ComboPlanetNum = combo(Core::objectItems());
+    ComboPlanetNum->setEditable(true);
+    ComboStartType = combo(Core::startTypeItems());
+    ComboStopType = combo(Core::stopTypeItems());
+    tg->addWidget(new QLabel(QStringLiteral("Type")), 0, 0);
+    tg->addWidget(ComboType, 0, 1);
+    tg->addWidget(new QLabel(QStringLiteral("Object")), 0, 2);
+    tg->addWidget(ComboPlanetNum, 0, 3);
+    tg->addWidget(new QLabel(QStringLiteral("Start Type")), 1, 0);
+    tg->addWidget(ComboStartType, 1, 1);
+    tg->addWidget(new QLabel(QStringLiteral("Start Val")), 1, 2);
+    tg->addWidget(txtStartVal = box(), 1, 3);
+    tg->addWidget(new QLabel(QStringLiteral("Stop Type")), 2, 0);
+    tg->addWidget(ComboStopType, 2, 1);
+    tg->addWidget(new QLabel(QStringLiteral("Stop Val")), 2, 2);
+    tg->addWidget(txtStopVal = box(), 2, 3);
+    tg->addWidget(new QLabel(QStringLiteral("RA            DEC")), 3, 0);
+    tg->addWidget(txtManualRA = box(), 3, 1);
+    tg->addWidget(txtManualDec = box(), 3, 2);
+    tg->addWidget(new QLabel(QStringLiteral("EL            AZ")), 4, 0);
+    tg->addWidget(txtManualEL = box(), 4, 1);
+    tg->addWidget(TxtManualAZ = box(), 4, 2);
+    tg->addWidget(chkNoWait = new QCheckBox(QStringLiteral("No Wait")), 5, 0);
+    auto *cmdTaskUp = new QPushButton(QStringLiteral("up"));
+    auto *cmdTaskDown = new QPushButton(QStringLiteral("dwn"));
+    connect(cmdTaskUp, &QPushButton::clicked, this, [this] { m_core.cmdTaskUp_Click(); });
+    connect(cmdTaskDown, &QPushButton::clicked, this, [this] { m_core.cmdTaskDown_Click(); });
+    tg->addWidget(cmdTaskUp, 5, 1);
+    tg->addWidget(cmdTaskDown, 5, 2);
+    connect(ComboType, qOverload<int>(&QComboBox::activated), this,
+            [this](int index) { m_core.ComboType_Click(index); });
+    top->addWidget(tasks);
+
+    auto *Frame1 = new QGroupBox(QStringLiteral("Trendmill Automation Parameters"));
+    auto *fg = new QGridLayout(Frame1);
+    fg->addWidget(chkRunTrendmill = new QCheckBox(QStringLiteral("Run Trendmill for this task.")),
+                  0, 0, 1, 2);
+    fg->addWidget(new QLabel(QStringLiteral("Admin IP:")), 1, 0);
+    fg->addWidget(txtTMIP = box(), 1, 1);
+    fg->addWidget(new QLabel(QStringLiteral("Admin Port:")), 2, 0);
+    fg->addWidget(txtTMport = box(), 2, 1);
+    fg->addWidget(new QLabel(QStringLiteral("Admin PW:")), 3, 0);
+    fg->addWidget(txtTMPW = box(), 3, 1);
+    fg->addWidget(new QLabel(QStringLiteral("Profile File:")), 4, 0);
+    fg->addWidget(txtTMProfile = box(), 4, 1);
+    fg->addWidget(chkTMServerMode = new QCheckBox(QStringLiteral("Run in Server Mode")), 5, 0);
+    fg->addWidget(chkTMPublish = new QCheckBox(QStringLiteral("Publish")), 5, 1);
+    fg->addWidget(chkStopChart = new QCheckBox(QStringLiteral("Stop chart when task ends.")), 6, 0);
+    fg->addWidget(chkRA = new QCheckBox, 7, 0);
+    fg->addWidget(chkDec = new QCheckBox, 7, 1);
+    fg->addWidget(chkAZ = new QCheckBox, 8, 0);
+    fg->addWidget(chkALT = new QCheckBox, 8, 1);
+    for (QCheckBox *c : {chkNoWait, chkRunTrendmill, chkTMServerMode, chkTMPublish, chkStopChart,
+                         chkRA, chkDec, chkAZ, chkALT})
+        c->setEnabled(false); // the panel only shows
+    top->addWidget(Frame1);
+
     txtStatus = box();
     top->addWidget(txtStatus);
     LBLS = new QLabel;
@@ -213,6 +298,35 @@ void Form1::refresh()
     limit(txtLimitAZlow, p.txtLimitAZlow, p.limitAZLowOn);
     limit(txtLimitELhigh, p.txtLimitELhigh, p.limitELHighOn);
     limit(txtLimitELlow, p.txtLimitELlow, p.limitELLowOn);
+    ComboType->setCurrentIndex(p.ComboTypeIndex);
+    ComboPlanetNum->setEditText(p.ComboPlanetNum);
+    ComboPlanetNum->setEnabled(p.ComboPlanetNumEnabled);
+    ComboStartType->setCurrentIndex(p.ComboStartTypeIndex);
+    ComboStopType->setCurrentIndex(p.ComboStopTypeIndex);
+    setText(txtStartVal, p.txtStartVal);
+    setText(txtStopVal, p.txtStopVal);
+    setText(txtManualRA, p.txtManualRA);
+    setText(txtManualDec, p.txtManualDec);
+    setText(txtManualEL, p.txtManualEL);
+    setText(TxtManualAZ, p.TxtManualAZ);
+    chkNoWait->setChecked(p.chkNoWait);
+    chkRunTrendmill->setChecked(p.chkRunTrendmill);
+    setText(txtTMIP, p.txtTMIP);
+    setText(txtTMport, p.txtTMport);
+    setText(txtTMPW, p.txtTMPW);
+    setText(txtTMProfile, p.txtTMProfile);
+    chkTMServerMode->setChecked(p.chkTMServerMode);
+    chkTMPublish->setChecked(p.chkTMPublish);
+    chkStopChart->setChecked(p.chkStopChart);
+    chkRA->setText(p.chkRACaption);
+    chkRA->setChecked(p.chkRA);
+    chkDec->setText(p.chkDecCaption);
+    chkDec->setChecked(p.chkDec);
+    chkAZ->setText(p.chkAZCaption);
+    chkAZ->setChecked(p.chkAZ);
+    chkALT->setText(p.chkALTCaption);
+    chkALT->setChecked(p.chkALT);
+    mnuKeepLog->setChecked(m_core.KeepLog());
     ShapeMoving->setStyleSheet(lampStyle(p.ShapeMoving));
     Shape1->setStyleSheet(lampStyle(p.Shape1));
     cmdRunTasks->setVisible(p.cmdRunTasksVisible);

@@ -6,6 +6,8 @@
 #include <QMainWindow>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,12 +56,37 @@ private:
     QLineEdit *txtLimitAZlow = nullptr;
     QLineEdit *txtLimitELhigh = nullptr;
     QLineEdit *txtLimitELlow = nullptr;
+    QComboBox *ComboType = nullptr;
+    QComboBox *ComboPlanetNum = nullptr;
+    QComboBox *ComboStartType = nullptr;
+    QComboBox *ComboStopType = nullptr;
+    QLineEdit *txtStartVal = nullptr;
+    QLineEdit *txtStopVal = nullptr;
+    QLineEdit *txtManualRA = nullptr;
+    QLineEdit *txtManualDec = nullptr;
+    QLineEdit *txtManualEL = nullptr;
+    QLineEdit *TxtManualAZ = nullptr;
+    QCheckBox *chkNoWait = nullptr;
+    QCheckBox *chkRunTrendmill = nullptr;
+    QLineEdit *txtTMIP = nullptr;
+    QLineEdit *txtTMport = nullptr;
+    QLineEdit *txtTMPW = nullptr;
+    QLineEdit *txtTMProfile = nullptr;
+    QCheckBox *chkTMServerMode = nullptr;
+    QCheckBox *chkTMPublish = nullptr;
+    QCheckBox *chkStopChart = nullptr;
+    QCheckBox *chkRA = nullptr;
+    QCheckBox *chkDec = nullptr;
+    QCheckBox *chkAZ = nullptr;
+    QCheckBox *chkALT = nullptr;
     QPushButton *cmdRunTasks = nullptr;
     QPushButton *cmdStopTasks = nullptr;
     QAction *mnuUnloadTelescope = nullptr;
     QAction *mnuLoadTelescopeOnStartUp = nullptr;
     QAction *mnuStartMinimized = nullptr;
     QAction *mnuRemoteShutDown = nullptr;
+    QAction *mnuKeepLog = nullptr;
+
     QMenu *mnuManualMove = nullptr;
     bool m_closing = false;
 };

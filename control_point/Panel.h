@@ -39,6 +39,28 @@ struct Panel
     Lamp ShapeMoving = Lamp::Black; // the antenna moves
     Lamp Shape1 = Lamp::Black;      // the task list runs
 
+    // The task panel: one task shown at a time.
+    int ComboTypeIndex = 0;
+    QString ComboPlanetNum = QStringLiteral("RADEC");
+    bool ComboPlanetNumEnabled = false;
+    int ComboStartTypeIndex = 0;
+    int ComboStopTypeIndex = 0;
+    QString txtStartVal, txtStopVal;
+    QString txtManualRA, txtManualDec, txtManualEL, TxtManualAZ;
+    bool chkNoWait = false;
+    bool chkRunTrendmill = false;
+    QString txtTMIP = QStringLiteral("127.0.0.1");
+    QString txtTMport = QStringLiteral("0");
+    // The strip-chart password as the panel shows it: never the password itself.
+    QString txtTMPW;
+    QString txtTMProfile = QStringLiteral("default.tmf");
+    bool chkTMServerMode = false, chkTMPublish = false, chkStopChart = false;
+    QString chkRACaption = QStringLiteral("Send RA on CH");
+    QString chkDecCaption = QStringLiteral("Send DECL on CH");
+    QString chkAZCaption = QStringLiteral("Send AZ on CH");
+    QString chkALTCaption = QStringLiteral("Send ALT on CH");
+    bool chkRA = false, chkDec = false, chkAZ = false, chkALT = false;
+
     // Buttons and menus.
     bool cmdRunTasksVisible = false;
     bool cmdStopTasksVisible = false;
