@@ -1,6 +1,8 @@
 // Cutting a client's text into command lines.
 #include "control_point/CommandLines.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using ControlPoint::CommandLineBuffer;
