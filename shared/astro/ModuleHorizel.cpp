@@ -25,10 +25,14 @@ constexpr double kRightAngleArcCos = 1.570796327;
 constexpr double kZenithAltitude = 1.570796327;
 constexpr double kFullCircleAz = 6.283185308;
 
-// Galactic pole and node of the 1950 equator, radians.
-constexpr double kPoleRA = 3.355395;
-constexpr double kPoleDec = 0.4782202;
-constexpr double kNodeLongitude = 0.5759587;
+// The galactic pole and node on the J2000 equator, the equator of every
+// position the catalogues and the map hold (radians): the pole at RA
+// 192.85948, Dec 27.12825; the north celestial pole at galactic longitude
+// 122.93192, so the galactic equator rises through the celestial one at
+// l = 122.93192 - 90.
+constexpr double kPoleRA = 192.85948 * kDegToRad;
+constexpr double kPoleDec = 27.12825 * kDegToRad;
+constexpr double kNodeLongitude = (122.93192 - 90.0) * kDegToRad;
 constexpr double kHalfCircle = 3.14159265358979;
 constexpr double kFullCircle = 6.28318530717958;
 

@@ -76,8 +76,9 @@ void HADEC2ALTAZ(double latitudeDeg, double longitude, double lstHours, double r
                  double decDeg, double &altDeg, double &azDeg, double unused = 0.0);
 
 // ---- Galactic <-> equatorial ------------------------------------------------
-// Uses the galactic pole and node of the 1950 equator (RA 192.25, Dec 27.4,
-// node 33 deg) for every epoch, as the map's galactic grid always has.
+// The galactic system on the J2000 equator (pole RA 192.85948, Dec 27.12825;
+// the north celestial pole at l = 122.93192), the equator the catalogues and
+// the map use.
 
 // l, b in degrees -> ra in hours 0..24, dec in degrees.
 void GalToRADEC(double lDeg, double bDeg, double &raHours, double &decDeg);

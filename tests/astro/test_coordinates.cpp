@@ -311,24 +311,52 @@ TEST(HADEC2ALTAZ, AgreesWithConvertALTAZRADEC)
     }
 }
 
-TEST(Galactic, CentreReferenceValueAndBack)
+TEST(Galactic, CentreAndPoleOfTheJ2000System)
 {
+    // The galactic centre direction (l 0, b 0) at RA 266.40499, Dec -28.93617
+    // on the J2000 equator; the 1950 constants put it 0.7 deg away.
     double ra = 0.0, dec = 0.0;
     ModuleHorizel::GalToRADEC(0.0, 0.0, ra, dec);
-    EXPECT_NEAR(ra, 17.707388, 1e-6) << "got " << ra;
-    EXPECT_NEAR(dec, -28.916793, 1e-6) << "got " << dec;
+    EXPECT_NEAR(ra * 15.0, 266.40499, 2e-5) << "got " << ra;
+    EXPECT_NEAR(dec, -28.93617, 2e-5) << "got " << dec;
     double l = -1.0, b = -1.0;
     ModuleHorizel::RADECToGal(l, b, ra, dec);
     EXPECT_NEAR(std::min(l, 360.0 - l), 0.0, 1e-6) << "got " << l;
     EXPECT_NEAR(b, 0.0, 1e-6);
+
+    // The north galactic pole, and the north celestial pole at l 122.93192.
+    ModuleHorizel::GalToRADEC(123.0, 90.0, ra, dec);
+    EXPECT_NEAR(dec, 27.12825, 1e-6);
+    EXPECT_NEAR(ra * 15.0, 192.85948, 1e-6);
+    ModuleHorizel::RADECToGal(l, b, 7.0, 90.0);
+    EXPECT_NEAR(l, 122.93192, 1e-5);
+    EXPECT_NEAR(b, 27.12825, 1e-6);
 }
 
-TEST(Galactic, NorthPoleIsTheOld1950Pole)
+// The whole sky against ERFA's galactic system (IAU 1958 on the ICRS), both
+// ways. ERFA builds its rotation from the same pole and node, so the two agree
+// to rounding.
+TEST(Galactic, AgreesWithErfaOverTheSky)
 {
-    double ra = 0.0, dec = 0.0;
-    ModuleHorizel::GalToRADEC(123.0, 90.0, ra, dec);
-    EXPECT_NEAR(dec, 27.4, 1e-4);
-    EXPECT_NEAR(ra, 12.8166667, 1e-4); // 192.25 deg
+    double worst = 0.0;
+    for (double dec = -89.0; dec <= 89.0; dec += 7.0) {
+        for (double ra = 0.1; ra < 24.0; ra += 0.7) {
+            double l = 0.0, b = 0.0;
+            ModuleHorizel::RADECToGal(l, b, ra, dec);
+            double wantL = 0.0, wantB = 0.0;
+            eraIcrs2g(ra * 15.0 * kPi / 180.0, dec * kPi / 180.0, &wantL, &wantB);
+            const double sep =
+                separationDeg(l / 15.0, b, wantL * 12.0 / kPi, wantB * 180.0 / kPi) * 3600.0;
+            worst = std::max(worst, sep);
+            EXPECT_LT(sep, 1e-3) << "ra " << ra << " dec " << dec << " got l " << l << " b " << b;
+
+            double ra2 = 0.0, dec2 = 0.0;
+            ModuleHorizel::GalToRADEC(wantL * 180.0 / kPi, wantB * 180.0 / kPi, ra2, dec2);
+            EXPECT_LT(separationDeg(ra2, dec2, ra, dec) * 3600.0, 1e-3)
+                << "l " << wantL << " b " << wantB << " got " << ra2 << " " << dec2;
+        }
+    }
+    RecordProperty("worst_arcsec", std::to_string(worst));
 }
 
 TEST(Galactic, RoundTripsOnAGridIncludingThePoles)
