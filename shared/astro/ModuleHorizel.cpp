@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QTimeZone>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace ModuleHorizel {
@@ -67,19 +69,69 @@ double subtractWhileAbove(double x, double period)
     return x;
 }
 
+// The sine and cosine of the observer's latitude. The map converts thousands
+// of positions for one observer between two changes of place, so each thread
+// keeps them from its last call; they are the same numbers a fresh
+// computation gives, so no result depends on what was converted before.
+struct LatitudeTrig
+{
+    std::uint64_t latBits = 0;
+    bool valid = false;
+    double sinLat = 0.0;
+    double cosLat = 1.0;
+};
+
+const LatitudeTrig &latitudeTrig(double latitudeDeg)
+{
+    thread_local LatitudeTrig memo;
+    const auto bits = std::bit_cast<std::uint64_t>(latitudeDeg);
+    if (!memo.valid || memo.latBits != bits) {
+        const double lat = latitudeDeg * kDegToRad;
+        memo.sinLat = std::sin(lat);
+        memo.cosLat = std::cos(lat);
+        memo.latBits = bits;
+        memo.valid = true;
+    }
+    return memo;
+}
+
+// ArcSin's clamp with the library arcsine inside: the same angle as
+// atan(x / sqrt(1 - x^2)) to the last bit or two, at a third of the cost.
+double arcSinClamped(double x)
+{
+    if (std::fabs(x) >= 1.0)
+        return (x > 0.0 ? 1.0 : -1.0) * kRightAngleArcSin;
+    return std::asin(x);
+}
+
 // One spherical rotation serves both directions of ConvertALTAZRADEC: from
 // (dec, hour angle) to (alt, az) and from (alt, az) to (dec, hour angle).
-void rotate(double sinLat, double cosLat, double a, double b, double &x, double &y)
+void rotate(const LatitudeTrig &lat, double a, double b, double &x, double &y)
 {
-    const double s = sinLat * std::sin(a) + cosLat * std::cos(a) * std::cos(b);
-    x = (s == 1.0) ? kZenithAltitude : ArcSin(s);
-    double d = std::cos(x) * cosLat;
+    const double sinA = std::sin(a);
+    const double cosA = std::cos(a);
+    const double sinB = std::sin(b);
+    const double cosB = std::cos(b);
+    const double s = lat.sinLat * sinA + lat.cosLat * cosA * cosB;
+    double d = 0.0;
+    if (s == 1.0) {
+        // The zenith's special value, whose cosine is a tiny negative number.
+        x = kZenithAltitude;
+        d = std::cos(x) * lat.cosLat;
+    } else if (std::fabs(s) >= 1.0) {
+        x = arcSinClamped(s);
+        d = std::cos(x) * lat.cosLat;
+    } else {
+        // cos(asin(s)), without a cosine.
+        x = std::asin(s);
+        d = std::sqrt((1.0 - s) * (1.0 + s)) * lat.cosLat;
+    }
     // Zero, negative or tiny near the zenith and for an observer at a pole.
     if (d < kTinyDenominator)
         d = kTinyDenominator;
-    const double c = (std::sin(a) - s * sinLat) / d;
-    y = ArcCos(c);
-    if (std::sin(b) > 0.0)
+    const double c = (sinA - s * lat.sinLat) / d;
+    y = kRightAngleArcCos - arcSinClamped(c);
+    if (sinB > 0.0)
         y = kFullCircleAz - y;
 }
 
@@ -152,22 +204,19 @@ void ConvertALTAZRADEC(double latitudeDeg, double longitude, double lstHours, do
     (void)longitude;
     if (!std::isfinite(latitudeDeg) || !std::isfinite(lstHours))
         return;
-    const double lat = latitudeDeg * kDegToRad;
-    const double sinLat = std::sin(lat);
-    const double cosLat = std::cos(lat);
     double x = 0.0;
     double y = 0.0;
     if (direction == 0) {
         if (!std::isfinite(ra) || !std::isfinite(dec))
             return;
         const double h = addUntilNotNegative(lstHours - ra, 24.0);
-        rotate(sinLat, cosLat, dec * kDegToRad, h * kDegToRad * 15.0, x, y);
+        rotate(latitudeTrig(latitudeDeg), dec * kDegToRad, h * kDegToRad * 15.0, x, y);
         az = subtractWhileAbove(y * kRadToDeg, 360.0);
         alt = x * kRadToDeg;
     } else {
         if (!std::isfinite(alt) || !std::isfinite(az))
             return;
-        rotate(sinLat, cosLat, alt * kDegToRad, az * kDegToRad, x, y);
+        rotate(latitudeTrig(latitudeDeg), alt * kDegToRad, az * kDegToRad, x, y);
         const double h = y * kRadToDeg / 15.0;
         dec = x * kRadToDeg;
         double r = addUntilNotNegative(lstHours - h, 24.0);

@@ -8,6 +8,7 @@
 #include <erfa.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -293,6 +294,115 @@ TEST(ConvertALTAZRADEC, AgreesWithAnIndependentFormula)
             }
         }
     }
+}
+
+// The conversion by the letter of its definition: arcsines through
+// atan(x / sqrt(1 - x^2)), the cosine of the altitude through cos(). The
+// routine itself takes the library arcsine and sqrt(1 - s^2), which agree
+// with these to a bit or two. Results agree to 1e-11 degrees, except where the
+// arccosine that gives the azimuth (or hour angle) is ill-conditioned, close
+// to the meridian: there a rounding of 1e-16 in its argument moves the angle
+// by up to 1e-8 rad in either form, and the two may differ by that much.
+void convertByTheLetter(double latDeg, double lstHours, double &ra, double &dec, double &alt,
+                        double &az, int direction)
+{
+    const double d2r = 0.017453292519943278;
+    const double r2d = 57.29577951308238;
+    const double sinLat = std::sin(latDeg * d2r);
+    const double cosLat = std::cos(latDeg * d2r);
+    auto rotate = [&](double a, double b, double &x, double &y) {
+        const double s = sinLat * std::sin(a) + cosLat * std::cos(a) * std::cos(b);
+        x = (s == 1.0) ? 1.570796327 : ModuleHorizel::ArcSin(s);
+        double d = std::cos(x) * cosLat;
+        if (d < 1e-20)
+            d = 1e-20;
+        y = ModuleHorizel::ArcCos((std::sin(a) - s * sinLat) / d);
+        if (std::sin(b) > 0.0)
+            y = 6.283185308 - y;
+    };
+    double x = 0.0, y = 0.0;
+    if (direction == 0) {
+        double h = lstHours - ra;
+        while (h < 0.0)
+            h += 24.0;
+        rotate(dec * d2r, h * d2r * 15.0, x, y);
+        az = y * r2d;
+        while (az > 360.0)
+            az -= 360.0;
+        alt = x * r2d;
+    } else {
+        rotate(alt * d2r, az * d2r, x, y);
+        dec = x * r2d;
+        ra = lstHours - y * r2d / 15.0;
+        while (ra < 0.0)
+            ra += 24.0;
+        while (ra > 24.0)
+            ra -= 24.0;
+    }
+}
+
+TEST(ConvertALTAZRADEC, AgreesWithItsDefinition)
+{
+    constexpr double kD2R = kPi / 180.0;
+    // The tolerance of an azimuth or hour angle `angleDeg` from an arccosine.
+    auto angleTolerance = [](double angleDeg) {
+        const double sinAngle = std::fabs(std::sin(angleDeg * kD2R));
+        return 1e-11 + std::min(1e-15 / sinAngle, 4e-8) / kD2R;
+    };
+    double worst = 0.0;
+    for (double lat : {-90.0, -61.3, -20.0, 0.0, 38.4331, 52.0, 77.7, 90.0}) {
+        const bool observerAtPole = std::fabs(lat) == 90.0;
+        for (double lst : {0.0, 7.25, 19.9}) {
+            for (double a = -90.0; a <= 90.0; a += 7.5) {
+                for (double b = 0.0; b < 360.0; b += 11.25) {
+                    double ra = b / 15.0, dec = a, alt = 0, az = 0;
+                    double ra2 = ra, dec2 = dec, alt2 = 0, az2 = 0;
+                    ModuleHorizel::ConvertALTAZRADEC(lat, 0.0, lst, ra, dec, alt, az, 0);
+                    convertByTheLetter(lat, lst, ra2, dec2, alt2, az2, 0);
+                    const double dAlt = std::fabs(alt - alt2);
+                    worst = std::max(worst, dAlt);
+                    EXPECT_LT(dAlt, 1e-11) << lat << " " << lst << " " << a << " " << b;
+                    // At the zenith, or for an observer at a pole, the
+                    // azimuth has no meaning.
+                    if (std::fabs(alt2) < 89.999 && !observerAtPole) {
+                        EXPECT_LT(azDistance(az, az2), angleTolerance(az2))
+                            << lat << " " << lst << " " << a << " " << b;
+                    }
+
+                    double rb = 0, db = 0, rb2 = 0, db2 = 0, altIn = a, azIn = b;
+                    ModuleHorizel::ConvertALTAZRADEC(lat, 0.0, lst, rb, db, altIn, azIn, 1);
+                    convertByTheLetter(lat, lst, rb2, db2, altIn, azIn, 1);
+                    const double dDec = std::fabs(db - db2);
+                    worst = std::max(worst, dDec);
+                    EXPECT_LT(dDec, 1e-11) << lat << " " << lst << " " << a << " " << b;
+                    if (std::fabs(db2) < 89.999 && !observerAtPole) {
+                        const double hourAngle = (lst - rb2) * 15.0;
+                        EXPECT_LT(std::fabs(std::remainder(rb - rb2, 24.0)) * 15.0,
+                                  angleTolerance(hourAngle))
+                            << lat << " " << lst << " " << a << " " << b;
+                    }
+                }
+            }
+        }
+    }
+    RecordProperty("worst_deg", std::to_string(worst));
+}
+
+// The sine and cosine of the latitude are kept from call to call; the result
+// for one observer must not depend on whom the routine served before.
+TEST(ConvertALTAZRADEC, ResultDoesNotDependOnThePreviousCall)
+{
+    auto convert = [](double lat) {
+        double ra = 3.3, dec = 21.0, alt = 0, az = 0;
+        ModuleHorizel::ConvertALTAZRADEC(lat, 0.0, 5.0, ra, dec, alt, az, 0);
+        return std::pair{alt, az};
+    };
+    const auto first = convert(52.0);
+    EXPECT_NE(convert(-33.0), first);
+    EXPECT_EQ(convert(52.0), first);
+    EXPECT_EQ(convert(52.0), first);
+    // Minus zero and zero are one latitude.
+    EXPECT_EQ(convert(-0.0), convert(0.0));
 }
 
 TEST(HADEC2ALTAZ, AgreesWithConvertALTAZRADEC)
