@@ -4,7 +4,9 @@
 #include "astro/ModuleHorizel.h"
 #include "astro/MoonSeries.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace ModuleMoon {
@@ -50,23 +52,119 @@ double cosDeg(double x)
     return std::cos(DegToRad(x));
 }
 
-// Sum of one table of lunar terms; arguments in radians, result in degrees.
-template <int N>
-double seriesSum(const MoonSeries::Term (&terms)[N], bool cosine, double M, double Mp, double D,
-                 double F, double E)
+// cos x and sin x of an angle x: multiples and sums of angles come from the
+// angle-addition formulas, so a series needs the sine and cosine of its few
+// fundamental arguments only, not one of every term.
+struct Phasor
 {
-    const double e2 = E * E;
-    double sum = 0.0;
-    for (const MoonSeries::Term &t : terms) {
-        const double argument = t.m * M + t.mp * Mp + t.d * D + t.f * F;
-        double c = t.coefficient;
-        if (t.ePower == 1)
-            c *= E;
-        else if (t.ePower == 2)
-            c *= e2;
-        sum += c * (cosine ? std::cos(argument) : std::sin(argument));
+    double c = 1.0;
+    double s = 0.0;
+};
+
+Phasor phasor(double angle)
+{
+    return {std::cos(angle), std::sin(angle)};
+}
+
+Phasor operator*(const Phasor &a, const Phasor &b)
+{
+    return {a.c * b.c - a.s * b.s, a.s * b.c + a.c * b.s};
+}
+
+Phasor conjugate(const Phasor &a)
+{
+    return {a.c, -a.s};
+}
+
+// The multiples -K..K of one angle.
+template <int K> class Multiples
+{
+public:
+    explicit Multiples(double angle)
+    {
+        const Phasor one = phasor(angle);
+        m_p[K] = Phasor{};
+        m_p[K + 1] = one;
+        for (int k = 2; k <= K; ++k)
+            m_p[K + k] = m_p[K + k - 1] * one;
+        for (int k = 1; k <= K; ++k)
+            m_p[K - k] = conjugate(m_p[K + k]);
     }
-    return sum;
+    const Phasor &operator[](int k) const { return m_p[K + k]; }
+
+private:
+    Phasor m_p[2 * K + 1];
+};
+
+// The Moon's four arguments (radians), combined ahead of the series: every
+// term's argument d*D + mp*M' + m*M + f*F is the sum of one (D, M') pair and
+// one (M, F) pair of these tables.
+class MoonArguments
+{
+public:
+    MoonArguments(double M, double Mp, double D, double F)
+    {
+        const Multiples<MoonSeries::kMaxM> m(M);
+        const Multiples<MoonSeries::kMaxMp> mp(Mp);
+        const Multiples<MoonSeries::kMaxD> d(D);
+        const Multiples<MoonSeries::kMaxF> f(F);
+        for (int i = -MoonSeries::kMaxD; i <= MoonSeries::kMaxD; ++i)
+            for (int j = -MoonSeries::kMaxMp; j <= MoonSeries::kMaxMp; ++j)
+                m_dMp[dMpIndex(i, j)] = d[i] * mp[j];
+        for (int i = -MoonSeries::kMaxM; i <= MoonSeries::kMaxM; ++i)
+            for (int j = -MoonSeries::kMaxF; j <= MoonSeries::kMaxF; ++j)
+                m_mF[mFIndex(i, j)] = m[i] * f[j];
+        m_sinM = m[1].s;
+        m_sinMp = mp[1].s;
+    }
+
+    const Phasor &dMp(int d, int mp) const { return m_dMp[dMpIndex(d, mp)]; }
+    const Phasor &mF(int m, int f) const { return m_mF[mFIndex(m, f)]; }
+    double sinM() const { return m_sinM; }
+    double sinMp() const { return m_sinMp; }
+
+private:
+    static constexpr int kMpSpan = 2 * MoonSeries::kMaxMp + 1;
+    static constexpr int kFSpan = 2 * MoonSeries::kMaxF + 1;
+    static int dMpIndex(int d, int mp)
+    {
+        return (d + MoonSeries::kMaxD) * kMpSpan + mp + MoonSeries::kMaxMp;
+    }
+    static int mFIndex(int m, int f)
+    {
+        return (m + MoonSeries::kMaxM) * kFSpan + f + MoonSeries::kMaxF;
+    }
+
+    Phasor m_dMp[(2 * MoonSeries::kMaxD + 1) * kMpSpan];
+    Phasor m_mF[(2 * MoonSeries::kMaxM + 1) * kFSpan];
+    double m_sinM = 0.0;
+    double m_sinMp = 0.0;
+};
+
+// Sum of one table of lunar terms, result in degrees: the sines of the
+// arguments, or their cosines. Two partial sums keep the additions from
+// waiting on one another; the order of summation is free.
+template <bool Cosine, int N>
+double seriesSum(const MoonSeries::Term (&terms)[N], const MoonArguments &args, double E)
+{
+    const double ePower[3] = {1.0, E, E * E};
+    auto term = [&](const MoonSeries::Term &t) {
+        const Phasor &a = args.dMp(t.d, t.mp);
+        const Phasor &b = args.mF(t.m, t.f);
+        // Only the wanted part of the product a * b.
+        const double part = Cosine ? a.c * b.c - a.s * b.s : a.s * b.c + a.c * b.s;
+        return t.coefficient * ePower[t.ePower] * part;
+    };
+    double even = 0.0;
+    double odd = 0.0;
+    int i = 0;
+    for (; i + 1 < N; i += 2) {
+        even += term(terms[i]);
+        odd += term(terms[i + 1]);
+    }
+    if (i < N)
+        even += term(terms[i]);
+    return even + odd;
 }
 
 struct Nutation
@@ -80,35 +178,43 @@ Nutation nutation(double dj)
 {
     const double tn = dj / 36525.0;
     const double tn2 = tn * tn;
-    const double L = DegToRad(279.6967 + 0.000303 * tn2 + frac360(100.0021358 * tn));
-    const double l = DegToRad(270.4342 - 0.001133 * tn2 + frac360(1336.855231 * tn));
-    const double M = DegToRad(358.4758 - 0.00015 * tn2 + frac360(99.99736056 * tn));
-    const double Mp = DegToRad(296.1046 + 0.009192 * tn2 + frac360(1325.552359 * tn));
-    const double Om = DegToRad(259.1833 + 0.002078 * tn2 - frac360(5.372616667 * tn));
+    const Phasor L = phasor(DegToRad(279.6967 + 0.000303 * tn2 + frac360(100.0021358 * tn)));
+    const Phasor l = phasor(DegToRad(270.4342 - 0.001133 * tn2 + frac360(1336.855231 * tn)));
+    const Phasor M = phasor(DegToRad(358.4758 - 0.00015 * tn2 + frac360(99.99736056 * tn)));
+    const Phasor Mp = phasor(DegToRad(296.1046 + 0.009192 * tn2 + frac360(1325.552359 * tn)));
+    const Phasor Om = phasor(DegToRad(259.1833 + 0.002078 * tn2 - frac360(5.372616667 * tn)));
+    const Phasor L2 = L * L;
+    const Phasor l2 = l * l;
+    const Phasor Om2 = Om * Om;
+    const Phasor L2M = L2 * M;              // 2L + M
+    const Phasor l2Om = l2 * conjugate(Om); // 2l - Om
+    const Phasor l2Mp = l2 * Mp;            // 2l + M'
+    const Phasor L2mM = L2 * conjugate(M);  // 2L - M
+    const Phasor L2Om = L2 * conjugate(Om); // 2L - Om
 
-    double psi = (-17.2327 - 0.01737 * tn) * std::sin(Om);
-    psi += (-1.2729 - 0.00013 * tn) * std::sin(2.0 * L);
-    psi += 0.2088 * std::sin(2.0 * Om);
-    psi += -0.2037 * std::sin(2.0 * l);
-    psi += (0.1261 - 0.00031 * tn) * std::sin(M);
-    psi += 0.0675 * std::sin(Mp);
-    psi += (-0.0497 + 0.00012 * tn) * std::sin(2.0 * L + M);
-    psi += -0.0342 * std::sin(2.0 * l - Om);
-    psi += -0.0261 * std::sin(2.0 * l + Mp);
-    psi += 0.0214 * std::sin(2.0 * L - M);
-    psi += -0.0149 * std::sin(2.0 * L - 2.0 * l + Mp);
-    psi += 0.0124 * std::sin(2.0 * L - Om);
-    psi += 0.0114 * std::sin(2.0 * l - Mp);
+    double psi = (-17.2327 - 0.01737 * tn) * Om.s;
+    psi += (-1.2729 - 0.00013 * tn) * L2.s;
+    psi += 0.2088 * Om2.s;
+    psi += -0.2037 * l2.s;
+    psi += (0.1261 - 0.00031 * tn) * M.s;
+    psi += 0.0675 * Mp.s;
+    psi += (-0.0497 + 0.00012 * tn) * L2M.s;
+    psi += -0.0342 * l2Om.s;
+    psi += -0.0261 * l2Mp.s;
+    psi += 0.0214 * L2mM.s;
+    psi += -0.0149 * (L2 * conjugate(l2) * Mp).s; // 2L - 2l + M'
+    psi += 0.0124 * L2Om.s;
+    psi += 0.0114 * (l2 * conjugate(Mp)).s; // 2l - M'
 
-    double eps = (9.21 + 0.00091 * tn) * std::cos(Om);
-    eps += (0.5522 - 0.00029 * tn) * std::cos(2.0 * L);
-    eps += -0.0904 * std::cos(2.0 * Om);
-    eps += 0.0884 * std::cos(2.0 * l);
-    eps += 0.0216 * std::cos(2.0 * L + M);
-    eps += 0.0183 * std::cos(2.0 * l - Om);
-    eps += 0.0113 * std::cos(2.0 * l + Mp);
-    eps += -0.0093 * std::cos(2.0 * L - M);
-    eps += -0.0066 * std::cos(2.0 * L - Om);
+    double eps = (9.21 + 0.00091 * tn) * Om.c;
+    eps += (0.5522 - 0.00029 * tn) * L2.c;
+    eps += -0.0904 * Om2.c;
+    eps += 0.0884 * l2.c;
+    eps += 0.0216 * L2M.c;
+    eps += 0.0183 * l2Om.c;
+    eps += 0.0113 * l2Mp.c;
+    eps += -0.0093 * L2mM.c;
+    eps += -0.0066 * L2Om.c;
 
     return {psi / 3600.0, eps / 3600.0};
 }
@@ -119,6 +225,46 @@ struct Obliquity
     double sine = 0.0;
     double cosine = 0.0;
 };
+
+// Nutation and obliquity depend on the date alone (0 h UT of it), and the
+// searches evaluate the series at many moments of one day: each thread keeps
+// them for the last day it was asked. They are the numbers a fresh
+// computation gives, so no result depends on earlier calls.
+struct DayTerms
+{
+    std::uint64_t dayBits = 0;
+    bool valid = false;
+    Nutation nutation;
+    Obliquity obliquity;
+};
+
+const DayTerms &dayTerms(double dj)
+{
+    thread_local DayTerms memo;
+    const auto bits = std::bit_cast<std::uint64_t>(dj);
+    if (!memo.valid || memo.dayBits != bits) {
+        memo.nutation = nutation(dj);
+        const double To = dj / 36525.0 - 1.0;
+        Obliquity &eps = memo.obliquity;
+        eps.deg = 23.43929167 - (46.815 * To + 0.0006 * To * To - 0.00181 * To * To * To) / 3600.0 +
+                  memo.nutation.dEps;
+        const Phasor e = phasor(DegToRad(eps.deg));
+        eps.sine = e.s;
+        eps.cosine = e.c;
+        memo.dayBits = bits;
+        memo.valid = true;
+    }
+    return memo;
+}
+
+// ArcSin with the library arcsine: the same angle to a bit or two, at a third
+// of the cost; like ArcSin, it fails for |x| > 1.
+double arcSin(double x)
+{
+    if (!(std::fabs(x) <= 1.0))
+        throw std::domain_error("ArcSin: argument outside -1..1");
+    return std::asin(x);
+}
 
 struct Equatorial
 {
@@ -136,7 +282,7 @@ Equatorial eclipticToEquatorial(double lambda, double beta, const Obliquity &eps
         cb = 1e-20;
     const double tb = std::sin(beta) / cb;
     Equatorial out;
-    out.dec = ArcSin(std::sin(beta) * eps.cosine + cb * eps.sine * std::sin(lambda));
+    out.dec = arcSin(std::sin(beta) * eps.cosine + cb * eps.sine * std::sin(lambda));
     const double cl = std::cos(lambda);
     double a = std::atan((std::sin(lambda) * eps.cosine - tb * eps.sine) / cl);
     if (cl < 0.0)
@@ -218,44 +364,36 @@ std::optional<SunMoonGeocentric> SunMoonGeocentricPosition(double DateUT)
     double Om = 259.183275 - frac360(Q / 6798.363307) + (0.002078 + 0.0000022 * T) * T2;
 
     const double s1 = sinDeg(51.2 + 20.2 * T);
-    const double s2 = sinDeg(Om);
+    const Phasor node = phasor(DegToRad(Om));
+    const double s2 = node.s;
     const double s3 = 0.003964 * sinDeg(346.56 + (132.87 - 0.0091731 * T) * T);
-    const double s4 = sinDeg(Om + 275.05 - 2.3 * T);
+    const Phasor nodeShifted = phasor(DegToRad(Om + 275.05 - 2.3 * T));
+    const double s4 = nodeShifted.s;
     Lp += 0.000233 * s1 + s3 + 0.001964 * s2;
     M -= 0.001778 * s1;
     Mp += 0.000817 * s1 + s3 + 0.002541 * s2;
     F += s3 - 0.024691 * s2 - 0.004328 * s4;
     D += 0.002011 * s1 + s3 + 0.001964 * s2;
     Lp = DegToRad(Lp);
-    M = DegToRad(M);
-    Mp = DegToRad(Mp);
-    D = DegToRad(D);
-    F = DegToRad(F);
-    Om = DegToRad(Om);
+    const MoonArguments args(DegToRad(M), DegToRad(Mp), DegToRad(D), DegToRad(F));
 
     const double E = 1.0 - (0.002495 + 0.00000752 * T) * T;
-    const double sumLongitude = seriesSum(MoonSeries::kLongitude, false, M, Mp, D, F, E);
-    const double sumLatitude = seriesSum(MoonSeries::kLatitude, false, M, Mp, D, F, E);
-    const double sumParallax = seriesSum(MoonSeries::kParallax, true, M, Mp, D, F, E);
+    const double sumLongitude = seriesSum<false>(MoonSeries::kLongitude, args, E);
+    const double sumLatitude = seriesSum<false>(MoonSeries::kLatitude, args, E);
+    const double sumParallax = seriesSum<true>(MoonSeries::kParallax, args, E);
 
     const double moonLambda = reduce(Lp + DegToRad(sumLongitude), kTwoPi);
     const double moonBeta =
-        DegToRad(sumLatitude) *
-        (1.0 - 0.0004664 * std::cos(Om) - 0.0000754 * std::cos(Om + DegToRad(275.05 - 2.3 * T)));
+        DegToRad(sumLatitude) * (1.0 - 0.0004664 * node.c - 0.0000754 * nodeShifted.c);
     const double parallax = DegToRad(sumParallax);
 
-    // 4. Nutation, for 0 h UT of the date.
-    const Nutation nut = nutation(DJ);
+    // 4. and 5. Nutation and the obliquity of the ecliptic, for 0 h UT of the
+    // date.
+    const DayTerms &dateTerms = dayTerms(DJ);
+    const Nutation &nut = dateTerms.nutation;
+    const Obliquity &eps = dateTerms.obliquity;
     out.nutationLongitude = nut.dPsi;
     out.nutationObliquity = nut.dEps;
-
-    // 5. Obliquity of the ecliptic.
-    const double To = DJ / 36525.0 - 1.0;
-    Obliquity eps;
-    eps.deg =
-        23.43929167 - (46.815 * To + 0.0006 * To * To - 0.00181 * To * To * To) / 3600.0 + nut.dEps;
-    eps.sine = std::sin(DegToRad(eps.deg));
-    eps.cosine = std::cos(DegToRad(eps.deg));
     out.obliquity = eps.deg;
 
     // 6. The Moon, geocentric, with nutation in longitude.
@@ -292,9 +430,9 @@ std::optional<SunMoonGeocentric> SunMoonGeocentricPosition(double DateUT)
 
     // 9. The Moon's phase and the Sun's apparent place.
     const double cosPsi = std::cos(moonLambda - sunLambda) * std::cos(moonBeta);
-    const double elongation = kHalfPiElongation - ArcSin(cosPsi);
-    const double c = 0.1468 * std::sin(elongation) * (1.0 - 0.0549 * std::sin(Mp)) /
-                     (1.0 - 0.0167 * std::sin(M));
+    const double elongation = kHalfPiElongation - arcSin(cosPsi);
+    const double c = 0.1468 * std::sin(elongation) * (1.0 - 0.0549 * args.sinMp()) /
+                     (1.0 - 0.0167 * args.sinM());
     const double i = (kPi - elongation) - DegToRad(c);
     const double k = (1.0 + std::cos(i)) / 2.0;
     out.moonPhase = std::floor(1000.0 * k + 0.5) / 1000.0;
