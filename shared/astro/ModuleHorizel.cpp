@@ -3,6 +3,7 @@
 #include "astro/AstroLib.h"
 #include "astro/Astronomy_Funcs.h"
 #include "astro/DateTimeValue.h"
+#include "astro/FastTrig.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -54,11 +55,17 @@ double addUntilNotNegative(double x, double period)
 }
 
 // "While x > period subtract period"; a multiple of the period stays at the
-// period, as the loop leaves it.
+// period, as the loop leaves it. Each subtraction of the loop is exact, and so
+// is taking the whole multiple away at once: the result is the loop's.
 double subtractWhileAbove(double x, double period)
 {
     if (x > period) {
-        if (x > 2.0 * period) {
+        if (x > 2.0 * period && x < 0x1p52) {
+            x -= std::floor(x / period) * period;
+            // The quotient may have rounded up to the next whole number.
+            if (x <= 0.0)
+                x += period;
+        } else if (x > 2.0 * period) {
             x = std::fmod(x, period);
             if (x == 0.0)
                 x = period;
@@ -108,10 +115,12 @@ double arcSinClamped(double x)
 // (dec, hour angle) to (alt, az) and from (alt, az) to (dec, hour angle).
 void rotate(const LatitudeTrig &lat, double a, double b, double &x, double &y)
 {
-    const double sinA = std::sin(a);
-    const double cosA = std::cos(a);
-    const double sinB = std::sin(b);
-    const double cosB = std::cos(b);
+    const FastTrig::SinCos atA = FastTrig::sinCos(a);
+    const FastTrig::SinCos atB = FastTrig::sinCos(b);
+    const double sinA = atA.s;
+    const double cosA = atA.c;
+    const double sinB = atB.s;
+    const double cosB = atB.c;
     const double s = lat.sinLat * sinA + lat.cosLat * cosA * cosB;
     double d = 0.0;
     if (s == 1.0) {

@@ -8,9 +8,11 @@
 // day counts from 1899-12-30 00:00 UT with the time of day as the fraction
 // (see astro/DateTimeValue.h).
 //
-// Apart from SystemClockTZ and TZBias nothing here keeps state; nothing
-// allocates or does I/O except FileReadable and the time-zone readers, since
-// the conversions, CalcLST and PlanetRADEC run inside the map's drawing loops.
+// Apart from SystemClockTZ and TZBias nothing here keeps state that could
+// change a result (ConvertALTAZRADEC keeps, per thread, the sine and cosine of
+// the last latitude); nothing allocates or does I/O except FileReadable and
+// the time-zone readers, since the conversions, CalcLST and PlanetRADEC run
+// inside the map's drawing loops.
 #pragma once
 
 #include <QString>

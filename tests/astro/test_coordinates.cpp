@@ -297,12 +297,15 @@ TEST(ConvertALTAZRADEC, AgreesWithAnIndependentFormula)
 }
 
 // The conversion by the letter of its definition: arcsines through
-// atan(x / sqrt(1 - x^2)), the cosine of the altitude through cos(). The
-// routine itself takes the library arcsine and sqrt(1 - s^2), which agree
-// with these to a bit or two. Results agree to 1e-11 degrees, except where the
-// arccosine that gives the azimuth (or hour angle) is ill-conditioned, close
-// to the meridian: there a rounding of 1e-16 in its argument moves the angle
-// by up to 1e-8 rad in either form, and the two may differ by that much.
+// atan(x / sqrt(1 - x^2)), the cosine of the altitude through cos(), sines and
+// cosines from the C library. The routine takes the library arcsine,
+// sqrt(1 - s^2) and its own sines and cosines (astro/FastTrig.h), which agree
+// with these to a bit or two. Altitudes and declinations agree to 1e-11
+// degrees. The azimuth (or hour angle) comes from an arccosine whose argument
+// is divided by the cosine of the altitude (or declination): its rounding,
+// some 1e-15 over that cosine, moves the angle by that over the angle's sine,
+// and by up to the square root of twice it on the meridian, where the
+// arccosine is ill-conditioned; the two forms may differ by that much.
 void convertByTheLetter(double latDeg, double lstHours, double &ra, double &dec, double &alt,
                         double &az, int direction)
 {
@@ -344,10 +347,12 @@ void convertByTheLetter(double latDeg, double lstHours, double &ra, double &dec,
 TEST(ConvertALTAZRADEC, AgreesWithItsDefinition)
 {
     constexpr double kD2R = kPi / 180.0;
-    // The tolerance of an azimuth or hour angle `angleDeg` from an arccosine.
-    auto angleTolerance = [](double angleDeg) {
+    // The tolerance of an azimuth or hour angle `angleDeg` from an arccosine
+    // whose argument was divided by the cosine of `heightDeg`.
+    auto angleTolerance = [](double angleDeg, double heightDeg) {
+        const double rounding = 2e-14 / std::cos(heightDeg * kD2R);
         const double sinAngle = std::fabs(std::sin(angleDeg * kD2R));
-        return 1e-11 + std::min(1e-15 / sinAngle, 4e-8) / kD2R;
+        return 1e-11 + std::min(rounding / sinAngle, std::sqrt(2.0 * rounding)) / kD2R;
     };
     double worst = 0.0;
     for (double lat : {-90.0, -61.3, -20.0, 0.0, 38.4331, 52.0, 77.7, 90.0}) {
@@ -365,7 +370,7 @@ TEST(ConvertALTAZRADEC, AgreesWithItsDefinition)
                     // At the zenith, or for an observer at a pole, the
                     // azimuth has no meaning.
                     if (std::fabs(alt2) < 89.999 && !observerAtPole) {
-                        EXPECT_LT(azDistance(az, az2), angleTolerance(az2))
+                        EXPECT_LT(azDistance(az, az2), angleTolerance(az2, alt2))
                             << lat << " " << lst << " " << a << " " << b;
                     }
 
@@ -378,7 +383,7 @@ TEST(ConvertALTAZRADEC, AgreesWithItsDefinition)
                     if (std::fabs(db2) < 89.999 && !observerAtPole) {
                         const double hourAngle = (lst - rb2) * 15.0;
                         EXPECT_LT(std::fabs(std::remainder(rb - rb2, 24.0)) * 15.0,
-                                  angleTolerance(hourAngle))
+                                  angleTolerance(hourAngle, db2))
                             << lat << " " << lst << " " << a << " " << b;
                     }
                 }
