@@ -3,6 +3,8 @@
 #include "astro/ModuleHorizel.h"
 
 #include <benchmark/benchmark.h>
+#include <erfa.h>
+#include <erfam.h>
 
 namespace {
 
@@ -21,6 +23,28 @@ void BM_ConvertALTAZRADEC_ToAltAz(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ConvertALTAZRADEC_ToAltAz);
+
+// The same work done plainly by ERFA, the anchor the conversion is measured
+// against: hour angle from the same sidereal time and RA, same declination
+// and latitude, altitude and azimuth back in degrees.
+void BM_ErfaHd2ae_Anchor(benchmark::State &state)
+{
+    double ra = 0.0;
+    for (auto _ : state) {
+        const double ha = (7.25 - ra) * 15.0 * ERFA_DD2R;
+        double az = 0.0, el = 0.0;
+        eraHd2ae(ha, 23.5 * ERFA_DD2R, 52.0 * ERFA_DD2R, &az, &el);
+        double alt = el * ERFA_DR2D;
+        az *= ERFA_DR2D;
+        benchmark::DoNotOptimize(alt);
+        benchmark::DoNotOptimize(az);
+        ra += 0.001;
+        if (ra >= 24.0)
+            ra = 0.0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ErfaHd2ae_Anchor);
 
 void BM_ConvertALTAZRADEC_ToRaDec(benchmark::State &state)
 {

@@ -22,6 +22,7 @@ void BM_SunMoonPosition(benchmark::State &state)
         benchmark::DoNotOptimize(sunRA);
         when += 1.0 / 1440.0;
     }
+    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SunMoonPosition);
 

@@ -5,8 +5,16 @@
 
 #include <erfa.h>
 #include <erfam.h>
+#include <libnova/jupiter.h>
+#include <libnova/mars.h>
+#include <libnova/mercury.h>
+#include <libnova/neptune.h>
+#include <libnova/saturn.h>
+#include <libnova/uranus.h>
+#include <libnova/venus.h>
 
 #include <cmath>
+#include <mutex>
 
 namespace AstroLib {
 namespace {
@@ -86,7 +94,21 @@ constexpr PlanetPhysics kPhysics[kPlanetCount] = {
     {2376.6, -1.00, 0.0, 0.0, 0.0},                  // Pluto
 };
 
-// Heliocentric position (AU, GCRS axes) of a planet at a TT instant.
+// A heliocentric position given by longitude and latitude (degrees) on the
+// J2000 mean ecliptic and equinox and radius (AU), as a vector on the J2000
+// equator (the GCRS axes, to the milliarcseconds of the frame bias).
+void j2000EclipticToGcrs(double lonDeg, double latDeg, double radiusAu, Vec pos)
+{
+    Vec ecl;
+    eraS2p(lonDeg * ERFA_DD2R, latDeg * ERFA_DD2R, radiusAu, ecl);
+    Mat rx;
+    eraIr(rx);
+    eraRx(eraObl06(ERFA_DJ00, 0.0), rx);
+    eraTrxp(rx, ecl, pos);
+}
+
+// Heliocentric position (AU, GCRS axes) of a planet at a TT instant: Mercury
+// to Neptune from VSOP87, Pluto from its own series.
 bool heliocentricPosition(int p, double jd1, double jd2, Vec pos)
 {
     if (p == kPluto) {
@@ -95,15 +117,38 @@ bool heliocentricPosition(int p, double jd1, double jd2, Vec pos)
         double lat = 0.0;
         double r = 0.0;
         PlutoSeries::heliocentric(t, lon, lat, r);
-        Vec ecl;
-        eraS2p(lon * ERFA_DD2R, lat * ERFA_DD2R, r, ecl);
-        // J2000 mean ecliptic to the J2000 equator.
-        Mat rx;
-        eraIr(rx);
-        eraRx(eraObl06(ERFA_DJ00, 0.0), rx);
-        eraTrxp(rx, ecl, pos);
+        j2000EclipticToGcrs(lon, lat, r, pos);
         return true;
     }
+    // VSOP87 (libnova): heliocentric longitude, latitude (degrees) and radius
+    // (AU) on the J2000 mean ecliptic and equinox.
+    using Theory = void (*)(double, ln_helio_posn *);
+    static constexpr Theory kTheory[kPluto] = {
+        ln_get_mercury_helio_coords, ln_get_venus_helio_coords,  ln_get_mars_helio_coords,
+        ln_get_jupiter_helio_coords, ln_get_saturn_helio_coords, ln_get_uranus_helio_coords,
+        ln_get_neptune_helio_coords,
+    };
+    // libnova keeps the last result of each planet in static variables, so
+    // its calls take turns.
+    static std::mutex libnovaMutex;
+    ln_helio_posn helio{};
+    {
+        const std::lock_guard<std::mutex> lock(libnovaMutex);
+        kTheory[p](jd1 + jd2, &helio);
+    }
+    if (!std::isfinite(helio.L) || !std::isfinite(helio.B) || !std::isfinite(helio.R))
+        return false;
+    j2000EclipticToGcrs(helio.L, helio.B, helio.R, pos);
+    return true;
+}
+
+// Heliocentric position (AU, GCRS axes) from the short theories: ERFA's for
+// Mercury to Neptune (within an arcminute), Pluto's own series. Good enough
+// for the light time, and a small part of the cost of the full theory.
+bool roughHeliocentricPosition(int p, double jd1, double jd2, Vec pos)
+{
+    if (p == kPluto)
+        return heliocentricPosition(p, jd1, jd2, pos);
     // ERFA numbers the planets with the Earth-Moon barycentre third.
     static constexpr int kErfaNumber[kPluto] = {1, 2, 4, 5, 6, 7, 8};
     double pv[2][3];
@@ -182,16 +227,22 @@ void plans(double mj, int p, double *lpd0, double *psi0, double *rp0, double *rh
     eraEpv00(tt.jd1, tt.jd2, pvh, pvb);
     const double *earth = pvh[0];
 
-    // Where the planet was when the light now arriving left it.
+    // Where the planet was when the light now arriving left it. The light
+    // time comes from the short theory, whose distances are good to a small
+    // fraction of a light second; the full one is then evaluated once, at the
+    // moment the light left.
     Vec planet{};
     Vec geo{};
     double tau = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        if (!heliocentricPosition(p, tt.jd1, tt.jd2 - tau, planet))
+    for (int i = 0; i < 2; ++i) {
+        if (!roughHeliocentricPosition(p, tt.jd1, tt.jd2 - tau, planet))
             return;
         eraPmp(planet, const_cast<double *>(earth), geo);
         tau = eraPm(geo) * ERFA_AULT / ERFA_DAYSEC;
     }
+    if (!heliocentricPosition(p, tt.jd1, tt.jd2 - tau, planet))
+        return;
+    eraPmp(planet, const_cast<double *>(earth), geo);
 
     Mat toEcliptic;
     gcrsToEclipticOfDate(tt, toEcliptic);

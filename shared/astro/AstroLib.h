@@ -13,7 +13,8 @@ namespace AstroLib {
 // Offset between a date-time value and the day number these routines take.
 inline constexpr double kDayNumberOffset = 1.625;
 
-// Planet `p` (0 Mercury .. 7 Pluto) at day number mj:
+// Planet `p` (0 Mercury .. 7 Pluto) at day number mj, Mercury to Neptune from
+// the VSOP87 theory (libnova), Pluto from its own series, the Earth from ERFA:
 //   lpd0  heliocentric ecliptic longitude (rad), equinox of date
 //   psi0  heliocentric ecliptic latitude (rad)
 //   rp0   distance from the Sun (AU)

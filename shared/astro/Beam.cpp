@@ -4,6 +4,7 @@
 #include "astro/ModuleHorizel.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,40 @@ void updateBand(BeamEdge &edge, double az, double el)
         edge.MinEl = el;
 }
 
+// Widens the band rows between two successive outline points: the outline
+// runs on between them, and where it spreads over many azimuths (a beam high
+// in the sky) the points alone leave rows it crosses empty. Along the segment,
+// taken the short way round in azimuth, the elevation is interpolated
+// linearly; the extremes of its part in a row lie at the row's edges or at the
+// two points, which updateBand has entered already. The interpolated
+// elevations lie between the two points', so MinEl does not move.
+void fillBandBetween(BeamEdge &edge, double az1, double el1, double az2, double el2)
+{
+    if (!std::isfinite(az1) || !std::isfinite(az2) || !std::isfinite(el1) || !std::isfinite(el2))
+        return;
+    const double span = std::remainder(az2 - az1, 360.0);
+    if (span == 0.0)
+        return;
+    double from = az1;
+    double to = az1 + span;
+    double elFrom = el1;
+    double elTo = el2;
+    if (from > to) {
+        std::swap(from, to);
+        std::swap(elFrom, elTo);
+    }
+    for (double edgeAz = std::floor(from) + 1.0; edgeAz < to; edgeAz += 1.0) {
+        const double el = elFrom + (elTo - elFrom) * (edgeAz - from) / (to - from);
+        for (double rowAz : {edgeAz, edgeAz - 1.0}) {
+            auto &band = edge.ElBand[static_cast<std::size_t>(bandRow(rowAz))];
+            if (band[0] > el)
+                band[0] = el;
+            if (band[1] < el)
+                band[1] = el;
+        }
+    }
+}
+
 bool belowHorizon(double alt, double az, const HorizonChoice &horizon)
 {
     if (horizon.usesProfile())
@@ -71,6 +106,7 @@ void CalcBeamEdge(const BeamGeometry &beam, BeamEdge &edge)
     const double hNS = static_cast<double>(beam.NsBw / 2.0f);
     const double hEW = static_cast<double>(beam.EwBw / 2.0f);
 
+    std::array<bool, 360> folded{};
     for (int a = 0; a < 360; ++a) {
         const double angle = a * ModuleHorizel::kDegToRad;
         double az = beam.BeamAz;
@@ -78,6 +114,8 @@ void CalcBeamEdge(const BeamGeometry &beam, BeamEdge &edge)
         double e = alt0 + std::sin(angle) * hNS;
         if (e > 90.0) {
             // Beyond the zenith: fold the point over it onto the opposite azimuth.
+            folded[static_cast<std::size_t>(a)] = true;
+            edge.EnclosesZenith = true;
             e = 180.0 - e;
             az = az + 180.0;
             if (az >= 360.0)
@@ -98,6 +136,20 @@ void CalcBeamEdge(const BeamGeometry &beam, BeamEdge &edge)
         point.AzPlus =
             wrapAzimuth(az + (std::atan(dx / (z + 0.0000001)) * ModuleHorizel::kRadToDeg + c));
         updateBand(edge, point.AzPlus, point.El);
+    }
+
+    // Each side of the outline runs from record to record, closing from 359 to
+    // 0. Folding a point over the zenith turns the vertical it lies on half a
+    // circle, which swaps the sides: the outline runs on from one side's last
+    // unfolded point to the other side's first folded one.
+    for (int a = 0; a < 360; ++a) {
+        const int b = (a + 1) % 360;
+        const BeamEdgePoint &p = edge.Points[static_cast<std::size_t>(a)];
+        const BeamEdgePoint &q = edge.Points[static_cast<std::size_t>(b)];
+        const bool swapped =
+            folded[static_cast<std::size_t>(a)] != folded[static_cast<std::size_t>(b)];
+        fillBandBetween(edge, p.AzMinus, p.El, swapped ? q.AzPlus : q.AzMinus, q.El);
+        fillBandBetween(edge, p.AzPlus, p.El, swapped ? q.AzMinus : q.AzPlus, q.El);
     }
 }
 
@@ -132,7 +184,8 @@ bool IsInBeam(double ObjectRa, double ObjectDec, const BeamGeometry &beam, const
     const double hi = edge.ElBand[static_cast<std::size_t>(row)][1];
     if (!(lo < BeamEdge::kBandLowUnset))
         return false;
-    if (lo == hi)
+    // An outline round the zenith holds everything above it at each azimuth.
+    if (lo == hi || edge.EnclosesZenith)
         return alt >= lo;
     if (lo <= alt && alt <= hi)
         return true;

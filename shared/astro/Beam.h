@@ -44,12 +44,16 @@ struct BeamEdge
 
     // Readers take records 0..kPoints-2.
     std::array<BeamEdgePoint, kPoints> Points{};
-    // Per whole azimuth 0..359: [0] the lowest and [1] the highest outline
-    // elevation whose azimuth has that whole part; 999 and -999 where no
-    // outline point lies.
+    // Per whole azimuth 0..359: [0] the lowest and [1] the highest elevation
+    // of the outline where it crosses that degree of azimuth, the stretches
+    // between successive outline points included; 999 and -999 where the
+    // outline does not pass.
     std::array<std::array<double, 2>, kBandRows> ElBand{};
     // The lowest elevation of the whole outline; 90 before any point.
     double MinEl = 90.0;
+    // True when the outline goes round the zenith (points of it were folded
+    // over it): every azimuth is crossed once, and all above is inside.
+    bool EnclosesZenith = false;
 };
 
 // The place and sidereal time a test is made for (a view's observer latitude
@@ -65,7 +69,8 @@ namespace FormMain {
 
 // Rebuilds `edge` whole from the beam's centre elevation, azimuth and widths:
 // 360 outline points, one per degree of the outline angle, points beyond the
-// zenith folded over it, and the per-azimuth elevation band. A centre azimuth
+// zenith folded over it, and the per-azimuth elevation band of the outline
+// through those points (every degree of azimuth it crosses). A centre azimuth
 // outside 0..360 is wrapped; an outline point that is not a finite number
 // (a width or centre that is none) leaves the band untouched.
 void CalcBeamEdge(const BeamGeometry &beam, BeamEdge &edge);
@@ -74,9 +79,10 @@ void CalcBeamEdge(const BeamGeometry &beam, BeamEdge &edge);
 // inside the beam at `view0` (the working view's place and time), tested
 // against `edge` as last built: not below the outline's lowest elevation, not
 // below the horizon (a position exactly on it passes), then within half the
-// width for a circular beam, or within the elevation band at its azimuth (or
-// the inscribed circle) for an elliptical one. False for a position that is
-// not a finite number.
+// width for a circular beam, or, for an elliptical one, within the elevation
+// band at its azimuth (at or above it for an outline round the zenith, or
+// where the band holds a single elevation), else within the inscribed circle.
+// False for a position that is not a finite number.
 bool IsInBeam(double ObjectRa, double ObjectDec, const BeamGeometry &beam, const BeamEdge &edge,
               const SkySite &view0, const HorizonChoice &horizon);
 

@@ -3,12 +3,15 @@
 #include "astro/AstroLib.h"
 #include "astro/Astronomy_Funcs.h"
 #include "astro/DateTimeValue.h"
+#include "astro/FastTrig.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QTimeZone>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace ModuleHorizel {
@@ -25,10 +28,14 @@ constexpr double kRightAngleArcCos = 1.570796327;
 constexpr double kZenithAltitude = 1.570796327;
 constexpr double kFullCircleAz = 6.283185308;
 
-// Galactic pole and node of the 1950 equator, radians.
-constexpr double kPoleRA = 3.355395;
-constexpr double kPoleDec = 0.4782202;
-constexpr double kNodeLongitude = 0.5759587;
+// The galactic pole and node on the J2000 equator, the equator of every
+// position the catalogues and the map hold (radians): the pole at RA
+// 192.85948, Dec 27.12825; the north celestial pole at galactic longitude
+// 122.93192, so the galactic equator rises through the celestial one at
+// l = 122.93192 - 90.
+constexpr double kPoleRA = 192.85948 * kDegToRad;
+constexpr double kPoleDec = 27.12825 * kDegToRad;
+constexpr double kNodeLongitude = (122.93192 - 90.0) * kDegToRad;
 constexpr double kHalfCircle = 3.14159265358979;
 constexpr double kFullCircle = 6.28318530717958;
 
@@ -48,11 +55,17 @@ double addUntilNotNegative(double x, double period)
 }
 
 // "While x > period subtract period"; a multiple of the period stays at the
-// period, as the loop leaves it.
+// period, as the loop leaves it. Each subtraction of the loop is exact, and so
+// is taking the whole multiple away at once: the result is the loop's.
 double subtractWhileAbove(double x, double period)
 {
     if (x > period) {
-        if (x > 2.0 * period) {
+        if (x > 2.0 * period && x < 0x1p52) {
+            x -= std::floor(x / period) * period;
+            // The quotient may have rounded up to the next whole number.
+            if (x <= 0.0)
+                x += period;
+        } else if (x > 2.0 * period) {
             x = std::fmod(x, period);
             if (x == 0.0)
                 x = period;
@@ -63,19 +76,71 @@ double subtractWhileAbove(double x, double period)
     return x;
 }
 
+// The sine and cosine of the observer's latitude. The map converts thousands
+// of positions for one observer between two changes of place, so each thread
+// keeps them from its last call; they are the same numbers a fresh
+// computation gives, so no result depends on what was converted before.
+struct LatitudeTrig
+{
+    std::uint64_t latBits = 0;
+    bool valid = false;
+    double sinLat = 0.0;
+    double cosLat = 1.0;
+};
+
+const LatitudeTrig &latitudeTrig(double latitudeDeg)
+{
+    thread_local LatitudeTrig memo;
+    const auto bits = std::bit_cast<std::uint64_t>(latitudeDeg);
+    if (!memo.valid || memo.latBits != bits) {
+        const double lat = latitudeDeg * kDegToRad;
+        memo.sinLat = std::sin(lat);
+        memo.cosLat = std::cos(lat);
+        memo.latBits = bits;
+        memo.valid = true;
+    }
+    return memo;
+}
+
+// ArcSin's clamp with the library arcsine inside: the same angle as
+// atan(x / sqrt(1 - x^2)) to the last bit or two, at a third of the cost.
+double arcSinClamped(double x)
+{
+    if (std::fabs(x) >= 1.0)
+        return (x > 0.0 ? 1.0 : -1.0) * kRightAngleArcSin;
+    return std::asin(x);
+}
+
 // One spherical rotation serves both directions of ConvertALTAZRADEC: from
 // (dec, hour angle) to (alt, az) and from (alt, az) to (dec, hour angle).
-void rotate(double sinLat, double cosLat, double a, double b, double &x, double &y)
+void rotate(const LatitudeTrig &lat, double a, double b, double &x, double &y)
 {
-    const double s = sinLat * std::sin(a) + cosLat * std::cos(a) * std::cos(b);
-    x = (s == 1.0) ? kZenithAltitude : ArcSin(s);
-    double d = std::cos(x) * cosLat;
+    const FastTrig::SinCos atA = FastTrig::sinCos(a);
+    const FastTrig::SinCos atB = FastTrig::sinCos(b);
+    const double sinA = atA.s;
+    const double cosA = atA.c;
+    const double sinB = atB.s;
+    const double cosB = atB.c;
+    const double s = lat.sinLat * sinA + lat.cosLat * cosA * cosB;
+    double d = 0.0;
+    if (s == 1.0) {
+        // The zenith's special value, whose cosine is a tiny negative number.
+        x = kZenithAltitude;
+        d = std::cos(x) * lat.cosLat;
+    } else if (std::fabs(s) >= 1.0) {
+        x = arcSinClamped(s);
+        d = std::cos(x) * lat.cosLat;
+    } else {
+        // cos(asin(s)), without a cosine.
+        x = std::asin(s);
+        d = std::sqrt((1.0 - s) * (1.0 + s)) * lat.cosLat;
+    }
     // Zero, negative or tiny near the zenith and for an observer at a pole.
     if (d < kTinyDenominator)
         d = kTinyDenominator;
-    const double c = (std::sin(a) - s * sinLat) / d;
-    y = ArcCos(c);
-    if (std::sin(b) > 0.0)
+    const double c = (sinA - s * lat.sinLat) / d;
+    y = kRightAngleArcCos - arcSinClamped(c);
+    if (sinB > 0.0)
         y = kFullCircleAz - y;
 }
 
@@ -148,22 +213,19 @@ void ConvertALTAZRADEC(double latitudeDeg, double longitude, double lstHours, do
     (void)longitude;
     if (!std::isfinite(latitudeDeg) || !std::isfinite(lstHours))
         return;
-    const double lat = latitudeDeg * kDegToRad;
-    const double sinLat = std::sin(lat);
-    const double cosLat = std::cos(lat);
     double x = 0.0;
     double y = 0.0;
     if (direction == 0) {
         if (!std::isfinite(ra) || !std::isfinite(dec))
             return;
         const double h = addUntilNotNegative(lstHours - ra, 24.0);
-        rotate(sinLat, cosLat, dec * kDegToRad, h * kDegToRad * 15.0, x, y);
+        rotate(latitudeTrig(latitudeDeg), dec * kDegToRad, h * kDegToRad * 15.0, x, y);
         az = subtractWhileAbove(y * kRadToDeg, 360.0);
         alt = x * kRadToDeg;
     } else {
         if (!std::isfinite(alt) || !std::isfinite(az))
             return;
-        rotate(sinLat, cosLat, alt * kDegToRad, az * kDegToRad, x, y);
+        rotate(latitudeTrig(latitudeDeg), alt * kDegToRad, az * kDegToRad, x, y);
         const double h = y * kRadToDeg / 15.0;
         dec = x * kRadToDeg;
         double r = addUntilNotNegative(lstHours - h, 24.0);

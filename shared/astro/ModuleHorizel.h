@@ -8,9 +8,11 @@
 // day counts from 1899-12-30 00:00 UT with the time of day as the fraction
 // (see astro/DateTimeValue.h).
 //
-// Apart from SystemClockTZ and TZBias nothing here keeps state; nothing
-// allocates or does I/O except FileReadable and the time-zone readers, since
-// the conversions, CalcLST and PlanetRADEC run inside the map's drawing loops.
+// Apart from SystemClockTZ and TZBias nothing here keeps state that could
+// change a result (ConvertALTAZRADEC keeps, per thread, the sine and cosine of
+// the last latitude); nothing allocates or does I/O except FileReadable and
+// the time-zone readers, since the conversions, CalcLST and PlanetRADEC run
+// inside the map's drawing loops.
 #pragma once
 
 #include <QString>
@@ -76,8 +78,9 @@ void HADEC2ALTAZ(double latitudeDeg, double longitude, double lstHours, double r
                  double decDeg, double &altDeg, double &azDeg, double unused = 0.0);
 
 // ---- Galactic <-> equatorial ------------------------------------------------
-// Uses the galactic pole and node of the 1950 equator (RA 192.25, Dec 27.4,
-// node 33 deg) for every epoch, as the map's galactic grid always has.
+// The galactic system on the J2000 equator (pole RA 192.85948, Dec 27.12825;
+// the north celestial pole at l = 122.93192), the equator the catalogues and
+// the map use.
 
 // l, b in degrees -> ra in hours 0..24, dec in degrees.
 void GalToRADEC(double lDeg, double bDeg, double &raHours, double &decDeg);

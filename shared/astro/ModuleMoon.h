@@ -7,7 +7,9 @@
 // for parallax in altitude only; there is no refraction. The module keeps its
 // own rounded constants (below) and uses them for every conversion between
 // degrees and radians, so results match the values the program has always
-// shown. Nothing here keeps state between calls, allocates or does I/O.
+// shown. Nothing here allocates or does I/O, and no result depends on earlier
+// calls: each thread keeps only the last date's nutation and obliquity, the
+// numbers a fresh computation gives.
 #pragma once
 
 #include <optional>
@@ -26,9 +28,15 @@ inline constexpr double kMoonMeanDistanceKm = 384401.0;
 inline constexpr double kMoonMeanDiameterDeg = 0.5181;
 
 // x * 0.01745329252, so DegToRad(180) is 3.1415926536, not pi.
-double DegToRad(double x);
+inline double DegToRad(double x)
+{
+    return x * kDegToRad;
+}
 // x * 57.29577951.
-double RadToDeg(double x);
+inline double RadToDeg(double x)
+{
+    return x * kRadToDeg;
+}
 // atan(x / (sqrt(1 - x*x) + 1e-20)) in radians; +-1 gives +-pi/2. Throws
 // std::domain_error for |x| > 1 (or not a number): there is no clamp.
 double ArcSin(double x);

@@ -21,6 +21,13 @@ inline constexpr int kLatitudeCount = 45;
 // The first parallax term is the constant 0.950724 (every multiplier 0).
 inline constexpr int kParallaxCount = 31;
 
+// The largest multipliers (in size) of M, M', D and F in the tables: the
+// evaluation prepares the multiples of each argument up to these.
+inline constexpr int kMaxM = 2;
+inline constexpr int kMaxMp = 4;
+inline constexpr int kMaxD = 4;
+inline constexpr int kMaxF = 3;
+
 extern const Term kLongitude[kLongitudeCount];
 extern const Term kLatitude[kLatitudeCount];
 extern const Term kParallax[kParallaxCount];

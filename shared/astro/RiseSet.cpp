@@ -5,6 +5,7 @@
 #include "astro/ModuleHorizel.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ModuleMoon {
 
@@ -12,26 +13,47 @@ namespace {
 
 enum class Body { Sun, Moon };
 
-// The transit refinement lands within a second in a handful of steps; near
-// the end a step can become too small to move the sidereal time, which is
-// counted in whole seconds, so the number of steps is bounded.
+// The transit search lands within a second in a handful of steps; the bound
+// only ends a search that cannot converge (a date the series do not cover).
 constexpr int kMaxTransitSteps = 100;
 
 // Step 2 carries the date to about the next 0 h of sidereal time with this
 // factor, slightly longer than a sidereal day; step 3 absorbs the difference.
 constexpr double kCarryFactor = 0.997279513;
 
+// Solar time per unit of sidereal time: step 3 turns the sidereal hours the
+// body is still ahead of the meridian into the solar hours it takes the
+// sky to turn that far.
+constexpr double kSolarPerSidereal = 0.9972695677;
+
+// The sidereal time counts whole seconds of UT, so a step shorter than one
+// second may not move it at all; no step of the search is shorter.
+constexpr double kOneSecond = 1.0 / 86400.0;
+
+// A result must lie on the meridian to the second the sidereal time counts
+// in; anything further off is no transit.
+constexpr double kTransitHourAngleLimit = 2.0 / 3600.0;
+
 constexpr int kMinutesPerDay = 1440;
 
-void bodyAt(Body body, double date, const ParallaxSite &site, double &ra, double &dec)
+// The body's position at `date`; false for a date the series do not cover.
+bool bodyAt(Body body, double date, const ParallaxSite &site, double &ra, double &dec)
 {
-    double moonRA = 0.0;
-    double moonDec = 0.0;
-    double sunRA = 0.0;
-    double sunDec = 0.0;
+    // The series leave their outputs alone for a date they do not cover.
+    constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+    double moonRA = kUnset;
+    double moonDec = kUnset;
+    double sunRA = kUnset;
+    double sunDec = kUnset;
     SunMoonPosition(date, site, moonRA, moonDec, sunRA, sunDec);
     ra = body == Body::Sun ? sunRA : moonRA;
     dec = body == Body::Sun ? sunDec : moonDec;
+    if (std::isnan(ra) || std::isnan(dec)) {
+        ra = 0.0;
+        dec = 0.0;
+        return false;
+    }
+    return true;
 }
 
 void transit(Body body, double start, double longitude, const ParallaxSite &site,
@@ -48,32 +70,45 @@ void transit(Body body, double start, double longitude, const ParallaxSite &site
     double ra = 0.0;
     double dec = 0.0;
     double lst = ModuleHorizel::CalcLST(d, lng);
-    bodyAt(body, d, site, ra, dec);
+    bool known = bodyAt(body, d, site, ra, dec);
 
-    // Already past the meridian: go on to about the next 0 h of sidereal time.
-    for (int step = 0; ra < lst && step < kMaxTransitSteps; ++step) {
-        d = d + (24.0 - lst) * kCarryFactor / 24.0;
-        lst = ModuleHorizel::CalcLST(d, lng);
-        bodyAt(body, d, site, ra, dec);
+    // Already past the meridian: go on to about the next 0 h of sidereal
+    // time. The carry ends once the sidereal time has come round past 0 h,
+    // even when the body's RA is then still just below it: a body that close
+    // to 0 h of RA is on the meridian there, and carrying on would skip that
+    // transit.
+    if (known && ra < lst) {
+        for (int step = 0; step < kMaxTransitSteps && known; ++step) {
+            d += std::fmax((24.0 - lst) * kCarryFactor / 24.0, kOneSecond);
+            const double before = lst;
+            lst = ModuleHorizel::CalcLST(d, lng);
+            known = bodyAt(body, d, site, ra, dec);
+            if (lst < before || !(ra < lst))
+                break;
+        }
     }
-    // Close in on the meridian, taking the sidereal difference as solar hours.
-    // After the first step the body is close to the meridian, so the
-    // difference is taken the short way round: a body whose RA passed 24 h
-    // during the step (the Moon once a month, the Sun at the March equinox), or
-    // a sidereal time that did, is still ahead of or just past the meridian,
-    // not a day away from it.
-    for (int step = 0; step < kMaxTransitSteps; ++step) {
+    // Close in on the meridian. After the first step the body is close to the
+    // meridian, so the difference is taken the short way round: a body whose
+    // RA passed 24 h during the step (the Moon once a month, the Sun at the
+    // March equinox), or a sidereal time that did, is still ahead of or just
+    // past the meridian, not a day away from it.
+    for (int step = 0; step < kMaxTransitSteps && known; ++step) {
         double ahead = ra - lst;
         if (step > 0)
             ahead = std::remainder(ahead, 24.0);
         if (!(ahead > 0.0))
             break;
-        const double next = d + ahead / 24.0;
-        if (next == d)
-            break;
-        d = next;
-        bodyAt(body, d, site, ra, dec);
+        d += std::fmax(ahead * kSolarPerSidereal / 24.0, kOneSecond);
+        known = bodyAt(body, d, site, ra, dec);
         lst = ModuleHorizel::CalcLST(d, lng);
+    }
+    // Only a moment on the meridian is reported as the transit.
+    const double hourAngle = std::remainder(lst - ra, 24.0);
+    if (!known || !(hourAngle >= 0.0 && hourAngle <= kTransitHourAngleLimit)) {
+        transitDate = kNoCrossing;
+        RA = 0.0;
+        Dec = 0.0;
+        return;
     }
     transitDate = d;
     RA = ra;

@@ -17,11 +17,14 @@ inline constexpr double kNoCrossing = -1.0;
 // The Sun's next upper meridian transit at or after `start` for a
 // west-positive longitude (taken in single precision, as it always was):
 // `transit` is the first evaluated moment at which the Sun has reached or
-// just passed the meridian (within about a second of the transit), with the
-// Sun's RA (hours) and Dec (degrees) there. A start at which the RA equals the
-// sidereal time returns the start itself. The refinement stops when a step no
-// longer moves the date or after a bounded number of steps. A start or
-// longitude that is not a finite number comes back as the transit, RA and Dec 0.
+// just passed the meridian (its hour angle 0 to about 1 s, the sidereal time
+// counting whole seconds), with the Sun's RA (hours) and Dec (degrees) there.
+// A start at which the RA equals the sidereal time returns the start itself.
+// Every step of the search moves the time by at least a second. A search that
+// does not reach the meridian (the series end before the transit) gives the
+// transit kNoCrossing and the RA and Dec 0, never a moment off the meridian.
+// A start or longitude that is not a finite number comes back as the transit,
+// RA and Dec 0.
 void SunTransit(double start, double longitude, double &transit, double &RA, double &Dec);
 
 // The same for the Moon, whose position is corrected for parallax at `site`

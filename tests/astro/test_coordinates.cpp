@@ -8,6 +8,7 @@
 #include <erfa.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -295,6 +296,120 @@ TEST(ConvertALTAZRADEC, AgreesWithAnIndependentFormula)
     }
 }
 
+// The conversion by the letter of its definition: arcsines through
+// atan(x / sqrt(1 - x^2)), the cosine of the altitude through cos(), sines and
+// cosines from the C library. The routine takes the library arcsine,
+// sqrt(1 - s^2) and its own sines and cosines (astro/FastTrig.h), which agree
+// with these to a bit or two. Altitudes and declinations agree to 1e-11
+// degrees. The azimuth (or hour angle) comes from an arccosine whose argument
+// is divided by the cosine of the altitude (or declination): its rounding,
+// some 1e-15 over that cosine, moves the angle by that over the angle's sine,
+// and by up to the square root of twice it on the meridian, where the
+// arccosine is ill-conditioned; the two forms may differ by that much.
+void convertByTheLetter(double latDeg, double lstHours, double &ra, double &dec, double &alt,
+                        double &az, int direction)
+{
+    const double d2r = 0.017453292519943278;
+    const double r2d = 57.29577951308238;
+    const double sinLat = std::sin(latDeg * d2r);
+    const double cosLat = std::cos(latDeg * d2r);
+    auto rotate = [&](double a, double b, double &x, double &y) {
+        const double s = sinLat * std::sin(a) + cosLat * std::cos(a) * std::cos(b);
+        x = (s == 1.0) ? 1.570796327 : ModuleHorizel::ArcSin(s);
+        double d = std::cos(x) * cosLat;
+        if (d < 1e-20)
+            d = 1e-20;
+        y = ModuleHorizel::ArcCos((std::sin(a) - s * sinLat) / d);
+        if (std::sin(b) > 0.0)
+            y = 6.283185308 - y;
+    };
+    double x = 0.0, y = 0.0;
+    if (direction == 0) {
+        double h = lstHours - ra;
+        while (h < 0.0)
+            h += 24.0;
+        rotate(dec * d2r, h * d2r * 15.0, x, y);
+        az = y * r2d;
+        while (az > 360.0)
+            az -= 360.0;
+        alt = x * r2d;
+    } else {
+        rotate(alt * d2r, az * d2r, x, y);
+        dec = x * r2d;
+        ra = lstHours - y * r2d / 15.0;
+        while (ra < 0.0)
+            ra += 24.0;
+        while (ra > 24.0)
+            ra -= 24.0;
+    }
+}
+
+TEST(ConvertALTAZRADEC, AgreesWithItsDefinition)
+{
+    constexpr double kD2R = kPi / 180.0;
+    // The tolerance of an azimuth or hour angle `angleDeg` from an arccosine
+    // whose argument was divided by the cosine of `heightDeg`.
+    auto angleTolerance = [](double angleDeg, double heightDeg) {
+        const double rounding = 2e-14 / std::cos(heightDeg * kD2R);
+        const double sinAngle = std::fabs(std::sin(angleDeg * kD2R));
+        return 1e-11 + std::min(rounding / sinAngle, std::sqrt(2.0 * rounding)) / kD2R;
+    };
+    double worst = 0.0;
+    for (double lat : {-90.0, -61.3, -20.0, 0.0, 38.4331, 52.0, 77.7, 90.0}) {
+        const bool observerAtPole = std::fabs(lat) == 90.0;
+        for (double lst : {0.0, 7.25, 19.9}) {
+            for (double a = -90.0; a <= 90.0; a += 7.5) {
+                for (double b = 0.0; b < 360.0; b += 11.25) {
+                    double ra = b / 15.0, dec = a, alt = 0, az = 0;
+                    double ra2 = ra, dec2 = dec, alt2 = 0, az2 = 0;
+                    ModuleHorizel::ConvertALTAZRADEC(lat, 0.0, lst, ra, dec, alt, az, 0);
+                    convertByTheLetter(lat, lst, ra2, dec2, alt2, az2, 0);
+                    const double dAlt = std::fabs(alt - alt2);
+                    worst = std::max(worst, dAlt);
+                    EXPECT_LT(dAlt, 1e-11) << lat << " " << lst << " " << a << " " << b;
+                    // At the zenith, or for an observer at a pole, the
+                    // azimuth has no meaning.
+                    if (std::fabs(alt2) < 89.999 && !observerAtPole) {
+                        EXPECT_LT(azDistance(az, az2), angleTolerance(az2, alt2))
+                            << lat << " " << lst << " " << a << " " << b;
+                    }
+
+                    double rb = 0, db = 0, rb2 = 0, db2 = 0, altIn = a, azIn = b;
+                    ModuleHorizel::ConvertALTAZRADEC(lat, 0.0, lst, rb, db, altIn, azIn, 1);
+                    convertByTheLetter(lat, lst, rb2, db2, altIn, azIn, 1);
+                    const double dDec = std::fabs(db - db2);
+                    worst = std::max(worst, dDec);
+                    EXPECT_LT(dDec, 1e-11) << lat << " " << lst << " " << a << " " << b;
+                    if (std::fabs(db2) < 89.999 && !observerAtPole) {
+                        const double hourAngle = (lst - rb2) * 15.0;
+                        EXPECT_LT(std::fabs(std::remainder(rb - rb2, 24.0)) * 15.0,
+                                  angleTolerance(hourAngle, db2))
+                            << lat << " " << lst << " " << a << " " << b;
+                    }
+                }
+            }
+        }
+    }
+    RecordProperty("worst_deg", std::to_string(worst));
+}
+
+// The sine and cosine of the latitude are kept from call to call; the result
+// for one observer must not depend on whom the routine served before.
+TEST(ConvertALTAZRADEC, ResultDoesNotDependOnThePreviousCall)
+{
+    auto convert = [](double lat) {
+        double ra = 3.3, dec = 21.0, alt = 0, az = 0;
+        ModuleHorizel::ConvertALTAZRADEC(lat, 0.0, 5.0, ra, dec, alt, az, 0);
+        return std::pair{alt, az};
+    };
+    const auto first = convert(52.0);
+    EXPECT_NE(convert(-33.0), first);
+    EXPECT_EQ(convert(52.0), first);
+    EXPECT_EQ(convert(52.0), first);
+    // Minus zero and zero are one latitude.
+    EXPECT_EQ(convert(-0.0), convert(0.0));
+}
+
 TEST(HADEC2ALTAZ, AgreesWithConvertALTAZRADEC)
 {
     for (double lat : {-40.0, 10.0, 52.0}) {
@@ -311,24 +426,52 @@ TEST(HADEC2ALTAZ, AgreesWithConvertALTAZRADEC)
     }
 }
 
-TEST(Galactic, CentreReferenceValueAndBack)
+TEST(Galactic, CentreAndPoleOfTheJ2000System)
 {
+    // The galactic centre direction (l 0, b 0) at RA 266.40499, Dec -28.93617
+    // on the J2000 equator; the 1950 constants put it 0.7 deg away.
     double ra = 0.0, dec = 0.0;
     ModuleHorizel::GalToRADEC(0.0, 0.0, ra, dec);
-    EXPECT_NEAR(ra, 17.707388, 1e-6) << "got " << ra;
-    EXPECT_NEAR(dec, -28.916793, 1e-6) << "got " << dec;
+    EXPECT_NEAR(ra * 15.0, 266.40499, 2e-5) << "got " << ra;
+    EXPECT_NEAR(dec, -28.93617, 2e-5) << "got " << dec;
     double l = -1.0, b = -1.0;
     ModuleHorizel::RADECToGal(l, b, ra, dec);
     EXPECT_NEAR(std::min(l, 360.0 - l), 0.0, 1e-6) << "got " << l;
     EXPECT_NEAR(b, 0.0, 1e-6);
+
+    // The north galactic pole, and the north celestial pole at l 122.93192.
+    ModuleHorizel::GalToRADEC(123.0, 90.0, ra, dec);
+    EXPECT_NEAR(dec, 27.12825, 1e-6);
+    EXPECT_NEAR(ra * 15.0, 192.85948, 1e-6);
+    ModuleHorizel::RADECToGal(l, b, 7.0, 90.0);
+    EXPECT_NEAR(l, 122.93192, 1e-5);
+    EXPECT_NEAR(b, 27.12825, 1e-6);
 }
 
-TEST(Galactic, NorthPoleIsTheOld1950Pole)
+// The whole sky against ERFA's galactic system (IAU 1958 on the ICRS), both
+// ways. ERFA builds its rotation from the same pole and node, so the two agree
+// to rounding.
+TEST(Galactic, AgreesWithErfaOverTheSky)
 {
-    double ra = 0.0, dec = 0.0;
-    ModuleHorizel::GalToRADEC(123.0, 90.0, ra, dec);
-    EXPECT_NEAR(dec, 27.4, 1e-4);
-    EXPECT_NEAR(ra, 12.8166667, 1e-4); // 192.25 deg
+    double worst = 0.0;
+    for (double dec = -89.0; dec <= 89.0; dec += 7.0) {
+        for (double ra = 0.1; ra < 24.0; ra += 0.7) {
+            double l = 0.0, b = 0.0;
+            ModuleHorizel::RADECToGal(l, b, ra, dec);
+            double wantL = 0.0, wantB = 0.0;
+            eraIcrs2g(ra * 15.0 * kPi / 180.0, dec * kPi / 180.0, &wantL, &wantB);
+            const double sep =
+                separationDeg(l / 15.0, b, wantL * 12.0 / kPi, wantB * 180.0 / kPi) * 3600.0;
+            worst = std::max(worst, sep);
+            EXPECT_LT(sep, 1e-3) << "ra " << ra << " dec " << dec << " got l " << l << " b " << b;
+
+            double ra2 = 0.0, dec2 = 0.0;
+            ModuleHorizel::GalToRADEC(wantL * 180.0 / kPi, wantB * 180.0 / kPi, ra2, dec2);
+            EXPECT_LT(separationDeg(ra2, dec2, ra, dec) * 3600.0, 1e-3)
+                << "l " << wantL << " b " << wantB << " got " << ra2 << " " << dec2;
+        }
+    }
+    RecordProperty("worst_arcsec", std::to_string(worst));
 }
 
 TEST(Galactic, RoundTripsOnAGridIncludingThePoles)

@@ -3,6 +3,7 @@
 #include "astro/AstroLib.h"
 #include "astro/DateTimeValue.h"
 #include "astro/ModuleHorizel.h"
+#include "astro/ModuleMoon.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ void operator delete[](void *p, std::size_t) noexcept
 
 namespace {
 
-TEST(NoAllocation, DrawingLoopRoutines)
+TEST(NoAllocation, DrawingLoopRoutinesAndTheSunAndMoon)
 {
     const double ut = DateTimeValue::fromParts(2024, 3, 4, 5, 6, 7);
     double sink = 0.0;
@@ -64,7 +65,10 @@ TEST(NoAllocation, DrawingLoopRoutines)
         double l = 0.0, b = 0.0;
         ModuleHorizel::RADECToGal(l, b, ra, dec);
         ModuleHorizel::GalToRADEC(l, b, ra, dec);
-        sink += alt + az + pra + pdec + l + b;
+        double moonRa = 0.0, moonDec = 0.0, sunRa = 0.0, sunDec = 0.0, phase = 0.0;
+        ModuleMoon::SunMoonPosition(ut + i * 0.37, ModuleMoon::ParallaxSite{40.0, 75.0, {}}, moonRa,
+                                    moonDec, sunRa, sunDec, &phase);
+        sink += alt + az + pra + pdec + l + b + moonRa + sunDec + phase;
     }
     const long after = g_allocations.load();
     EXPECT_EQ(after - before, 0) << "allocations in the drawing-loop routines";

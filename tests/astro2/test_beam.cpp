@@ -114,14 +114,14 @@ TEST(BeamEdge, PointsBeyondTheZenithAreFolded)
         EXPECT_GE(edge.Points[k].AzMinus, 0.0) << k;
         EXPECT_LT(edge.Points[k].AzPlus, 360.0) << k;
     }
-    // Where a band row holds a single elevation, everything at or above it is in.
-    int singleRows = 0;
+    // The outline goes round the zenith and so crosses every degree of azimuth.
+    EXPECT_TRUE(edge.EnclosesZenith);
     for (int row = 0; row < 360; ++row) {
-        const auto &band = edge.ElBand[row];
-        if (band[0] < 999.0 && band[0] == band[1])
-            ++singleRows;
+        EXPECT_LT(edge.ElBand[row][0], 999.0) << "row " << row;
+        EXPECT_GE(edge.ElBand[row][0], edge.MinEl) << "row " << row;
     }
-    EXPECT_GT(singleRows, 0);
+    FormMain::CalcBeamEdge(beamAt(70.0, 100.0, 30.0f, 20.0f), edge);
+    EXPECT_FALSE(edge.EnclosesZenith);
 }
 
 TEST(BeamEdge, OffsetPointAtTheZenithIsMovedJustBelowIt)
@@ -139,11 +139,13 @@ TEST(BeamEdge, OffsetPointAtTheZenithIsMovedJustBelowIt)
 TEST(BeamEdge, OutOfRangeAzimuthIsWrapped)
 {
     // A stored or reported azimuth outside 0..360 gives the outline of the
-    // same direction, and no band index leaves the table.
+    // same direction, and no band index leaves the table. (The centre lies
+    // off a whole degree, so that no outline point sits on a row's edge,
+    // where the last bit of the wrapped azimuth decides the row.)
     BeamEdge wrapped, plain;
-    FormMain::CalcBeamEdge(beamAt(30.0, 0.0, 20.0f, 10.0f), plain);
-    for (double az : {720.0, -360.0, 1080.0, -1440.0}) {
-        BeamGeometry beam = beamAt(30.0, 0.0, 20.0f, 10.0f);
+    FormMain::CalcBeamEdge(beamAt(30.0, 0.3, 20.0f, 10.0f), plain);
+    for (double az : {720.3, -359.7, 1080.3, -1439.7}) {
+        BeamGeometry beam = beamAt(30.0, 0.3, 20.0f, 10.0f);
         beam.BeamAz = az;
         FormMain::CalcBeamEdge(beam, wrapped);
         for (int k = 0; k < 360; ++k) {
@@ -151,7 +153,8 @@ TEST(BeamEdge, OutOfRangeAzimuthIsWrapped)
             EXPECT_NEAR(wrapped.Points[k].AzPlus, plain.Points[k].AzPlus, 1e-9) << az << " " << k;
         }
         for (int row = 0; row < 360; ++row) {
-            EXPECT_EQ(wrapped.ElBand[row][0], plain.ElBand[row][0]) << az << " row " << row;
+            EXPECT_NEAR(wrapped.ElBand[row][0], plain.ElBand[row][0], 1e-9) << az << " row " << row;
+            EXPECT_NEAR(wrapped.ElBand[row][1], plain.ElBand[row][1], 1e-9) << az << " row " << row;
         }
     }
     // A centre that is not a number leaves the band alone instead of indexing it.
@@ -253,27 +256,116 @@ TEST(IsInBeam, OutsideTheBandTheInscribedCircleDecides)
     EXPECT_GT(beyond, 0);
 }
 
-TEST(IsInBeam, BeamOverTheZenithTakesEverythingAboveASingleBandElevation)
+// A beam whose outline goes round the zenith holds everything between the
+// outline and the zenith, at every azimuth.
+TEST(IsInBeam, BeamOverTheZenithTakesEverythingAboveTheOutline)
 {
     const BeamGeometry beam = beamAt(80.0, 180.0, 30.0f, 20.0f);
     BeamEdge edge;
     FormMain::CalcBeamEdge(beam, edge);
     const HorizonChoice flat;
     int tested = 0;
-    for (int row = 0; row < 360; ++row) {
+    for (int row = 0; row < 360; row += 3) {
         const auto &band = edge.ElBand[row];
-        if (!(band[0] < 999.0) || band[0] != band[1] || band[0] > 89.0)
-            continue;
-        double ra = 0, dec = 0;
-        raDecOf(band[0] + 0.5, row + 0.5, ra, dec);
-        double alt = 0, az = 0;
-        altAzOf(ra, dec, alt, az);
-        if (static_cast<int>(az) != row)
-            continue; // the round trip left the row
-        EXPECT_TRUE(FormMain::IsInBeam(ra, dec, beam, edge, kSite, flat)) << "row " << row;
-        ++tested;
+        ASSERT_LT(band[0], 999.0) << "row " << row;
+        for (double alt = band[1] + 0.5; alt < 89.9; alt += 1.0) {
+            double ra = 0, dec = 0;
+            raDecOf(alt, row + 0.5, ra, dec);
+            EXPECT_TRUE(FormMain::IsInBeam(ra, dec, beam, edge, kSite, flat))
+                << "alt " << alt << " az " << row + 0.5 << " outline " << band[0];
+            ++tested;
+        }
     }
-    EXPECT_GT(tested, 0);
+    EXPECT_GT(tested, 360);
+    // Across the zenith from the centre the outline lies at 85 degrees.
+    double ra = 0, dec = 0;
+    raDecOf(86.0, 0.0, ra, dec);
+    EXPECT_TRUE(FormMain::IsInBeam(ra, dec, beam, edge, kSite, flat));
+    raDecOf(83.0, 0.0, ra, dec);
+    EXPECT_FALSE(FormMain::IsInBeam(ra, dec, beam, edge, kSite, flat));
+}
+
+// The position at angular distance `r` from (alt0, az0) in the direction
+// `bearing` (degrees from the upward vertical through east).
+void offsetFrom(double alt0, double az0, double r, double bearing, double &alt, double &az)
+{
+    const double d2r = M_PI / 180.0;
+    const double sinAlt = std::sin(alt0 * d2r) * std::cos(r * d2r) +
+                          std::cos(alt0 * d2r) * std::sin(r * d2r) * std::cos(bearing * d2r);
+    alt = std::asin(sinAlt) / d2r;
+    const double y = std::sin(bearing * d2r) * std::sin(r * d2r) * std::cos(alt0 * d2r);
+    const double x = std::cos(r * d2r) - std::sin(alt0 * d2r) * sinAlt;
+    az = std::fmod(az0 + std::atan2(y, x) / d2r + 360.0, 360.0);
+}
+
+// A high elliptical beam spreads its outline points over many degrees of
+// azimuth; the band between them must still be whole, so that the beam's
+// centre and everything near it count as inside, and nothing far off does.
+TEST(IsInBeam, HighEllipticalBeamsHoldTheirCentre)
+{
+    const HorizonChoice flat;
+    const struct
+    {
+        float ns, ew;
+    } widths[] = {{20.0f, 10.0f}, {10.0f, 20.0f}, {30.0f, 12.0f}, {8.0f, 14.0f}};
+    int misses = 0;
+    int cases = 0;
+    for (double alt0 : {70.0, 76.0, 78.0, 80.0, 82.5, 85.0, 88.0, 89.5, 90.0}) {
+        for (double az0 : {0.0, 37.5, 123.4, 180.0, 271.9, 359.5}) {
+            for (const auto &w : widths) {
+                const BeamGeometry beam = beamAt(alt0, az0, w.ns, w.ew);
+                BeamEdge edge;
+                FormMain::CalcBeamEdge(beam, edge);
+                const double smallerHalf = std::min(w.ns, w.ew) / 2.0;
+                const double largerHalf = std::max(w.ns, w.ew) / 2.0;
+                auto check = [&](double r, double bearing, bool want) {
+                    double alt = 0, az = 0;
+                    offsetFrom(alt0, az0, r, bearing, alt, az);
+                    double ra = 0, dec = 0;
+                    raDecOf(alt, az, ra, dec);
+                    ++cases;
+                    if (FormMain::IsInBeam(ra, dec, beam, edge, kSite, flat) != want &&
+                        ++misses <= 10) {
+                        ADD_FAILURE() << "beam at " << alt0 << ", " << az0 << " widths " << w.ns
+                                      << " x " << w.ew << ": object " << r << " deg off at "
+                                      << bearing << " should be " << (want ? "in" : "out");
+                    }
+                };
+                check(0.0, 0.0, true);
+                for (double bearing = 0.0; bearing < 360.0; bearing += 22.5) {
+                    check(0.1 * smallerHalf, bearing, true);
+                    check(0.8 * smallerHalf, bearing, true);
+                    check(1.3 * largerHalf, bearing, false);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(misses, 0) << "of " << cases;
+}
+
+// A circular beam is decided by the separation from its centre alone, high
+// in the sky too: the band does not enter into it.
+TEST(IsInBeam, CircularBeamsGoBySeparationAlone)
+{
+    const HorizonChoice flat;
+    for (double alt0 : {45.0, 80.0, 90.0}) {
+        const BeamGeometry beam = beamAt(alt0, 200.0, 16.0f, 16.0f);
+        BeamEdge edge;
+        FormMain::CalcBeamEdge(beam, edge);
+        for (double r = 0.5; r < 12.0; r += 0.75) {
+            for (double bearing = 0.0; bearing < 360.0; bearing += 30.0) {
+                double alt = 0, az = 0;
+                offsetFrom(alt0, 200.0, r, bearing, alt, az);
+                double ra = 0, dec = 0;
+                raDecOf(alt, az, ra, dec);
+                const auto sep =
+                    static_cast<float>(FormMain::AngSep(beam.BeamRA, beam.BeamDEC, ra, dec));
+                const bool want = alt >= edge.MinEl && sep <= 8.0f;
+                EXPECT_EQ(FormMain::IsInBeam(ra, dec, beam, edge, kSite, flat), want)
+                    << "beam at " << alt0 << ": " << r << " deg off at " << bearing;
+            }
+        }
+    }
 }
 
 TEST(IsInBeam, BelowTheHorizonOrTheOutlineIsOutside)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -67,16 +68,15 @@ TEST(Transit, SunAgreesWithTheAlmanac)
         // Longitude 0, 2000-01-01: transit 12:03:17.0 UT.
         {DateTimeValue::fromParts(2000, 1, 1), 0.0,
          DateTimeValue::fromParts(2000, 1, 1, 12, 3, 17.0)},
-        // Green Bank, 2026-03-20: transit 17:26:43.7 UT. At the equinox the
-        // Sun's RA moves slowest, and the search lands up to about 20 s past
-        // the meridian.
+        // Green Bank, 2026-03-20: transit 17:26:43.7 UT, at the equinox,
+        // where the Sun's RA moves slowest.
         {DateTimeValue::fromParts(2026, 3, 20), kGreenBankLng,
          DateTimeValue::fromParts(2026, 3, 20, 17, 26, 43.7)},
     };
     for (const Case &c : cases) {
         double t = 0, ra = 0, dec = 0;
         ModuleMoon::SunTransit(c.start, c.lng, t, ra, dec);
-        EXPECT_NEAR(t, c.want, 20 * kSecond)
+        EXPECT_NEAR(t, c.want, 5 * kSecond)
             << "want " << timeText(c.want) << " got " << timeText(t);
     }
 }
@@ -132,25 +132,89 @@ TEST(Transit, EveryStartEndsAtTheMeridian)
                     ModuleMoon::SunTransit(start, lng, t, ra, dec);
                 else
                     ModuleMoon::MoonTransit(start, lng, site, t, ra, dec);
-                const Position p = positionAt(body, t, 45.0, lng, site);
+                const Position p = positionAt(body, t, 45.0, static_cast<float>(lng), site);
                 const std::string where = std::string(body == Body::Sun ? "Sun" : "Moon") +
                                           " from " + timeText(start) + " at " +
                                           std::to_string(lng) + ": " + timeText(t);
                 EXPECT_GE(t, start) << where;
                 EXPECT_LT(t - start, 1.1) << where;
                 EXPECT_EQ(p.ra, ra) << where;
-                // Reached or just past the meridian: the steps take sidereal
-                // hours as solar ones, so the Sun, whose RA then moves slower
-                // than that makes up for, lands up to about 20 s past it. The
-                // sidereal time moves in whole seconds, so the last steps can
-                // become too small to reach it; the bounded search then stops
-                // a fraction of a second before the meridian.
+                // Reached or just past the meridian, to the second the
+                // sidereal time counts in.
                 const double hourAngle = std::remainder(p.lst - p.ra, 24.0);
-                EXPECT_GE(hourAngle, -1.0 / 3600.0) << where;
-                EXPECT_LT(hourAngle, 30.0 / 3600.0) << where;
+                EXPECT_GE(hourAngle, 0.0) << where;
+                EXPECT_LE(hourAngle, 1.5 / 3600.0) << where;
             }
         }
     }
+}
+
+// Every returned transit is one: the hour angle there is zero to the one
+// second the sidereal time counts in (at or just past the meridian). Starts
+// are spread over a century at irregular times of day, for sites all round the
+// world, so the searches meet every case: a carry that lands a fraction of a
+// second below 0 h of sidereal time, a body whose RA passes 24 h, the
+// equinoxes where the Sun's RA moves slowest.
+TEST(Transit, HourAngleIsZeroAtEveryReturnedTransit)
+{
+    const double first = DateTimeValue::fromParts(1950, 1, 1);
+    const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
+    const struct
+    {
+        double lat, lng;
+    } sites[] = {
+        {38.4331, kGreenBankLng}, {-33.9, 341.6}, {52.2, 0.0}, {0.0, 180.0}, {64.8, 147.7}};
+    constexpr int kStarts = 2000;
+    constexpr double kSecondOfLst = 1.0 / 3600.0;
+    for (Body body : {Body::Sun, Body::Moon}) {
+        int misses = 0;
+        double worst = 0.0;
+        for (const auto &s : sites) {
+            const ParallaxSite site{s.lat, s.lng, std::nullopt};
+            for (int i = 0; i < kStarts; ++i) {
+                // About 18 days apart, each at an unrelated time of day.
+                const double start = first + i * 18.26 + std::fmod(i * golden, 1.0);
+                double t = 0, ra = 0, dec = 0;
+                if (body == Body::Sun)
+                    ModuleMoon::SunTransit(start, s.lng, t, ra, dec);
+                else
+                    ModuleMoon::MoonTransit(start, s.lng, site, t, ra, dec);
+                const Position p = positionAt(body, t, s.lat, s.lng, site);
+                // The search takes its longitude in single precision.
+                const double lst = ModuleHorizel::CalcLST(t, static_cast<float>(s.lng));
+                const double hourAngle = std::remainder(lst - p.ra, 24.0);
+                worst = std::max(worst, std::fabs(hourAngle));
+                const bool ok = t >= start && t - start < 1.05 && p.ra == ra && p.dec == dec &&
+                                hourAngle >= 0.0 && hourAngle <= 1.5 * kSecondOfLst;
+                if (!ok && ++misses <= 5) {
+                    ADD_FAILURE() << (body == Body::Sun ? "Sun" : "Moon") << " from "
+                                  << timeText(start) << " at " << s.lng << ": " << timeText(t)
+                                  << ", hour angle " << hourAngle * 3600.0 << " s";
+                }
+            }
+        }
+        EXPECT_EQ(misses, 0) << (body == Body::Sun ? "Sun" : "Moon") << ", worst hour angle "
+                             << worst * 3600.0 << " s";
+    }
+}
+
+// A search that cannot end on the meridian reports no transit rather than the
+// moment it gave up at: here the next transit falls after the last day the
+// series cover (9999-12-31).
+TEST(Transit, SearchThatCannotReachTheMeridianReportsNoTransit)
+{
+    const double lastEvening = DateTimeValue::fromParts(9999, 12, 31, 18, 0, 0);
+    double t = 0, ra = 5, dec = 5;
+    ModuleMoon::SunTransit(lastEvening, 0.0, t, ra, dec);
+    EXPECT_EQ(t, kNoCrossing) << timeText(t);
+    EXPECT_EQ(ra, 0.0);
+    EXPECT_EQ(dec, 0.0);
+    ModuleMoon::MoonTransit(lastEvening + 0.25, 0.0, ParallaxSite{}, t, ra, dec);
+    EXPECT_EQ(t, kNoCrossing) << timeText(t);
+
+    // The same day's transit, still ahead at the start, is found.
+    ModuleMoon::SunTransit(lastEvening - 0.5, 0.0, t, ra, dec);
+    EXPECT_NEAR(t, DateTimeValue::fromParts(9999, 12, 31, 12, 0, 0), 0.5 / 24.0) << timeText(t);
 }
 
 TEST(Transit, BadStartComesBackUnchanged)
