@@ -93,6 +93,7 @@ Core::Core(QObject *parent)
         },
         Qt::QueuedConnection);
     m_admin1 = new TrendmillAdmin1(this);
+    connectTrendmillEvents();
     m_timer1 = new QTimer(this);
     m_timer1->setInterval(1000);
     connect(m_timer1, &QTimer::timeout, this, &Core::Timer1_Timer);
@@ -404,10 +405,6 @@ void Core::RunTasks()
 }
 
 void Core::startImmediateTask()
-{
-}
-
-void Core::Trendmill_Disconnect(std::optional<int>)
 {
 }
 

@@ -18,6 +18,7 @@
 #include "platform/driverlink/ReportPasser.h"
 #include "telescope/clsRotatorTask.h"
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -240,12 +241,70 @@ public:
     // The count reported as NUMTASKS: the highest index, plus one when slot 0 has a type.
     int taskCount() const;
 
+    // ----- Strip-chart link -----------------------------------------------------------
+    // Sets the strip chart up for the current task through admin1: connect and log on,
+    // stop a running chart, load the task's profile, name its channels, choose the mode,
+    // start the chart, publish, describe the observation. True when at the end the chart
+    // reports that it records. Every step is written to the communication log; a failed
+    // connection is also shown and told to the client. `port` must be 1..65535.
+    bool Trendmill_Connect(const QString &address, int port, const QString &password);
+    // Ends the link. Without an index: disconnects when connected. With a task index:
+    // only for a task that uses the strip chart; unpublishes and stops the chart first
+    // when the task asks for it.
+    void Trendmill_Disconnect(std::optional<int> index = std::nullopt);
+    // Feeds the channels of task `index` once from the position boxes; an index outside
+    // the list (-1: no task current) sends nothing.
+    void UpdateTrendmillCoords(int index);
+    // Waits, yielding, for the next answer of admin1; false (and logged) after the
+    // response time-out.
+    bool GetTMResponse();
+    // Appends one entry to the communication log (the box, and the day file when "Save"
+    // is ticked).
+    void Add2TMLog(const QString &text);
+    // The "Save" box of the communication log.
+    void chkSaveTMLog_Click(bool ticked);
+    // The day file of the communication log: <program folder>/<YYMMDD>TM2HLLog.txt.
+    static QString tmLogFile(const QDate &localDate);
+    // The text of admin1's last event.
+    QString TMResponse() const { return m_TMResponse; }
+    // How long the set-up waits for admin1's answers.
+    struct TrendmillTimeLimits
+    {
+        int responseMs = 5000;   // any answer (GetTMResponse)
+        int startChartMs = 8000; // the answer to starting the chart
+        int statusMs = 8000;     // the closing status
+    };
+    void setTrendmillTimeLimits(const TrendmillTimeLimits &limits) { m_tmLimits = limits; }
+    // The communication log box keeps at most this many characters, cut back to the last
+    // kTMLogKeep when it grows beyond.
+    static constexpr qsizetype kTMLogMax = 30000;
+    static constexpr qsizetype kTMLogKeep = 28000;
+
+    // ----- Wind-speed poller ----------------------------------------------------------
+    // Switches the outside wind-speed poller on when it is off and off when it is on.
+    // When it is not installed the operator is told so and nothing else changes.
+    void LoadGustProber();
+    void txtWind_DblClick() { LoadGustProber(); }
+    // The poller wrote the wind box: its text becomes the status line.
+    void txtWind_Change(const QString &text);
+    bool windPollerOn() const { return m_windPoller != nullptr; }
+    // The poller's class name and the settings key of its weather document's address.
+    static inline const QString kWindPollerName = QStringLiteral("GustProbe.clsGustProbe");
+    static inline const QString kWindUrlKey = QStringLiteral("WindURL");
+    // The handle of the wind box that the poller is given; it writes the box by naming it.
+    static constexpr int kWindBoxHandle = 0x5749;
+
 signals:
     void panelChanged();
     // The control point is to close (exit command, "UNLOADCP").
     void exitRequested();
     // The window is to be minimised (StartMinimized).
     void minimizeRequested();
+
+private Q_SLOTS:
+    // A poller built for this platform writes its box by raising SetText(handle, text),
+    // as a window's text is set through its handle.
+    void windText(int handle, const QString &text);
 
 private:
     friend struct CommandHandlers;
@@ -274,7 +333,11 @@ private:
     void Timer1_Timer();
     void DoTaskOptions();
     void startImmediateTask();
-    void Trendmill_Disconnect(std::optional<int> index = std::nullopt);
+    void connectTrendmillEvents();
+    void admin1_NewError(const QString &ErrorMsg);
+    void admin1_NewStatusMsg(const QString &StatusMsg);
+    void trendmillSetUpFailed();
+    void sendTrendmillMsg(const QString &text);
 
     Panel m_panel;
     QString m_caption;
@@ -292,6 +355,11 @@ private:
     Platform::ReportPasser m_azPasser;
     Platform::ReportPasser m_elPasser;
     int m_lineDepth = 0;
+    QString m_TMResponse;
+    QDate m_tmLogDay;
+    QString m_tmDayFile;
+    TrendmillTimeLimits m_tmLimits;
+    std::unique_ptr<Platform::LateBound> m_windPoller;
     bool m_exiting = false;
     bool m_shutDown = false;
 };

@@ -11,9 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace ControlPoint {
 
@@ -39,6 +43,27 @@ QString lampStyle(Lamp lamp)
     }
     return QStringLiteral("background:#000000;border-radius:7px;");
 }
+
+// A read-only box that answers a double-click.
+class DoubleClickBox : public QLineEdit
+{
+public:
+    explicit DoubleClickBox(std::function<void()> onDoubleClick)
+        : m_onDoubleClick(std::move(onDoubleClick))
+    {
+        setReadOnly(true);
+    }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        m_onDoubleClick();
+    }
+
+private:
+    std::function<void()> m_onDoubleClick;
+};
 
 void setText(QLineEdit *e, const QString &text)
 {
@@ -234,6 +259,24 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
         c->setEnabled(false); // the panel only shows
     top->addWidget(Frame1);
 
+    auto *FrameTM = new QGroupBox(QStringLiteral("Trendmill Communication"));
+    auto *tmLayout = new QVBoxLayout(FrameTM);
+    txtTM = new QPlainTextEdit;
+    txtTM->setObjectName(QStringLiteral("txtTM"));
+    txtTM->setReadOnly(true);
+    txtTM->setMaximumHeight(120);
+    chkSaveTMLog = new QCheckBox(QStringLiteral("Save"));
+    connect(chkSaveTMLog, &QCheckBox::toggled, this,
+            [this](bool ticked) { m_core.chkSaveTMLog_Click(ticked); });
+    tmLayout->addWidget(txtTM);
+    tmLayout->addWidget(chkSaveTMLog);
+    top->addWidget(FrameTM);
+
+    txtWind = new DoubleClickBox([this] { m_core.txtWind_DblClick(); });
+    txtWind->setObjectName(QStringLiteral("txtWind"));
+    txtWind->setToolTip(QStringLiteral("Double-click to switch the wind-speed poller on or off."));
+    top->addWidget(txtWind);
+
     txtStatus = box();
     top->addWidget(txtStatus);
     LBLS = new QLabel;
@@ -326,6 +369,15 @@ void Form1::refresh()
     chkAZ->setChecked(p.chkAZ);
     chkALT->setText(p.chkALTCaption);
     chkALT->setChecked(p.chkALT);
+    if (m_shownTM != p.txtTM) {
+        m_shownTM = p.txtTM;
+        QString text = p.txtTM;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        txtTM->setPlainText(text);
+        txtTM->moveCursor(QTextCursor::End);
+    }
+    chkSaveTMLog->setChecked(p.chkSaveTMLog);
+    setText(txtWind, p.txtWind);
     mnuKeepLog->setChecked(m_core.KeepLog());
     ShapeMoving->setStyleSheet(lampStyle(p.ShapeMoving));
     Shape1->setStyleSheet(lampStyle(p.Shape1));

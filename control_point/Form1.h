@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 namespace ControlPoint {
@@ -79,6 +80,9 @@ private:
     QCheckBox *chkDec = nullptr;
     QCheckBox *chkAZ = nullptr;
     QCheckBox *chkALT = nullptr;
+    QPlainTextEdit *txtTM = nullptr;
+    QCheckBox *chkSaveTMLog = nullptr;
+    QLineEdit *txtWind = nullptr;
     QPushButton *cmdRunTasks = nullptr;
     QPushButton *cmdStopTasks = nullptr;
     QAction *mnuUnloadTelescope = nullptr;
@@ -88,6 +92,7 @@ private:
     QAction *mnuKeepLog = nullptr;
 
     QMenu *mnuManualMove = nullptr;
+    QString m_shownTM;
     bool m_closing = false;
 };
 

@@ -68,6 +68,12 @@ struct Panel
     bool mnuUnloadTelescopeVisible = false;
     bool mnuMoveAZEnabled = true, mnuMoveELEnabled = true, mnuManualAZELEnabled = true;
     bool mnuPauseChecked = false;
+
+    // The strip-chart communication log as the box shows it, and its "Save" box.
+    QString txtTM;
+    bool chkSaveTMLog = false;
+    // What the wind-speed poller last wrote.
+    QString txtWind;
 };
 
 } // namespace ControlPoint
