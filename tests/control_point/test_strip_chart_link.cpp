@@ -168,6 +168,8 @@ TEST_F(StripChartLink, ServerModeSetUpFeedsEveryTickAndStopsAtTheEnd)
     task.setTrendmillDECChannel(2);
     task.setTrendmillAZChannel(8);
     task.setTrendmillELChannel(4);
+    // Object names travel as Windows-1252 bytes.
+    task.ObjectName = QStringLiteral("Cas A \u2013 R\u00e9");
     chart.running = true; // a chart left recording is stopped before the profile loads
     core().txtAZ_Change(QStringLiteral("123.45"));
     core().txtEL_Change(QStringLiteral("45.60"));
@@ -178,15 +180,16 @@ TEST_F(StripChartLink, ServerModeSetUpFeedsEveryTickAndStopsAtTheEnd)
 
     ASSERT_TRUE(connectTask(task));
     EXPECT_EQ(server.logOnBytes, QByteArray("secret"));
-    EXPECT_EQ(
-        frameTexts(server.frames),
-        (QStringList{"5010 ", "5005 ", "5002 sky.tmf",
-                     // Each caption is an inner frame of its own inside a message.
-                     "5001 ^^50207Azimuth", "0 ", "5001 ^^50203Elevation", "0 ",
-                     "5001 ^^50200Right Ascension", "0 ", "5001 ^^50201Declination", "0 ", "5008 ",
-                     "5006 ", "5011 ", "5001 CLT%%Telescope: NONE", "5001 CLT%%Object: Cas A",
-                     "5001 CLT%%Observation Type: TRACK", "5010 "}));
+    EXPECT_EQ(frameTexts(server.frames),
+              (QStringList{"5010 ", "5005 ", "5002 sky.tmf",
+                           // Each caption is an inner frame of its own inside a message.
+                           "5001 ^^50207Azimuth", "0 ", "5001 ^^50203Elevation", "0 ",
+                           "5001 ^^50200Right Ascension", "0 ", "5001 ^^50201Declination", "0 ",
+                           "5008 ", "5006 ", "5011 ", "5001 CLT%%Telescope: NONE",
+                           "5001 CLT%%Object: Cas A \u0096 R\u00e9",
+                           "5001 CLT%%Observation Type: TRACK", "5010 "}));
     EXPECT_TRUE(server.received.contains(QByteArray("^^5001^^50207Azimuth\xFF\xFF")));
+    EXPECT_TRUE(server.received.contains(QByteArray("^^5001CLT%%Object: Cas A \x96 R\xE9\xFF")));
     EXPECT_TRUE(core().admin1().LoggingData());
     EXPECT_TRUE(panel().LBLS.isEmpty());
 
@@ -417,6 +420,29 @@ TEST_F(StripChartLink, AnOpenLinkIsNotSetUpTwiceAndEndsWhenTheListStops)
     // Without a link, ending it again is harmless.
     core().Trendmill_Disconnect();
     core().Trendmill_Disconnect(1);
+}
+
+TEST_F(StripChartLink, AStopDuringTheSetUpLeavesNoLinkBehind)
+{
+    // No task current: nothing is set up, and the link that was made is closed again.
+    const Telescope::clsRotatorTask &task = currentTask();
+    core().CurrentTaskNum = -1;
+    EXPECT_FALSE(connectTask(task));
+    EXPECT_EQ(logTexts(panel().txtTM).last(),
+              QStringLiteral("No task is running; the strip chart is not set up."));
+    EXPECT_FALSE(core().admin1().Connected());
+
+    // The list is stopped while the control waits for the first status.
+    core().CurrentTaskNum = 1;
+    server.onFrame = [this](const Frame &f) {
+        if (f.code == 5010)
+            core().cmdStopTasks_Click();
+    };
+    EXPECT_FALSE(connectTask(task));
+    EXPECT_FALSE(core().admin1().Connected());
+    EXPECT_EQ(logTexts(panel().txtTM).last(), QStringLiteral("Failed to connect to TRM."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.clientClosed; }, 5000));
+    EXPECT_EQ(server.codes(), (QList<int>{5010, 5015}));
 }
 
 TEST_F(StripChartLink, TheLogDatesEachDayAndWritesTheDayFileOnlyWhenSaved)
