@@ -291,7 +291,7 @@ public:
     // The poller's class name and the settings key of its weather document's address.
     static inline const QString kWindPollerName = QStringLiteral("GustProbe.clsGustProbe");
     static inline const QString kWindUrlKey = QStringLiteral("WindURL");
-    // The handle of the wind box that the poller is given; it writes the box by naming it.
+    // The handle of the wind box that the poller is given and names when it writes.
     static constexpr int kWindBoxHandle = 0x5749;
 
 signals:
