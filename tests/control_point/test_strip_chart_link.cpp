@@ -349,6 +349,21 @@ TEST_F(StripChartLink, PortsOutsideOneTo65535AreRefusedBeforeAnythingIsTried)
     EXPECT_EQ(server.connections, 0);
 }
 
+TEST_F(StripChartLink, ALocalEndThatCannotBeUsedIsReportedAsAFailedConnection)
+{
+    const Telescope::clsRotatorTask &task = currentTask();
+    core().admin1().setLocalIP(QStringLiteral("not-an-address"));
+    EXPECT_FALSE(connectTask(task));
+    EXPECT_EQ(logTexts(panel().txtTM).mid(4),
+              (QStringList{"Connection to TRM failed: The local address not-an-address is not "
+                           "valid.",
+                           "Failed to connect to TRM."}));
+    EXPECT_EQ(panel().LBLS, QStringLiteral("Could not run Trendmill data collection."));
+    EXPECT_FALSE(core().admin1().Connected());
+    QTest::qWait(200);
+    EXPECT_EQ(server.connections, 0);
+}
+
 TEST_F(StripChartLink, MissingAnswersAreLoggedAndTheSetUpGoesOn)
 {
     Telescope::clsRotatorTask &task = currentTask();
