@@ -61,7 +61,7 @@ TEST_F(AscomThroughTheLink, TheTelescopeMovesAndReports)
     EXPECT_DOUBLE_EQ(sim.siteLongitude, 4.75);
 
     // An Alt/Az slew that takes a while: Halted follows it.
-    sim.slewTimeMs = 500;
+    sim.slewTimeMs = 1500;
     sim.altitude = 30;
     ASSERT_TRUE(link.let("AZ", 150.5).ok);
     EXPECT_TRUE(sim.slewing());

@@ -392,7 +392,7 @@ TEST_F(AscomDriver, RaDecSlews)
 TEST_F(AscomDriver, ParkWithTheTelescopesOwnPark)
 {
     connect();
-    sim.slewTimeMs = 300;
+    sim.slewTimeMs = 1500;
     call("Park");
     EXPECT_EQ(sim.commands(), QStringList{"park"});
     EXPECT_EQ(get("Halted"), QVariant(false));
@@ -508,7 +508,7 @@ TEST_F(AscomDriver, HaltedFollowsTheTelescopesSlewing)
 {
     connect();
     EXPECT_EQ(get("Halted"), QVariant(true));
-    sim.slewTimeMs = 400;
+    sim.slewTimeMs = 1500;
     let("AZ", 45);
     EXPECT_EQ(get("Halted"), QVariant(false));
     EXPECT_TRUE(sim.slewing());
@@ -529,7 +529,7 @@ TEST_F(AscomDriver, HaltedFollowsTheTelescopesSlewing)
 
     // A telescope that slews only in Alt/Az still tells the end of our move.
     sim.canSlew = false;
-    sim.slewTimeMs = 300;
+    sim.slewTimeMs = 1500;
     let("AZ", 90);
     EXPECT_EQ(get("Halted"), QVariant(false));
     ASSERT_TRUE(waitUntilHalted());
