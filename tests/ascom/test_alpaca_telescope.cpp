@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -154,4 +156,28 @@ TEST(AlpacaTelescope, ATelescopeThatDoesNotAnswerMissesTheDeadline)
     EXPECT_GE(timer.elapsed(), 250);
     // The link goes on.
     EXPECT_EQ(t.get("CanPark"), QVariant(true));
+}
+
+TEST(AlpacaTelescope, OnlyTheConfiguredHostIsContacted)
+{
+    // A device that sends the client elsewhere: the client does not follow.
+    LoopbackHttpServer elsewhere;
+    elsewhere.route("/api/v1/telescope/0/slewing", 200,
+                    R"({"Value":false,"ErrorNumber":0,"ErrorMessage":""})");
+    QTcpServer redirecting;
+    ASSERT_TRUE(redirecting.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&redirecting, &QTcpServer::newConnection, [&] {
+        QTcpSocket *s = redirecting.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s, &elsewhere] {
+            s->readAll();
+            s->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + elsewhere.base().toLatin1() +
+                     "/api/v1/telescope/0/slewing\r\nContent-Length: 0\r\n\r\n");
+        });
+    });
+    AlpacaTelescope t(
+        *AlpacaAddress::parse(QStringLiteral("127.0.0.1:%1/0").arg(redirecting.serverPort())));
+    const DriverError e = failureOf([&] { t.get("Slewing"); });
+    EXPECT_EQ(e.number, AlpacaTelescope::kErrNoAnswer);
+    EXPECT_EQ(e.description, "The telescope refused GET Slewing (HTTP 307).");
+    EXPECT_TRUE(elsewhere.requests.isEmpty());
 }
