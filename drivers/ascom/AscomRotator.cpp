@@ -5,6 +5,7 @@
 #include "platform/driverlink/DriverProtocol.h"
 
 #include <algorithm>
+#include <cmath>
 
 #ifndef HORIZEL_VERSION_MAJOR
 #define HORIZEL_VERSION_MAJOR 1
@@ -17,7 +18,6 @@ namespace Ascom {
 using DriverCommon::DriverError;
 using DriverCommon::toBool;
 using DriverCommon::toDouble;
-using DriverCommon::toLong;
 
 namespace {
 
@@ -415,10 +415,12 @@ bool AscomRotator::stopTelescope()
 
 void AscomRotator::settleWait()
 {
-    const int settle = std::clamp(static_cast<int>(toLong(tGet(QStringLiteral("SlewSettleTime")))),
-                                  0, kMaxSettleSeconds);
+    // Whole seconds; a value out of all reason from the telescope is held to the bounds.
+    const double asked = toDouble(tGet(QStringLiteral("SlewSettleTime")));
+    const int settle = static_cast<int>(
+        std::clamp(std::isfinite(asked) ? std::floor(asked) : 0.0, 0.0, double(kMaxSettleSeconds)));
     // settle + 1 passes, each until the clock's whole second has moved on by one: the wait
-    // lasts between settle and settle + 1 seconds. A pass never waits much over a second,
+    // lasts between settle and settle + 1 seconds. A pass ends after two seconds at most,
     // whatever the clock does.
     for (int pass = 0; pass <= settle; ++pass) {
         const qint64 start = Platform::clock().nowUtc().toSecsSinceEpoch();
