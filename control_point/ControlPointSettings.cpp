@@ -44,6 +44,19 @@ int number(const char *key, int defaultValue)
 
 } // namespace
 
+QStringList alpacaDevices()
+{
+    QStringList devices;
+    const QStringList entries = get("AlpacaDevices", QString()).split(QLatin1Char(';'));
+    for (const QString &entry : entries) {
+        const QString device = entry.trimmed();
+        if (!device.isEmpty() && !device.contains(QLatin1Char('|')) &&
+            !device.contains(QLatin1Char('=')))
+            devices << device;
+    }
+    return devices;
+}
+
 QString defaultTelescopePath()
 {
     return Platform::programPath(QStringLiteral("TelescopeDrivers")) + QLatin1Char('/');

@@ -3,6 +3,7 @@
 // value stored as text. The log-on password is the one exception: it lives in the
 // per-user secret store, never in the settings file.
 #include <QString>
+#include <QStringList>
 
 namespace ControlPoint {
 
@@ -44,6 +45,12 @@ void saveSetting(const QString &key, const QString &value);
 void saveFlag(const QString &key, bool value);
 // False when the secret store cannot take the password.
 bool saveControlPW(const QString &password);
+
+// The Alpaca telescopes the chooser offers: the setting "AlpacaDevices", addresses
+// ("host:port/device", as the first item of an ASCOM connection string) separated by ";".
+// Blank entries are left out, and so are entries holding "|" or "=", which would read as
+// further items of the connection string.
+QStringList alpacaDevices();
 
 // A listening port is 1..65535; a local port of the strip-chart link 0..65535 (0: the
 // system chooses).

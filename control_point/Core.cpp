@@ -97,7 +97,7 @@ Core::Core(QObject *parent)
     m_timer1 = new QTimer(this);
     m_timer1->setInterval(1000);
     connect(m_timer1, &QTimer::timeout, this, &Core::Timer1_Timer);
-    m_chooser = std::make_unique<AlpacaDeviceChooser>();
+    m_chooser = std::make_unique<AlpacaDeviceChooser>(&alpacaDevices);
     Tasks.push_back(std::make_shared<Telescope::clsRotatorTask>());
 }
 

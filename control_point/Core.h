@@ -48,8 +48,9 @@ public:
 };
 
 // The chooser of this installation: it offers the configured Alpaca devices (the list
-// comes from `devices`, which the ASCOM driver's configuration supplies) through the
-// prompter. With no device configured it says so and returns nothing.
+// comes from `devices`; the control point reads it from its setting "AlpacaDevices") through
+// the prompter, by number or by address. With no device configured it says so and returns
+// nothing; a cancelled or unknown answer returns nothing too.
 class AlpacaDeviceChooser : public AscomChooser
 {
 public:

@@ -1,0 +1,82 @@
+#pragma once
+// One ASCOM Alpaca telescope, reached over HTTP at the address the connection string names
+// (no discovery: nothing is ever broadcast). Members are called by name, as the telescope
+// interface names them: a property read is a GET of /api/v1/telescope/<n>/<member>, a
+// property write or a method call a PUT with form-encoded parameters. Every request
+// carries our ClientID and a fresh ClientTransactionID, has a deadline, and waits in a
+// nested event loop, so the host's requests are served meanwhile.
+//
+// Failures are thrown as DriverCommon::DriverError: an error the telescope reports
+// (ErrorNumber, ErrorMessage) keeps its number and text; a failure of the link itself (no
+// answer, an HTTP error status, a reply that is not an Alpaca reply) is kErrNoAnswer with
+// a text saying what went wrong. Only the configured host is contacted: no proxy, no
+// redirects followed.
+#include "drivers/common/MemberTable.h"
+
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace Ascom {
+
+// Where an Alpaca telescope answers: "host:port/device", for example
+// "192.168.1.20:11111/0". The device number defaults to 0; "http://" in front is allowed;
+// an IPv6 host goes in brackets ("[::1]:11111/0").
+struct AlpacaAddress
+{
+    QString host;
+    int port = 0;
+    int device = 0;
+
+    // The address in its written form ("127.0.0.1:11111/0").
+    QString text() const;
+    // Parses the written form; nothing when it is not one (empty host, no port or one
+    // outside 1..65535, a device number outside 0..2147483647, anything after it).
+    static std::optional<AlpacaAddress> parse(const QString &text);
+};
+
+class AlpacaTelescope
+{
+public:
+    // A failure of the link itself (no answer, HTTP error, not an Alpaca reply).
+    static constexpr int kErrNoAnswer = 0x407;
+    // The deadline of one request, when the caller names none.
+    static constexpr int kDefaultTimeoutMs = 15000;
+
+    explicit AlpacaTelescope(const AlpacaAddress &address);
+
+    const AlpacaAddress &address() const { return m_address; }
+
+    // Reads a property ("Slewing", "CanPark"); its Value. Throws DriverError.
+    QVariant get(const QString &member, int timeoutMs = kDefaultTimeoutMs);
+    // Writes a property or calls a method with its parameters by name, in order
+    // ({"Azimuth", 120.0}, {"Altitude", 30.0}). Numbers go with "." whatever the locale,
+    // Booleans as "True"/"False". Throws DriverError.
+    using Parameters = QList<QPair<QString, QVariant>>;
+    void put(const QString &member, const Parameters &parameters = {},
+             int timeoutMs = kDefaultTimeoutMs);
+    // Shorthand for a property write: put(member, {{member, value}}).
+    void set(const QString &member, const QVariant &value) { put(member, {{member, value}}); }
+    // Reads a Boolean property; throws when the value is no Boolean.
+    bool flag(const QString &member);
+
+    // The text of a value on the wire: "True"/"False", numbers with "." and up to 17
+    // significant digits, text as it stands.
+    static QString wireText(const QVariant &value);
+
+private:
+    QVariant exchange(bool isPut, const QString &member, const Parameters &parameters,
+                      int timeoutMs);
+    [[noreturn]] static void fail(int number, const QString &description);
+
+    AlpacaAddress m_address;
+    QNetworkAccessManager m_manager;
+    quint32 m_clientId = 0;
+    quint32 m_lastTransaction = 0;
+};
+
+} // namespace Ascom

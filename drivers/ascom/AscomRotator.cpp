@@ -1,0 +1,505 @@
+#include "drivers/ascom/AscomRotator.h"
+
+#include "platform/Clock.h"
+#include "platform/Wait.h"
+#include "platform/driverlink/DriverProtocol.h"
+
+#include <algorithm>
+#include <cmath>
+
+#ifndef HORIZEL_VERSION_MAJOR
+#define HORIZEL_VERSION_MAJOR 1
+#define HORIZEL_VERSION_MINOR 0
+#define HORIZEL_VERSION_PATCH 0
+#endif
+
+namespace Ascom {
+
+using DriverCommon::DriverError;
+using DriverCommon::toBool;
+using DriverCommon::toDouble;
+
+namespace {
+
+const QString kNotConnected = QStringLiteral("Connect to ASCOM telescope before moving.");
+
+[[noreturn]] void objectNotSet()
+{
+    throw DriverError{DriverProtocol::kErrObjectNotSet,
+                      DriverProtocol::errorText(DriverProtocol::kErrObjectNotSet)};
+}
+
+} // namespace
+
+AscomRotator::AscomRotator(DriverCommon::DriverPort &port, QObject *parent)
+    : clsRotator(port, QStringLiteral("ASCOM "), HORIZEL_VERSION_MAJOR, HORIZEL_VERSION_MINOR,
+                 HORIZEL_VERSION_PATCH, QStringLiteral("ASCOM Driver connection request failed: "),
+                 parent)
+{
+    DriverCommon::MemberTable &t = members();
+    // Replies of a device link are this driver's own business: the host has no AcceptMsg.
+    t.remove(QStringLiteral("AcceptMsg"));
+    t.addMethod(QStringLiteral("MoveToRadec"), 2, [this](const QVariantList &a) {
+        MoveToRadec(a.at(0), a.at(1));
+        return QVariant();
+    });
+}
+
+AscomRotator::~AscomRotator() = default;
+
+// ----- Telescope calls ----------------------------------------------------------------
+
+AlpacaTelescope &AscomRotator::telescopeOrFail()
+{
+    if (!m_Telescope)
+        objectNotSet();
+    return *m_Telescope;
+}
+
+QVariant AscomRotator::tGet(const QString &member)
+{
+    AlpacaTelescope &t = telescopeOrFail();
+    try {
+        return t.get(member);
+    } catch (const DriverError &e) {
+        if (!m_quiet)
+            ReportStatus(QStringLiteral("ASCOM ") + member + QStringLiteral(" failed: ") +
+                         e.description);
+        throw;
+    }
+}
+
+bool AscomRotator::tCan(const QString &member)
+{
+    const QVariant v = tGet(member);
+    if (v.typeId() != QMetaType::Bool) {
+        const QString text = QStringLiteral("The telescope's %1 is not True or False.").arg(member);
+        if (!m_quiet)
+            ReportStatus(QStringLiteral("ASCOM ") + member + QStringLiteral(" failed: ") + text);
+        throw DriverError{AlpacaTelescope::kErrNoAnswer, text};
+    }
+    return v.toBool();
+}
+
+void AscomRotator::tPut(const QString &member, const AlpacaTelescope::Parameters &parameters,
+                        int timeoutMs)
+{
+    AlpacaTelescope &t = telescopeOrFail();
+    try {
+        t.put(member, parameters, timeoutMs);
+    } catch (const DriverError &e) {
+        if (!m_quiet)
+            ReportStatus(QStringLiteral("ASCOM ") + member + QStringLiteral(" failed: ") +
+                         e.description);
+        throw;
+    }
+}
+
+void AscomRotator::tSet(const QString &member, const QVariant &value)
+{
+    tPut(member, {{member, value}});
+}
+
+int AscomRotator::slowCallTimeoutMs() const
+{
+    double seconds = std::max(m_AZTimeOutSeconds, m_ELTimeOutSeconds);
+    if (!(seconds > 0))
+        seconds = 120;
+    // The move's own time-out first stops it; the request gets half a minute more.
+    return static_cast<int>(std::min(seconds * 1000.0 + 30000.0, 2.0e9));
+}
+
+// ----- Connection ---------------------------------------------------------------------
+
+void AscomRotator::applyItems(QString &s, QString *address)
+{
+    if (s.size() > 1 && !s.contains(QLatin1Char('|')))
+        s += QLatin1Char('|');
+    for (;;) {
+        const qsizetype bar = s.indexOf(QLatin1Char('|'));
+        if (bar <= 0)
+            break; // no more items, or an empty one
+        const QString item = s.left(bar);
+        s.remove(0, bar + 1);
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq < 0 && item.size() >= 2) {
+            *address = item;
+            continue;
+        }
+        if (item.size() < 4 || eq < 0)
+            continue;
+        const QString key = item.left(eq).trimmed().toUpper();
+        const QString value = item.mid(eq + 1).trimmed();
+        if (key == QLatin1String("USELATLNG"))
+            m_UseLatLng = toBool(value);
+        else if (key == QLatin1String("TRACKS"))
+            m_Tracks = toBool(value);
+        else if (key == QLatin1String("RIGHTASCENSIONRATE"))
+            m_RARate = toDouble(value);
+        else if (key == QLatin1String("DECLINATIONRATE"))
+            m_DecRate = toDouble(value);
+    }
+}
+
+QVariant AscomRotator::ConnectToDevice(QString &deviceIni)
+{
+    // A telescope already held is stopped and let go first; a failure here fails the call.
+    if (m_Telescope) {
+        StopMoving();
+        tSet(QStringLiteral("Connected"), false);
+        m_Telescope.reset();
+        m_Async = false;
+    }
+    QVariant result;
+    m_quiet = true;
+    try {
+        QString address;
+        applyItems(deviceIni, &address);
+        if (address.isEmpty()) {
+            m_quiet = false;
+            ReportStatus(QStringLiteral("ASCOM driver name not supplied in connection request."));
+            return QVariant(0);
+        }
+        const std::optional<AlpacaAddress> parsed = AlpacaAddress::parse(address);
+        if (!parsed)
+            throw DriverError{
+                429, QStringLiteral("Not an Alpaca telescope address: %1 (host:port/device "
+                                    "expected, for example 192.168.1.20:11111/0)")
+                         .arg(address)};
+        m_Telescope = std::make_unique<AlpacaTelescope>(*parsed);
+        tSet(QStringLiteral("Connected"), true);
+        m_Async = tCan(QStringLiteral("CanSlewAltAzAsync"));
+        m_AlignmentMode = tGet(QStringLiteral("AlignmentMode"));
+        result = QVariant(1);
+    } catch (const DriverError &e) {
+        m_quiet = false;
+        ReportStatus(QStringLiteral("ASCOM Driver connection request failed: ") + e.description);
+        return result;
+    }
+    m_quiet = false;
+    return result;
+}
+
+void AscomRotator::DisconnectFromDevice()
+{
+    if (m_Telescope && tCan(QStringLiteral("Connected")))
+        tSet(QStringLiteral("Connected"), false);
+}
+
+void AscomRotator::shutDownDevice()
+{
+    if (!m_Telescope)
+        return;
+    // Tell the mount to stop before the program ends; the settle wait is of no use here.
+    try {
+        stopTelescope();
+    } catch (const DriverError &) {
+    }
+    motionEnded(Axis::AZ);
+    motionEnded(Axis::EL);
+    try {
+        DisconnectFromDevice();
+    } catch (const DriverError &) {
+    }
+}
+
+// ----- Moves --------------------------------------------------------------------------
+
+void AscomRotator::unparkIfParked()
+{
+    if (tCan(QStringLiteral("AtPark")) && tCan(QStringLiteral("CanUnpark")))
+        tPut(QStringLiteral("UnPark"));
+}
+
+void AscomRotator::MoveToAZEL(const QVariant &newAZ, const QVariant &newEL)
+{
+    if (!m_Telescope) {
+        ReportStatus(kNotConnected);
+        return;
+    }
+    unparkIfParked();
+    const double az = toDouble(newAZ);
+    const double el = toDouble(newEL);
+    const AlpacaTelescope::Parameters target = {{QStringLiteral("Azimuth"), az},
+                                                {QStringLiteral("Altitude"), el}};
+    if (tCan(QStringLiteral("CanSlewAltAzAsync"))) {
+        motionStarted(Axis::AZ);
+        motionStarted(Axis::EL);
+        try {
+            tPut(QStringLiteral("SlewToAltAzAsync"), target);
+        } catch (const DriverError &) {
+            motionEnded(Axis::AZ);
+            motionEnded(Axis::EL);
+            throw;
+        }
+    } else if (tCan(QStringLiteral("CanSlewAltAz"))) {
+        motionStarted(Axis::AZ);
+        motionStarted(Axis::EL);
+        try {
+            tPut(QStringLiteral("SlewToAltAz"), target, slowCallTimeoutMs());
+        } catch (const DriverError &) {
+            motionEnded(Axis::AZ);
+            motionEnded(Axis::EL);
+            throw;
+        }
+        motionEnded(Axis::AZ);
+        motionEnded(Axis::EL);
+        UpdateAZ();
+        UpdateEL();
+    } else {
+        ReportStatus(QStringLiteral("Driver Cannot SlewToAltaz."));
+    }
+}
+
+QVariant AscomRotator::storedOrRead(bool azimuth)
+{
+    // A single-axis move commands the other axis too; with nothing stored yet, it keeps
+    // the telescope where it is rather than sending it to 0.
+    const QVariant stored = azimuth ? m_AZ : m_EL;
+    if (stored.isValid() || !m_Telescope)
+        return stored;
+    if (azimuth)
+        UpdateAZ();
+    else
+        UpdateEL();
+    return azimuth ? m_AZ : m_EL;
+}
+
+void AscomRotator::MoveToEL(const QVariant &newEL)
+{
+    m_ELtarget = newEL;
+    unparkIfParked();
+    MoveToAZEL(storedOrRead(true), m_ELtarget);
+}
+
+void AscomRotator::MoveToAZ(const QVariant &newAZ)
+{
+    m_AZtarget = newAZ;
+    unparkIfParked();
+    MoveToAZEL(m_AZtarget, storedOrRead(false));
+}
+
+void AscomRotator::setEL(const QVariant &value)
+{
+    m_EL = value;
+    MoveToAZEL(storedOrRead(true), value);
+}
+
+void AscomRotator::setAZ(const QVariant &value)
+{
+    m_AZ = value;
+    MoveToAZEL(value, storedOrRead(false));
+}
+
+void AscomRotator::MoveToRadec(const QVariant &newRA, const QVariant &newDec)
+{
+    if (!m_Telescope) {
+        ReportStatus(kNotConnected);
+        return;
+    }
+    unparkIfParked();
+    if (!tCan(QStringLiteral("CanSlew"))) {
+        ReportStatus(QStringLiteral("Cannot Slew to Coordinates (RADEC)."));
+        return;
+    }
+    const double ra = toDouble(newRA);
+    const double dec = toDouble(newDec);
+    const AlpacaTelescope::Parameters target = {{QStringLiteral("RightAscension"), ra},
+                                                {QStringLiteral("Declination"), dec}};
+    const bool canSetTracking = tCan(QStringLiteral("CanSetTracking"));
+    if (canSetTracking)
+        tSet(QStringLiteral("Tracking"), true);
+    const bool async = tCan(QStringLiteral("CanSlewAsync"));
+    motionStarted(Axis::AZ);
+    motionStarted(Axis::EL);
+    try {
+        if (async)
+            tPut(QStringLiteral("SlewToCoordinatesAsync"), target);
+        else
+            tPut(QStringLiteral("SlewToCoordinates"), target, slowCallTimeoutMs());
+    } catch (const DriverError &) {
+        motionEnded(Axis::AZ);
+        motionEnded(Axis::EL);
+        throw;
+    }
+    if (!async) {
+        motionEnded(Axis::AZ);
+        motionEnded(Axis::EL);
+        if (canSetTracking)
+            tSet(QStringLiteral("Tracking"), false);
+    }
+}
+
+// ----- Positions and motion -----------------------------------------------------------
+
+void AscomRotator::UpdateAZ()
+{
+    if (m_Telescope)
+        m_AZ = toDouble(tGet(QStringLiteral("Azimuth")));
+    ReportAZ(twoDecimalText(toDouble(m_AZ)));
+}
+
+void AscomRotator::UpdateEL()
+{
+    if (m_Telescope)
+        m_EL = toDouble(tGet(QStringLiteral("Altitude")));
+    ReportEL(twoDecimalText(toDouble(m_EL)));
+}
+
+void AscomRotator::refreshMotionState()
+{
+    if (!m_Telescope)
+        return;
+    // While a move of ours runs the telescope's Slewing says when it ends, whichever slew
+    // the telescope offers; otherwise only a telescope that can slew is asked.
+    if (!isMoving() && !tCan(QStringLiteral("CanSlew")))
+        return;
+    const bool slewing = toBool(tGet(QStringLiteral("Slewing")));
+    if (!slewing) {
+        motionEnded(Axis::AZ);
+        motionEnded(Axis::EL);
+    } else if (!isMoving()) {
+        motionStarted(Axis::AZ);
+        motionStarted(Axis::EL);
+    }
+}
+
+// ----- Park and stop ------------------------------------------------------------------
+
+void AscomRotator::Park()
+{
+    if (m_Telescope && tCan(QStringLiteral("CanPark"))) {
+        motionStarted(Axis::AZ);
+        motionStarted(Axis::EL);
+        try {
+            tPut(QStringLiteral("Park"), {}, slowCallTimeoutMs());
+        } catch (const DriverError &) {
+            motionEnded(Axis::AZ);
+            motionEnded(Axis::EL);
+            throw;
+        }
+        return;
+    }
+    // Elevation first, then the azimuth, which keeps the park elevation rather than going
+    // back to the elevation stored before the park.
+    MoveToEL(m_ParkEL);
+    m_AZtarget = m_ParkAz;
+    unparkIfParked();
+    MoveToAZEL(m_AZtarget, m_ParkEL);
+    m_AtPark = true;
+}
+
+void AscomRotator::UnPark()
+{
+    m_AtPark = false;
+    if (m_Telescope && tCan(QStringLiteral("CanUnpark")))
+        tPut(QStringLiteral("UnPark"));
+}
+
+bool AscomRotator::AtPark()
+{
+    if (m_Telescope)
+        m_AtPark = tCan(QStringLiteral("AtPark"));
+    return m_AtPark;
+}
+
+bool AscomRotator::stopTelescope()
+{
+    if (tCan(QStringLiteral("AtPark")))
+        return false;
+    if (tCan(QStringLiteral("CanSetTracking")))
+        tSet(QStringLiteral("Tracking"), false);
+    tPut(QStringLiteral("AbortSlew"));
+    return true;
+}
+
+void AscomRotator::settleWait()
+{
+    // Whole seconds; a value out of all reason from the telescope is held to the bounds.
+    const double asked = toDouble(tGet(QStringLiteral("SlewSettleTime")));
+    const int settle = static_cast<int>(
+        std::clamp(std::isfinite(asked) ? std::floor(asked) : 0.0, 0.0, double(kMaxSettleSeconds)));
+    // settle + 1 passes, each until the clock's whole second has moved on by one: the wait
+    // lasts between settle and settle + 1 seconds. A pass ends after two seconds at most,
+    // whatever the clock does.
+    for (int pass = 0; pass <= settle; ++pass) {
+        const qint64 start = Platform::clock().nowUtc().toSecsSinceEpoch();
+        Platform::waitUntil(
+            [start] { return Platform::clock().nowUtc().toSecsSinceEpoch() > start; }, 2000);
+    }
+}
+
+void AscomRotator::StopMoving()
+{
+    telescopeOrFail();
+    if (stopTelescope())
+        settleWait();
+    motionEnded(Axis::AZ);
+    motionEnded(Axis::EL);
+}
+
+// ----- Tracking and site --------------------------------------------------------------
+
+QVariant AscomRotator::Tracking()
+{
+    if (m_Telescope)
+        m_Tracking = tCan(QStringLiteral("Tracking"));
+    return m_Tracking;
+}
+
+void AscomRotator::setTracking(const QVariant &value)
+{
+    double mode = toDouble(value);
+    m_Tracking = value;
+    if (mode > 2) {
+        m_Tracking = QVariant(0);
+        mode = 0;
+    }
+    m_RARate = mode == 1 ? kLunarRateOffset : 0.0;
+    if (!m_Telescope || !tCan(QStringLiteral("CanSetTracking")))
+        return;
+    tSet(QStringLiteral("Tracking"), false);
+    if (mode < 0)
+        return;
+    if (tCan(QStringLiteral("CanSetRightAscensionRate")))
+        tSet(QStringLiteral("RightAscensionRate"), m_RARate);
+    if (tCan(QStringLiteral("CanSetDeclinationRate")) && m_DecRate != 0)
+        tSet(QStringLiteral("DeclinationRate"), m_DecRate);
+    tSet(QStringLiteral("Tracking"), true);
+}
+
+double AscomRotator::Latitude()
+{
+    telescopeOrFail();
+    return toDouble(tGet(QStringLiteral("SiteLatitude")));
+}
+
+void AscomRotator::setLatitude(double value)
+{
+    if (!m_UseLatLng)
+        return;
+    telescopeOrFail();
+    tSet(QStringLiteral("SiteLatitude"), value);
+}
+
+double AscomRotator::Longitude()
+{
+    telescopeOrFail();
+    // East-positive -180..180 to the system's west-positive 0..360.
+    const double east = toDouble(tGet(QStringLiteral("SiteLongitude")));
+    if (east < 0)
+        return -east;
+    if (east > 0)
+        return 360.0 - east;
+    return 0.0;
+}
+
+void AscomRotator::setLongitude(double west)
+{
+    if (!m_UseLatLng)
+        return;
+    telescopeOrFail();
+    tSet(QStringLiteral("SiteLongitude"), west > 180 ? 360.0 - west : -west);
+}
+
+} // namespace Ascom

@@ -1,0 +1,553 @@
+// The ASCOM driver object in this process against the loopback Alpaca telescope: the
+// connection string, the site and its longitude conversion, slews both ways, park, stop
+// with the settle wait, tracking, Halted, and what a refused command leaves behind.
+#include "drivers/ascom/AscomRotator.h"
+#include "drivers/common/DriverPort.h"
+#include "platform/Wait.h"
+#include "platform/driverlink/DriverProtocol.h"
+
+#include "AlpacaSimulator.h"
+#include "QtPrinting.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using Ascom::AscomRotator;
+using DriverCommon::DriverError;
+
+namespace {
+
+constexpr qint32 kAZ = 21, kEL = 22, kStatus = 27;
+
+struct RecordingPort : DriverCommon::DriverPort
+{
+    void sendReport(qint32 handle, const QString &text) override { reports.append({handle, text}); }
+    void endProgram() override { ended = true; }
+    QStringList on(qint32 handle) const
+    {
+        QStringList out;
+        for (const auto &r : reports)
+            if (r.first == handle)
+                out << r.second;
+        return out;
+    }
+    QList<QPair<qint32, QString>> reports;
+    bool ended = false;
+};
+
+class AscomDriver : public ::testing::Test
+{
+protected:
+    AscomDriver()
+    {
+        rot.setAZreportHandle(kAZ);
+        rot.setELreportHandle(kEL);
+        rot.setStatusReportHandle(kStatus);
+    }
+    QVariant connectWith(const QString &ini)
+    {
+        QString s = ini;
+        return rot.ConnectToDevice(s);
+    }
+    void connect(const QString &options = {})
+    {
+        ASSERT_EQ(connectWith(sim.address() + QStringLiteral("|") + options), QVariant(1));
+        sim.clearRequests();
+        port.reports.clear();
+    }
+    QVariant get(const char *name) { return rot.members().invokeGet(QString::fromLatin1(name)); }
+    void let(const char *name, const QVariant &v)
+    {
+        rot.members().invokeLet(QString::fromLatin1(name), v);
+    }
+    QVariant call(const char *name, const QVariantList &a = {})
+    {
+        return rot.members().invokeCall(QString::fromLatin1(name), a);
+    }
+    // The error a member call fails with; number 0 when it did not fail.
+    static DriverError failureOf(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const DriverError &e) {
+            return e;
+        }
+        return {};
+    }
+    QStringList status() const { return port.on(kStatus); }
+    bool waitUntilHalted(int timeoutMs = 10000)
+    {
+        return Platform::waitUntil([this] { return get("Halted").toBool(); }, timeoutMs) ==
+               Platform::WaitResult::Done;
+    }
+
+    AlpacaSimulator sim;
+    RecordingPort port;
+    AscomRotator rot{port};
+};
+
+} // namespace
+
+TEST_F(AscomDriver, ConnectionStrings)
+{
+    const QString addr = sim.address();
+    const QString notSupplied =
+        QStringLiteral("ASCOM driver name not supplied in connection request.");
+    const QString failed = QStringLiteral("ASCOM Driver connection request failed: ");
+    const struct Case
+    {
+        const char *name;
+        QString ini;
+        QVariant result;
+        QString status; // the status text, or the start of it; empty: none
+        bool useLatLng = false;
+    } cases[] = {
+        {"the address alone, without a bar", addr, 1, {}},
+        {"the address and options", addr + "|USELATLNG=True|TRACKS=1|", 1, {}, true},
+        {"options before the address", " uselatlng = 1 |" + addr + "|", 1, {}, true},
+        {"a later address replaces an earlier one", "elsewhere:1/0|" + addr + "|", 1, {}},
+        {"one character is no address", "x|" + addr + "|", 1, {}},
+        {"an empty item ends the items", addr + "||USELATLNG=True|", 1, {}},
+        {"a string beginning with a bar", "|" + addr + "|", 0, notSupplied},
+        {"an empty string", "", 0, notSupplied},
+        {"options only", "USELATLNG=True|", 0, notSupplied, true},
+        {"a Boolean that is none", addr + "|USELATLNG=Yes|", QVariant(), failed + "Type mismatch"},
+        {"a rate that is no number", addr + "|DECLINATIONRATE=fast|", QVariant(),
+         failed + "Type mismatch"},
+        {"no address", "telescope one!|", QVariant(), failed + "Not an Alpaca telescope address"},
+        {"an unknown device number", "127.0.0.1:" + QString::number(sim.port()) + "/7|", QVariant(),
+         failed + "The telescope refused PUT Connected (HTTP 400): Unknown device or path"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlpacaSimulator device;
+        RecordingPort p;
+        AscomRotator r(p);
+        r.setStatusReportHandle(kStatus);
+        QString ini = c.ini;
+        ini.replace(addr, device.address());
+        const QVariant result = r.ConnectToDevice(ini);
+        EXPECT_EQ(result.isValid(), c.result.isValid());
+        EXPECT_EQ(result, c.result);
+        const QStringList texts = p.on(kStatus);
+        if (c.status.isEmpty()) {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join(" / ").toStdString();
+            EXPECT_TRUE(device.connected);
+        } else {
+            ASSERT_EQ(texts.size(), 1);
+            EXPECT_TRUE(texts.first().startsWith(c.status)) << texts.first().toStdString();
+        }
+        EXPECT_EQ(r.useLatLng(), c.useLatLng);
+    }
+}
+
+TEST_F(AscomDriver, ConnectingReadsTheTelescopeAndKeepsOptionsFromOneConnectionToTheNext)
+{
+    sim.canSlewAltAzAsync = false;
+    sim.alignmentMode = 2;
+    EXPECT_EQ(get("Async"), QVariant(false));
+    EXPECT_FALSE(get("AlignmentMode").isValid());
+    connect(QStringLiteral("USELATLNG=True|RIGHTASCENSIONRATE=0.5|DECLINATIONRATE=0.25|"));
+    EXPECT_EQ(get("Async"), QVariant(false));
+    EXPECT_EQ(get("AlignmentMode"), QVariant(2));
+    EXPECT_TRUE(rot.useLatLng());
+    EXPECT_DOUBLE_EQ(rot.decRate(), 0.25);
+
+    // A new connection stops and lets go of the old telescope first; the options stay.
+    AlpacaSimulator other;
+    sim.canSlewAltAzAsync = true;
+    sim.slewTimeMs = 60000;
+    let("EL", 30);
+    ASSERT_TRUE(sim.slewing());
+    sim.clearRequests();
+    QString ini = other.address();
+    EXPECT_EQ(rot.ConnectToDevice(ini), QVariant(1));
+    EXPECT_EQ(sim.commands(),
+              (QStringList{"tracking Tracking=False", "abortslew", "connected Connected=False"}));
+    EXPECT_FALSE(sim.connected);
+    EXPECT_TRUE(other.connected);
+    EXPECT_EQ(get("Async"), QVariant(true));
+    EXPECT_TRUE(rot.useLatLng());
+    EXPECT_DOUBLE_EQ(rot.decRate(), 0.25);
+    EXPECT_DOUBLE_EQ(rot.raRate(), 0.5);
+
+    // DisconnectFromDevice only drops the link; the telescope stays held.
+    call("DisconnectFromDevice");
+    EXPECT_FALSE(other.connected);
+    EXPECT_TRUE(rot.hasTelescope());
+}
+
+TEST_F(AscomDriver, AnUnreachableTelescopeFailsTheConnectionAndStaysHeld)
+{
+    AlpacaSimulator gone;
+    const QString address = gone.address();
+    gone.stop();
+    QString ini = address;
+    EXPECT_FALSE(rot.ConnectToDevice(ini).isValid());
+    ASSERT_EQ(status().size(), 1);
+    EXPECT_TRUE(
+        status().first().startsWith("ASCOM Driver connection request failed: The telescope at " +
+                                    address + " cannot be reached"))
+        << status().first().toStdString();
+    EXPECT_TRUE(rot.hasTelescope());
+    // Every later call goes to the address and fails with the link's text on the status line.
+    port.reports.clear();
+    const DriverError e = failureOf([this] { call("MoveToAZEL", {10, 20}); });
+    EXPECT_EQ(e.number, Ascom::AlpacaTelescope::kErrNoAnswer);
+    ASSERT_EQ(status().size(), 1);
+    EXPECT_TRUE(status().first().startsWith("ASCOM AtPark failed: The telescope at"))
+        << status().first().toStdString();
+}
+
+TEST_F(AscomDriver, TheSiteReachesTheTelescopeOnlyWithItsOption)
+{
+    connect();
+    sim.siteLongitude = -75;
+    let("Longitude", 10);
+    let("Latitude", 52);
+    EXPECT_TRUE(sim.commands().isEmpty());
+    EXPECT_DOUBLE_EQ(get("Longitude").toDouble(), 75.0);
+
+    connect(QStringLiteral("USELATLNG=True|"));
+    const struct
+    {
+        double west;
+        double east;
+    } lets[] = {{10, -10}, {350, 10}, {180, -180}, {180.5, 179.5}, {0, 0}, {359.75, 0.25}};
+    for (const auto &c : lets) {
+        let("Longitude", c.west);
+        EXPECT_DOUBLE_EQ(sim.siteLongitude, c.east) << c.west;
+    }
+    const struct
+    {
+        double east;
+        double west;
+    } gets[] = {{-75, 75}, {120, 240}, {0, 0}, {-180, 180}, {180, 180}, {0.25, 359.75}};
+    for (const auto &c : gets) {
+        sim.siteLongitude = c.east;
+        EXPECT_DOUBLE_EQ(get("Longitude").toDouble(), c.west) << c.east;
+    }
+    let("Latitude", -33.5);
+    EXPECT_DOUBLE_EQ(sim.siteLatitude, -33.5);
+    EXPECT_DOUBLE_EQ(get("Latitude").toDouble(), -33.5);
+    // What the telescope refuses fails the call and says why.
+    port.reports.clear();
+    const DriverError e = failureOf([this] { let("Latitude", 95); });
+    EXPECT_EQ(e.number, AlpacaSimulator::kInvalidValue);
+    EXPECT_EQ(status(), QStringList{"ASCOM SiteLatitude failed: SiteLatitude out of range"});
+}
+
+TEST_F(AscomDriver, SiteMembersWithoutATelescopeFail)
+{
+    EXPECT_EQ(failureOf([this] { get("Latitude"); }).number, DriverProtocol::kErrObjectNotSet);
+    EXPECT_EQ(failureOf([this] { get("Longitude"); }).number, DriverProtocol::kErrObjectNotSet);
+    let("Longitude", 10); // without the option: nothing to do
+    EXPECT_EQ(failureOf([this] { call("Park"); }).number, DriverProtocol::kErrObjectNotSet);
+    EXPECT_EQ(failureOf([this] { call("StopMoving"); }).number, DriverProtocol::kErrObjectNotSet);
+    EXPECT_EQ(failureOf([this] { call("MoveToEL", {10}); }).number,
+              DriverProtocol::kErrObjectNotSet);
+    // The moves that check say so instead.
+    call("MoveToAZEL", {10, 20});
+    call("MoveToRadec", {1, 2});
+    EXPECT_EQ(status(), (QStringList{"Connect to ASCOM telescope before moving.",
+                                     "Connect to ASCOM telescope before moving."}));
+    // Reads report the stored values; Halted keeps its flag.
+    EXPECT_FALSE(get("AZ").isValid());
+    EXPECT_EQ(port.on(kAZ), QStringList{"0.00"});
+    EXPECT_EQ(get("Halted"), QVariant(true));
+    EXPECT_EQ(get("Identity"), QVariant("ASCOM 01.00.000"));
+    EXPECT_TRUE(failureOf([this] { call("AcceptMsg", {"AZ 1"}); }).number ==
+                DriverProtocol::kErrMissingMember);
+}
+
+TEST_F(AscomDriver, AltAzSlewsCommandBothAxes)
+{
+    connect();
+    sim.azimuth = 120;
+    sim.altitude = 10;
+    EXPECT_DOUBLE_EQ(get("AZ").toDouble(), 120.0);
+    EXPECT_EQ(port.on(kAZ), QStringList{"120.00"});
+    let("EL", 30);
+    let("EL", 35);
+    call("MoveToAZ", {200});
+    call("MoveToEL", {45.5});
+    call("MoveToAZEL", {"12.5", 60});
+    EXPECT_EQ(sim.commands(), (QStringList{"slewtoaltazasync Altitude=30 Azimuth=120",
+                                           "slewtoaltazasync Altitude=35 Azimuth=120",
+                                           "slewtoaltazasync Altitude=35 Azimuth=200",
+                                           "slewtoaltazasync Altitude=45.5 Azimuth=120",
+                                           "slewtoaltazasync Altitude=60 Azimuth=12.5"}));
+    EXPECT_DOUBLE_EQ(sim.azimuth, 12.5);
+    // The stored values are the host's and the last reads, not the targets.
+    EXPECT_EQ(rot.storedAZ(), QVariant(120.0));
+    EXPECT_EQ(rot.storedEL(), QVariant(35));
+
+    // A single-axis move with nothing stored for the other axis keeps it where it is.
+    AlpacaSimulator fresh;
+    fresh.azimuth = 77;
+    RecordingPort p;
+    AscomRotator r(p);
+    QString ini = fresh.address();
+    ASSERT_EQ(r.ConnectToDevice(ini), QVariant(1));
+    r.MoveToEL(20);
+    EXPECT_EQ(fresh.commands().last(), "slewtoaltazasync Altitude=20 Azimuth=77");
+}
+
+TEST_F(AscomDriver, SlewsTheTelescopeCannotMakeOrRefuses)
+{
+    connect();
+    sim.canSlewAltAzAsync = false;
+    sim.slewTimeMs = 200;
+    // The blocking slew returns when it has ended and reports both axes.
+    call("MoveToAZEL", {90, 45});
+    EXPECT_FALSE(sim.slewing());
+    EXPECT_EQ(sim.commands(), QStringList{"slewtoaltaz Altitude=45 Azimuth=90"});
+    EXPECT_EQ(port.on(kAZ), QStringList{"90.00"});
+    EXPECT_EQ(port.on(kEL), QStringList{"45.00"});
+    EXPECT_EQ(get("Halted"), QVariant(true));
+
+    sim.canSlewAltAz = false;
+    sim.clearRequests();
+    call("MoveToAZEL", {91, 45});
+    EXPECT_TRUE(sim.commands().isEmpty());
+    EXPECT_EQ(status(), QStringList{"Driver Cannot SlewToAltaz."});
+
+    // The telescope's refusal fails the call with its number and text, on the status line too.
+    sim.canSlewAltAzAsync = true;
+    port.reports.clear();
+    const DriverError e = failureOf([this] { call("MoveToAZEL", {10, 95}); });
+    EXPECT_EQ(e.number, AlpacaSimulator::kInvalidValue);
+    EXPECT_EQ(e.description, "Azimuth or altitude out of range");
+    EXPECT_EQ(status(),
+              QStringList{"ASCOM SlewToAltAzAsync failed: Azimuth or altitude out of range"});
+    EXPECT_EQ(get("Halted"), QVariant(true)); // nothing moves
+    // A value that is no number never reaches the telescope.
+    sim.clearRequests();
+    EXPECT_EQ(failureOf([this] {
+                  call("MoveToAZEL", {"north", 10});
+              }).number,
+              DriverProtocol::kErrTypeMismatch);
+    EXPECT_TRUE(sim.commands().isEmpty());
+    // An HTTP failure is the link's error.
+    sim.httpErrors.insert("slewtoaltazasync", 500);
+    port.reports.clear();
+    const DriverError h = failureOf([this] { call("MoveToAZEL", {10, 20}); });
+    EXPECT_EQ(h.number, Ascom::AlpacaTelescope::kErrNoAnswer);
+    ASSERT_EQ(status().size(), 1);
+    EXPECT_EQ(status().first(), "ASCOM SlewToAltAzAsync failed: The telescope refused PUT "
+                                "SlewToAltAzAsync (HTTP 500): Simulated failure");
+}
+
+TEST_F(AscomDriver, EveryMoveUnparksAParkedTelescopeThatCanUnpark)
+{
+    connect();
+    sim.atPark = true;
+    call("MoveToAZEL", {100, 20});
+    EXPECT_EQ(sim.commands(), (QStringList{"unpark", "slewtoaltazasync Altitude=20 Azimuth=100"}));
+    // One that cannot unpark refuses the slew.
+    sim.atPark = true;
+    sim.canUnpark = false;
+    sim.clearRequests();
+    const DriverError e = failureOf([this] { call("MoveToAZEL", {100, 20}); });
+    EXPECT_EQ(e.number, AlpacaSimulator::kParked);
+    EXPECT_EQ(e.description, "The telescope is parked");
+    EXPECT_EQ(sim.commands(), QStringList{"slewtoaltazasync Altitude=20 Azimuth=100"});
+}
+
+TEST_F(AscomDriver, RaDecSlews)
+{
+    connect();
+    call("MoveToRadec", {5.5, -20.25});
+    EXPECT_EQ(sim.commands(),
+              (QStringList{"tracking Tracking=True",
+                           "slewtocoordinatesasync Declination=-20.25 RightAscension=5.5"}));
+    EXPECT_TRUE(sim.tracking);
+    EXPECT_DOUBLE_EQ(sim.rightAscension, 5.5);
+
+    // The blocking slew switches tracking off again when it has ended.
+    sim.canSlewAsync = false;
+    sim.slewTimeMs = 200;
+    sim.clearRequests();
+    call("MoveToRadec", {6, 10});
+    EXPECT_EQ(sim.commands(), (QStringList{"tracking Tracking=True",
+                                           "slewtocoordinates Declination=10 RightAscension=6",
+                                           "tracking Tracking=False"}));
+    EXPECT_FALSE(sim.tracking);
+    EXPECT_DOUBLE_EQ(sim.declination, 10.0);
+
+    sim.canSlew = false;
+    sim.clearRequests();
+    call("MoveToRadec", {6, 10});
+    EXPECT_TRUE(sim.commands().isEmpty());
+    EXPECT_EQ(status(), QStringList{"Cannot Slew to Coordinates (RADEC)."});
+
+    sim.canSlew = true;
+    sim.canSlewAsync = true;
+    const DriverError e = failureOf([this] { call("MoveToRadec", {25, 10}); });
+    EXPECT_EQ(e.number, AlpacaSimulator::kInvalidValue);
+    EXPECT_EQ(get("Halted"), QVariant(true));
+}
+
+TEST_F(AscomDriver, ParkWithTheTelescopesOwnPark)
+{
+    connect();
+    sim.slewTimeMs = 1500;
+    call("Park");
+    EXPECT_EQ(sim.commands(), QStringList{"park"});
+    EXPECT_EQ(get("Halted"), QVariant(false));
+    EXPECT_EQ(get("AtPark"), QVariant(false));
+    ASSERT_TRUE(waitUntilHalted());
+    EXPECT_EQ(get("AtPark"), QVariant(true));
+    // A stop at park sends nothing and waits for nothing.
+    sim.clearRequests();
+    call("StopMoving");
+    EXPECT_TRUE(sim.commands().isEmpty());
+    call("UnPark");
+    EXPECT_EQ(sim.commands(), QStringList{"unpark"});
+    EXPECT_EQ(get("AtPark"), QVariant(false));
+}
+
+TEST_F(AscomDriver, ParkWithoutTheTelescopesOwnParkMovesToTheParkPosition)
+{
+    connect();
+    sim.canPark = false;
+    sim.azimuth = 120;
+    sim.altitude = 40;
+    get("AZ");
+    get("EL");
+    let("ParkAz", 180);
+    let("ParkEL", 5);
+    call("Park");
+    // Elevation first (the azimuth stays), then the azimuth, ending at the park position.
+    EXPECT_EQ(sim.commands(), (QStringList{"slewtoaltazasync Altitude=5 Azimuth=120",
+                                           "slewtoaltazasync Altitude=5 Azimuth=180"}));
+    EXPECT_DOUBLE_EQ(sim.azimuth, 180.0);
+    EXPECT_DOUBLE_EQ(sim.altitude, 5.0);
+    // With a telescope held, AtPark is what the telescope says.
+    EXPECT_EQ(get("AtPark"), QVariant(false));
+}
+
+TEST_F(AscomDriver, StopAbortsTheSlewAndWaitsTheSettleTime)
+{
+    connect();
+    sim.slewTimeMs = 60000;
+    sim.slewSettleTime = 1;
+    call("MoveToAZEL", {300, 50});
+    EXPECT_EQ(get("Halted"), QVariant(false));
+    sim.clearRequests();
+    QElapsedTimer timer;
+    timer.start();
+    call("StopMoving");
+    // Between the settle time and one second more; the lower bound is what matters.
+    EXPECT_GE(timer.elapsed(), 950);
+    EXPECT_EQ(sim.commands(), (QStringList{"tracking Tracking=False", "abortslew"}));
+    EXPECT_EQ(sim.reads("slewsettletime"), 1);
+    EXPECT_FALSE(sim.slewing());
+    EXPECT_EQ(get("Halted"), QVariant(true));
+
+    // A telescope that cannot set tracking is only told to abort.
+    sim.canSetTracking = false;
+    sim.slewSettleTime = 0;
+    sim.clearRequests();
+    call("StopMoving");
+    EXPECT_EQ(sim.commands(), QStringList{"abortslew"});
+}
+
+TEST_F(AscomDriver, TrackingModes)
+{
+    connect(QStringLiteral("DECLINATIONRATE=0.5|"));
+    const struct Case
+    {
+        QVariant mode;
+        QStringList commands;
+        QVariant stored;
+    } cases[] = {
+        {1,
+         {"tracking Tracking=False", "rightascensionrate RightAscensionRate=0.0365",
+          "declinationrate DeclinationRate=0.5", "tracking Tracking=True"},
+         1},
+        {0,
+         {"tracking Tracking=False", "rightascensionrate RightAscensionRate=0",
+          "declinationrate DeclinationRate=0.5", "tracking Tracking=True"},
+         0},
+        {5,
+         {"tracking Tracking=False", "rightascensionrate RightAscensionRate=0",
+          "declinationrate DeclinationRate=0.5", "tracking Tracking=True"},
+         0},
+        {-1, {"tracking Tracking=False"}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode.toString().toStdString());
+        sim.clearRequests();
+        let("Tracking", c.mode);
+        EXPECT_EQ(sim.commands(), c.commands);
+        EXPECT_DOUBLE_EQ(rot.raRate(),
+                         c.mode == QVariant(1) ? AscomRotator::kLunarRateOffset : 0.0);
+    }
+    EXPECT_FALSE(sim.tracking);
+    // The Get asks the telescope.
+    sim.tracking = true;
+    EXPECT_EQ(get("Tracking"), QVariant(true));
+
+    // Without a declination rate, and with a telescope that cannot set its rates.
+    connect(QStringLiteral("DECLINATIONRATE=0|"));
+    sim.canSetRightAscensionRate = false;
+    let("Tracking", 1);
+    EXPECT_EQ(sim.commands(), (QStringList{"tracking Tracking=False", "tracking Tracking=True"}));
+    // A telescope that cannot set tracking hears nothing; the mode is kept.
+    sim.canSetTracking = false;
+    sim.clearRequests();
+    let("Tracking", -1);
+    EXPECT_TRUE(sim.commands().isEmpty());
+    EXPECT_EQ(failureOf([this] { let("Tracking", "moon"); }).number,
+              DriverProtocol::kErrTypeMismatch);
+}
+
+TEST_F(AscomDriver, HaltedFollowsTheTelescopesSlewing)
+{
+    connect();
+    EXPECT_EQ(get("Halted"), QVariant(true));
+    sim.slewTimeMs = 1500;
+    let("AZ", 45);
+    EXPECT_EQ(get("Halted"), QVariant(false));
+    EXPECT_TRUE(sim.slewing());
+    ASSERT_TRUE(waitUntilHalted());
+    EXPECT_FALSE(sim.slewing());
+    EXPECT_DOUBLE_EQ(sim.azimuth, 45.0);
+    // A host's let is corrected by what the telescope does.
+    let("Halted", false);
+    EXPECT_EQ(get("Halted"), QVariant(true));
+
+    // A slew started elsewhere reads as motion too.
+    sim.slewTimeMs = 60000;
+    Ascom::AlpacaTelescope other(*Ascom::AlpacaAddress::parse(sim.address()));
+    other.put("SlewToAltAzAsync", {{"Azimuth", 10.0}, {"Altitude", 10.0}});
+    EXPECT_EQ(get("Halted"), QVariant(false));
+    call("StopMoving");
+    EXPECT_EQ(get("Halted"), QVariant(true));
+
+    // A telescope that slews only in Alt/Az still tells the end of our move.
+    sim.canSlew = false;
+    sim.slewTimeMs = 1500;
+    let("AZ", 90);
+    EXPECT_EQ(get("Halted"), QVariant(false));
+    ASSERT_TRUE(waitUntilHalted());
+    EXPECT_DOUBLE_EQ(sim.azimuth, 90.0);
+}
+
+TEST_F(AscomDriver, ShutDownStopsTheMountAndDisconnects)
+{
+    connect();
+    sim.slewTimeMs = 60000;
+    sim.slewSettleTime = 30; // not waited at the end
+    call("MoveToAZEL", {10, 20});
+    sim.clearRequests();
+    QElapsedTimer timer;
+    timer.start();
+    call("ShutDown");
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_TRUE(port.ended);
+    EXPECT_EQ(sim.commands(),
+              (QStringList{"tracking Tracking=False", "abortslew", "connected Connected=False"}));
+}

@@ -1,0 +1,464 @@
+#pragma once
+// A loopback ASCOM Alpaca telescope for the tests of the ASCOM driver: an HTTP/1.1 server
+// on 127.0.0.1 that answers /api/v1/telescope/<device>/<member> as a mount would, with
+// capabilities and a slew time the test sets. Slews take `slewTimeMs` (0: done at once);
+// while one runs, Slewing is True. The asynchronous slews and Park answer at once; the
+// synchronous slews answer when the slew has ended. Commands are checked as a strict
+// device checks them (connected, not parked, values in range, the parameter names in
+// their documented spelling) and refused with the Alpaca error numbers. Every request is
+// recorded; a member can be told to fail with an Alpaca error, to answer an HTTP error
+// status or never to answer.
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <cmath>
+#include <functional>
+
+class AlpacaSimulator : public QObject
+{
+public:
+    // Alpaca error numbers.
+    static constexpr int kNotImplemented = 0x400;
+    static constexpr int kInvalidValue = 0x401;
+    static constexpr int kNotConnected = 0x407;
+    static constexpr int kParked = 0x408;
+    static constexpr int kInvalidOperation = 0x40B;
+
+    struct Request
+    {
+        QString verb;                      // "GET" or "PUT"
+        QString member;                    // lower case, as on the path
+        QMap<QString, QString> parameters; // as sent (names as spelt)
+    };
+
+    explicit AlpacaSimulator(int deviceNumber = 0) : device(deviceNumber)
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] { accept(); });
+        m_server.listen(QHostAddress::LocalHost, 0);
+        m_slewTimer.setSingleShot(true);
+        QObject::connect(&m_slewTimer, &QTimer::timeout, this, [this] { finishSlew(); });
+    }
+
+    bool listening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server.serverPort(); }
+    // The device's address as a connection string names it: "127.0.0.1:<port>/<device>".
+    QString address() const { return QStringLiteral("127.0.0.1:%1/%2").arg(port()).arg(device); }
+    void stop() { m_server.close(); }
+
+    // ---- capabilities ----
+    bool canPark = true;
+    bool canUnpark = true;
+    bool canSlew = true;
+    bool canSlewAsync = true;
+    bool canSlewAltAz = true;
+    bool canSlewAltAzAsync = true;
+    bool canSetTracking = true;
+    bool canSetRightAscensionRate = true;
+    bool canSetDeclinationRate = true;
+    int slewTimeMs = 0;
+    int slewSettleTime = 0;
+    int alignmentMode = 0; // algAltAz
+
+    // ---- state ----
+    int device = 0;
+    bool connected = false;
+    bool atPark = false;
+    bool tracking = false;
+    double rightAscensionRate = 0;
+    double declinationRate = 0;
+    double azimuth = 0;
+    double altitude = 0;
+    double rightAscension = 0;
+    double declination = 0;
+    double siteLatitude = 0;
+    double siteLongitude = 0;
+    double parkAzimuth = 180;
+    double parkAltitude = 5;
+    bool slewing() const { return m_slewing; }
+
+    // ---- scripted failures, by lower-case member name ----
+    QHash<QString, QPair<int, QString>> errors; // answered with ErrorNumber/ErrorMessage
+    QHash<QString, int> httpErrors;             // answered with this HTTP status
+    QSet<QString> stalled;                      // never answered
+
+    // Every request in arrival order.
+    QList<Request> requests;
+    // The commands (PUTs) as "member Name=value Name=value", ClientID and
+    // ClientTransactionID left out: "slewtoaltazasync Azimuth=120 Altitude=30".
+    QStringList commands() const
+    {
+        QStringList out;
+        for (const Request &r : requests) {
+            if (r.verb != QLatin1String("PUT"))
+                continue;
+            QString line = r.member;
+            for (auto it = r.parameters.cbegin(); it != r.parameters.cend(); ++it) {
+                if (it.key() != QLatin1String("ClientID") &&
+                    it.key() != QLatin1String("ClientTransactionID"))
+                    line += QLatin1Char(' ') + it.key() + QLatin1Char('=') + it.value();
+            }
+            out << line;
+        }
+        return out;
+    }
+    // How many GETs of a member arrived.
+    int reads(const QString &member) const
+    {
+        int n = 0;
+        for (const Request &r : requests)
+            n += r.verb == QLatin1String("GET") && r.member == member ? 1 : 0;
+        return n;
+    }
+    void clearRequests() { requests.clear(); }
+
+private:
+    struct Reply
+    {
+        int errorNumber = 0;
+        QString errorMessage;
+        QJsonValue value; // undefined: no Value
+    };
+
+    void accept()
+    {
+        while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+            socket->setParent(this);
+            QObject::connect(socket, &QTcpSocket::readyRead, this,
+                             [this, socket] { serve(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+                m_buffers.remove(socket);
+                socket->deleteLater();
+            });
+        }
+    }
+
+    void serve(QTcpSocket *socket)
+    {
+        QByteArray &buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        for (;;) {
+            const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return;
+            const QList<QByteArray> headLines = buffer.left(headEnd).split('\n');
+            qsizetype length = 0;
+            for (const QByteArray &h : headLines) {
+                const QByteArray line = h.trimmed();
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+            if (buffer.size() < headEnd + 4 + length)
+                return;
+            const QByteArray body = buffer.mid(headEnd + 4, length);
+            const QList<QByteArray> requestLine = headLines.value(0).trimmed().split(' ');
+            buffer.remove(0, headEnd + 4 + length);
+            handle(socket, QString::fromLatin1(requestLine.value(0)),
+                   QString::fromLatin1(requestLine.value(1)), body);
+        }
+    }
+
+    void handle(QTcpSocket *socket, const QString &verb, const QString &target,
+                const QByteArray &body)
+    {
+        Request r;
+        r.verb = verb;
+        const QString path = target.section(QLatin1Char('?'), 0, 0);
+        const QString prefix = QStringLiteral("/api/v1/telescope/%1/").arg(device);
+        QUrlQuery query;
+        if (verb == QLatin1String("PUT")) {
+            QByteArray form = body;
+            form.replace('+', ' ');
+            query.setQuery(QString::fromUtf8(form));
+        } else {
+            query.setQuery(target.section(QLatin1Char('?'), 1));
+        }
+        for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded))
+            r.parameters.insert(name, value);
+        if (!path.startsWith(prefix)) {
+            httpAnswer(socket, 400, "Unknown device or path");
+            return;
+        }
+        r.member = path.mid(prefix.size());
+        requests.append(r);
+        if (stalled.contains(r.member))
+            return;
+        if (httpErrors.contains(r.member)) {
+            httpAnswer(socket, httpErrors.value(r.member), "Simulated failure");
+            return;
+        }
+        const quint32 transaction =
+            r.parameters.value(QStringLiteral("ClientTransactionID")).toUInt();
+        if (errors.contains(r.member)) {
+            answer(socket, transaction,
+                   Reply{errors.value(r.member).first, errors.value(r.member).second, {}});
+            return;
+        }
+        const bool put = verb == QLatin1String("PUT");
+        if (!put && verb != QLatin1String("GET")) {
+            httpAnswer(socket, 400, "Unsupported method");
+            return;
+        }
+        if (put)
+            command(socket, transaction, r);
+        else
+            property(socket, transaction, r.member);
+    }
+
+    void property(QTcpSocket *socket, quint32 transaction, const QString &m)
+    {
+        const QHash<QString, QJsonValue> values = {
+            {"connected", connected},
+            {"canpark", canPark},
+            {"canunpark", canUnpark},
+            {"canslew", canSlew},
+            {"canslewasync", canSlewAsync},
+            {"canslewaltaz", canSlewAltAz},
+            {"canslewaltazasync", canSlewAltAzAsync},
+            {"cansettracking", canSetTracking},
+            {"cansetrightascensionrate", canSetRightAscensionRate},
+            {"cansetdeclinationrate", canSetDeclinationRate},
+            {"slewing", m_slewing},
+            {"atpark", atPark},
+            {"tracking", tracking},
+            {"rightascensionrate", rightAscensionRate},
+            {"declinationrate", declinationRate},
+            {"altitude", altitude},
+            {"azimuth", azimuth},
+            {"rightascension", rightAscension},
+            {"declination", declination},
+            {"sitelatitude", siteLatitude},
+            {"sitelongitude", siteLongitude},
+            {"slewsettletime", slewSettleTime},
+            {"alignmentmode", alignmentMode},
+        };
+        if (!values.contains(m)) {
+            httpAnswer(socket, 400, "Unknown member");
+            return;
+        }
+        if (!connected && m != QLatin1String("connected") && !m.startsWith(QLatin1String("can")) &&
+            m != QLatin1String("alignmentmode")) {
+            answer(socket, transaction, Reply{kNotConnected, QStringLiteral("Not connected"), {}});
+            return;
+        }
+        answer(socket, transaction, Reply{0, {}, values.value(m)});
+    }
+
+    // A parameter in its documented spelling, as a number; nothing when absent or no number.
+    static bool number(const Request &r, const char *name, double *out)
+    {
+        const QString key = QString::fromLatin1(name);
+        if (!r.parameters.contains(key))
+            return false;
+        bool ok = false;
+        *out = r.parameters.value(key).toDouble(&ok);
+        return ok && std::isfinite(*out);
+    }
+    static bool flag(const Request &r, const char *name, bool *out)
+    {
+        const QString v = r.parameters.value(QString::fromLatin1(name)).toLower();
+        if (v != QLatin1String("true") && v != QLatin1String("false"))
+            return false;
+        *out = v == QLatin1String("true");
+        return true;
+    }
+
+    void command(QTcpSocket *socket, quint32 transaction, const Request &r)
+    {
+        const QString &m = r.member;
+        const auto refuse = [&](int number, const QString &text) {
+            answer(socket, transaction, Reply{number, text, {}});
+        };
+        const auto done = [&] { answer(socket, transaction, Reply{}); };
+        const auto badValue = [&] { httpAnswer(socket, 400, "Missing or malformed parameter"); };
+        if (m == QLatin1String("connected")) {
+            bool v = false;
+            if (!flag(r, "Connected", &v))
+                return badValue();
+            connected = v;
+            return done();
+        }
+        if (!connected)
+            return refuse(kNotConnected, QStringLiteral("Not connected"));
+        if (m == QLatin1String("slewtoaltazasync") || m == QLatin1String("slewtoaltaz")) {
+            const bool async = m.endsWith(QLatin1String("async"));
+            if (!(async ? canSlewAltAzAsync : canSlewAltAz))
+                return refuse(kNotImplemented, QStringLiteral("Alt/Az slews are not supported"));
+            double az = 0, alt = 0;
+            if (!number(r, "Azimuth", &az) || !number(r, "Altitude", &alt))
+                return badValue();
+            if (atPark)
+                return refuse(kParked, QStringLiteral("The telescope is parked"));
+            if (az < 0 || az >= 360 || alt < -90 || alt > 90)
+                return refuse(kInvalidValue, QStringLiteral("Azimuth or altitude out of range"));
+            startSlew([this, az, alt] {
+                azimuth = az;
+                altitude = alt;
+            });
+            return async ? done() : answerAfterSlew(socket, transaction);
+        }
+        if (m == QLatin1String("slewtocoordinatesasync") ||
+            m == QLatin1String("slewtocoordinates")) {
+            const bool async = m.endsWith(QLatin1String("async"));
+            if (!(async ? canSlewAsync : canSlew))
+                return refuse(kNotImplemented,
+                              QStringLiteral("Equatorial slews are not supported"));
+            double ra = 0, dec = 0;
+            if (!number(r, "RightAscension", &ra) || !number(r, "Declination", &dec))
+                return badValue();
+            if (atPark)
+                return refuse(kParked, QStringLiteral("The telescope is parked"));
+            if (!tracking)
+                return refuse(kInvalidOperation, QStringLiteral("Tracking is off"));
+            if (ra < 0 || ra >= 24 || dec < -90 || dec > 90)
+                return refuse(kInvalidValue, QStringLiteral("Coordinates out of range"));
+            startSlew([this, ra, dec] {
+                rightAscension = ra;
+                declination = dec;
+            });
+            return async ? done() : answerAfterSlew(socket, transaction);
+        }
+        if (m == QLatin1String("abortslew")) {
+            if (atPark)
+                return refuse(kParked, QStringLiteral("The telescope is parked"));
+            m_slewTimer.stop();
+            m_slewing = false;
+            m_arrive = nullptr;
+            return done();
+        }
+        if (m == QLatin1String("park")) {
+            if (!canPark)
+                return refuse(kNotImplemented, QStringLiteral("Park is not supported"));
+            if (atPark)
+                return done();
+            startSlew([this] {
+                azimuth = parkAzimuth;
+                altitude = parkAltitude;
+                atPark = true;
+                tracking = false;
+            });
+            return done();
+        }
+        if (m == QLatin1String("unpark")) {
+            if (!canUnpark)
+                return refuse(kNotImplemented, QStringLiteral("Unpark is not supported"));
+            atPark = false;
+            return done();
+        }
+        if (m == QLatin1String("tracking")) {
+            if (!canSetTracking)
+                return refuse(kNotImplemented, QStringLiteral("Tracking cannot be set"));
+            bool v = false;
+            if (!flag(r, "Tracking", &v))
+                return badValue();
+            tracking = v;
+            return done();
+        }
+        const struct
+        {
+            const char *member;
+            const char *parameter;
+            double *field;
+            const bool *allowed;
+            double low, high;
+        } numbers[] = {
+            {"rightascensionrate", "RightAscensionRate", &rightAscensionRate,
+             &canSetRightAscensionRate, -1e6, 1e6},
+            {"declinationrate", "DeclinationRate", &declinationRate, &canSetDeclinationRate, -1e6,
+             1e6},
+            {"sitelatitude", "SiteLatitude", &siteLatitude, nullptr, -90, 90},
+            {"sitelongitude", "SiteLongitude", &siteLongitude, nullptr, -180, 180},
+        };
+        for (const auto &n : numbers) {
+            if (m != QLatin1String(n.member))
+                continue;
+            if (n.allowed && !*n.allowed)
+                return refuse(kNotImplemented, QStringLiteral("%1 cannot be set").arg(n.parameter));
+            double v = 0;
+            if (!number(r, n.parameter, &v))
+                return badValue();
+            if (v < n.low || v > n.high)
+                return refuse(kInvalidValue, QStringLiteral("%1 out of range").arg(n.parameter));
+            *n.field = v;
+            return done();
+        }
+        httpAnswer(socket, 400, "Unknown member");
+    }
+
+    void startSlew(std::function<void()> arrive)
+    {
+        m_arrive = std::move(arrive);
+        if (slewTimeMs <= 0) {
+            finishSlew();
+            return;
+        }
+        m_slewing = true;
+        m_slewTimer.start(slewTimeMs);
+    }
+    void finishSlew()
+    {
+        m_slewing = false;
+        if (m_arrive)
+            m_arrive();
+        m_arrive = nullptr;
+        const auto waiting = m_afterSlew;
+        m_afterSlew.clear();
+        for (const auto &w : waiting) {
+            if (w.first)
+                answer(w.first, w.second, Reply{});
+        }
+    }
+    void answerAfterSlew(QTcpSocket *socket, quint32 transaction)
+    {
+        if (!m_slewing) {
+            answer(socket, transaction, Reply{});
+            return;
+        }
+        m_afterSlew.append({QPointer<QTcpSocket>(socket), transaction});
+    }
+
+    void answer(QTcpSocket *socket, quint32 transaction, const Reply &reply)
+    {
+        QJsonObject o;
+        if (!reply.value.isUndefined())
+            o.insert(QStringLiteral("Value"), reply.value);
+        o.insert(QStringLiteral("ClientTransactionID"), static_cast<qint64>(transaction));
+        o.insert(QStringLiteral("ServerTransactionID"), static_cast<qint64>(++m_serverTransaction));
+        o.insert(QStringLiteral("ErrorNumber"), reply.errorNumber);
+        o.insert(QStringLiteral("ErrorMessage"), reply.errorMessage);
+        send(socket, 200, "application/json", QJsonDocument(o).toJson(QJsonDocument::Compact));
+    }
+    void httpAnswer(QTcpSocket *socket, int status, const QByteArray &text)
+    {
+        send(socket, status, "text/plain", text);
+    }
+    void send(QTcpSocket *socket, int status, const QByteArray &type, const QByteArray &body)
+    {
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
+        reply += "Content-Type: " + type + "\r\n";
+        reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+        reply += body;
+        socket->write(reply);
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QTimer m_slewTimer;
+    bool m_slewing = false;
+    std::function<void()> m_arrive;
+    QList<QPair<QPointer<QTcpSocket>, quint32>> m_afterSlew;
+    quint32 m_serverTransaction = 0;
+};
