@@ -51,6 +51,7 @@ LabJackRotator::LabJackRotator(DriverCommon::DriverPort &port, LabJackConfig con
 {
     if (!m_device)
         m_device = createDevice(m_config);
+    m_Tracking = QVariant(); // stored only, Empty until the host writes it
     for (const QString *error :
          {&m_config.azTableError, &m_config.elTableError, &m_config.pinMapError}) {
         if (error->isEmpty())
