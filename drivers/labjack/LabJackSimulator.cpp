@@ -95,7 +95,10 @@ double LabJackSimulator::position(Axis a)
 void LabJackSimulator::advance()
 {
     const double now = m_time->seconds();
-    const double dt = std::max(0.0, now - m_lastSeconds) * m_config.sim.timeScale;
+    // A driver held up by a busy machine holds up the simulated world with it: one step is
+    // never longer than a few reads, so a move never jumps past its target between polls.
+    const double maxStep = std::max(4 * m_config.sim.readMs, 20) / 1000.0;
+    const double dt = std::clamp(now - m_lastSeconds, 0.0, maxStep) * m_config.sim.timeScale;
     m_lastSeconds = now;
     for (Axis a : {Axis::AZ, Axis::EL}) {
         AxisState &st = axis(a);

@@ -7,7 +7,8 @@
 //
 // Time: the axes move by speed × elapsed time × time scale, worked out at every device
 // operation. An analog read takes `readMs` (real time), as a real device's read does, so
-// that a move's poll sees the axis move between two reads.
+// that a move's poll sees the axis move between two reads. One step covers at most four
+// reads' time (at least 20 ms): when the driver is held up, so is the simulated axis.
 #include "drivers/labjack/LabJackDevice.h"
 
 #include <QElapsedTimer>
