@@ -492,10 +492,18 @@ QVariant LabJackRotator::ConnectToDevice(QString &)
     flushWarnings();
     try {
         checkConfiguration();
+        // The probe leaves both motors off and reads both position channels.
         m_device->probe(m_config.DeviceNumber);
+        for (const PinAssignment *pin : {&m_config.AZMotorPin, &m_config.ELMotorPin})
+            m_device->digitalOut(m_config.DeviceNumber, pin->Channel, pin->LineKind,
+                                 pin->ActiveLevel == 0 ? 1 : 0);
+        (void)m_device->analogIn(m_config.DeviceNumber, m_config.AZReadChannel);
+        (void)m_device->analogIn(m_config.DeviceNumber, m_config.ELReadChannel);
     } catch (const DriverError &e) {
+        // The call fails with the reason: at load time the host has given no status
+        // handle yet, and a bare "not connected" would hide why.
         ReportStatus(QStringLiteral("LJ Driver connection request failed: ") + e.description);
-        return QVariant(0);
+        throw;
     }
     return QVariant(1);
 }

@@ -168,7 +168,10 @@ TEST_F(LabJackProcess, NoDeviceLayerRefusesToMove)
 {
     files("");
     start();
-    EXPECT_EQ(connect(), QVariant(0));
+    const DriverResult c = link.call(QStringLiteral("ConnectToDevice"), {QStringLiteral("")});
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(c.errorNumber, 1101);
+    EXPECT_TRUE(c.errorText.startsWith(QStringLiteral("No LabJack device")));
     ASSERT_EQ(status.size(), 1);
     EXPECT_TRUE(status.at(0).startsWith(QStringLiteral("LJ Driver connection request failed: "
                                                        "No LabJack device")));

@@ -410,7 +410,7 @@ TEST_F(LabJackMove, UnusablePinMapRefusesEveryMove)
     EXPECT_TRUE(lastError.contains(QStringLiteral("/x/LJAxis.ini: File not found")));
     EXPECT_EQ(errorOf([&] { (void)rot->AZ(); }), kErrConfiguration);
     QString ini;
-    EXPECT_EQ(rot->ConnectToDevice(ini), QVariant(0));
+    EXPECT_EQ(errorOf([&] { rot->ConnectToDevice(ini); }), kErrConfiguration);
     EXPECT_NO_THROW(rot->StopMoving());
     EXPECT_TRUE(device->log.isEmpty());
     // The move's refusal, the warning kept since creation, the failed connect.
@@ -425,13 +425,16 @@ TEST_F(LabJackMove, WarningsWaitForTheStatusHandle)
     c.azTableError = QStringLiteral("Could not load alt/az tables\r\n/p/aztable.txt\r\nbad");
     c.AZTable.clear();
     sim = std::make_unique<LabJackSimulator>(c, &time);
-    rot = std::make_unique<LabJackRotator>(port, c, std::make_unique<LoggingDevice>(*sim));
+    auto dev = std::make_unique<LoggingDevice>(*sim);
+    device = dev.get();
+    rot = std::make_unique<LabJackRotator>(port, c, std::move(dev));
     EXPECT_TRUE(port.reports.isEmpty());
     rot->members().invokeLet(QStringLiteral("StatusReportHandle"), kStatus);
     EXPECT_EQ(status(), QStringList{"Could not load alt/az tables /p/aztable.txt: bad"});
     QString ini;
     EXPECT_EQ(rot->ConnectToDevice(ini), QVariant(1));
-    EXPECT_EQ(status().size(), 1); // told once
+    EXPECT_EQ(status().size(), 1);                         // told once
+    EXPECT_EQ(device->log, (QStringList{"D0=0", "D1=0"})); // the probe: both motors off
     EXPECT_EQ(errorOf([&] { rot->MoveToAZ(50.0); }), kErrConfiguration);
     EXPECT_TRUE(lastError.startsWith(QStringLiteral("No calibration table for azimuth")));
     EXPECT_FALSE(sim->motorOn(Axis::AZ));
@@ -444,7 +447,8 @@ TEST_F(LabJackMove, NoDeviceLayerRefusesWithItsMessage)
     rot = std::make_unique<LabJackRotator>(port, c);
     rot->setStatusReportHandle(kStatus);
     QString ini;
-    EXPECT_EQ(rot->ConnectToDevice(ini), QVariant(0));
+    EXPECT_EQ(errorOf([&] { rot->ConnectToDevice(ini); }), kErrDevice);
+    EXPECT_EQ(lastError, NoLabJackDevice::message());
     EXPECT_EQ(status(), QStringList{QStringLiteral("LJ Driver connection request failed: ") +
                                     NoLabJackDevice::message()});
     EXPECT_EQ(errorOf([&] { rot->MoveToEL(45.0); }), kErrDevice);
