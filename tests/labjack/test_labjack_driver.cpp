@@ -1,5 +1,6 @@
 // The LabJack driver program with its simulator, started from TelescopeDrivers/ through the
 // host's real driver link, as the control point starts it.
+#include "LabJackFiles.h"
 #include "platform/ProgramFolder.h"
 #include "platform/driverlink/DriverLink.h"
 
@@ -15,38 +16,12 @@ using Platform::ReportChannel;
 
 namespace {
 
-const QByteArray kPins = "; test rotator\r\n"
-                         "AZ MOTOR D0 1=ON\r\n"
-                         "EL MOTOR D1 1=ON\r\n"
-                         "AZ DIRECTION D2 1=>\r\n"
-                         "EL DIRECTION D3 1=>\r\n"
-                         "READ AZ AI0\r\n"
-                         "READ EL AI1\r\n";
-
 class LabJackProcess : public ::testing::Test
 {
 protected:
-    // Writes the driver's files; `ini` follows the pin lines. No tables when `tables` is
-    // false.
     void files(const QByteArray &ini, bool pins = true, bool tables = true)
     {
-        const QString folder = Platform::programPath(QStringLiteral("TelescopeDrivers"));
-        ASSERT_TRUE(QDir().mkpath(folder));
-        auto write = [&folder](const char *name, const QByteArray &bytes) {
-            QFile f(folder + QLatin1Char('/') + QLatin1String(name));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        };
-        write("LJAxis.ini", (pins ? kPins : QByteArray()) + ini);
-        if (!tables)
-            return;
-        QByteArray az, el;
-        for (int i = 0; i < 37; ++i)
-            az += QByteArray::number(9.0 - 0.25 * i) + "\r\n";
-        for (int i = 0; i < 10; ++i)
-            el += QByteArray::number(4.0 - 0.5 * i) + "\r\n";
-        write("aztable.txt", az);
-        write("alttable.txt", el);
+        LabJackFiles::write(ini, pins, tables);
     }
     void start()
     {
