@@ -165,7 +165,11 @@ bool PstEngine::Connect(QString &deviceIni)
     // A peer on this machine is heard on the loopback interface only.
     const QHostAddress local = address.isLoopback() ? QHostAddress(QHostAddress::LocalHost)
                                                     : QHostAddress(QHostAddress::AnyIPv4);
-    if (!m_socket.bind(local, static_cast<quint16>(localPort))) {
+    // A failed bind is told once, as the connection's failure.
+    m_binding = true;
+    const bool bound = m_socket.bind(local, static_cast<quint16>(localPort));
+    m_binding = false;
+    if (!bound) {
         failConnect(m_socket.errorString());
         return false;
     }
@@ -325,6 +329,8 @@ void PstEngine::handleDatagram(const QByteArray &bytes)
 
 void PstEngine::onSocketError()
 {
+    if (m_binding)
+        return;
     const QString text = QStringLiteral("Winsock Error: ") + m_socket.errorString();
     tell(text);
     if (m_trace.isOpen())

@@ -64,6 +64,7 @@ private:
     QHostAddress m_remote;
     quint16 m_remotePort = 0;
     bool m_bound = false;
+    bool m_binding = false;
 
     QString m_lastAZReply, m_lastELReply;
     bool m_azReplied = false, m_elReplied = false;

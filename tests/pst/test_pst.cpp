@@ -278,6 +278,15 @@ TEST_F(PstLink, ConnectRefusesBroadcastAndBadSettings)
         EXPECT_TRUE(port.on(kStatus).at(0).startsWith(QString::fromLatin1(c.text)))
             << port.on(kStatus).at(0).toStdString();
     }
+    // A local port that is taken.
+    QUdpSocket taken;
+    ASSERT_TRUE(taken.bind(QHostAddress::LocalHost, 0));
+    port.reports.clear();
+    QString busy = QStringLiteral("LOCALPORT=%1|").arg(taken.localPort());
+    EXPECT_EQ(rot->ConnectToDevice(busy), QVariant(false));
+    ASSERT_EQ(port.on(kStatus).size(), 1);
+    EXPECT_TRUE(port.on(kStatus).at(0).startsWith(QStringLiteral("Connect Error: ")));
+
     // Without REMOTEHOST the peer is this machine.
     port.reports.clear();
     QString ini = QStringLiteral("LOCALPORT=0|REMOTEPORT=%1|").arg(peer.port());
