@@ -1,0 +1,340 @@
+#include "drivers/pst/PstEngine.h"
+
+#include "drivers/common/MemberTable.h"
+#include "drivers/common/clsRotator.h"
+#include "drivers/pst/PstProtocol.h"
+#include "platform/Cp1252.h"
+#include "platform/Wait.h"
+#include "text/NumberText.h"
+
+#include <QHostInfo>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QStringList>
+
+#include <cmath>
+
+namespace Pst {
+
+using DriverCommon::clsRotator;
+
+namespace {
+
+// A reply is one short line; anything much longer is not PstRotator talking.
+constexpr qint64 kMaxDatagramBytes = 4096;
+
+// The error number as signed text, a blank before a number that is not negative.
+QString signedNumber(int n)
+{
+    return (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n);
+}
+
+bool isBroadcastAddress(const QHostAddress &a)
+{
+    if (a == QHostAddress(QHostAddress::Broadcast) || a.isMulticast())
+        return true;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &i : interfaces)
+        for (const QNetworkAddressEntry &e : i.addressEntries())
+            if (!e.broadcast().isNull() && e.broadcast() == a)
+                return true;
+    return false;
+}
+
+// A port number from a connection-string value; -1 when it is none.
+int portValue(const QString &value, int lowest)
+{
+    const double x = std::nearbyint(LeadingNumber(value));
+    if (!(x >= lowest && x <= 65535))
+        return -1;
+    return static_cast<int>(x);
+}
+
+} // namespace
+
+PstEngine::PstEngine()
+{
+    m_timer1.setInterval(kPollIntervalMs);
+    m_timer1.setSingleShot(true);
+    connect(&m_timer1, &QTimer::timeout, this, &PstEngine::poll);
+    connect(&m_socket, &QUdpSocket::readyRead, this, &PstEngine::onReadyRead);
+    connect(&m_socket, &QUdpSocket::errorOccurred, this, &PstEngine::onSocketError);
+    m_timer1.start();
+}
+
+PstEngine::~PstEngine()
+{
+    m_timer1.stop();
+    m_socket.close();
+    m_trace.close();
+}
+
+void PstEngine::SetCaller(clsRotator *owner)
+{
+    m_owner = owner;
+}
+
+void PstEngine::tell(const QString &text)
+{
+    if (m_owner)
+        m_owner->AcceptMsg(text);
+}
+
+void PstEngine::failConnect(const QString &description)
+{
+    const QString text = QStringLiteral("Connect Error: ") + description;
+    tell(text);
+    if (m_trace.isOpen())
+        m_trace.write(text);
+    m_trace.close();
+    m_socket.close();
+    m_bound = false;
+    m_remote.clear();
+}
+
+bool PstEngine::Connect(QString &deviceIni)
+{
+    m_trace.close();
+    m_socket.close();
+    m_bound = false;
+    m_remote.clear();
+
+    // Replies come from PstRotator on this machine unless the string names another host;
+    // never from everyone on the network.
+    QString remoteHost = QStringLiteral("127.0.0.1");
+    int localPort = 9872;
+    int remotePort = 9871;
+
+    // Items end at "|"; what follows the last "|" is no item.
+    QStringList items = deviceIni.split(u'|');
+    deviceIni = items.takeLast();
+    for (const QString &item : items) {
+        const qsizetype eq = item.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString key = item.left(eq).trimmed().toUpper();
+        const QString value = item.mid(eq + 1).trimmed();
+        if (key == QLatin1String("REMOTEHOST")) {
+            remoteHost = value;
+        } else if (key == QLatin1String("LOCALPORT")) {
+            localPort = portValue(value, 0);
+            if (localPort < 0) {
+                failConnect(QStringLiteral("LOCALPORT must be a port number 0 to 65535: ") + value);
+                return false;
+            }
+        } else if (key == QLatin1String("REMOTEPORT")) {
+            remotePort = portValue(value, 1);
+            if (remotePort < 0) {
+                failConnect(QStringLiteral("REMOTEPORT must be a port number 1 to 65535: ") +
+                            value);
+                return false;
+            }
+        } else if (key == QLatin1String("TRACEFILE")) {
+            m_trace.close();
+            QString error;
+            if (!value.isEmpty() && !m_trace.open(value, &error)) {
+                failConnect(error);
+                return false;
+            }
+        }
+    }
+
+    QHostAddress address(remoteHost);
+    if (address.isNull()) {
+        const QHostInfo info = QHostInfo::fromName(remoteHost);
+        for (const QHostAddress &a : info.addresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                address = a;
+                break;
+            }
+        if (address.isNull()) {
+            failConnect(QStringLiteral("Unknown REMOTEHOST: ") + remoteHost);
+            return false;
+        }
+    }
+    if (address.protocol() != QAbstractSocket::IPv4Protocol ||
+        address == QHostAddress(QHostAddress::AnyIPv4)) {
+        failConnect(QStringLiteral("REMOTEHOST must be the IPv4 address of one machine: ") +
+                    remoteHost);
+        return false;
+    }
+    if (isBroadcastAddress(address)) {
+        failConnect(QStringLiteral("REMOTEHOST may not be a broadcast address: ") + remoteHost);
+        return false;
+    }
+    // A peer on this machine is heard on the loopback interface only.
+    const QHostAddress local = address.isLoopback() ? QHostAddress(QHostAddress::LocalHost)
+                                                    : QHostAddress(QHostAddress::AnyIPv4);
+    // A failed bind is told once, as the connection's failure.
+    m_binding = true;
+    const bool bound = m_socket.bind(local, static_cast<quint16>(localPort));
+    m_binding = false;
+    if (!bound) {
+        failConnect(m_socket.errorString());
+        return false;
+    }
+    m_bound = true;
+    m_remote = address;
+    m_remotePort = static_cast<quint16>(remotePort);
+    tell(QStringLiteral("Connected"));
+    return true;
+}
+
+void PstEngine::Disconnect()
+{
+    m_socket.close();
+    m_bound = false;
+    m_remote.clear();
+    m_trace.close();
+}
+
+void PstEngine::send(const QByteArray &datagram, const QString &traceLabel)
+{
+    QString failure;
+    int number = -1;
+    if (!m_bound || m_remote.isNull()) {
+        failure = QStringLiteral("Not connected");
+    } else if (m_socket.writeDatagram(datagram, m_remote, m_remotePort) != datagram.size()) {
+        failure = m_socket.errorString();
+        number = static_cast<int>(m_socket.error());
+    }
+    if (!failure.isEmpty() && m_trace.isOpen())
+        m_trace.write(traceLabel + failure + QStringLiteral("  #") + signedNumber(number));
+}
+
+void PstEngine::StopMoving()
+{
+    send(PstProtocol::stop(), QStringLiteral("Stop err: "));
+}
+
+void PstEngine::GotoAZ(const QVariant &azimuth)
+{
+    const double az = DriverCommon::toDouble(azimuth);
+    m_pollsSinceCommand = 0;
+    send(PstProtocol::gotoAZ(az), QStringLiteral("Go to AZ err: "));
+}
+
+void PstEngine::GotoEL(const QVariant &elevation)
+{
+    const double el = DriverCommon::toDouble(elevation);
+    m_pollsSinceCommand = 0;
+    send(PstProtocol::gotoEL(el), QStringLiteral("Go to EL err: "));
+}
+
+void PstEngine::ReadAZ()
+{
+    send(PstProtocol::readAZ(), QStringLiteral("ReadAZ Error: "));
+}
+
+void PstEngine::ReadEL()
+{
+    send(PstProtocol::readEL(), QStringLiteral("ReadEL Error: "));
+}
+
+void PstEngine::poll()
+{
+    if (m_polling)
+        return;
+    m_polling = true;
+    bool missed = false;
+
+    m_elReplied = false;
+    ReadEL();
+    Platform::waitUntil([this] { return m_elReplied; }, kReplyWaitMs, nullptr, this);
+    if (!m_elReplied) {
+        tell(QStringLiteral("Timeout waiting for ALT from Pst."));
+        missed = true;
+    }
+    m_azReplied = false;
+    ReadAZ();
+    Platform::waitUntil([this] { return m_azReplied; }, kReplyWaitMs, nullptr, this);
+    if (!m_azReplied) {
+        tell(QStringLiteral("Timeout waiting for AZ from Pst."));
+        missed = true;
+    }
+    // A silent peer tells nothing about the motion.
+    if (!missed)
+        motionRule();
+
+    m_polling = false;
+    m_timer1.start();
+}
+
+void PstEngine::motionRule()
+{
+    if (m_pollsSinceCommand < 1000)
+        ++m_pollsSinceCommand;
+    const bool azSame = m_lastAZReply == m_prevAZReply;
+    const bool elSame = m_lastELReply == m_prevELReply;
+    if (azSame && elSame) {
+        // Both this poll and the one it is compared with asked after the last command.
+        if (m_owner && m_pollsSinceCommand >= 3) {
+            m_owner->motionEnded(clsRotator::Axis::AZ);
+            m_owner->motionEnded(clsRotator::Axis::EL);
+        }
+    } else {
+        m_azChanged = m_azChanged || !azSame;
+        m_elChanged = m_elChanged || !elSame;
+        if (++m_changeCount >= 2) {
+            m_changeCount = 0;
+            if (m_owner) {
+                if (m_azChanged && !m_owner->isMoving(clsRotator::Axis::AZ))
+                    m_owner->motionStarted(clsRotator::Axis::AZ);
+                if (m_elChanged && !m_owner->isMoving(clsRotator::Axis::EL))
+                    m_owner->motionStarted(clsRotator::Axis::EL);
+            }
+            m_azChanged = m_elChanged = false;
+        }
+    }
+    m_prevAZReply = m_lastAZReply;
+    m_prevELReply = m_lastELReply;
+}
+
+void PstEngine::onReadyRead()
+{
+    while (m_socket.hasPendingDatagrams()) {
+        const QNetworkDatagram d = m_socket.receiveDatagram(kMaxDatagramBytes);
+        if (!d.isValid())
+            break;
+        bool ok = false;
+        const QHostAddress from(d.senderAddress().toIPv4Address(&ok));
+        if (!ok || from != m_remote || d.senderPort() != m_remotePort) {
+            ++m_ignored;
+            continue;
+        }
+        handleDatagram(d.data());
+    }
+}
+
+void PstEngine::handleDatagram(const QByteArray &bytes)
+{
+    QString text = Platform::Cp1252::decode(bytes);
+    if (text.size() < PstProtocol::kMinDatagramChars)
+        return;
+    text = PstProtocol::repairLeadingZero(text);
+    if (m_trace.isOpen())
+        m_trace.write(text);
+    const PstProtocol::Replies r = PstProtocol::parseReplies(text);
+    if (r.az) {
+        m_lastAZReply = text;
+        m_azReplied = true;
+        tell(QStringLiteral("AZ ") + *r.az);
+    }
+    if (r.el) {
+        m_lastELReply = text;
+        m_elReplied = true;
+        tell(QStringLiteral("EL ") + *r.el);
+    }
+}
+
+void PstEngine::onSocketError()
+{
+    if (m_binding)
+        return;
+    const QString text = QStringLiteral("Winsock Error: ") + m_socket.errorString();
+    tell(text);
+    if (m_trace.isOpen())
+        m_trace.write(text);
+}
+
+} // namespace Pst

@@ -1,0 +1,44 @@
+#pragma once
+// The PstRotator link's datagrams: single lines of text ended by one CR, no LF.
+//
+//   to PstRotator    "GA:" + azimuth ("000.00") + CR     go to azimuth
+//                    "GE:" + elevation ("00.00") + CR    go to elevation
+//                    "AR:0" + CR                          stop
+//                    "RA:" + CR, "RE:" + CR               ask for azimuth, elevation
+//   from PstRotator  "AZ:" + degrees + CR, "EL:" + degrees + CR
+//
+// Numbers are written and read with "." whatever the locale.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace PstProtocol {
+
+// "GA:005.00\r" for 5; at least three integer digits, two decimals rounded, "-" in front of
+// a negative value.
+QByteArray gotoAZ(double azimuthDeg);
+// "GE:45.00\r", "GE:-01.50\r": at least two integer digits.
+QByteArray gotoEL(double elevationDeg);
+QByteArray stop();
+QByteArray readAZ();
+QByteArray readEL();
+
+// A received datagram of fewer characters is dropped whole.
+constexpr int kMinDatagramChars = 6;
+
+// When the first "." of the text is its fourth character, a "0" goes before it
+// ("AZ:.5" becomes "AZ:0.5").
+QString repairLeadingZero(const QString &text);
+
+// The values a datagram carries, each as the decimal text PstRotator sent. Only text ended
+// by a CR counts; each CR-ended line may carry "AZ:" and "EL:"; a value runs up to the
+// next key or the CR. A value that is not a plain decimal number is no value.
+struct Replies
+{
+    std::optional<QString> az;
+    std::optional<QString> el;
+};
+Replies parseReplies(const QString &text);
+
+} // namespace PstProtocol

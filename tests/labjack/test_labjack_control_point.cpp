@@ -1,0 +1,55 @@
+// The control point loading a telescope whose driver is the LabJack driver: the real
+// control point, the real driver program with its simulator, a loopback client.
+#include "ControlPointTestSupport.h"
+#include "LabJackFiles.h"
+
+#include "platform/Prompter.h"
+
+using namespace CpTest;
+
+TEST(LabJackControlPoint, LoadsConnectsAndReadsTheSimulatedAxes)
+{
+    LabJackFiles::write("DEVICE SIMULATOR\r\nSIM READ MS 2\r\nSIM AZ START 123.4\r\n"
+                        "SIM EL START 45\r\n");
+    Platform::ScriptedPrompter prompts;
+    ControlPointUnderTest cp;
+    auto client = cp.loggedOnClient();
+    writeDefinition("Dish", fakeDefinition(QStringLiteral("LabJackAxisDriver")));
+    int from = client->lines.size();
+    client->send("TELESCOPENAME:Dish");
+    ASSERT_GE(client->waitFor("TELESCOPENAME:Dish", 15000, from), 0);
+    const QStringList lines = client->since(from);
+    EXPECT_TRUE(lines.contains("MSG: Connected to LabJackAxisDriver"))
+        << lines.join("\n").toStdString();
+    EXPECT_TRUE(lines.contains("DRIVERID:LJ 01.02.000"));
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_TRUE(cp.core.TelescopeLoaded);
+    // The definition's settings reached the driver.
+    EXPECT_DOUBLE_EQ(cp.core.rot()->get("ELmin").value.toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(cp.core.rot()->get("AZerror").value.toDouble(), 0.5);
+
+    from = client->lines.size();
+    client->send("AZIMUTH?");
+    const int at = client->waitForPrefix("AZIMUTH:", 10000, from);
+    ASSERT_GE(at, 0);
+    EXPECT_NEAR(client->lines.at(at).mid(8).trimmed().toDouble(), 123.4, 0.01);
+    EXPECT_NEAR(cp.core.ActualAZ, 123.4, 0.01);
+}
+
+TEST(LabJackControlPoint, WithoutADeviceLayerTheLoadFailsWithTheReason)
+{
+    LabJackFiles::write(""); // no DEVICE line: the "none" layer
+    Platform::ScriptedPrompter prompts;
+    ControlPointUnderTest cp;
+    auto client = cp.loggedOnClient();
+    writeDefinition("Dish", fakeDefinition(QStringLiteral("LabJackAxisDriver")));
+    const int from = client->lines.size();
+    client->send("TELESCOPENAME:Dish");
+    ASSERT_GE(client->waitForPrefix("NSBW: ", 15000, from), 0);
+    EXPECT_FALSE(cp.core.TelescopeLoaded);
+    const QStringList boxes = prompts.messages();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains("\r\nNo LabJack device: ")) << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().contains("DEVICE SIMULATOR"));
+    EXPECT_TRUE(boxes.first().endsWith("Line: Success = ROT.ConnectToDevice(DeviceIni)\r\n"));
+}
