@@ -323,22 +323,6 @@ void Core::onLoggedOn()
     SendStatusToHL();
 }
 
-// ----- The clock ----------------------------------------------------------------------
-
-void Core::Timer1_Timer()
-{
-    if (Paused) {
-        const int second = Platform::clock().nowLocal().time().second();
-        m_panel.LBLS = second % 2 == 0 ? QStringLiteral("PAUSED") : QStringLiteral("paused");
-        changed();
-        return;
-    }
-    if (!m_rot)
-        TelescopeLoaded = false;
-    if (!TelescopeLoaded)
-        return;
-}
-
 // ----- Run state ----------------------------------------------------------------------
 
 Core::TaskPtr Core::currentTask() const
@@ -359,6 +343,9 @@ void Core::cmdStopTasks_Click()
 {
     const int oldIndex = CurrentTaskNum;
     CurrentTaskNum = -1;
+    // Waits of the run and a preparation under way end when they see these change.
+    ++m_runGeneration;
+    ++m_prepGeneration;
     StopMoving();
     Trendmill_Disconnect();
     if (m_rot && CANTRACK)
@@ -398,14 +385,6 @@ void Core::ClearTasks()
     m_panel.txtStopUT.clear();
     m_panel.LBLtaskNum = QStringLiteral("0");
     changed();
-}
-
-void Core::RunTasks()
-{
-}
-
-void Core::startImmediateTask()
-{
 }
 
 } // namespace ControlPoint

@@ -140,6 +140,10 @@ public:
     int ReadTickCount = 0;
     QString LastAZELLine;
     double LastAZELTime = 0;
+    // Run state of the current task.
+    bool TMConnectAllowed = false;
+    bool TrackingStarted = false;
+    short TrackRate = 0;
 
     // ----- Senders to the client ----------------------------------------------------
     void SendToHL(const QString &text);
@@ -183,12 +187,33 @@ public:
     void setAllowedErrorTexts(const QString &azErr, const QString &elErr);
 
     // ----- Moves ---------------------------------------------------------------------
+    // Every move goes through these. Each waits for the driver's Halted before it moves
+    // and after each axis command, never longer than the driver's azimuth time-out (120 s
+    // when none is set); a wait that runs out is logged, reported ("Move timed out"),
+    // stops the antenna and ends a running task list.
+    //
+    // The limit check: 0 the move may be made (RequestedAZ/RequestedEL possibly flipped
+    // over the zenith), 1 azimuth out of range, 2 elevation out of range, 3 the antenna
+    // was still moving when the wait ran out.
+    short CanMoveAZEL();
+    // True when `azimuth` (degrees) lies inside AZMIN .. AZMIN + AZRANGE, passing 360 where
+    // the range does; a range above 360 allows every azimuth.
+    bool AzimuthInRange(double azimuth) const;
     void ReadAZ();
     void ReadEL();
     void StopMoving();
-    void MoveAZ();
-    void MoveEL();
+    // The single-axis moves return false when they refused the move or when the wait
+    // after the command ran out; MoveAZEL then commands no further axis.
+    bool MoveAZ();
+    bool MoveEL();
     void MoveAZEL();
+    // The pause after an axis command: DELAY ms, then the wait for Halted. False when that
+    // wait ran out.
+    bool DoMoveDelay();
+    // Lets the driver leave its park position.
+    Platform::DriverResult UnPark();
+    // Bounds the waits for Halted when the driver gives no azimuth time-out.
+    static constexpr double kDefaultHaltedWaitSecs = 120.0;
 
     // ----- Task list ----------------------------------------------------------------
     void AddTask(const QString &record);
@@ -202,7 +227,33 @@ public:
     void LoadTasks(const QString &name, bool fromClient = true);
     void SaveTasks();
     void mnuLoadTasks_Click();
+
+    // ----- Running the task list ----------------------------------------------------
+    // Starts the list (task 1, or the immediate slot when the list is empty).
     void RunTasks();
+    // The Run Tasks button: with a client connected the operator confirms first.
+    void cmdRunTasks_Click();
+    void mnuPause_Click();
+    // Prepares the current task: times, target, first move of drift scans, limit check.
+    void InitTask();
+    // One tick of the one-second clock (Timer1); the clock's only work.
+    void Timer1_Timer();
+    // One tracking step for task `index` (the current TRACK task).
+    void DoTracking(int index);
+    // Recomputes the current track target and re-points when the error reaches the
+    // allowed error; false when the target failed the limit check.
+    bool UpdateTrack();
+    // The clock runs (tests look).
+    bool clockRunning() const;
+
+    // ----- Manual moves -------------------------------------------------------------
+    // The window hands over what the requested-position boxes hold before a manual move.
+    void setRequestedBoxes(const QString &az, const QString &el, const QString &ra,
+                           const QString &dec);
+    void mnuMoveAZ_Click();
+    void mnuMoveEL_Click();
+    void mnuManualAZEL_Click();
+    void mnuManualRADEC_Click();
 
     // ----- Task panel ---------------------------------------------------------------
     static const QStringList &typeItems();
@@ -331,7 +382,6 @@ private:
     void passAZ(const QString &text);
     void passEL(const QString &text);
     void releaseDriver();
-    void Timer1_Timer();
     void DoTaskOptions();
     void startImmediateTask();
     void connectTrendmillEvents();
@@ -339,6 +389,25 @@ private:
     void admin1_NewStatusMsg(const QString &StatusMsg);
     void trendmillSetUpFailed();
     void sendTrendmillMsg(const QString &text);
+
+    // How a wait for the driver's Halted ended.
+    enum class HaltedWait { Halted, TimedOut, Stopped, Failed };
+    // Waits until the driver reports Halted, bounded by its azimuth time-out. With
+    // `endsWithRun` it also ends when the run in progress at the call is stopped; with
+    // `readPositions` it reads the position between its looks. A wait that runs out goes
+    // through moveTimedOut().
+    HaltedWait waitForHalted(bool endsWithRun, bool readPositions = false);
+    void moveTimedOut();
+    // The run in progress (or none) changed since `generation` was taken.
+    bool runChangedSince(quint64 generation) const { return generation != m_runGeneration; }
+    // Moves with MoveToRadec to RequestedAZ/RequestedEL converted for now; false (with the
+    // reason shown) when refused or failed.
+    bool moveToRadecNow(bool showTargets);
+    bool moveToRadec(double ra, double dec);
+    void refuseAxisMove(const QString &text);
+    void abandonTracking(int index, short code, bool trackingWasStarted);
+    void skipTask(int index, const QString &text);
+    void advanceAfterSkip(int index);
 
     Panel m_panel;
     QString m_caption;
@@ -361,6 +430,16 @@ private:
     QString m_tmDayFile;
     TrendmillTimeLimits m_tmLimits;
     std::unique_ptr<Platform::LateBound> m_windPoller;
+    // Counts the starts and stops of runs: a wait inside a run ends when it changes.
+    quint64 m_runGeneration = 0;
+    // Counts preparations and stops: a preparation that finds it changed after one of
+    // its waits was overtaken and ends.
+    quint64 m_prepGeneration = 0;
+    // Counts the stops of the antenna: a two-axis move commands no further axis after one.
+    quint64 m_stopCount = 0;
+    // A preparation is under way (the clock then leaves the task list alone).
+    int m_preparing = 0;
+    bool m_inTick = false;
     bool m_exiting = false;
     bool m_shutDown = false;
 };

@@ -580,6 +580,7 @@ void Core::ReadEL()
 
 void Core::StopMoving()
 {
+    ++m_stopCount;
     if (!m_rot)
         return;
     const DriverResult r = rotCall(QStringLiteral("StopMoving"));
@@ -593,18 +594,6 @@ void Core::StopMoving()
         AntennaMoving = !Platform::isTrueValue(halted.value);
     m_azPasser.clearBusy();
     m_elPasser.clearBusy();
-}
-
-void Core::MoveAZ()
-{
-}
-
-void Core::MoveEL()
-{
-}
-
-void Core::MoveAZEL()
-{
 }
 
 } // namespace ControlPoint

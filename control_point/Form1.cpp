@@ -118,7 +118,24 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     mnuKeepLog = mnuOptions->addAction(QStringLiteral("&Keep Log"));
     mnuKeepLog->setCheckable(true);
     connect(mnuKeepLog, &QAction::triggered, this, [this] { m_core.mnuKeepLog_Click(); });
+    mnuPause =
+        menuBar()->addAction(QStringLiteral("&Pause"), this, [this] { m_core.mnuPause_Click(); });
     mnuManualMove = menuBar()->addMenu(QStringLiteral("Manual Move"));
+    // A manual move takes what the requested-position boxes hold as typed.
+    const auto manual = [this](void (Core::*move)()) {
+        return [this, move] {
+            m_core.setRequestedBoxes(txtAZin->text(), txtELin->text(), txtRAin->text(),
+                                     txtDECLin->text());
+            (m_core.*move)();
+        };
+    };
+    mnuMoveAZ =
+        mnuManualMove->addAction(QStringLiteral("A&Z ONLY"), this, manual(&Core::mnuMoveAZ_Click));
+    mnuMoveEL =
+        mnuManualMove->addAction(QStringLiteral("&EL ONLY"), this, manual(&Core::mnuMoveEL_Click));
+    mnuManualAZEL =
+        mnuManualMove->addAction(QStringLiteral("&AZEL"), this, manual(&Core::mnuManualAZEL_Click));
+    mnuManualMove->addAction(QStringLiteral("&RADEC"), this, manual(&Core::mnuManualRADEC_Click));
     QMenu *mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->addAction(QStringLiteral("&Help"), this, [this] { m_core.mnuHelpPages_Click(); });
     mnuHelp->addAction(QStringLiteral("&About"), this, [this] {
@@ -156,8 +173,8 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     grid->addWidget(txtRA = box(), 4, 1);
     grid->addWidget(txtDECL = box(), 4, 2);
     grid->addWidget(new QLabel(QStringLiteral("Target RA / Dec")), 5, 0);
-    grid->addWidget(txtRAin = box(), 5, 1);
-    grid->addWidget(txtDECLin = box(), 5, 2);
+    grid->addWidget(txtRAin = box(false), 5, 1);
+    grid->addWidget(txtDECLin = box(false), 5, 2);
     grid->addWidget(new QLabel(QStringLiteral("Limits AZ high/low")), 6, 0);
     grid->addWidget(txtLimitAZHigh = box(), 6, 1);
     grid->addWidget(txtLimitAZlow = box(), 6, 2);
@@ -182,6 +199,7 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     cmdRunTasks = new QPushButton(QStringLiteral("Run Tasks"));
     cmdStopTasks = new QPushButton(QStringLiteral("Stop Tasks"));
     connect(cmdStopTasks, &QPushButton::clicked, this, [this] { m_core.cmdStopTasks_Click(); });
+    connect(cmdRunTasks, &QPushButton::clicked, this, [this] { m_core.cmdRunTasks_Click(); });
     run->addWidget(Shape1);
     run->addWidget(LBLRunning);
     run->addWidget(new QLabel(QStringLiteral("Task")));
@@ -385,6 +403,10 @@ void Form1::refresh()
     cmdStopTasks->setVisible(p.cmdStopTasksVisible);
     mnuUnloadTelescope->setVisible(p.mnuUnloadTelescopeVisible);
     mnuManualMove->setEnabled(p.mnuManualMoveEnabled);
+    mnuMoveAZ->setEnabled(p.mnuMoveAZEnabled);
+    mnuMoveEL->setEnabled(p.mnuMoveELEnabled);
+    mnuManualAZEL->setEnabled(p.mnuManualAZELEnabled);
+    mnuPause->setText(p.mnuPauseCaption);
     mnuLoadTelescopeOnStartUp->setChecked(m_core.LoadTelescopeOnStartUp);
     mnuStartMinimized->setChecked(m_core.StartMinimized);
     mnuRemoteShutDown->setChecked(m_core.RemoteShutDownAllowed);

@@ -91,6 +91,10 @@ private:
     QAction *mnuRemoteShutDown = nullptr;
     QAction *mnuKeepLog = nullptr;
 
+    QAction *mnuPause = nullptr;
+    QAction *mnuMoveAZ = nullptr;
+    QAction *mnuMoveEL = nullptr;
+    QAction *mnuManualAZEL = nullptr;
     QMenu *mnuManualMove = nullptr;
     QString m_shownTM;
     bool m_closing = false;

@@ -68,6 +68,7 @@ struct Panel
     bool mnuUnloadTelescopeVisible = false;
     bool mnuMoveAZEnabled = true, mnuMoveELEnabled = true, mnuManualAZELEnabled = true;
     bool mnuPauseChecked = false;
+    QString mnuPauseCaption = QStringLiteral("&Pause");
 
     // The strip-chart communication log as the box shows it, and its "Save" box.
     QString txtTM;

@@ -35,6 +35,13 @@ FakeRotator::FakeRotator(DriverCommon::DriverPort &port,
     m_fake = engine.get();
     setEngine(std::move(engine));
     members().addGet(QStringLiteral("FakeLog"), [this] { return QVariant(m_fake->log()); });
+    members().addMethod(QStringLiteral("MoveToRadec"), 2, [this](const QVariantList &a) {
+        m_fake->note(QStringLiteral("MoveToRadec ") +
+                     PlainNumberText(DriverCommon::toDouble(a.value(0))).trimmed() +
+                     QLatin1Char(' ') +
+                     PlainNumberText(DriverCommon::toDouble(a.value(1))).trimmed());
+        return QVariant();
+    });
 }
 
 FakeRotator::Script &FakeRotator::script(const QString &member)

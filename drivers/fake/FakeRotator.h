@@ -25,8 +25,9 @@
 //   stubborn                     the program hangs on its way out: ShutDown (also the one
 //                                that a closed input runs) never answers and SIGTERM is
 //                                ignored from then on, so only SIGKILL ends it
-// Member of its own: FakeLog (get): the device operations so far, joined by "|"
-// ("GotoEL 45|GotoAZ 180").
+// Members of its own: FakeLog (get): the device operations so far, joined by "|"
+// ("GotoEL 45|GotoAZ 180"); MoveToRadec (ra, dec), which only notes "MoveToRadec <ra>
+// <dec>" in that log, as a driver that slews by coordinates would be asked.
 #include "drivers/common/RotatorEngine.h"
 #include "drivers/common/clsRotator.h"
 
@@ -97,6 +98,7 @@ public:
     // < 0: moves never end by themselves.
     void setMoveTimeMs(int ms) { m_moveTimeMs = ms; }
     QString log() const { return m_log.join(u'|'); }
+    void note(const QString &operation) { m_log.append(operation); }
 
 private:
     void startMove(int axis, const QVariant &target);

@@ -235,4 +235,43 @@ public:
     Platform::FakeClock clock;
 };
 
+// A control point with the definition "Dish" of `driver` loaded; with `withClient` a
+// logged-on client loads it (the client's site stays), else the operator's load does (the
+// definition's site 52.5 N, 355.25 W).
+struct LoadedTelescope
+{
+    explicit LoadedTelescope(const QString &extra = {},
+                             const QString &driver = QStringLiteral("Fake_Axis_Driver"),
+                             bool withClient = true)
+    {
+        const QString path = writeDefinition(QStringLiteral("Dish"), fakeDefinition(driver, extra));
+        if (withClient) {
+            client = cp.loggedOnClient();
+            const int from = client->lines.size();
+            client->send(QStringLiteral("TELESCOPENAME:Dish"));
+            EXPECT_GE(client->waitFor(QStringLiteral("TELESCOPENAME:Dish"), 15000, from), 0);
+            EXPECT_GE(client->waitForPrefix(QStringLiteral("NSBW: "), 5000, from), 0);
+        } else {
+            EXPECT_TRUE(cp.core.LoadTelescopeDefinition(path));
+        }
+    }
+    // The fake driver's device operations so far.
+    QString fakeLog() const
+    {
+        return cp.core.rot() ? cp.core.rot()->get(QStringLiteral("FakeLog")).value.toString()
+                             : QString();
+    }
+    // The operations after the first `count` characters of the log (its "|" dropped).
+    QString fakeLogSince(qsizetype count) const
+    {
+        QString rest = fakeLog().mid(count);
+        if (rest.startsWith(QLatin1Char('|')))
+            rest.remove(0, 1);
+        return rest;
+    }
+
+    ControlPointUnderTest cp;
+    std::unique_ptr<Client> client;
+};
+
 } // namespace CpTest

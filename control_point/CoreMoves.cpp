@@ -1,0 +1,453 @@
+// Moving the antenna: the limit check with the flip over the zenith, the two-axis move in
+// the order of the telescope definition, the single-axis moves with their delays, the
+// bounded waits for the driver's Halted, unpark, and the operator's manual moves.
+#include "control_point/Core.h"
+
+#include "astrotext/NumberPicture.h"
+#include "platform/LateBound.h"
+#include "platform/Prompter.h"
+#include "platform/Wait.h"
+#include "text/NumberText.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <climits>
+
+namespace ControlPoint {
+
+using Platform::DriverResult;
+
+namespace {
+
+constexpr int kHaltedPollMs = 100;
+
+QString twoDecimals(double x)
+{
+    return NumberPicture::format(x, QStringLiteral("##0.00"));
+}
+
+// A delay in milliseconds as a wait can take it.
+int delayMs(double ms)
+{
+    if (!(ms > 0))
+        return 0;
+    return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+} // namespace
+
+// ----- Waiting for Halted -------------------------------------------------------------
+
+Core::HaltedWait Core::waitForHalted(bool endsWithRun, bool readPositions)
+{
+    if (!m_rot)
+        return HaltedWait::Failed;
+    double bound = 0;
+    const DriverResult timeOut = rotGet(QStringLiteral("AZTimeOutSeconds"));
+    if (timeOut.ok)
+        bound = timeOut.value.toDouble();
+    if (!(bound > 0))
+        bound = kDefaultHaltedWaitSecs;
+    const quint64 run = m_runGeneration;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (endsWithRun && (runChangedSince(run) || !RunningTasks))
+            return HaltedWait::Stopped;
+        const DriverResult halted = rotGet(QStringLiteral("Halted"));
+        if (!halted.ok)
+            return HaltedWait::Failed;
+        const bool atRest = Platform::isTrueValue(halted.value);
+        AntennaMoving = !atRest;
+        if (atRest)
+            return HaltedWait::Halted;
+        if (clock.elapsed() >= static_cast<qint64>(bound * 1000.0)) {
+            moveTimedOut();
+            return HaltedWait::TimedOut;
+        }
+        if (readPositions) {
+            ReadAZ();
+            ReadEL();
+        }
+        Platform::waitFor(kHaltedPollMs);
+        if (!m_rot)
+            return HaltedWait::Failed;
+    }
+}
+
+void Core::moveTimedOut()
+{
+    const QString text = QStringLiteral("Move timed out");
+    Add2Log(text);
+    setStatus(text);
+    StopMoving();
+    if (RunningTasks || RunningImmediate)
+        cmdStopTasks_Click();
+}
+
+// ----- Limits -------------------------------------------------------------------------
+
+bool Core::AzimuthInRange(double azimuth) const
+{
+    if (AZRANGE > 360)
+        return true;
+    if (azimuth > AZMIN + AZRANGE)
+        return false;
+    if (AZMIN <= 0 || AZMIN + AZRANGE <= 360)
+        return azimuth >= AZMIN;
+    // The range passes 360: the gap lies from the top end (taken below 360) up to AZMIN.
+    const double top = AZMIN + AZRANGE - 360;
+    return !(azimuth >= top && azimuth <= AZMIN);
+}
+
+short Core::CanMoveAZEL()
+{
+    // A halted antenna goes on at once; one that keeps moving past the time-out is refused.
+    if (m_rot && waitForHalted(false) == HaltedWait::TimedOut)
+        return 3;
+    const double top = ELMIN + ELRANGE;
+    if (RequestedEL < ELMIN)
+        return 2;
+    if (RequestedEL > top) {
+        if (!ALLOWAZFLIP)
+            return 2;
+        const double flippedEL = 180.0 - RequestedEL;
+        if (flippedEL > top)
+            return 2;
+        double flippedAZ = RequestedAZ + 180.0;
+        if (flippedAZ >= 360.0)
+            flippedAZ -= 360.0;
+        if (flippedAZ < AZMIN || flippedAZ > AZMIN + AZRANGE)
+            return 2;
+        RequestedAZ = flippedAZ;
+        RequestedEL = flippedEL;
+    }
+    return AzimuthInRange(RequestedAZ) ? 0 : 1;
+}
+
+// ----- Moves --------------------------------------------------------------------------
+
+void Core::MoveAZEL()
+{
+    const bool clockWasOn = m_timer1->isActive();
+    m_timer1->stop();
+    const auto restoreClock = qScopeGuard([this, clockWasOn] {
+        if (clockWasOn)
+            m_timer1->start();
+        else
+            m_timer1->stop();
+    });
+    if (!m_rot)
+        return;
+    const short r = CanMoveAZEL();
+    m_elPasser.clearBusy();
+    m_azPasser.clearBusy();
+    if (r > 0) {
+        QString why;
+        switch (r) {
+        case 1:
+            why = QStringLiteral(" Azimuth out of range ") + m_panel.txtAZin;
+            break;
+        case 2:
+            why = QStringLiteral(" Elevation out of range ") + m_panel.txtELin;
+            break;
+        default:
+            why = QStringLiteral(" Already Moving.");
+            break;
+        }
+        m_panel.LBLS = QStringLiteral("Task ") + PlainNumberText(CurrentTaskNum) +
+                       QStringLiteral("  move err: ") + why;
+        changed();
+        SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+        // Outside a run no task is current; the immediate slot stands for the move.
+        const int index = std::max(CurrentTaskNum, 0);
+        const int upper = static_cast<int>(Tasks.size()) - 1;
+        const TaskPtr task = index <= upper ? Tasks[static_cast<size_t>(index)] : nullptr;
+        if (task && task->NoWait && (RunningTasks || RunningImmediate)) {
+            if (index == 0)
+                cmdStopTasks_Click();
+            else if (CurrentTaskNum < upper)
+                ++CurrentTaskNum;
+        }
+        return;
+    }
+    if (m_link->isConnected()) {
+        SendToHL(QStringLiteral("TAZ:") + twoDecimals(RequestedAZ));
+        yieldOnce();
+        SendToHL(QStringLiteral("TEL:") + twoDecimals(RequestedEL));
+    }
+    if (MOVEUSINGRADEC) {
+        moveToRadecNow(true);
+        return;
+    }
+    // A stop while one axis moves (a stop command, the end of the run) holds the other.
+    const quint64 stops = m_stopCount;
+    const auto goOn = [this, stops] { return stops == m_stopCount; };
+    switch (MOTORSEQUENCE) {
+    case 0:
+    case 1:
+        if (MoveAZ() && goOn() && DoMoveDelay() && goOn())
+            MoveEL();
+        break;
+    case 2:
+        if (MoveEL() && goOn())
+            MoveAZ();
+        break;
+    default:
+        break; // a sequence the control point does not know commands no axis
+    }
+}
+
+void Core::refuseAxisMove(const QString &text)
+{
+    m_panel.LBLS = text;
+    changed();
+    Add2Log(text);
+}
+
+bool Core::moveToRadec(double ra, double dec)
+{
+    const DriverResult r = rotCall(QStringLiteral("MoveToRadec"), {ra, dec});
+    if (r.ok)
+        return true;
+    m_panel.LBLS = QStringLiteral("Move Error: ") + r.errorText;
+    changed();
+    Add2Log(m_panel.LBLS);
+    SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+    return false;
+}
+
+bool Core::moveToRadecNow(bool showTargets)
+{
+    // The whole position moves: both axes are held to their limits.
+    if (!AzimuthInRange(RequestedAZ)) {
+        refuseAxisMove(QStringLiteral("Requested AZ out of range: ") + m_panel.txtAZin);
+        SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+        return false;
+    }
+    if (RequestedEL > ELMIN + ELRANGE || RequestedEL < ELMIN) {
+        refuseAxisMove(QStringLiteral("Requested EL out of range: ") + m_panel.txtELin);
+        return false;
+    }
+    helperLet(QStringLiteral("PlanetNum"), -1);
+    helperLet(QStringLiteral("Alt"), RequestedEL);
+    helperLet(QStringLiteral("Az"), RequestedAZ);
+    helperCall(QStringLiteral("ALTAZ2RADECnow"));
+    TargetRA = helperGet(QStringLiteral("RA")).toDouble();
+    TargetDec = helperGet(QStringLiteral("Dec")).toDouble();
+    if (showTargets) {
+        m_panel.txtRAin = NumberPicture::format(TargetRA, QStringLiteral("0.00"));
+        m_panel.txtDECLin = NumberPicture::format(TargetDec, QStringLiteral("0.00"));
+        changed();
+    }
+    return moveToRadec(TargetRA, TargetDec);
+}
+
+bool Core::MoveAZ()
+{
+    m_azPasser.clearBusy();
+    if (!m_rot)
+        return false;
+    if (MOVEUSINGRADEC) {
+        if (!moveToRadecNow(false))
+            return false;
+    } else {
+        if (!AzimuthInRange(RequestedAZ)) {
+            refuseAxisMove(QStringLiteral("Requested AZ out of range: ") + m_panel.txtAZin);
+            SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+            return false;
+        }
+        rotLet(QStringLiteral("AZ"), RequestedAZ);
+    }
+    // A driver that needs time after an azimuth command says so on its status channel.
+    if (m_panel.txtStatus.contains(QLatin1String("DELAY: "))) {
+        const double d = LeadingNumber(m_panel.txtStatus.mid(7));
+        setStatus(QStringLiteral("Driver issued delay ") + PlainNumberText(d) +
+                  QStringLiteral(" ms"));
+        Platform::waitFor(delayMs(d));
+        setStatus(QString());
+    }
+    return DoMoveDelay();
+}
+
+bool Core::MoveEL()
+{
+    m_elPasser.clearBusy();
+    if (!m_rot)
+        return false;
+    if (RequestedEL > ELMIN + ELRANGE || RequestedEL < ELMIN) {
+        refuseAxisMove(QStringLiteral("Requested EL out of range: ") + m_panel.txtELin);
+        return false;
+    }
+    if (MOVEUSINGRADEC) {
+        if (!moveToRadecNow(false))
+            return false;
+    } else {
+        rotLet(QStringLiteral("EL"), RequestedEL);
+    }
+    if (m_panel.txtStatus.contains(QLatin1String("DELAY: "))) {
+        const double d = LeadingNumber(m_panel.txtStatus.mid(7));
+        setStatus(QStringLiteral("Driver issued delay ") + PlainNumberText(d) +
+                  QStringLiteral(" ms"));
+        Platform::waitFor(delayMs(d));
+        setStatus(QString());
+    }
+    return DoMoveDelay();
+}
+
+bool Core::DoMoveDelay()
+{
+    setStatus(QStringLiteral("Driver command delay ") + PlainNumberText(DELAY) +
+              QStringLiteral(" ms"));
+    Platform::waitFor(delayMs(DELAY));
+    setStatus(QString());
+    if (!m_rot)
+        return false;
+    return waitForHalted(false) != HaltedWait::TimedOut;
+}
+
+DriverResult Core::UnPark()
+{
+    if (!m_rot) {
+        DriverResult none;
+        none.ok = true;
+        return none;
+    }
+    return rotCall(QStringLiteral("UnPark"));
+}
+
+// ----- Manual moves -------------------------------------------------------------------
+
+void Core::setRequestedBoxes(const QString &az, const QString &el, const QString &ra,
+                             const QString &dec)
+{
+    m_panel.txtAZin = az;
+    m_panel.txtELin = el;
+    m_panel.txtRAin = ra;
+    m_panel.txtDECLin = dec;
+}
+
+namespace {
+
+// What a manual move borrows from the helper object and gives back.
+struct HelperPosition
+{
+    QVariant az, alt, ra, dec;
+};
+
+} // namespace
+
+void Core::mnuMoveAZ_Click()
+{
+    rotCall(QStringLiteral("StopMoving"));
+    m_timer1->stop();
+    const HelperPosition kept{helperGet(QStringLiteral("Az")), helperGet(QStringLiteral("Alt")),
+                              helperGet(QStringLiteral("RA")), helperGet(QStringLiteral("Dec"))};
+    helperLet(QStringLiteral("Alt"), LeadingNumber(m_panel.txtEL));
+    helperLet(QStringLiteral("Az"), LeadingNumber(m_panel.txtAZin));
+    helperCall(QStringLiteral("ALTAZ2RADECnow"));
+    ActualDec = helperGet(QStringLiteral("Dec")).toDouble();
+    ActualRA = helperGet(QStringLiteral("RA")).toDouble();
+    m_panel.txtDECLin = NumberPicture::format(ActualDec, QStringLiteral("0.00"));
+    m_panel.txtRAin = NumberPicture::format(ActualRA, QStringLiteral("0.00"));
+    helperLet(QStringLiteral("Az"), kept.az);
+    helperLet(QStringLiteral("Alt"), kept.alt);
+    helperLet(QStringLiteral("Dec"), kept.dec);
+    helperLet(QStringLiteral("RA"), kept.ra);
+    changed();
+    RequestedAZ = LeadingNumber(m_panel.txtAZin);
+    rotLet(QStringLiteral("Halted"), false);
+    MoveAZ();
+    m_timer1->start();
+}
+
+void Core::mnuMoveEL_Click()
+{
+    m_timer1->stop();
+    const HelperPosition kept{helperGet(QStringLiteral("Az")), helperGet(QStringLiteral("Alt")),
+                              helperGet(QStringLiteral("RA")), helperGet(QStringLiteral("Dec"))};
+    helperLet(QStringLiteral("Alt"), LeadingNumber(m_panel.txtELin));
+    helperLet(QStringLiteral("Az"), LeadingNumber(m_panel.txtAZ));
+    helperCall(QStringLiteral("ALTAZ2RADECnow"));
+    ActualDec = helperGet(QStringLiteral("Dec")).toDouble();
+    ActualRA = helperGet(QStringLiteral("RA")).toDouble();
+    m_panel.txtDECLin = NumberPicture::format(ActualDec, QStringLiteral("0.00"));
+    m_panel.txtRAin = NumberPicture::format(ActualRA, QStringLiteral("0.00"));
+    helperLet(QStringLiteral("Az"), kept.az);
+    helperLet(QStringLiteral("Alt"), kept.alt);
+    helperLet(QStringLiteral("Dec"), kept.dec);
+    helperLet(QStringLiteral("RA"), kept.ra);
+    changed();
+    RequestedEL = LeadingNumber(m_panel.txtELin);
+    rotLet(QStringLiteral("Halted"), false);
+    MoveEL();
+    m_timer1->start();
+}
+
+void Core::mnuManualAZEL_Click()
+{
+    m_timer1->stop();
+    rotCall(QStringLiteral("StopMoving"));
+    const HelperPosition kept{helperGet(QStringLiteral("Az")), helperGet(QStringLiteral("Alt")),
+                              helperGet(QStringLiteral("RA")), helperGet(QStringLiteral("Dec"))};
+    helperLet(QStringLiteral("Alt"), LeadingNumber(m_panel.txtELin));
+    helperLet(QStringLiteral("Az"), LeadingNumber(m_panel.txtAZin));
+    helperCall(QStringLiteral("ALTAZ2RADECnow"));
+    ActualDec = helperGet(QStringLiteral("Dec")).toDouble();
+    ActualRA = helperGet(QStringLiteral("RA")).toDouble();
+    m_panel.txtDECLin = NumberPicture::format(ActualDec, QStringLiteral("0.00"));
+    m_panel.txtRAin = NumberPicture::format(ActualRA, QStringLiteral("0.00"));
+    helperLet(QStringLiteral("Az"), kept.az);
+    helperLet(QStringLiteral("Alt"), kept.alt);
+    helperLet(QStringLiteral("Dec"), kept.dec);
+    helperLet(QStringLiteral("RA"), kept.ra);
+    changed();
+    RequestedEL = LeadingNumber(m_panel.txtELin);
+    RequestedAZ = LeadingNumber(m_panel.txtAZin);
+    MoveAZEL();
+    m_timer1->start();
+}
+
+void Core::mnuManualRADEC_Click()
+{
+    if (m_panel.txtRAin.trimmed().isEmpty() || m_panel.txtDECLin.trimmed().isEmpty()) {
+        Platform::prompter().message(
+            QStringLiteral("Please supply RA and DECL in the Requested position boxes."));
+        return;
+    }
+    helperLet(QStringLiteral("RA"), LeadingNumber(m_panel.txtRAin));
+    helperLet(QStringLiteral("Dec"), LeadingNumber(m_panel.txtDECLin));
+    helperCall(QStringLiteral("RADEC2ALTAZnow"));
+    TargetRA = LeadingNumber(m_panel.txtRAin);
+    TargetDec = LeadingNumber(m_panel.txtDECLin);
+    RequestedEL = helperGet(QStringLiteral("Alt")).toDouble();
+    RequestedAZ = helperGet(QStringLiteral("Az")).toDouble();
+    const QString twoPlaces = QStringLiteral("0.00");
+    m_panel.txtELin = NumberPicture::format(RequestedEL, twoPlaces);
+    m_panel.txtAZin = NumberPicture::format(RequestedAZ, twoPlaces);
+    m_panel.txtRAin = NumberPicture::format(TargetRA, twoPlaces);
+    m_panel.txtDECLin = NumberPicture::format(TargetDec, twoPlaces);
+    m_timer1->stop();
+    changed();
+    rotLet(QStringLiteral("Halted"), false);
+    if (MOVEUSINGRADEC) {
+        // The position the coordinates stand for now is held to the limits first.
+        if (!AzimuthInRange(RequestedAZ)) {
+            refuseAxisMove(QStringLiteral("Requested AZ out of range: ") + m_panel.txtAZin);
+            SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+        } else if (RequestedEL > ELMIN + ELRANGE || RequestedEL < ELMIN) {
+            refuseAxisMove(QStringLiteral("Requested EL out of range: ") + m_panel.txtELin);
+        } else {
+            moveToRadec(TargetRA, TargetDec);
+        }
+    } else {
+        const quint64 stops = m_stopCount;
+        if (MoveAZ() && stops == m_stopCount)
+            MoveEL();
+    }
+    m_timer1->start();
+}
+
+} // namespace ControlPoint

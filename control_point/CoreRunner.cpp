@@ -1,0 +1,692 @@
+// Running the task list: preparing a task (its start and stop times and target), the
+// one-second clock that executes and ends tasks, starting, stopping and pausing a run,
+// and tracking.
+#include "control_point/Core.h"
+#include "control_point/CpText.h"
+
+#include "admin_control/TrendmillAdmin1.h"
+#include "astro/DateTimeValue.h"
+#include "astrotext/NumberPicture.h"
+#include "platform/Clock.h"
+#include "platform/LateBound.h"
+#include "platform/Prompter.h"
+#include "platform/Wait.h"
+#include "text/NumberText.h"
+
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <cmath>
+
+namespace ControlPoint {
+
+using Platform::DriverResult;
+
+namespace {
+
+constexpr int kParkSettleMs = 5000;
+constexpr short kMoonCode = 11;
+
+QString hms(double date)
+{
+    const DateTimeValue::Parts p = DateTimeValue::toParts(date);
+    return QStringLiteral("%1:%2:%3")
+        .arg(p.hour, 2, 10, QLatin1Char('0'))
+        .arg(p.minute, 2, 10, QLatin1Char('0'))
+        .arg(p.second, 2, 10, QLatin1Char('0'));
+}
+
+// A date-time as the client reads it back: the same text on every machine.
+QString generalDateText(double date)
+{
+    return DateTimeValue::toQDateTime(date).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString twoDecimals(double x)
+{
+    return NumberPicture::format(x, QStringLiteral("##0.00"));
+}
+
+// A task's start or stop value as a fraction of a day; unreadable text counts as 0.
+double timeOfDay(const Telescope::TaskValue &value)
+{
+    return FileRoutines::ParseTimeOfDay(value.toText()).value_or(0.0);
+}
+
+} // namespace
+
+bool Core::clockRunning() const
+{
+    return m_timer1->isActive();
+}
+
+// ----- Preparing a task ---------------------------------------------------------------
+
+void Core::skipTask(int index, const QString &text)
+{
+    m_panel.LBLS = text;
+    changed();
+    Add2Log(text);
+    SendToHL(QStringLiteral("MSG: ") + text);
+    advanceAfterSkip(index);
+}
+
+void Core::advanceAfterSkip(int index)
+{
+    const int upper = static_cast<int>(Tasks.size()) - 1;
+    if (index > 0 && index < upper)
+        CurrentTaskNum = index + 1;
+    else
+        cmdStopTasks_Click();
+}
+
+void Core::InitTask()
+{
+    const int i = CurrentTaskNum;
+    if (!m_rot || i < 0 || i >= static_cast<int>(Tasks.size()) || !Tasks[static_cast<size_t>(i)])
+        return;
+    const TaskPtr task = Tasks[static_cast<size_t>(i)];
+    Telescope::clsRotatorTask &t = *task;
+    // A later preparation or a stop that happens inside one of the waits below takes
+    // over; this one then ends where it stands.
+    const quint64 generation = ++m_prepGeneration;
+    ++m_preparing;
+    const auto done = qScopeGuard([this] { --m_preparing; });
+    const auto overtaken = [this, generation] { return generation != m_prepGeneration; };
+
+    if (AntennaMoving)
+        StopMoving();
+    yieldOnce();
+    if (overtaken())
+        return;
+
+    t.TaskComplete = false;
+    m_panel.LBLtaskNum = QString::number(i);
+    AZERR = LeadingNumber(m_panel.txtAZErr);
+    ELERR = LeadingNumber(m_panel.txtELerr);
+    TrackingStarted = false;
+
+    helperLet(QStringLiteral("PlanetNum"), t.Pnum);
+    helperLet(QStringLiteral("RA"), t.ra);
+    helperLet(QStringLiteral("Dec"), t.dec);
+    helperLet(QStringLiteral("Alt"), t.EL);
+    helperLet(QStringLiteral("Az"), t.AZ);
+
+    rotLet(QStringLiteral("AZerror"), AZERR);
+    rotLet(QStringLiteral("ELerror"), ELERR);
+
+    TMConnectAllowed = true;
+    t.Started = false;
+    t.TaskComplete = false;
+
+    const double utNowValue = utNow();
+    const double localNow = utNowValue - UTBias;
+    const double transit =
+        helperCall(QStringLiteral("NextTransit"), {Platform::dateVariant(utNowValue), t.Pnum})
+            .toDouble();
+    const double nextLower = helperGet(QStringLiteral("NextLowerTransit")).toDouble();
+    FillTaskBoxes(i);
+
+    // The next lower transit (the object below the pole), for NTRANSIT- and NTRANSIT+:
+    // the helper gives it for a fixed position or a planet; for others it is unknown.
+    const auto lowerTransit = [&]() -> std::optional<double> {
+        if (t.Pnum < -1 || t.Pnum > 7)
+            return std::nullopt;
+        const QVariant v = helperCall(QStringLiteral("NextTransit"),
+                                      {Platform::dateVariant(utNowValue), t.Pnum, true});
+        if (!v.isValid())
+            return std::nullopt;
+        return v.toDouble();
+    };
+    const QString cannotLower = QStringLiteral("Skipping Task ") + PlainNumberText(i) +
+                                QStringLiteral(" Next lower transit cannot be computed.");
+    const bool lowerCulmination = t.TaskType == QLatin1String("DRIFT LOWER CUL");
+
+    const double startOffset = timeOfDay(t.StartVal());
+    if (t.StartType == QLatin1String("UT")) {
+        t.StartTime = std::floor(utNowValue) + startOffset;
+    } else if (t.StartType == QLatin1String("LOCAL")) {
+        t.StartTime = std::floor(localNow) + startOffset + UTBias;
+    } else if (t.StartType == QLatin1String("TRANSIT-")) {
+        t.StartTime = (lowerCulmination ? nextLower : transit) - startOffset;
+    } else if (t.StartType == QLatin1String("NTRANSIT-")) {
+        const std::optional<double> lower = lowerTransit();
+        if (!lower) {
+            skipTask(i, cannotLower);
+            return;
+        }
+        t.StartTime = *lower - startOffset;
+    } else if (t.StartType == QLatin1String("IMMEDIATE")) {
+        t.StartTime = utNowValue;
+    } else if (t.StartType == QLatin1String("DELAY")) {
+        t.StartTime = utNowValue + startOffset;
+    }
+    m_panel.txtStartUT = hms(t.StartTime);
+
+    const double stopOffset = timeOfDay(t.StopVal);
+    if (t.StopType == QLatin1String("DURATION")) {
+        t.StopTime = t.StartTime + stopOffset;
+    } else if (t.StopType == QLatin1String("IMMEDIATE")) {
+        t.StopTime = t.StartTime + 1.0;
+    } else if (t.StopType == QLatin1String("UT")) {
+        t.StopTime = std::floor(utNowValue) + stopOffset;
+    } else if (t.StopType == QLatin1String("LOCAL")) {
+        t.StopTime = std::floor(localNow) + stopOffset + UTBias;
+    } else if (t.StopType == QLatin1String("TRANSIT+")) {
+        t.StopTime = (lowerCulmination ? nextLower : transit) + stopOffset;
+    } else if (t.StopType == QLatin1String("NTRANSIT+")) {
+        const std::optional<double> lower = lowerTransit();
+        if (!lower) {
+            skipTask(i, cannotLower);
+            return;
+        }
+        t.StopTime = *lower + stopOffset;
+    }
+    m_panel.txtStopUT = hms(t.StopTime);
+    changed();
+
+    QString line = QStringLiteral("Init Task ") + PlainNumberText(i) + QLatin1Char(' ') +
+                   t.TaskType + QStringLiteral(" ") + QStringLiteral(" Start: ") +
+                   hms(t.StartTime) + QStringLiteral("  Stop:") + hms(t.StopTime);
+    const auto targetText = [&t] {
+        return QStringLiteral(" Target EL:") + twoDecimals(t.EL) + QStringLiteral("  AZ:") +
+               twoDecimals(t.AZ);
+    };
+    const auto unsupported = [&] {
+        m_panel.LBLS = QStringLiteral("Task ") + PlainNumberText(i) +
+                       QStringLiteral(" is of an unsupported type: ") + t.TaskType;
+        changed();
+        Add2Log(QStringLiteral("Skipped current task - ") + t.TaskType +
+                QStringLiteral(" - UNSUPPORTED."));
+        SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+        advanceAfterSkip(i);
+    };
+
+    const QString &type = t.TaskType;
+    if (type == QLatin1String("AZEL")) {
+        helperLet(QStringLiteral("Alt"), t.EL);
+        helperLet(QStringLiteral("Az"), t.AZ);
+        helperCall(QStringLiteral("ALTAZ2RADEC"), {Platform::dateVariant(t.StartTime)});
+        TargetRA = helperGet(QStringLiteral("RA")).toDouble();
+        TargetDec = helperGet(QStringLiteral("Dec")).toDouble();
+        line += targetText();
+    } else if (type == QLatin1String("RADEC")) {
+        helperCall(QStringLiteral("RADEC2ALTAZ"), {Platform::dateVariant(t.StartTime)});
+        t.EL = helperGet(QStringLiteral("Alt")).toDouble();
+        t.AZ = helperGet(QStringLiteral("Az")).toDouble();
+        line += targetText();
+    } else if (type == QLatin1String("DRIFT")) {
+        line += targetText();
+        RequestedAZ = t.AZ;
+        RequestedEL = t.EL;
+        MoveAZEL();
+        if (overtaken())
+            return;
+    } else if (lowerCulmination) {
+        if (nextLower == 0) {
+            skipTask(i, QStringLiteral("Skipping Task ") + PlainNumberText(i) +
+                            QStringLiteral(" Object does not have lower culmination."));
+            return;
+        }
+        helperCall(QStringLiteral("NextTransit"), {Platform::dateVariant(t.StartTime), t.Pnum});
+        t.EL = helperGet(QStringLiteral("TransitELlower")).toDouble();
+        t.AZ = helperGet(QStringLiteral("lat")).toDouble() < 0 ? 180.0 : 0.0;
+        line += targetText();
+        RequestedAZ = t.AZ;
+        RequestedEL = t.EL;
+        MoveAZEL();
+        if (overtaken())
+            return;
+    } else if (type == QLatin1String("TRACK")) {
+        helperCall(QStringLiteral("RADEC2ALTAZ"), {Platform::dateVariant(t.StartTime)});
+        t.EL = helperGet(QStringLiteral("Alt")).toDouble();
+        t.AZ = helperGet(QStringLiteral("Az")).toDouble();
+        line += targetText();
+        m_panel.txtRAin = NumberPicture::format(t.ra, QStringLiteral("#0.00"));
+        m_panel.txtDECLin = NumberPicture::format(t.dec, QStringLiteral("#0.00"));
+        TargetRA = t.ra;
+        TargetDec = t.dec;
+    } else if (type == QLatin1String("UNPARK")) {
+        line += QStringLiteral(" UNPARK ");
+    } else if (type == QLatin1String("PARK")) {
+        t.EL = PARKEL;
+        t.AZ = PARKAZ;
+        rotLet(QStringLiteral("ParkAz"), PARKAZ);
+        rotLet(QStringLiteral("ParkEL"), PARKEL);
+        line += targetText();
+        if (PARKEL - ELERR <= ActualEL && ActualEL <= PARKEL + ELERR &&
+            PARKAZ - AZERR <= ActualAZ && ActualAZ <= PARKAZ + AZERR) {
+            m_panel.LBLS =
+                QStringLiteral("Task ") + PlainNumberText(i) + QStringLiteral(" Already Parked!");
+            changed();
+        }
+    } else if (type == QLatin1String("CALIBRATE")) {
+        const DriverResult can = rotGet(QStringLiteral("CanCalibrate"));
+        if (!can.ok || !Platform::isTrueValue(can.value)) {
+            unsupported();
+            return;
+        }
+    } else if (type == QLatin1String("LOOP")) {
+        if (i > 1)
+            CurrentTaskNum = 1;
+        return;
+    } else if (type == QLatin1String("END")) {
+        cmdStopTasks_Click();
+        return;
+    } else {
+        unsupported();
+        return;
+    }
+
+    RequestedAZ = t.AZ;
+    RequestedEL = t.EL;
+    m_panel.txtAZin = twoDecimals(RequestedAZ);
+    m_panel.txtELin = twoDecimals(RequestedEL);
+    changed();
+    Add2Log(line);
+    SendToHL(QStringLiteral("CURRENTTASKNUM:") + PlainNumberText(i));
+    SendToHL(QStringLiteral("CURRENTTASKSTART:") + generalDateText(t.StartTime));
+    SendToHL(QStringLiteral("CURRENTTASKSTOP:") + generalDateText(t.StopTime));
+    SendToHL(QStringLiteral("MSG: ") + line);
+    FillTaskBoxes(i);
+
+    const short r = CanMoveAZEL();
+    if (overtaken())
+        return;
+    if (r > 0) {
+        QString why;
+        if (r == 1)
+            why = QStringLiteral(" Azimuth out of range ") + m_panel.txtAZin;
+        else if (r == 2)
+            why = QStringLiteral(" Elevation out of range ") + m_panel.txtELin;
+        else
+            why = QStringLiteral(" Move timed out.");
+        Add2Log(QStringLiteral("Move Error: ") + why);
+        const int upper = static_cast<int>(Tasks.size()) - 1;
+        if (t.NoWait && (i < upper || i == 0)) {
+            Add2Log(QStringLiteral("Skipped current task - ") + t.TaskType);
+            if (i > 0) {
+                CurrentTaskNum = i + 1;
+            } else {
+                SendToHL(QStringLiteral("MSG:Move Error: ") + why);
+                cmdStopTasks_Click();
+            }
+            return;
+        }
+    }
+    t.Started = true;
+    m_panel.LBLS = QStringLiteral("Task ") + PlainNumberText(i) + QStringLiteral(" initialized ") +
+                   hms(utNow());
+    changed();
+}
+
+// ----- Run, stop and pause ------------------------------------------------------------
+
+void Core::RunTasks()
+{
+    if (m_panel.LBLDriverID.isEmpty()) {
+        m_panel.LBLS = QStringLiteral("No Driver Loaded!");
+        changed();
+        SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+        return;
+    }
+    if (Tasks.size() > 1) {
+        CurrentTaskNum = 1;
+    } else if (Tasks.empty() || !Tasks.front()) {
+        m_panel.LBLS = QStringLiteral("No Tasks to Run.");
+        changed();
+        SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+        return;
+    } else {
+        CurrentTaskNum = 0;
+    }
+    StopMoving();
+    if (m_rot && CANTRACK)
+        rotLet(QStringLiteral("Tracking"), -1);
+    RunningTasks = true;
+    ++m_runGeneration;
+    SendToHL(QStringLiteral("RUNNINGTASKS:1"));
+    rotLet(QStringLiteral("Halted"), false);
+    InitTask();
+    if (RunningTasks) {
+        m_panel.cmdRunTasksVisible = false;
+        m_panel.cmdStopTasksVisible = true;
+    }
+    m_timer1->start();
+    changed();
+}
+
+void Core::cmdRunTasks_Click()
+{
+    if (m_link->isConnected()) {
+        const Platform::MsgResult answer = Platform::prompter().message(
+            QStringLiteral("If the task list at the connection point does not match the task "
+                           "list on Horizel, then errors may occur in Horizel when you run the "
+                           "task list manually and you have a live connection with Horizel. ") +
+                QStringLiteral("\r\n\r\nDo you want to Run manually anyway?"),
+            Platform::MsgButtons::YesNoCancel, Platform::MsgIcon::Question);
+        if (answer != Platform::MsgResult::Yes)
+            return;
+    }
+    RunTasks();
+}
+
+void Core::mnuPause_Click()
+{
+    Paused = !Paused;
+    m_panel.mnuPauseChecked = Paused;
+    m_panel.mnuPauseCaption = Paused ? QStringLiteral("&UnPause") : QStringLiteral("&Pause");
+    m_panel.LBLS = Paused ? QStringLiteral("PAUSED") : QString();
+    changed();
+}
+
+void Core::startImmediateTask()
+{
+    RunningImmediate = true;
+    StopMoving();
+    RunningTasks = true;
+    ++m_runGeneration;
+    SendToHL(QStringLiteral("RUNNINGTASKS:-1"));
+    CurrentTaskNum = 0;
+    InitTask();
+    m_timer1->start();
+}
+
+// ----- The clock ----------------------------------------------------------------------
+
+void Core::Timer1_Timer()
+{
+    if (Paused) {
+        const int second = Platform::clock().nowLocal().time().second();
+        m_panel.LBLS = second % 2 == 0 ? QStringLiteral("PAUSED") : QStringLiteral("paused");
+        changed();
+        return;
+    }
+    if (!m_rot)
+        TelescopeLoaded = false;
+    if (!TelescopeLoaded)
+        return;
+    // A stop inside a tick switches the clock on again; the rest of that tick still runs,
+    // and a tick that fires meanwhile leaves it alone.
+    if (m_inTick)
+        return;
+    m_inTick = true;
+    m_timer1->stop();
+    const auto endOfTick = qScopeGuard([this] {
+        m_inTick = false;
+        m_timer1->start();
+        changed();
+    });
+
+    m_link->checkDeadlines();
+
+    const bool active = CurrentTaskNum >= 0 && (RunningTasks || RunningImmediate);
+    const int i = CurrentTaskNum;
+    const int upper = static_cast<int>(Tasks.size()) - 1;
+    if (!active) {
+        m_panel.Shape1 = Lamp::Black;
+        m_panel.LBLRunning = QStringLiteral("Stopped");
+        m_panel.cmdRunTasksVisible = upper > 0;
+        m_panel.cmdStopTasksVisible = false;
+    } else {
+        m_panel.Shape1 = Lamp::Green;
+        m_panel.LBLRunning = QStringLiteral("Running");
+        m_panel.cmdRunTasksVisible = false;
+        m_panel.cmdStopTasksVisible = true;
+        // Past the end of the list (also when the immediate task's run was carried on by a
+        // list run): the run is over.
+        if (i > upper) {
+            cmdStopTasks_Click();
+            return;
+        }
+        const TaskPtr task = Tasks[static_cast<size_t>(i)];
+        if (m_preparing > 0 || !task) {
+            // A preparation started outside the clock is still waiting; it finishes first.
+        } else if (!task->Started) {
+            InitTask();
+        } else {
+            Telescope::clsRotatorTask &t = *task;
+            const double now = utNow();
+            const bool inWindow = t.StartTime <= now && now < t.StopTime && !t.TaskComplete;
+            if (inWindow) {
+                if (t.UseTrendmill && TMConnectAllowed && !m_admin1->Connected())
+                    TMConnectAllowed =
+                        Trendmill_Connect(t.TrendmillIP, t.TrendmillPort, t.TrendmillPW);
+                const QString &type = t.TaskType;
+                if (type == QLatin1String("TRACK")) {
+                    DoTracking(i);
+                } else if (type == QLatin1String("PARK")) {
+                    const quint64 run = m_runGeneration;
+                    rotCall(QStringLiteral("Park"));
+                    Platform::waitUntil([this, run] { return runChangedSince(run); },
+                                        kParkSettleMs);
+                    waitForHalted(true, true);
+                    t.StopTime = t.StartTime;
+                    t.TaskComplete = true;
+                } else if (type == QLatin1String("UNPARK")) {
+                    const DriverResult r = UnPark();
+                    if (!r.ok) {
+                        m_panel.LBLS = QStringLiteral("UnPark Error: ") + r.errorText;
+                        Add2Log(m_panel.LBLS);
+                    }
+                    t.TaskComplete = true;
+                } else if (type == QLatin1String("CALIBRATE")) {
+                    const DriverResult can = rotGet(QStringLiteral("CanCalibrate"));
+                    if (can.ok && Platform::isTrueValue(can.value)) {
+                        rotCall(QStringLiteral("Calibrate"));
+                        CurrentTaskNum = i + 1;
+                    }
+                } else if (type == QLatin1String("RADEC") || type == QLatin1String("AZEL")) {
+                    if (type == QLatin1String("RADEC")) {
+                        helperLet(QStringLiteral("PlanetNum"), t.Pnum);
+                        helperLet(QStringLiteral("RA"), t.ra);
+                        helperLet(QStringLiteral("Dec"), t.dec);
+                        helperCall(QStringLiteral("RADEC2ALTAZnow"));
+                        RequestedEL = helperGet(QStringLiteral("Alt")).toDouble();
+                        RequestedAZ = helperGet(QStringLiteral("Az")).toDouble();
+                    } else {
+                        RequestedAZ = t.AZ;
+                        RequestedEL = t.EL;
+                        m_panel.txtAZin =
+                            NumberPicture::format(RequestedAZ, QStringLiteral("0.00"));
+                        m_panel.txtELin =
+                            NumberPicture::format(RequestedEL, QStringLiteral("0.00"));
+                    }
+                    MoveAZEL();
+                    waitForHalted(true, true);
+                    if (CANTRACK)
+                        rotLet(QStringLiteral("Tracking"), -1);
+                    t.TaskComplete = true;
+                }
+            } else {
+                const bool over = now > t.StopTime || !RunningTasks || t.StopTime == t.StartTime ||
+                                  (t.StopType == QLatin1String("IMMEDIATE") && t.TaskComplete &&
+                                   RunningImmediate);
+                if (over) {
+                    if (CANTRACK && (t.TaskType == QLatin1String("AZEL") ||
+                                     t.TaskType == QLatin1String("RADEC") ||
+                                     t.TaskType == QLatin1String("TRACK")))
+                        rotLet(QStringLiteral("Tracking"), -1);
+                    t.Started = false;
+                    Trendmill_Disconnect(i);
+                    if (!RunningImmediate)
+                        CurrentTaskNum = i + 1;
+                    const int last = static_cast<int>(Tasks.size()) - 1;
+                    const bool immediateDone = RunningImmediate && !Tasks.empty() &&
+                                               Tasks.front() && Tasks.front()->TaskComplete;
+                    if (CurrentTaskNum > last || (RunningImmediate && CurrentTaskNum > 0) ||
+                        immediateDone) {
+                        cmdStopTasks_Click();
+                        RunningImmediate = false;
+                        Tasks[0] = std::make_shared<Telescope::clsRotatorTask>();
+                        if (last > 0)
+                            FillTaskBoxes(1);
+                        return;
+                    }
+                }
+            }
+        }
+    }
+
+    UpdateTrendmillCoords(i);
+    helperLet(QStringLiteral("UTDate"), Platform::dateVariant(utNow()));
+
+    if (m_rot) {
+        if (AZTIMEOUT <= 0 && ELTIMEOUT <= 0) {
+            ReadEL();
+            ReadAZ();
+        } else {
+            txtAzread_Change(QStringLiteral("wait"));
+            txtELread_Change(QStringLiteral("wait"));
+            ReadEL();
+            ReadAZ();
+            ++ReadTickCount;
+            if (ReadTickCount > AZTIMEOUT && ReadTickCount > ELTIMEOUT) {
+                Add2Log(QStringLiteral("Exceeded read timeout: ") +
+                        PlainNumberText(ReadTickCount - 1) + QStringLiteral(" sec.s"));
+                SendToHL(QStringLiteral("MSG:Telescope Driver is not responding to read request."));
+                ReadTickCount = 0;
+            }
+        }
+    }
+
+    // The actual position as RA/Dec, without disturbing the helper object's target.
+    const QVariant keptAz = helperGet(QStringLiteral("Az"));
+    const QVariant keptAlt = helperGet(QStringLiteral("Alt"));
+    const QVariant keptRA = helperGet(QStringLiteral("RA"));
+    const QVariant keptDec = helperGet(QStringLiteral("Dec"));
+    helperLet(QStringLiteral("Alt"), ActualEL);
+    helperLet(QStringLiteral("Az"), ActualAZ);
+    helperCall(QStringLiteral("ALTAZ2RADECnow"));
+    ActualDec = helperGet(QStringLiteral("Dec")).toDouble();
+    ActualRA = helperGet(QStringLiteral("RA")).toDouble();
+    m_panel.txtDECL = NumberPicture::format(ActualDec, QStringLiteral("#0.00"));
+    m_panel.txtRA = NumberPicture::format(ActualRA, QStringLiteral("##0.00"));
+    helperLet(QStringLiteral("Az"), keptAz);
+    helperLet(QStringLiteral("Alt"), keptAlt);
+    helperLet(QStringLiteral("Dec"), keptDec);
+    helperLet(QStringLiteral("RA"), keptRA);
+
+    if (m_link->isConnected()) {
+        m_link->send(QStringLiteral("AZ:") + twoDecimals(ActualAZ));
+        yieldOnce();
+        m_link->send(QStringLiteral("EL:") + twoDecimals(ActualEL));
+    }
+
+    if (m_rot) {
+        rotCall(QStringLiteral("TestAZlimitHigh"));
+        rotCall(QStringLiteral("TestAZlimitLow"));
+        rotCall(QStringLiteral("TestELLimitHigh"));
+        rotCall(QStringLiteral("TestELLimitLow"));
+        const DriverResult halted = rotGet(QStringLiteral("Halted"));
+        m_panel.ShapeMoving =
+            halted.ok && !Platform::isTrueValue(halted.value) ? Lamp::Green : Lamp::Black;
+    }
+}
+
+// ----- Tracking -----------------------------------------------------------------------
+
+void Core::abandonTracking(int index, short code, bool trackingWasStarted)
+{
+    yieldOnce();
+    if (trackingWasStarted)
+        rotLet(QStringLiteral("Tracking"), -1);
+    StopMoving();
+    const QString text = QStringLiteral("Move limit error #") + PlainNumberText(code);
+    Add2Log(text);
+    m_panel.LBLS = text + QStringLiteral(" TRACKING TASK STOPPED!!!");
+    changed();
+    // The immediate task has no next task: its run ends here.
+    if (index == 0 || RunningImmediate)
+        cmdStopTasks_Click();
+    else
+        CurrentTaskNum = index + 1;
+}
+
+void Core::DoTracking(int index)
+{
+    if (index < 0 || index >= static_cast<int>(Tasks.size()) || !Tasks[static_cast<size_t>(index)])
+        return;
+    const TaskPtr task = Tasks[static_cast<size_t>(index)];
+    const quint64 run = m_runGeneration;
+    if (CANTRACK) {
+        if (!TrackingStarted) {
+            TrackRate = task->Pnum == kMoonCode ? 1 : 0;
+            helperLet(QStringLiteral("PlanetNum"), task->Pnum);
+            helperLet(QStringLiteral("RA"), task->ra);
+            helperLet(QStringLiteral("Dec"), task->dec);
+            helperCall(QStringLiteral("RADEC2ALTAZnow"));
+            RequestedEL = helperGet(QStringLiteral("Alt")).toDouble();
+            RequestedAZ = helperGet(QStringLiteral("Az")).toDouble();
+            MoveAZEL();
+            // The slew: watched until the driver halts; the object may leave the limits
+            // meanwhile. Each look is bounded by the driver's time-out.
+            for (;;) {
+                if (runChangedSince(run) || !RunningTasks)
+                    return;
+                const DriverResult halted = rotGet(QStringLiteral("Halted"));
+                if (!halted.ok || Platform::isTrueValue(halted.value))
+                    break;
+                ReadAZ();
+                yieldOnce();
+                ReadEL();
+                yieldOnce();
+                const short r = CanMoveAZEL();
+                if (runChangedSince(run))
+                    return;
+                if (r == 1 || r == 2) {
+                    abandonTracking(index, r, true);
+                    return;
+                }
+                yieldOnce();
+            }
+            if (runChangedSince(run) || !RunningTasks)
+                return;
+            rotLet(QStringLiteral("Tracking"), TrackRate);
+            TrackingStarted = true;
+        }
+        ReadAZ();
+        ReadEL();
+        RequestedAZ = ActualAZ;
+        RequestedEL = ActualEL;
+    } else {
+        UpdateTrack();
+    }
+    if (runChangedSince(run))
+        return;
+    const short r = CanMoveAZEL();
+    if (runChangedSince(run))
+        return;
+    if (r >= 1 && r <= 3)
+        abandonTracking(index, r, false);
+    else
+        yieldOnce();
+}
+
+bool Core::UpdateTrack()
+{
+    const TaskPtr task = currentTask();
+    if (!task)
+        return false;
+    helperLet(QStringLiteral("PlanetNum"), task->Pnum);
+    helperLet(QStringLiteral("RA"), task->ra);
+    helperLet(QStringLiteral("Dec"), task->dec);
+    helperCall(QStringLiteral("RADEC2ALTAZnow"));
+    TargetRA = helperGet(QStringLiteral("RA")).toDouble();
+    TargetDec = helperGet(QStringLiteral("Dec")).toDouble();
+    m_panel.txtRAin = NumberPicture::format(TargetRA, QStringLiteral("#0.00"));
+    m_panel.txtDECLin = NumberPicture::format(TargetDec, QStringLiteral("#0.00"));
+    RequestedEL = helperGet(QStringLiteral("Alt")).toDouble();
+    RequestedAZ = helperGet(QStringLiteral("Az")).toDouble();
+    m_panel.txtELin = twoDecimals(RequestedEL);
+    m_panel.txtAZin = twoDecimals(RequestedAZ);
+    changed();
+    if (CanMoveAZEL() != 0)
+        return false;
+    if (std::fabs(ActualAZ - RequestedAZ) >= AZERR || std::fabs(ActualEL - RequestedEL) >= ELERR)
+        MoveAZEL();
+    yieldOnce();
+    return true;
+}
+
+} // namespace ControlPoint

@@ -1,0 +1,306 @@
+// Moves through the fake driver: the limit and flip rules, the motor sequence with its
+// delays, the bounded waits for Halted, the range checks of every moving path, and the
+// operator's manual moves.
+#include "ControlPointTestSupport.h"
+
+#include "astrotext/NumberPicture.h"
+#include "platform/Prompter.h"
+#include "text/NumberText.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+using namespace CpTest;
+
+namespace {
+
+// Lists compare as their lines, so that a failure shows them.
+std::string text(const QStringList &lines)
+{
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The client's lines from the first one equal to `first`, MSG lines only.
+QStringList messagesFrom(const QStringList &lines, const QString &first)
+{
+    const qsizetype start = lines.indexOf(first);
+    if (start < 0)
+        return {};
+    return lines.mid(start).filter(QRegularExpression(QStringLiteral("^MSG:")));
+}
+
+} // namespace
+
+TEST(Moves, LimitAndFlipTable)
+{
+    LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    ControlPoint::Core &core = scope.cp.core;
+    const struct
+    {
+        bool flip;
+        double elMin, elRange, azMin, azRange;
+        double az, el;
+        short want;
+        double wantAz, wantEl; // the requested position afterwards
+    } cases[] = {
+        // Over the zenith: flipped when allowed and the flipped position fits.
+        {true, 0, 90, 0, 360, 10, 100, 0, 190, 80},
+        {true, 0, 80, 0, 360, 10, 100, 0, 190, 80},
+        {true, 0, 80, 0, 360, 10, 95, 2, 10, 95},
+        {false, 0, 90, 0, 360, 10, 100, 2, 10, 100},
+        {false, 0, 80, 0, 360, 10, 95, 2, 10, 95},
+        {true, 0, 90, 0, 180, 10, 100, 2, 10, 100}, // the flipped azimuth lies outside
+        {true, 0, 90, 0, 360, 10, -1, 2, 10, -1},
+        // An azimuth range that does not pass 360.
+        {false, 0, 90, 90, 180, 45, 30, 1, 45, 30},
+        {false, 0, 90, 90, 180, 270, 30, 0, 270, 30},
+        {false, 0, 90, 90, 180, 271, 30, 1, 271, 30},
+        // One that passes 360 (300 through 0 to 60).
+        {false, 0, 90, 300, 120, 59, 30, 0, 59, 30},
+        {false, 0, 90, 300, 120, 301, 30, 0, 301, 30},
+        {false, 0, 90, 300, 120, 60, 30, 1, 60, 30},
+        {false, 0, 90, 300, 120, 100, 30, 1, 100, 30},
+        {false, 0, 90, 300, 120, 300, 30, 1, 300, 30},
+        // Above 360: no azimuth limit.
+        {false, 0, 90, 0, 450, 1000, 30, 0, 1000, 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "az " << c.az << " el " << c.el << " azmin " << c.azMin
+                                        << " azrange " << c.azRange << " elrange " << c.elRange);
+        core.ALLOWAZFLIP = c.flip;
+        core.ELMIN = c.elMin;
+        core.ELRANGE = c.elRange;
+        core.AZMIN = c.azMin;
+        core.AZRANGE = c.azRange;
+        core.RequestedAZ = c.az;
+        core.RequestedEL = c.el;
+        EXPECT_EQ(core.CanMoveAZEL(), c.want);
+        EXPECT_DOUBLE_EQ(core.RequestedAZ, c.wantAz);
+        EXPECT_DOUBLE_EQ(core.RequestedEL, c.wantEl);
+    }
+}
+
+// The Halted contract: a halted antenna is never refused, whatever the time-out; one that
+// never halts is refused once the bounded wait has run out, which is reported.
+TEST(Moves, HaltedWaitIsBounded)
+{
+    {
+        LoadedTelescope scope(QStringLiteral("AZTIMEOUT = 0\r\n"));
+        scope.cp.core.RequestedAZ = 100;
+        scope.cp.core.RequestedEL = 40;
+        EXPECT_EQ(scope.cp.core.CanMoveAZEL(), 0);
+    }
+    ScriptedBin bin;
+    bin.fakeDriver(QStringLiteral("Restless"), {QStringLiteral("reply:Halted:f")});
+    LoadedTelescope scope(QStringLiteral("AZTIMEOUT = 1\r\n"), QStringLiteral("Restless"));
+    ControlPoint::Core &core = scope.cp.core;
+    const qsizetype logBefore = scope.fakeLog().size();
+    const int from = scope.client->lines.size();
+    core.RequestedAZ = 100;
+    core.RequestedEL = 40;
+    QElapsedTimer clock;
+    clock.start();
+    core.MoveAZEL();
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_EQ(core.panel().LBLS, "Task -1  move err:  Already Moving.");
+    ASSERT_GE(scope.client->waitFor("MSG: Task -1  move err:  Already Moving.", 5000, from), 0);
+    const QStringList lines = scope.client->since(from);
+    EXPECT_TRUE(lines.contains("MSG: Move timed out"));
+    EXPECT_FALSE(lines.contains("TAZ:100.00"));
+    // Nothing moved; the antenna was told to stop.
+    EXPECT_EQ(scope.fakeLogSince(logBefore), "StopMoving");
+    EXPECT_TRUE(core.clockRunning());
+}
+
+TEST(Moves, MotorSequenceAndDelays)
+{
+    ScriptedBin bin;
+    bin.fakeDriver(QStringLiteral("Delaying"), {QStringLiteral("report:AZ:STATUS:DELAY: 200"),
+                                                QStringLiteral("report:EL:STATUS:EL command")});
+    LoadedTelescope scope(QStringLiteral("DELAY = 300\r\n"), QStringLiteral("Delaying"));
+    ControlPoint::Core &core = scope.cp.core;
+    const qsizetype logBefore = scope.fakeLog().size();
+    const int from = scope.client->lines.size();
+    core.RequestedAZ = 100;
+    core.RequestedEL = 40;
+    QElapsedTimer clock;
+    clock.start();
+    core.MoveAZEL();
+    // The driver's own 200 ms and three command delays of 300 ms at least.
+    EXPECT_GE(clock.elapsed(), 1000);
+    EXPECT_TRUE(core.clockRunning());
+    scope.client->waitFor("MSG: ", 5000, scope.client->waitFor("MSG: EL command", 5000, from));
+    scope.client->settle();
+    const QStringList lines = scope.client->since(from);
+    ASSERT_GE(lines.indexOf("TAZ:100.00"), 0);
+    EXPECT_EQ(lines.indexOf("TEL:40.00"), lines.indexOf("TAZ:100.00") + 1);
+    EXPECT_EQ(text(messagesFrom(lines, "TAZ:100.00")),
+              text(QStringList{"MSG: DELAY: 200", "MSG: Driver issued delay  200 ms",
+                               "MSG: ", "MSG: Driver command delay  300 ms", "MSG: ",
+                               "MSG: Driver command delay  300 ms", "MSG: ", "MSG: EL command",
+                               "MSG: Driver command delay  300 ms", "MSG: "}));
+    EXPECT_EQ(scope.fakeLogSince(logBefore), "GotoAZ 100|GotoEL 40");
+}
+
+TEST(Moves, MotorSequenceOrder)
+{
+    LoadedTelescope scope;
+    ControlPoint::Core &core = scope.cp.core;
+    const struct
+    {
+        int sequence;
+        const char *want;
+    } cases[] = {{0, "GotoAZ 100|GotoEL 40"},
+                 {1, "GotoAZ 101|GotoEL 41"},
+                 {2, "GotoEL 42|GotoAZ 102"},
+                 {5, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sequence);
+        core.MOTORSEQUENCE = c.sequence;
+        const qsizetype logBefore = scope.fakeLog().size();
+        const int from = scope.client->lines.size();
+        core.RequestedAZ = 100 + c.sequence % 3;
+        core.RequestedEL = 40 + c.sequence % 3;
+        core.MoveAZEL();
+        EXPECT_EQ(scope.fakeLogSince(logBefore), QString::fromLatin1(c.want));
+        // The targets go out whether or not an axis is commanded.
+        EXPECT_GE(scope.client->waitForPrefix("TEL:", 5000, from), 0);
+        EXPECT_TRUE(core.clockRunning());
+    }
+}
+
+// Every path that moves one axis holds it to its range: the client's AZIMUTH: and
+// ELEVATION:, and MoveEL tests the elevation asked for, not a box.
+TEST(Moves, SingleAxisMovesCheckTheirRange)
+{
+    LoadedTelescope scope(QStringLiteral("AZMIN = 90\r\nAZRANGE = 180\r\n"));
+    ControlPoint::Core &core = scope.cp.core;
+    qsizetype logBefore = scope.fakeLog().size();
+    int from = scope.client->lines.size();
+    scope.client->send("AZIMUTH:45");
+    ASSERT_GE(scope.client->waitFor("MSG: Requested AZ out of range: 45", 5000, from), 0);
+    EXPECT_EQ(core.panel().LBLS, "Requested AZ out of range: 45");
+    scope.client->send("ELEVATION:95");
+    scope.client->send("MOVEAZ:");
+    scope.client->send("MOVEEL:");
+    scope.client->send("TELESCOPENAME?");
+    ASSERT_GE(scope.client->waitFor("TELESCOPENAME: Dish", 5000, from), 0);
+    EXPECT_EQ(core.panel().LBLS, "Requested EL out of range: 95");
+    EXPECT_EQ(scope.fakeLogSince(logBefore), "");
+
+    // The box may say anything: the elevation asked for is what counts.
+    core.RequestedEL = 2;
+    core.txtELin_Enter("50");
+    core.RequestedEL = 2;
+    EXPECT_FALSE(core.MoveEL());
+    core.RequestedEL = 50;
+    core.RequestedAZ = 200;
+    logBefore = scope.fakeLog().size();
+    EXPECT_TRUE(core.MoveEL());
+    EXPECT_TRUE(core.MoveAZ());
+    EXPECT_EQ(scope.fakeLogSince(logBefore), "GotoEL 50|GotoAZ 200");
+}
+
+TEST(ManualMoves, AzimuthOnlyAndElevationOnly)
+{
+    PinnedClock pinned(QDateTime(QDate(2026, 3, 10), QTime(5, 0), QTimeZone::utc()));
+    LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    ControlPoint::Core &core = scope.cp.core;
+    Platform::LateBound &helper = *core.astroHelper();
+    helper.let("Az", 12.0);
+    helper.let("Alt", 34.0);
+    helper.let("RA", 5.0);
+    helper.let("Dec", 6.0);
+    core.txtEL_Change("45");
+
+    qsizetype logBefore = scope.fakeLog().size();
+    core.setRequestedBoxes("123.4", "45", "", "");
+    core.mnuMoveAZ_Click();
+    EXPECT_EQ(scope.fakeLogSince(logBefore), "StopMoving|GotoAZ 123.4");
+    EXPECT_DOUBLE_EQ(core.RequestedAZ, 123.4);
+    EXPECT_FALSE(core.panel().txtRAin.isEmpty());
+    EXPECT_FALSE(core.panel().txtDECLin.isEmpty());
+    // The sky position of the boxes, shown; the helper object's own position kept.
+    EXPECT_EQ(core.panel().txtRAin, NumberPicture::format(core.ActualRA, "0.00"));
+    EXPECT_DOUBLE_EQ(helper.get("Az").toDouble(), 12.0);
+    EXPECT_DOUBLE_EQ(helper.get("Alt").toDouble(), 34.0);
+    EXPECT_DOUBLE_EQ(helper.get("RA").toDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(helper.get("Dec").toDouble(), 6.0);
+    EXPECT_TRUE(core.clockRunning());
+
+    // Elevation only: no stop first.
+    logBefore = scope.fakeLog().size();
+    core.setRequestedBoxes("123.4", "55", "", "");
+    core.mnuMoveEL_Click();
+    EXPECT_EQ(scope.fakeLogSince(logBefore), "GotoEL 55");
+
+    // Above the top: the range message, the boxes already updated, the clock on again.
+    logBefore = scope.fakeLog().size();
+    core.setRequestedBoxes("123.4", "95", "", "");
+    core.mnuMoveEL_Click();
+    EXPECT_EQ(scope.fakeLogSince(logBefore), "");
+    EXPECT_EQ(core.panel().LBLS, "Requested EL out of range: 95");
+    EXPECT_FALSE(core.panel().txtRAin.isEmpty());
+    EXPECT_TRUE(core.clockRunning());
+
+    // An azimuth outside the range never reaches the driver.
+    core.AZMIN = 90;
+    core.AZRANGE = 180;
+    logBefore = scope.fakeLog().size();
+    core.setRequestedBoxes("45", "55", "", "");
+    core.mnuMoveAZ_Click();
+    EXPECT_EQ(scope.fakeLogSince(logBefore), "StopMoving");
+    EXPECT_EQ(core.panel().LBLS, "Requested AZ out of range: 45");
+}
+
+TEST(ManualMoves, AzelAndRadec)
+{
+    PinnedClock pinned(QDateTime(QDate(2026, 3, 10), QTime(5, 0), QTimeZone::utc()));
+    Platform::ScriptedPrompter prompts;
+    {
+        LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+        ControlPoint::Core &core = scope.cp.core;
+        // Outside the limits: the move error, nothing moves, the clock runs again.
+        qsizetype logBefore = scope.fakeLog().size();
+        core.setRequestedBoxes("100", "95", "", "");
+        core.mnuManualAZEL_Click();
+        EXPECT_EQ(scope.fakeLogSince(logBefore), "StopMoving");
+        EXPECT_EQ(core.panel().LBLS, "Task -1  move err:  Elevation out of range 95");
+        EXPECT_TRUE(core.clockRunning());
+        logBefore = scope.fakeLog().size();
+        core.setRequestedBoxes("100", "45", "", "");
+        core.mnuManualAZEL_Click();
+        EXPECT_EQ(scope.fakeLogSince(logBefore), "StopMoving|GotoAZ 100|GotoEL 45");
+
+        // RADEC without a declination: the message box alone.
+        logBefore = scope.fakeLog().size();
+        core.setRequestedBoxes("100", "45", "5.5", "  ");
+        core.mnuManualRADEC_Click();
+        EXPECT_EQ(text(prompts.messages()),
+                  text(QStringList{"Please supply RA and DECL in the Requested position boxes."}));
+        EXPECT_EQ(scope.fakeLogSince(logBefore), "");
+
+        // RADEC by the axes: the position of the coordinates now, azimuth first.
+        core.setRequestedBoxes("", "", "5.5", "60");
+        core.mnuManualRADEC_Click();
+        const QString want = "GotoAZ " + PlainNumberText(core.RequestedAZ).trimmed() + "|GotoEL " +
+                             PlainNumberText(core.RequestedEL).trimmed();
+        EXPECT_EQ(scope.fakeLogSince(logBefore), want);
+        EXPECT_EQ(core.panel().txtRAin, "5.50");
+        EXPECT_EQ(core.panel().txtDECLin, "60.00");
+        EXPECT_TRUE(core.clockRunning());
+    }
+    // RADEC on a telescope that moves by coordinates: one MoveToRadec with the values typed.
+    LoadedTelescope scope(QStringLiteral("MOVEUSINGRADEC = True\r\n"),
+                          QStringLiteral("Fake_Axis_Driver"), false);
+    ControlPoint::Core &core = scope.cp.core;
+    const qsizetype logBefore = scope.fakeLog().size();
+    core.setRequestedBoxes("", "", "5.5", "60");
+    core.mnuManualRADEC_Click();
+    EXPECT_EQ(scope.fakeLogSince(logBefore), "MoveToRadec 5.5 60");
+}
