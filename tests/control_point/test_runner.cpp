@@ -421,24 +421,68 @@ TEST(Runner, StopDuringAMove)
 TEST(Runner, DriverThatNeverHaltsEndsTheRun)
 {
     ScriptedBin bin;
+    // One that never says it is at rest, and one whose move never ends (its own backstop
+    // is far away, while it tells the host a time-out of one second).
     bin.fakeDriver(QStringLiteral("Restless"), {QStringLiteral("reply:Halted:f")});
-    LoadedTelescope scope(QStringLiteral("AZTIMEOUT = 1\r\n"), QStringLiteral("Restless"));
+    bin.fakeDriver(QStringLiteral("Stuck"),
+                   {QStringLiteral("movetime:never"), QStringLiteral("reply:AZTimeOutSeconds:d1")});
+    const struct
+    {
+        const char *driver;
+        const char *wantMoves;
+    } cases[] = {{"Restless", ""}, {"Stuck", "GotoAZ 100"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.driver);
+        LoadedTelescope scope(QStringLiteral("AZTIMEOUT = 1\r\n"), QString::fromLatin1(c.driver));
+        ControlPoint::Core &core = scope.cp.core;
+        Client &client = *scope.client;
+        const qsizetype logBefore = scope.fakeLog().size();
+        const int from = client.lines.size();
+        client.send(addTask(1, azel(100, 40)));
+        client.send(addTask(2, azel(110, 40)));
+        client.send("RUNTASKS:");
+        const int running = client.waitFor("RUNNINGTASKS:1", 20000, from);
+        ASSERT_GE(running, 0);
+        ASSERT_GE(client.waitFor("RUNNINGTASKS:0", 20000, running), 0);
+        const QStringList lines = client.since(from);
+        const qsizetype timedOut = lines.indexOf("MSG: Move timed out");
+        ASSERT_GE(timedOut, 0);
+        EXPECT_LT(timedOut, lines.indexOf("MSG:Tasks Stopped at Control Point."));
+        EXPECT_EQ(moves(scope.fakeLogSince(logBefore)), c.wantMoves);
+        EXPECT_FALSE(core.RunningTasks);
+        client.settle(1500);
+        EXPECT_FALSE(client.since(from).contains("CURRENTTASKNUM: 2"));
+        EXPECT_TRUE(core.clockRunning());
+    }
+}
+
+// Unloading the telescope in the middle of a move ends the run and leaves no wait behind.
+TEST(Runner, UnloadDuringAMove)
+{
+    PinnedClock pinned(kStart);
+    ScriptedBin bin;
+    bin.fakeDriver(QStringLiteral("Slow"), {QStringLiteral("movetime:never")});
+    LoadedTelescope scope(QStringLiteral("AZTIMEOUT = 60\r\n"), QStringLiteral("Slow"));
     ControlPoint::Core &core = scope.cp.core;
     Client &client = *scope.client;
-    const qsizetype logBefore = scope.fakeLog().size();
     const int from = client.lines.size();
+    bool unloaded = false;
+    QObject::connect(&client.socket, &QTcpSocket::readyRead, [&] {
+        if (!unloaded && client.lines.mid(from).contains("TAZ:100.00")) {
+            unloaded = true;
+            core.mnuUnloadTelescope_Click();
+        }
+    });
     client.send(addTask(1, azel(100, 40)));
-    client.send(addTask(2, azel(110, 40)));
     client.send("RUNTASKS:");
-    ASSERT_GE(client.waitFor("RUNNINGTASKS:0", 20000, from), 0);
-    const QStringList lines = client.since(from);
-    const qsizetype timedOut = lines.indexOf("MSG: Move timed out");
-    ASSERT_GE(timedOut, 0);
-    EXPECT_LT(timedOut, lines.indexOf("MSG:Tasks Stopped at Control Point."));
-    EXPECT_EQ(moves(scope.fakeLogSince(logBefore)), "");
+    ASSERT_GE(client.waitFor("MSG: Driver unloaded.", 30000, from), 0);
+    client.settle(2500);
+    EXPECT_TRUE(unloaded);
+    EXPECT_EQ(core.rot(), nullptr);
     EXPECT_FALSE(core.RunningTasks);
-    client.settle(1500);
-    EXPECT_FALSE(client.since(from).contains("CURRENTTASKNUM: 2"));
+    EXPECT_EQ(core.CurrentTaskNum, -1);
+    EXPECT_TRUE(client.since(from).contains("RUNNINGTASKS:0"));
+    EXPECT_TRUE(core.clockRunning());
 }
 
 TEST(Runner, ReadTimeOutIsReported)
