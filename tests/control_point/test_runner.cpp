@@ -2,7 +2,9 @@
 // one-second runner end to end with a real client and the fake driver process; pause,
 // stop, the immediate task, a read time-out and a driver that never halts; tracking.
 #include "ControlPointTestSupport.h"
+#include "StripChartServer.h"
 
+#include "admin_control/TrendmillAdmin1.h"
 #include "astro/DateTimeValue.h"
 #include "platform/LateBound.h"
 #include "platform/ObjectFactory.h"
@@ -656,4 +658,64 @@ TEST(Tracking, AbandonedImmediateTrackEndsTheRun)
     client.settle(2500);
     EXPECT_FALSE(client.since(from).contains("CURRENTTASKNUM: 1"));
     EXPECT_FALSE(core.RunningTasks);
+}
+
+// ----- The runner with the strip-chart link -----------------------------------------------
+
+// A task that uses the strip chart: the runner sets the chart up when the task's window
+// opens, feeds it every second and stops it when the task ends.
+TEST(Runner, StripChartTaskFromStartToEnd)
+{
+    PinnedClock pinned(kStart);
+    StripChartServer server;
+    ASSERT_TRUE(server.listening());
+    bool running = false;
+    server.onFrame = [&](const StripChartServer::Frame &f) {
+        switch (f.code) {
+        case 5005:
+            running = false;
+            break;
+        case 5006:
+            running = true;
+            break;
+        case 5008:
+        case 5009:
+        case 5010:
+        case 5011:
+        case 5012:
+            break;
+        default:
+            return; // messages and the disconnect notice are not answered
+        }
+        server.send(StripChartServer::frame(
+            1010, QByteArray(running ? "Chart Is Running" : "Chart Is Stopped") +
+                      ", Stand Alone, Not Published"));
+    };
+    LoadedTelescope scope;
+    ControlPoint::Core &core = scope.cp.core;
+    Client &client = *scope.client;
+    TaskPtr charted = azel(100, 40);
+    charted->UseTrendmill = true;
+    charted->TrendmillIP = QStringLiteral("127.0.0.1");
+    charted->TrendmillPort = server.port();
+    charted->TrendmillPW = QStringLiteral("secret");
+    charted->TrendmillStop = true;
+    charted->setTrendmillAZChannel(1);
+    const int from = client.lines.size();
+    client.send(addTask(1, charted));
+    client.send("RUNTASKS:");
+    ASSERT_TRUE(waitUntil([&] { return core.Tasks.size() == 2 && core.Tasks[1]->TaskComplete; }));
+    // Set up once, then fed by the clock.
+    ASSERT_TRUE(waitUntil([&] {
+        return server.frames.size() > 2 && server.frames.last().payload.startsWith("MSGDATA:1");
+    }));
+    EXPECT_TRUE(running);
+    EXPECT_EQ(server.connections, 1);
+    pinned.clock.advanceSecs(61);
+    const int stopped = client.waitFor("RUNNINGTASKS:0", 20000, from);
+    ASSERT_GE(stopped, 0);
+    ASSERT_TRUE(waitUntil([&] { return server.clientClosed; }, 10000));
+    EXPECT_FALSE(running);
+    EXPECT_FALSE(core.admin1().Connected());
+    EXPECT_EQ(server.connections, 1);
 }
