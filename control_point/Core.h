@@ -397,6 +397,8 @@ private:
     // `readPositions` it reads the position between its looks. A wait that runs out goes
     // through moveTimedOut().
     HaltedWait waitForHalted(bool endsWithRun, bool readPositions = false);
+    // The deadline of a driver call that moves the antenna.
+    int moveCallMs() const;
     void moveTimedOut();
     // The run in progress (or none) changed since `generation` was taken.
     bool runChangedSince(quint64 generation) const { return generation != m_runGeneration; }

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <climits>
 
 namespace ControlPoint {
@@ -39,6 +40,16 @@ int delayMs(double ms)
 } // namespace
 
 // ----- Waiting for Halted -------------------------------------------------------------
+
+int Core::moveCallMs() const
+{
+    // Some drivers run a move to its end inside the command: its deadline covers the
+    // longest move the definition allows, and a margin.
+    const double axisSecs = std::max(AZTIMEOUT, ELTIMEOUT);
+    const double boundSecs = axisSecs > 0 ? axisSecs : kDefaultHaltedWaitSecs;
+    const double ms = boundSecs * 1000.0 + kDriverCallMs;
+    return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
 
 Core::HaltedWait Core::waitForHalted(bool endsWithRun, bool readPositions)
 {
@@ -209,7 +220,7 @@ void Core::refuseAxisMove(const QString &text)
 
 bool Core::moveToRadec(double ra, double dec)
 {
-    const DriverResult r = rotCall(QStringLiteral("MoveToRadec"), {ra, dec});
+    const DriverResult r = rotCall(QStringLiteral("MoveToRadec"), {ra, dec}, moveCallMs());
     if (r.ok)
         return true;
     m_panel.LBLS = QStringLiteral("Move Error: ") + r.errorText;
@@ -259,7 +270,7 @@ bool Core::MoveAZ()
             SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
             return false;
         }
-        rotLet(QStringLiteral("AZ"), RequestedAZ);
+        rotLet(QStringLiteral("AZ"), RequestedAZ, moveCallMs());
     }
     // A driver that needs time after an azimuth command says so on its status channel.
     if (m_panel.txtStatus.contains(QLatin1String("DELAY: "))) {
@@ -285,7 +296,7 @@ bool Core::MoveEL()
         if (!moveToRadecNow(false))
             return false;
     } else {
-        rotLet(QStringLiteral("EL"), RequestedEL);
+        rotLet(QStringLiteral("EL"), RequestedEL, moveCallMs());
     }
     if (m_panel.txtStatus.contains(QLatin1String("DELAY: "))) {
         const double d = LeadingNumber(m_panel.txtStatus.mid(7));
@@ -315,7 +326,7 @@ DriverResult Core::UnPark()
         none.ok = true;
         return none;
     }
-    return rotCall(QStringLiteral("UnPark"));
+    return rotCall(QStringLiteral("UnPark"), {}, moveCallMs());
 }
 
 // ----- Manual moves -------------------------------------------------------------------

@@ -457,7 +457,7 @@ void Core::Timer1_Timer()
                     DoTracking(i);
                 } else if (type == QLatin1String("PARK")) {
                     const quint64 run = m_runGeneration;
-                    rotCall(QStringLiteral("Park"));
+                    rotCall(QStringLiteral("Park"), {}, moveCallMs());
                     Platform::waitUntil([this, run] { return runChangedSince(run); },
                                         kParkSettleMs);
                     waitForHalted(true, true);
@@ -473,7 +473,7 @@ void Core::Timer1_Timer()
                 } else if (type == QLatin1String("CALIBRATE")) {
                     const DriverResult can = rotGet(QStringLiteral("CanCalibrate"));
                     if (can.ok && Platform::isTrueValue(can.value)) {
-                        rotCall(QStringLiteral("Calibrate"));
+                        rotCall(QStringLiteral("Calibrate"), {}, moveCallMs());
                         CurrentTaskNum = i + 1;
                     }
                 } else if (type == QLatin1String("RADEC") || type == QLatin1String("AZEL")) {
