@@ -1052,7 +1052,6 @@ void WindowOptionsHost::LoadPulsars(const QString &path)
 
 void WindowOptionsHost::UpdateTZBias()
 {
-    ModuleHorizel::SystemClockTZ = m_core.state.settings.SystemClockTZ;
     SkyMap::sharedState().ObserverTimeZone = m_core.state.TimeZone;
     ModuleHorizel::UpdateTZBias();
 }
