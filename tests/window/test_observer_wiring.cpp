@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <ostream>
 
 using namespace Horizel;
 
@@ -94,8 +95,9 @@ protected:
     static void expectPlace(FormMainCore &core)
     {
         const SkyMap::SharedState &shared = SkyMap::sharedState();
-        EXPECT_NEAR(shared.ObserverLatitude, 52.1652, 1e-9);
-        EXPECT_NEAR(shared.ObserverLongitude, 357.6885, 1e-9);
+        // Within the tenth of an arc second the dialog shows a loaded place with.
+        EXPECT_NEAR(shared.ObserverLatitude, 52.1652, 1e-4);
+        EXPECT_NEAR(shared.ObserverLongitude, 357.6885, 1e-4);
         EXPECT_DOUBLE_EQ(shared.ObserverTimeZone, 0.0);
         EXPECT_TRUE(core.controls.LBLObserver.startsWith(QStringLiteral("Jodrell Bank")))
             << core.controls.LBLObserver.toStdString();
@@ -144,6 +146,102 @@ TEST_F(ObserverWiringTest, TheDetectedZoneIsTheOneSaved)
     const double detected = ModuleHorizel::GetTimeZone();
     core->settings().SaveDefaults();
     EXPECT_DOUBLE_EQ(stored("SystemClockTZ").toDouble(), detected);
+}
+
+// The first start: what the user confirms in the observer dialog is there at the next.
+struct FirstUseCase
+{
+    const char *name;
+    std::function<void(FormObserver &, const QString &folder)> act;
+};
+
+void PrintTo(const FirstUseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FirstUseWiring : public ObserverWiringTest, public testing::WithParamInterface<FirstUseCase>
+{
+};
+
+TEST_P(FirstUseWiring, TheConfirmedLocationIsKept)
+{
+    const FirstUseCase &c = GetParam();
+    const QString folder = Platform::programFolder() + QStringLiteral("/Observer");
+    prompts.answer(Platform::MsgResult::Ok);
+    auto core = start([&](FormObserver &d) {
+        typePlace(d);
+        c.act(d, folder);
+        d.CmdOK_Click();
+    });
+    ASSERT_EQ(stored("FirstUse"), QStringLiteral("False"));
+    expectPlace(*core);
+
+    auto again = restart(core);
+    expectPlace(*again);
+    EXPECT_TRUE(prompts.messages().filter(QStringLiteral("error")).isEmpty())
+        << prompts.messages().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstUseWiring,
+    testing::Values(FirstUseCase{"OkAlone", [](FormObserver &, const QString &) {}},
+                    FirstUseCase{"WithoutKeepAsDefault",
+                                 [](FormObserver &d, const QString &) {
+                                     d.ChkMakeDefault->setChecked(false);
+                                 }},
+                    FirstUseCase{"SavedUnderAnotherName",
+                                 [](FormObserver &d, const QString &folder) {
+                                     auto &prompts = dynamic_cast<Platform::ScriptedPrompter &>(
+                                         Platform::prompter());
+                                     prompts.answer(folder + QStringLiteral("/mine.obs"))
+                                         .answer(Platform::MsgResult::No);
+                                     d.CmdSave_Click();
+                                 }}),
+    [](const testing::TestParamInfo<FirstUseCase> &p) { return std::string(p.param.name); });
+
+TEST_F(ObserverWiringTest, FirstUseKeepsAnotherFileTheUserChoseAsDefault)
+{
+    const QString folder = Platform::programFolder() + QStringLiteral("/Observer");
+    const QString mine = folder + QStringLiteral("/mine.obs");
+    const QByteArray before = [&] {
+        QFile f(defaultObserverFile());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    prompts.answer(Platform::MsgResult::Ok);
+    auto core = start([&](FormObserver &d) {
+        typePlace(d);
+        prompts.answer(mine).answer(Platform::MsgResult::No);
+        d.CmdSave_Click();
+        // Loaded back, the saved file becomes the one the dialog keeps as default.
+        prompts.answer(mine);
+        d.CmdLoad_Click();
+        d.CmdOK_Click();
+    });
+    EXPECT_EQ(stored("ObserverFileName"), mine);
+    QFile f(defaultObserverFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "the shipped default observer stays as it was";
+
+    auto again = restart(core);
+    expectPlace(*again);
+}
+
+TEST_F(ObserverWiringTest, KeepAsDefaultFromTheMenuSurvivesARestart)
+{
+    store("FirstUse", "False");
+    auto core = start([](FormObserver &d) {
+        typePlace(d);
+        d.ChkMakeDefault->setChecked(true);
+        d.CmdOK_Click();
+    });
+    core->observer().MnuObserver_Click();
+    expectPlace(*core);
+
+    auto again = restart(core);
+    expectPlace(*again);
+    EXPECT_EQ(stored("ObserverFileName"), defaultObserverFile());
 }
 
 } // namespace
