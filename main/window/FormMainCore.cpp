@@ -616,7 +616,8 @@ void FormMainCore::ShowStatus()
 void FormMainCore::refreshView()
 {
     map().RefreshView();
-    controls.DTPickEnabled = views().current().RealTime == 0;
+    controls.DTPickEnabled =
+        SkyMap::MapView::pickerUsable(views().current(), SkyMap::sharedState().RealTimeMode);
     touch();
 }
 

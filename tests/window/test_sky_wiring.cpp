@@ -296,6 +296,34 @@ TEST_F(SkyWiringTest, FixedAndRealTimeSwitchTheMapAndTheClock)
     EXPECT_FALSE(core->controls.DTPickEnabled);
 }
 
+TEST_F(SkyWiringTest, AfterF3FixedTimeKeepsAUsablePickerAndResetViewHolds)
+{
+    auto core = start();
+    core->map().ZoomTo(MapLimits{6.0, 2.0, 40.0, -20.0});
+    core->refreshView();
+    core->Form_KeyDown(FormMainCore::vbKeyF3);
+    ASSERT_EQ(core->views().CurrentView, 1);
+
+    // F7.
+    core->mnuRealTime_Click();
+    EXPECT_EQ(core->controls.cmdTime, QStringLiteral("Fixed Time"));
+    EXPECT_FALSE(core->Timer1.isActive());
+    EXPECT_TRUE(core->controls.DTPickEnabled);
+
+    core->mnuResetView_Click();
+    core->refreshView();
+    EXPECT_NEAR(core->views().current().Dec1, 90.0, 1e-9);
+    EXPECT_NEAR(core->views().current().Dec2, -90.0, 1e-9);
+    EXPECT_TRUE(core->controls.DTPickEnabled);
+
+    // F7 again: real time, and the clock's periodic redraw keeps the full map.
+    core->mnuRealTime_Click();
+    EXPECT_FALSE(core->controls.DTPickEnabled);
+    tickToRefresh(*core);
+    EXPECT_NEAR(core->views().current().Dec1, 90.0, 1e-9);
+    EXPECT_NEAR(core->views().current().Dec2, -90.0, 1e-9);
+}
+
 TEST_F(SkyWiringTest, OptionCommandsReachTheLayers)
 {
     auto core = start();
