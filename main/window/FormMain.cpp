@@ -968,6 +968,7 @@ void FormMain::layoutPass()
     in.lvVisible = core.controls.LVVisible;
     in.lvRows = LV->topLevelItemCount();
     in.sliderValue = core.controls.Slider1Value;
+    in.clientHeight = geometry().height() - (menuBar() ? menuBar()->height() : 0);
     in.twipsPerPixelX = twipsPerPixelX();
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
         in.current.insert(it.key(), it.value()->geometry());
@@ -1073,7 +1074,11 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
         auto *w = static_cast<QWidget *>(watched);
         const bool firstReceiver =
             w == QApplication::focusWidget() || (!QApplication::focusWidget() && w == this);
-        if (firstReceiver && w->window() == this && !m_unloaded) {
+        // A key handled here may open a message box; when it closes, the same event
+        // goes on up to the window, possibly with no focus widget left: it is handled
+        // once only.
+        if (firstReceiver && w->window() == this && !m_unloaded && event != m_keyInFlight) {
+            m_keyInFlight = event;
             auto *key = static_cast<QKeyEvent *>(event);
             if (const int code = keyCodeOf(key->key()))
                 m_core->Form_KeyDown(code);
@@ -1083,7 +1088,15 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
                 (w == DTPick || DTPick->isAncestorOf(w)))
                 m_core->DTPick_KeyDown(key->key());
+            // The event's delivery ends before the key's release or the next turn of the
+            // event loop; the next key may then reuse its address.
+            QMetaObject::invokeMethod(
+                this, [this] { m_keyInFlight = nullptr; }, Qt::QueuedConnection);
         }
+    }
+    if (event->type() == QEvent::KeyRelease && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this) {
+        m_keyInFlight = nullptr;
     }
     // A picker value held back while the user typed is shown once the typing is over.
     if (watched == DTPick && event->type() == QEvent::FocusOut && !m_unloaded)

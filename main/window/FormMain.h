@@ -106,6 +106,8 @@ private:
     std::array<QLabel *, 21> Image1{};
     std::array<QLabel *, 21> LBLT{};
     bool m_unloaded = false;
+    // The key event the window is handling, until its delivery has ended.
+    const QEvent *m_keyInFlight = nullptr;
     // The map brings its own dome view (with its buttons).
     bool m_realDome = false;
     bool m_applying = false;

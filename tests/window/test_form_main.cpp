@@ -471,6 +471,47 @@ TEST_F(WindowFormMainTest, AClickOnTheSliderGrooveReachesTheLayoutAndStays)
               QString::number(after));
 }
 
+namespace {
+
+// Message boxes that take the focus as a real modal box does, and leave none behind.
+class FocusTakingPrompter : public Platform::ScriptedPrompter
+{
+public:
+    Platform::MsgResult message(const QString &text, Platform::MsgButtons buttons,
+                                Platform::MsgIcon icon, const QString &title) override
+    {
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        return ScriptedPrompter::message(text, buttons, icon, title);
+    }
+};
+
+} // namespace
+
+TEST_F(WindowFormMainTest, F12AndAdjustAspectShowTheirMessageOnce)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open();
+    w->resize(1000, 700);
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    QWidget *pic1 = w->control(QStringLiteral("Pic1"));
+    pic1->setFocus();
+    FocusTakingPrompter boxes;
+    QTest::keyClick(pic1, Qt::Key_F12);
+    EXPECT_EQ(boxes.messages().size(), 1) << boxes.messages().join(u'|').toStdString();
+    EXPECT_TRUE(w->control(QStringLiteral("Slider1"))->isVisible());
+    QCoreApplication::processEvents();
+
+    // A second press, with the focus back on the map, is a key of its own.
+    pic1->setFocus();
+    QTest::keyClick(pic1, Qt::Key_F12);
+    EXPECT_EQ(boxes.messages().size(), 2);
+
+    w->menuItem(QStringLiteral("mnuAdjustAspect"))->trigger();
+    ASSERT_EQ(boxes.messages().size(), 3);
+    EXPECT_TRUE(boxes.messages().last().startsWith(QStringLiteral(" F12 also allows")));
+}
+
 TEST_F(WindowFormMainTest, AWindowClosedWhileTheFirstClosesTheOthersIsPassedOver)
 {
     Horizel::FormMain *first = Horizel::FormMain::open();
