@@ -910,10 +910,19 @@ void FormMain::restoreStartUpPosition()
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect sg = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const StartUp::TwipsRect r = StartUp::restoreStartUpPosition(sg.width() * tx, sg.height() * ty);
-    setOuterGeometry(QRect(static_cast<int>(std::lround(r.left / tx)),
-                           static_cast<int>(std::lround(r.top / ty)),
-                           std::max(1, static_cast<int>(std::lround(r.width / tx))),
-                           std::max(1, static_cast<int>(std::lround(r.height / ty)))));
+    // A stored value may be anything (a damaged file, a screen that is gone): kept in
+    // range first, then the window is brought where its title bar can be reached.
+    auto pixels = [](double twips, double perPixel) {
+        return static_cast<int>(std::clamp(std::round(twips / perPixel), -1.0e6, 1.0e6));
+    };
+    const QRect stored(pixels(r.left, tx), pixels(r.top, ty), std::max(1, pixels(r.width, tx)),
+                       std::max(1, pixels(r.height, ty)));
+    QList<QRect> screens;
+    for (const QScreen *s : QGuiApplication::screens())
+        screens.append(s->availableGeometry());
+    const int title = std::max(geometry().top() - frameGeometry().top(),
+                               style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    setOuterGeometry(StartUp::keepTitleBarOnScreen(stored, screens, title));
 }
 
 void FormMain::setOuterGeometry(const QRect &outer)

@@ -201,6 +201,28 @@ TEST_F(WindowFormMainTest, NoStoredPositionOpensAtTheTopHalfTheScreenCentred)
     EXPECT_NEAR(g.left(), screen.width() / 2 - screen.width() / 4, 1);
 }
 
+TEST_F(WindowFormMainTest, AStoredPositionOffEveryScreenOpensWhereTheTitleBarIsReachable)
+{
+    Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("FirstUse"),
+                          QStringLiteral("False"));
+    for (const char *left : {"-900000", "9e12", "junk-but-keep-going"}) {
+        Platform::SaveSetting(StartUp::kApp, StartUp::kStartUpPosition, QStringLiteral("Left"),
+                              QString::fromLatin1(left));
+        Platform::SaveSetting(StartUp::kApp, StartUp::kStartUpPosition, QStringLiteral("Top"),
+                              QStringLiteral("-50000"));
+        resetProcessState();
+        Horizel::FormMain *w = Horizel::FormMain::open();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect g = w->frameGeometry();
+        EXPECT_GE(g.top(), screen.top()) << left;
+        EXPECT_LT(g.top() + 20, screen.bottom()) << left;
+        const QRect title = QRect(g.left(), g.top(), g.width(), 20).intersected(screen);
+        EXPECT_GE(title.width(), std::min(100, g.width())) << left;
+        w->close();
+        settle();
+    }
+}
+
 TEST_F(WindowFormMainTest, ShrinkingBelowTheMinimumSnapsBack)
 {
     Horizel::FormMain *w = Horizel::FormMain::open();
