@@ -157,6 +157,22 @@ void FormMainCore::Form_Load()
     s.Loading = true;
     const QString folder = Platform::programFolder();
     QDir::setCurrent(folder);
+    // Without its folder nothing the program keeps can be saved; every save would fail on
+    // its own. Said once per process, before anything else fails.
+    if (!ps.ProgramFolderProblemShown) {
+        const QString problem = Platform::programFolderProblem();
+        if (!problem.isEmpty()) {
+            ps.ProgramFolderProblemShown = true;
+            trapped("program folder message", [&] {
+                Platform::prompter().message(
+                    QStringLiteral("The program folder cannot be made or written:\r\n") +
+                        folder + QStringLiteral("\r\n\r\n") + problem +
+                        QStringLiteral("\r\n\r\nSettings files, views, observer and telescope "
+                                       "files cannot be saved until it can."),
+                    Platform::MsgButtons::Ok, Platform::MsgIcon::Critical);
+            });
+        }
+    }
 
     ps.VersionText = StartUp::composeVersionText(HORIZEL_VERSION_MAJOR, HORIZEL_VERSION_MINOR,
                                                  HORIZEL_VERSION_PATCH);
