@@ -603,6 +603,42 @@ void FormMain::buildMenus()
     addItem(m_screenTools, "mnuAddCustomLabel", QStringLiteral("Add Custom Label"), later);
     addItem(m_screenTools, "mnuAddTask2", QStringLiteral("Add Task"), later);
 
+    // The dome view's pop-up menu, opened by the right button on the dome view. Its
+    // "Info" waits for the object information, which is not there yet.
+    m_domeTools = new QMenu(this);
+    m_domeTools->setObjectName(QStringLiteral("mnuDomeTools"));
+    addItem(m_domeTools, "mnuDomeMoreInfo", QStringLiteral("Info"), later);
+    struct DomeItem
+    {
+        const char *name;
+        const char *caption;
+        void (DisplayOptions::*command)();
+        bool checkable;
+    };
+    const DomeItem domeItems[] = {
+        {"mnuRemoveDomeView", "Remove Dome View", &DisplayOptions::mnuRemoveDomeView, false},
+        {"mnuDomeALTAZ", "Show AZEL Grid", &DisplayOptions::mnuDomeALTAZ, true},
+        {"mnuDomeRADEC", "Show RADEC Grid", &DisplayOptions::mnuDomeRADEC, true},
+        {"mnuDomeBackground", "Use Background", &DisplayOptions::mnuDomeBackground, true},
+        {"mnuDomeLeftTop", "Left Top", &DisplayOptions::mnuDomeLeftTop, false},
+        {"mnuDomeRightTop", "Right Top", &DisplayOptions::mnuDomeRightTop, false},
+        {"mnuDomeRightBottom", "Right Bottom", &DisplayOptions::mnuDomeRightBottom, false},
+        {"mnuDomeLeftBottom", "Left Bottom", &DisplayOptions::mnuDomeLeftBottom, false},
+    };
+    for (const DomeItem &item : domeItems) {
+        QAction *a = addItem(m_domeTools, item.name, QString::fromLatin1(item.caption), haveMap);
+        a->setCheckable(item.checkable);
+        const auto command = item.command;
+        connect(a, &QAction::triggered, this, [this, command] {
+            try {
+                (m_core->options().*command)();
+            } catch (...) {
+                qWarning("Main window: a dome view command failed.");
+            }
+            m_core->syncOptionFlags();
+        });
+    }
+
     // The observer label's pop-up menu, opened by the right button.
     m_popLocation = new QMenu(this);
     m_popLocation->setObjectName(QStringLiteral("mnuPopLocation"));
@@ -885,6 +921,9 @@ void FormMain::applyOptionChecks()
         {"mnuTransitsIn", k.mnuTransitsIn},
         {"mnuUseHorizonFile", k.mnuUseHorizonFile},
         {"mnuShowLabels", k.mnuShowLabels},
+        {"mnuDomeALTAZ", k.mnuDomeALTAZ},
+        {"mnuDomeRADEC", k.mnuDomeRADEC},
+        {"mnuDomeBackground", k.mnuDomeBackground},
     };
     for (const auto &[name, checked] : checks) {
         if (QAction *a = menuItem(QString::fromLatin1(name))) {
@@ -1021,6 +1060,13 @@ void FormMain::showScreenTools()
 {
     const QPoint at = QCursor::pos();
     m_screenTools->exec(at);
+}
+
+void FormMain::showDomeTools()
+{
+    if (QAction *info = menuItem(QStringLiteral("mnuDomeMoreInfo")))
+        info->setVisible(m_core->controls.mnuDomeMoreInfoVisible);
+    m_domeTools->exec(QCursor::pos());
 }
 
 void FormMain::focusTaskListOrMap(bool taskList)

@@ -797,6 +797,19 @@ void FormMainCore::Pic1_MouseUp(double x, double y, int button)
     touch();
 }
 
+void FormMainCore::PicSkyMap_MouseUp(double x, double y, int button)
+{
+    if (button != 2 || !m_ui || state.Closing)
+        return;
+    const double elevation = (1.0 - std::sqrt(x * x + y * y)) * 90.0;
+    controls.mnuDomeMoreInfoVisible = elevation >= 0.0;
+    touch();
+    state.PopupMenuOpen = true;
+    m_ui->showDomeTools();
+    state.PopupMenuOpen = false;
+    touch();
+}
+
 void FormMainCore::MnuNewWindow_Click()
 {
     const auto answer = Platform::prompter().message(
