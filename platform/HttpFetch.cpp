@@ -2,20 +2,55 @@
 
 #include "platform/Wait.h"
 
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 namespace Platform {
 
 namespace {
 
 using Result = HttpFetch::Result;
+
+// -1: not yet decided (the environment decides at first use); 0 off; 1 on.
+std::atomic<int> g_loopbackOnly{-1};
+
+struct RefusedHosts
+{
+    std::mutex mutex;
+    QStringList hosts;
+};
+
+RefusedHosts &refused()
+{
+    static RefusedHosts r;
+    return r;
+}
+
+// False, with the host recorded and the reason in `why`, when loopback only is on and
+// `url` leads elsewhere.
+bool mayReach(const QUrl &url, QString *why)
+{
+    if (!HttpFetch::loopbackOnly() || HttpFetch::isLoopbackHost(url.host()))
+        return true;
+    {
+        RefusedHosts &r = refused();
+        std::lock_guard lock(r.mutex);
+        r.hosts.append(url.host());
+    }
+    if (why)
+        *why = QStringLiteral("Only this computer may be reached: %1 was not contacted.")
+                   .arg(url.host());
+    return false;
+}
 
 Result run(const QUrl &url, const QByteArray *postBody, const QByteArray &contentType,
            int timeoutMs, qint64 maxBytes, const bool *abortFlag, QObject *guard,
@@ -29,6 +64,8 @@ Result run(const QUrl &url, const QByteArray *postBody, const QByteArray &conten
             QStringLiteral("Not a web address: %1").arg(url.toDisplayString(QUrl::RemoveUserInfo));
         return result;
     }
+    if (!mayReach(url, &result.errorText))
+        return result;
     if (maxBytes < 0)
         maxBytes = 0;
     if (timeoutMs < 0)
@@ -36,8 +73,12 @@ Result run(const QUrl &url, const QByteArray *postBody, const QByteArray &conten
 
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
+    // Under loopback only each redirect is looked at first; otherwise Qt follows it
+    // unless it leads from https down to http.
+    const bool checkRedirects = HttpFetch::loopbackOnly();
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         checkRedirects ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                        : QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(10);
     for (const auto &h : headers)
         request.setRawHeader(h.first, h.second);
@@ -84,6 +125,23 @@ Result run(const QUrl &url, const QByteArray *postBody, const QByteArray &conten
             stopTooLarge();
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [&] { finished = true; });
+    QString redirectRefused;
+    if (checkRedirects) {
+        QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl &to) {
+            const bool downgrade = url.scheme().compare(QLatin1String("https"),
+                                                        Qt::CaseInsensitive) == 0 &&
+                                   to.scheme().compare(QLatin1String("https"),
+                                                       Qt::CaseInsensitive) != 0;
+            if (downgrade) {
+                redirectRefused = QStringLiteral("Redirect from https to http refused.");
+                reply->abort();
+            } else if (!mayReach(to, &redirectRefused)) {
+                reply->abort();
+            } else {
+                emit reply->redirectAllowed();
+            }
+        });
+    }
 
     const WaitResult waited = waitUntil([&] { return finished; }, timeoutMs, abortFlag, guard);
     if (!finished) {
@@ -114,6 +172,10 @@ Result run(const QUrl &url, const QByteArray *postBody, const QByteArray &conten
         }
         return result;
     }
+    if (!redirectRefused.isEmpty()) {
+        result.errorText = redirectRefused;
+        return result;
+    }
     if (tooLarge) {
         result.errorText = QStringLiteral("The answer is larger than %1 bytes.").arg(maxBytes);
         return result;
@@ -131,6 +193,47 @@ Result run(const QUrl &url, const QByteArray *postBody, const QByteArray &conten
 }
 
 } // namespace
+
+void HttpFetch::setLoopbackOnly(bool on)
+{
+    g_loopbackOnly.store(on ? 1 : 0);
+}
+
+bool HttpFetch::loopbackOnly()
+{
+    int mode = g_loopbackOnly.load();
+    if (mode < 0) {
+        const int fromEnvironment = qEnvironmentVariable("HORIZEL_LOOPBACK_ONLY") ==
+                                            QLatin1String("1")
+                                        ? 1
+                                        : 0;
+        g_loopbackOnly.compare_exchange_strong(mode, fromEnvironment);
+        mode = g_loopbackOnly.load();
+    }
+    return mode == 1;
+}
+
+QStringList HttpFetch::refusedHosts()
+{
+    RefusedHosts &r = refused();
+    std::lock_guard lock(r.mutex);
+    return r.hosts;
+}
+
+void HttpFetch::clearRefusedHosts()
+{
+    RefusedHosts &r = refused();
+    std::lock_guard lock(r.mutex);
+    r.hosts.clear();
+}
+
+bool HttpFetch::isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
 
 HttpFetch::Result HttpFetch::get(const QUrl &url, int timeoutMs, qint64 maxBytes,
                                  const bool *abortFlag, QObject *guard, const Headers &headers)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace Platform {
@@ -37,6 +38,19 @@ public:
     static Result post(const QUrl &url, const QByteArray &body, const QByteArray &contentType,
                        int timeoutMs, qint64 maxBytes, const bool *abortFlag = nullptr,
                        QObject *guard = nullptr, const Headers &headers = {});
+
+    // Loopback only: every request (and every redirect) to a host other than "localhost"
+    // or a loopback address is refused before any name lookup or connection, and its
+    // host recorded. Off by default; on in every process started with the environment
+    // variable HORIZEL_LOOPBACK_ONLY=1 (the test programs set it for themselves and
+    // whatever they start), or when set here.
+    static void setLoopbackOnly(bool on);
+    static bool loopbackOnly();
+    // The hosts refused so far in this process, in order (duplicates kept).
+    static QStringList refusedHosts();
+    static void clearRefusedHosts();
+    // "localhost" or a loopback address (127.0.0.0/8, ::1).
+    static bool isLoopbackHost(const QString &host);
 };
 
 } // namespace Platform

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <mutex>
 
@@ -15,7 +16,8 @@ namespace {
 struct FolderCache
 {
     std::mutex mutex;
-    QString folder; // empty until first use
+    QString folder;  // empty until first use
+    QString problem; // why the folder cannot be used; empty when it can
 };
 
 FolderCache &cache()
@@ -62,6 +64,12 @@ bool seedInto(const QString &target, QString *error)
             if (!QDir().mkpath(sub) || !QFileInfo(sub).isDir())
                 missing << QString::fromLatin1(name);
         }
+    }
+    if (missing.isEmpty()) {
+        // A folder that exists is not yet one the program can write into.
+        QTemporaryFile probe(target + QStringLiteral("/.horizel-write-test-XXXXXX"));
+        if (!probe.open())
+            missing << target;
     }
     if (!missing.isEmpty()) {
         if (error)
@@ -115,10 +123,20 @@ QString programFolder()
         QDir().mkpath(folder);
         c.folder = folder;
         QString error;
-        if (!seedInto(folder, &error))
+        if (!seedInto(folder, &error)) {
             qWarning("%s", qPrintable(error));
+            c.problem = error;
+        }
     }
     return c.folder;
+}
+
+QString programFolderProblem()
+{
+    programFolder();
+    FolderCache &c = cache();
+    std::lock_guard lock(c.mutex);
+    return c.problem;
 }
 
 QString programPath(const QString &relative)
@@ -153,7 +171,16 @@ QString defaultDataFolder()
 
 bool seedProgramFolder(QString *error)
 {
-    return seedInto(programFolder(), error);
+    QString problem;
+    const bool ok = seedInto(programFolder(), &problem);
+    {
+        FolderCache &c = cache();
+        std::lock_guard lock(c.mutex);
+        c.problem = problem;
+    }
+    if (error)
+        *error = problem;
+    return ok;
 }
 
 void resetProgramFolderCache()
@@ -161,6 +188,7 @@ void resetProgramFolderCache()
     FolderCache &c = cache();
     std::lock_guard lock(c.mutex);
     c.folder.clear();
+    c.problem.clear();
 }
 
 } // namespace Platform

@@ -15,6 +15,9 @@ QString defaultDataFolder();
 // The folder of the running programs (HL_Control_Point_1, Updater, TelescopeDrivers/):
 // $HORIZEL_BIN_DIR when set, else the folder of the running executable.
 QString binFolder();
+// Why the program folder cannot be used (it cannot be made, or not written into), for
+// the user; empty when it can. Found when the folder is first made and at every seeding.
+QString programFolderProblem();
 // Copies default data files that the program folder lacks (never overwrites).
 // Returns false and an error text when a copy fails.
 bool seedProgramFolder(QString *error = nullptr);

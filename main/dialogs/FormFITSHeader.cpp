@@ -1,5 +1,6 @@
 #include "dialogs/FormFITSHeader.h"
 
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -15,6 +16,8 @@ FormFITSHeader::FormFITSHeader(QWidget *parent) : QDialog(parent)
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Header cards are 80 columns whose values line up only in a fixed-pitch font.
+    Text1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Text1);

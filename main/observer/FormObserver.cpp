@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -230,6 +231,7 @@ void FormObserver::prepareFirstUse()
         chkDetectTZ->setChecked(true);
     ChkMakeDefault->setChecked(true);
     CmdCancel->setEnabled(false);
+    m_firstUse = true;
 }
 
 void FormObserver::reject()
@@ -292,8 +294,12 @@ bool FormObserver::UpdateValues()
     m_observer.oDSTRule = static_cast<qint16>(m_rule);
     host.DetectTZ() = chkDetectTZ->isChecked();
     host.ObserverFileName() = m_fileName;
-    if (ChkMakeDefault->isChecked())
+    if (ChkMakeDefault->isChecked()) {
         SaveAsDefault();
+    } else if (m_firstUse && QFileInfo(m_fileName) == QFileInfo(defaultObserverFile())) {
+        // The place confirmed at the first start is what the next start must find.
+        writeObserverFile(m_fileName);
+    }
     if (!m_horizonPath.isEmpty())
         host.LoadHorizonFile(m_horizonPath);
     return true;
@@ -301,6 +307,9 @@ bool FormObserver::UpdateValues()
 
 void FormObserver::SaveAsDefault()
 {
+    // The start-up reads the location from the default observer file, so the location
+    // kept as default goes into that file as well as its name into the settings.
+    writeObserverFile(m_fileName);
     Platform::SaveSetting(kApp, kSettings, QStringLiteral("ObserverFileName"), m_fileName);
     Platform::SaveSetting(kApp, kSettings, QStringLiteral("SystemClockTZ"), txtSCTZ->text());
     ModuleHorizel::SystemClockTZ = LeadingNumber(txtSCTZ->text());
@@ -385,11 +394,15 @@ void FormObserver::CmdSave_Click()
 {
     ObserverHost &host = m_observer.host();
     const QString current = host.ObserverFileName();
-    const QString folder = FileRoutines::PathOnly(current).isEmpty()
-                               ? observerFolder()
-                               : FileRoutines::PathOnly(current);
+    // The dialog starts in the current file's folder (normally Observer) and proposes
+    // its bare name there.
+    QString folder = FileRoutines::PathOnly(current);
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith('\\')))
+        folder.chop(1);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = observerFolder();
     QString chosen = Platform::prompter().saveFileName(QStringLiteral("Save Observer File"), folder,
-                                                       kObsFilter, current);
+                                                       kObsFilter, FileRoutines::FileNameOnly(current));
     if (chosen.isEmpty())
         return;
     chosen = withDefaultExtension(chosen, QStringLiteral(".obs"));
@@ -420,19 +433,38 @@ void FormObserver::SaveoB()
         return;
     if (ListDST->currentRow() < 0)
         selectRule(0);
-    const QString path = m_observer.host().ObserverFileName();
+    // The horizon question has just been answered: no horizon file means none.
+    writeObserverFile(m_observer.host().ObserverFileName(), false);
+}
+
+bool FormObserver::writeObserverFile(const QString &path, bool keepFileHorizon)
+{
+    QString horizon = m_horizonPath;
+    if (horizon.isEmpty() && keepFileHorizon) {
+        QStringList old;
+        QString ignored;
+        if (ObserverFile::readValues(path, &old, &ignored) && old.size() > 5)
+            horizon = old.at(5);
+    }
+    const int row = ListDST->currentRow() < 0 ? 0 : ListDST->currentRow();
     const std::array<QString, ObserverFile::kValueCount> values{
-        PlainNumberText(m_latitude), PlainNumberText(m_longitude),           TxtTZ->text(),
-        txtLocation->text(),         PlainNumberText(ListDST->currentRow()), m_horizonPath,
+        PlainNumberText(m_latitude), PlainNumberText(m_longitude), TxtTZ->text(),
+        txtLocation->text(),         PlainNumberText(row),         horizon,
         txtElevation->text(),
     };
     QString error;
-    if (!ObserverFile::writeValues(path, values, &error)) {
-        Platform::prompter().message(
-            QStringLiteral("An error occured while trying to save the observer file.\r\n") + path +
-                QStringLiteral("\r\n") + error,
-            Platform::MsgButtons::Ok, Platform::MsgIcon::Critical, QStringLiteral("Save Error"));
-    }
+    if (ObserverFile::writeValues(path, values, &error))
+        return true;
+    Platform::prompter().message(
+        QStringLiteral("An error occured while trying to save the observer file.\r\n") + path +
+            QStringLiteral("\r\n") + error,
+        Platform::MsgButtons::Ok, Platform::MsgIcon::Critical, QStringLiteral("Save Error"));
+    return false;
+}
+
+QString FormObserver::defaultObserverFile()
+{
+    return Platform::programPath(QStringLiteral("Observer/default.obs"));
 }
 
 void FormObserver::cmdEW_Click()

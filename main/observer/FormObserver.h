@@ -26,7 +26,9 @@ public:
     ~FormObserver() override;
 
     // The first-use form: chkDetectTZ and ChkMakeDefault ticked, CmdCancel disabled
-    // (and the window cannot be closed without OK).
+    // (and the window cannot be closed without OK). What the user confirms there is
+    // written into the default observer file, which the next start reads, unless the
+    // user chose another observer file as the default.
     void prepareFirstUse();
 
     // Where the city list is read from (default CityList::defaultPath()).
@@ -111,6 +113,12 @@ private:
     void closePicker();
     void selectRule(int row);
     QString observerFolder() const;
+    // Writes the boxes' values (checked by CheckValues) into `path`, atomically; a
+    // failure is reported and leaves the old file whole. Without a working horizon file
+    // the file keeps the one it names when `keepFileHorizon`.
+    bool writeObserverFile(const QString &path, bool keepFileHorizon = true);
+    // Observer/default.obs in the program folder, read at the first start.
+    static QString defaultObserverFile();
 
     ObserverWindow &m_observer;
     QString m_cityListPath;
@@ -125,4 +133,5 @@ private:
     double m_pointerLatitude = 0.0;
     double m_pointerLongitude = 0.0;
     QString m_region;
+    bool m_firstUse = false;
 };

@@ -96,9 +96,10 @@ struct MainSettings
     // true: show the time of the next transit; false: the time until it.
     bool TransitsAt = false;
     bool DisplayWest = false;
+    // Take the computer clock's zone from the system at every clock tick. The zone itself
+    // (key SystemClockTZ) is the process's one, ModuleHorizel::SystemClockTZ: the
+    // observer window sets it for every window, and "Save Settings" stores it from there.
     bool DetectTZ = false;
-    // Zone of the computer clock, hours east of UT.
-    double SystemClockTZ = 0.0;
     bool AutoNews = false;
 
     // Pulsar display filters.

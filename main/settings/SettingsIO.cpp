@@ -1,5 +1,6 @@
 #include "settings/SettingsIO.h"
 
+#include "astro/ModuleHorizel.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SecretStore.h"
@@ -252,7 +253,7 @@ void GetDefaults(DisplayOptions &options)
     readDouble("PulsarMaxDispersion", "99999", s.PulsarMaxDispersion);
     readDouble("PulsarMinPeriod", "0", s.PulsarMinPeriod);
     readDouble("PulsarMaxPeriod", "999999", s.PulsarMaxPeriod);
-    readDouble("SystemClockTZ", "0", s.SystemClockTZ);
+    readDouble("SystemClockTZ", "0", ModuleHorizel::SystemClockTZ);
     readFlag("UseHorizonFile", "False", s.UseHorizonFile);
     readText("HorizonFile", QString(), s.HorizonFile);
     readText("BackgroundFile", programDefaultPath(QStringLiteral("Background/408MhzRainbow.gif")),
@@ -406,7 +407,8 @@ void SaveDefaults(DisplayOptions &options)
     writeNumber("PulsarMinPeriod", s.PulsarMinPeriod);
     writeNumber("PulsarMaxPeriod", s.PulsarMaxPeriod);
     writeFlag("ShowPulsars", s.ShowPulsars);
-    writeNumber("SystemClockTZ", s.SystemClockTZ);
+    // The zone in force, as the observer window or the zone detection last set it.
+    writeNumber("SystemClockTZ", ModuleHorizel::SystemClockTZ);
     writeNumber("TZ", host.TimeZone());
     writeNumber("LNG", host.ObserverLongitude());
     writeNumber("LAT", host.ObserverLatitude());

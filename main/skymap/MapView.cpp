@@ -433,8 +433,7 @@ void MapView::RefreshView(std::optional<ViewLimits> limits)
     if (Unloading)
         return;
     ClockHold clock(*this);
-    if (!NoUndo)
-        m_views.Views[1] = m_views.Views[0];
+    takeUndoCopy();
     ViewRecord &view = currentView();
     if (limits) {
         view.RA1 = limits->ra1;
@@ -444,7 +443,7 @@ void MapView::RefreshView(std::optional<ViewLimits> limits)
     }
     ZoomTo(view.RA1, view.RA2, view.Dec1, view.Dec2);
     refreshPic1();
-    m_controls.DTPickEnabled = !isSet(currentView().RealTime);
+    m_controls.DTPickEnabled = pickerUsable(currentView(), shared->RealTimeMode);
     changed();
     if (ShowDomeView) {
         if (m_dome) {
@@ -461,6 +460,21 @@ void MapView::RefreshView(std::optional<ViewLimits> limits)
         setPicSkyMapVisible(false);
     }
     RedrawAntennas();
+}
+
+bool MapView::pickerUsable(const ViewRecord &view, bool realTimeMode)
+{
+    // A view kept at a fixed time, or a window whose clock no longer follows real time
+    // (a view restored by undo or stepped to may still carry the real-time flag).
+    return !isSet(view.RealTime) || !realTimeMode;
+}
+
+void MapView::takeUndoCopy()
+{
+    // Record 1 is the undo copy, but it can also be the record on show (F3): what the
+    // user does there must not be overwritten by the next redraw.
+    if (!NoUndo && m_views.CurrentView != 1)
+        m_views.Views[1] = m_views.Views[0];
 }
 
 void MapView::setPicSkyMapVisible(bool visible)
@@ -614,8 +628,7 @@ void MapView::ResetView(int NoRedraw)
 {
     if (Unloading)
         return;
-    if (!NoUndo)
-        m_views.Views[1] = m_views.Views[0];
+    takeUndoCopy();
     if (m_pic2.width() != m_width || m_pic2.height() != m_height)
         clearBuffer();
     {

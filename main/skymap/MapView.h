@@ -276,6 +276,10 @@ public:
     // Convenience for the point commands: remove an old marker and mark (x, y).
     void markPoint(double x, double y);
 
+    // Whether the date picker takes a time: the view is not in real time, or the window's
+    // clock does not follow real time (`realTimeMode` false).
+    static bool pickerUsable(const ViewRecord &view, bool realTimeMode);
+
     // ---- Status ---------------------------------------------------------------------------
 
     const MapControls &controls() const { return m_controls; }
@@ -343,6 +347,8 @@ private:
     void xorDot(int x, int y, bool persistent);
     void setCentringFlags(bool meridian, bool beam);
     void updateZoomMenus();
+    // Record 0 into the undo copy, record 1, unless NoUndo or record 1 is on show.
+    void takeUndoCopy();
     void applyPickerTime();
     void changed();
     void setPicSkyMapVisible(bool visible);

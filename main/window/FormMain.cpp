@@ -603,6 +603,42 @@ void FormMain::buildMenus()
     addItem(m_screenTools, "mnuAddCustomLabel", QStringLiteral("Add Custom Label"), later);
     addItem(m_screenTools, "mnuAddTask2", QStringLiteral("Add Task"), later);
 
+    // The dome view's pop-up menu, opened by the right button on the dome view. Its
+    // "Info" waits for the object information, which is not there yet.
+    m_domeTools = new QMenu(this);
+    m_domeTools->setObjectName(QStringLiteral("mnuDomeTools"));
+    addItem(m_domeTools, "mnuDomeMoreInfo", QStringLiteral("Info"), later);
+    struct DomeItem
+    {
+        const char *name;
+        const char *caption;
+        void (DisplayOptions::*command)();
+        bool checkable;
+    };
+    const DomeItem domeItems[] = {
+        {"mnuRemoveDomeView", "Remove Dome View", &DisplayOptions::mnuRemoveDomeView, false},
+        {"mnuDomeALTAZ", "Show AZEL Grid", &DisplayOptions::mnuDomeALTAZ, true},
+        {"mnuDomeRADEC", "Show RADEC Grid", &DisplayOptions::mnuDomeRADEC, true},
+        {"mnuDomeBackground", "Use Background", &DisplayOptions::mnuDomeBackground, true},
+        {"mnuDomeLeftTop", "Left Top", &DisplayOptions::mnuDomeLeftTop, false},
+        {"mnuDomeRightTop", "Right Top", &DisplayOptions::mnuDomeRightTop, false},
+        {"mnuDomeRightBottom", "Right Bottom", &DisplayOptions::mnuDomeRightBottom, false},
+        {"mnuDomeLeftBottom", "Left Bottom", &DisplayOptions::mnuDomeLeftBottom, false},
+    };
+    for (const DomeItem &item : domeItems) {
+        QAction *a = addItem(m_domeTools, item.name, QString::fromLatin1(item.caption), haveMap);
+        a->setCheckable(item.checkable);
+        const auto command = item.command;
+        connect(a, &QAction::triggered, this, [this, command] {
+            try {
+                (m_core->options().*command)();
+            } catch (...) {
+                qWarning("Main window: a dome view command failed.");
+            }
+            m_core->syncOptionFlags();
+        });
+    }
+
     // The observer label's pop-up menu, opened by the right button.
     m_popLocation = new QMenu(this);
     m_popLocation->setObjectName(QStringLiteral("mnuPopLocation"));
@@ -885,6 +921,9 @@ void FormMain::applyOptionChecks()
         {"mnuTransitsIn", k.mnuTransitsIn},
         {"mnuUseHorizonFile", k.mnuUseHorizonFile},
         {"mnuShowLabels", k.mnuShowLabels},
+        {"mnuDomeALTAZ", k.mnuDomeALTAZ},
+        {"mnuDomeRADEC", k.mnuDomeRADEC},
+        {"mnuDomeBackground", k.mnuDomeBackground},
     };
     for (const auto &[name, checked] : checks) {
         if (QAction *a = menuItem(QString::fromLatin1(name))) {
@@ -910,10 +949,19 @@ void FormMain::restoreStartUpPosition()
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect sg = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const StartUp::TwipsRect r = StartUp::restoreStartUpPosition(sg.width() * tx, sg.height() * ty);
-    setOuterGeometry(QRect(static_cast<int>(std::lround(r.left / tx)),
-                           static_cast<int>(std::lround(r.top / ty)),
-                           std::max(1, static_cast<int>(std::lround(r.width / tx))),
-                           std::max(1, static_cast<int>(std::lround(r.height / ty)))));
+    // A stored value may be anything (a damaged file, a screen that is gone): kept in
+    // range first, then the window is brought where its title bar can be reached.
+    auto pixels = [](double twips, double perPixel) {
+        return static_cast<int>(std::clamp(std::round(twips / perPixel), -1.0e6, 1.0e6));
+    };
+    const QRect stored(pixels(r.left, tx), pixels(r.top, ty), std::max(1, pixels(r.width, tx)),
+                       std::max(1, pixels(r.height, ty)));
+    QList<QRect> screens;
+    for (const QScreen *s : QGuiApplication::screens())
+        screens.append(s->availableGeometry());
+    const int title = std::max(geometry().top() - frameGeometry().top(),
+                               style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    setOuterGeometry(StartUp::keepTitleBarOnScreen(stored, screens, title));
 }
 
 void FormMain::setOuterGeometry(const QRect &outer)
@@ -968,6 +1016,7 @@ void FormMain::layoutPass()
     in.lvVisible = core.controls.LVVisible;
     in.lvRows = LV->topLevelItemCount();
     in.sliderValue = core.controls.Slider1Value;
+    in.clientHeight = geometry().height() - (menuBar() ? menuBar()->height() : 0);
     in.twipsPerPixelX = twipsPerPixelX();
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it)
         in.current.insert(it.key(), it.value()->geometry());
@@ -1011,6 +1060,13 @@ void FormMain::showScreenTools()
 {
     const QPoint at = QCursor::pos();
     m_screenTools->exec(at);
+}
+
+void FormMain::showDomeTools()
+{
+    if (QAction *info = menuItem(QStringLiteral("mnuDomeMoreInfo")))
+        info->setVisible(m_core->controls.mnuDomeMoreInfoVisible);
+    m_domeTools->exec(QCursor::pos());
 }
 
 void FormMain::focusTaskListOrMap(bool taskList)
@@ -1073,7 +1129,11 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
         auto *w = static_cast<QWidget *>(watched);
         const bool firstReceiver =
             w == QApplication::focusWidget() || (!QApplication::focusWidget() && w == this);
-        if (firstReceiver && w->window() == this && !m_unloaded) {
+        // A key handled here may open a message box; when it closes, the same event
+        // goes on up to the window, possibly with no focus widget left: it is handled
+        // once only.
+        if (firstReceiver && w->window() == this && !m_unloaded && event != m_keyInFlight) {
+            m_keyInFlight = event;
             auto *key = static_cast<QKeyEvent *>(event);
             if (const int code = keyCodeOf(key->key()))
                 m_core->Form_KeyDown(code);
@@ -1083,7 +1143,15 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
             if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
                 (w == DTPick || DTPick->isAncestorOf(w)))
                 m_core->DTPick_KeyDown(key->key());
+            // The event's delivery ends before the key's release or the next turn of the
+            // event loop; the next key may then reuse its address.
+            QMetaObject::invokeMethod(
+                this, [this] { m_keyInFlight = nullptr; }, Qt::QueuedConnection);
         }
+    }
+    if (event->type() == QEvent::KeyRelease && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this) {
+        m_keyInFlight = nullptr;
     }
     // A picker value held back while the user typed is shown once the typing is over.
     if (watched == DTPick && event->type() == QEvent::FocusOut && !m_unloaded)

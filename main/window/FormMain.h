@@ -60,6 +60,7 @@ public:
     void focusTaskListOrMap(bool taskList) override;
     void afterDomeResize() override;
     void showScreenTools() override;
+    void showDomeTools() override;
 
     // Copies the core's controls state onto the widgets.
     void applyControls();
@@ -102,10 +103,13 @@ private:
     QDateTimeEdit *DTPick = nullptr;
     QMenu *m_popLocation = nullptr;
     QMenu *m_screenTools = nullptr;
+    QMenu *m_domeTools = nullptr;
     std::array<QLabel *, 10> Label1{};
     std::array<QLabel *, 21> Image1{};
     std::array<QLabel *, 21> LBLT{};
     bool m_unloaded = false;
+    // The key event the window is handling, until its delivery has ended.
+    const QEvent *m_keyInFlight = nullptr;
     // The map brings its own dome view (with its buttons).
     bool m_realDome = false;
     bool m_applying = false;

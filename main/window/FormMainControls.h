@@ -59,6 +59,8 @@ struct FormMainControls
     QString LBLAntALT, LBLAntAz;
 
     // Map insets.
+    // "Info" of the dome view's pop-up menu: the pointer was inside the horizon circle.
+    bool mnuDomeMoreInfoVisible = true;
     bool Slider1Visible = false;
     int Slider1Value = 30;
     bool ListView1Visible = false;

@@ -157,6 +157,22 @@ void FormMainCore::Form_Load()
     s.Loading = true;
     const QString folder = Platform::programFolder();
     QDir::setCurrent(folder);
+    // Without its folder nothing the program keeps can be saved; every save would fail on
+    // its own. Said once per process, before anything else fails.
+    if (!ps.ProgramFolderProblemShown) {
+        const QString problem = Platform::programFolderProblem();
+        if (!problem.isEmpty()) {
+            ps.ProgramFolderProblemShown = true;
+            trapped("program folder message", [&] {
+                Platform::prompter().message(
+                    QStringLiteral("The program folder cannot be made or written:\r\n") +
+                        folder + QStringLiteral("\r\n\r\n") + problem +
+                        QStringLiteral("\r\n\r\nSettings files, views, observer and telescope "
+                                       "files cannot be saved until it can."),
+                    Platform::MsgButtons::Ok, Platform::MsgIcon::Critical);
+            });
+        }
+    }
 
     ps.VersionText = StartUp::composeVersionText(HORIZEL_VERSION_MAJOR, HORIZEL_VERSION_MINOR,
                                                  HORIZEL_VERSION_PATCH);
@@ -616,7 +632,8 @@ void FormMainCore::ShowStatus()
 void FormMainCore::refreshView()
 {
     map().RefreshView();
-    controls.DTPickEnabled = views().current().RealTime == 0;
+    controls.DTPickEnabled =
+        SkyMap::MapView::pickerUsable(views().current(), SkyMap::sharedState().RealTimeMode);
     touch();
 }
 
@@ -777,6 +794,19 @@ void FormMainCore::Pic1_MouseUp(double x, double y, int button)
         m_ui->showScreenTools();
         state.PopupMenuOpen = false;
     }
+    touch();
+}
+
+void FormMainCore::PicSkyMap_MouseUp(double x, double y, int button)
+{
+    if (button != 2 || !m_ui || state.Closing)
+        return;
+    const double elevation = (1.0 - std::sqrt(x * x + y * y)) * 90.0;
+    controls.mnuDomeMoreInfoVisible = elevation >= 0.0;
+    touch();
+    state.PopupMenuOpen = true;
+    m_ui->showDomeTools();
+    state.PopupMenuOpen = false;
     touch();
 }
 
@@ -1052,7 +1082,6 @@ void WindowOptionsHost::LoadPulsars(const QString &path)
 
 void WindowOptionsHost::UpdateTZBias()
 {
-    ModuleHorizel::SystemClockTZ = m_core.state.settings.SystemClockTZ;
     SkyMap::sharedState().ObserverTimeZone = m_core.state.TimeZone;
     ModuleHorizel::UpdateTZBias();
 }

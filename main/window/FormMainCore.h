@@ -39,6 +39,8 @@ public:
     // Shows the map's pop-up menu (Screen Tools) at the pointer and returns when it
     // has closed and the command chosen from it has run.
     virtual void showScreenTools() {}
+    // The same for the dome view's pop-up menu (Dome Tools).
+    virtual void showDomeTools() {}
 };
 
 class FormMainCore : public QObject
@@ -137,6 +139,10 @@ public:
     void Pic1_MouseDown(double x, double y, int button);
     void Pic1_MouseMove(double x, double y, int buttons);
     void Pic1_MouseUp(double x, double y, int button);
+    // A mouse button released on the dome view at (x, y) in dome units (-1 left to +1
+    // right, +1 top to -1 bottom): the right button opens the dome's pop-up menu, whose
+    // "Info" is shown only inside the horizon circle.
+    void PicSkyMap_MouseUp(double x, double y, int button);
 
     // While tracking, "Tracking Mode  RA ... DEC ..." in the status line.
     void ShowStatus();

@@ -23,6 +23,8 @@ const Readout kReadouts[] = {
 
 constexpr int kValueHeight = 19;
 constexpr int kCaptionHeight = 13;
+// From the map's lower edge to below the readout values: the gap, the captions, the values.
+constexpr int kBelowMap = 14 + kCaptionHeight + kValueHeight;
 
 const QHash<QString, QRect> &designTable()
 {
@@ -222,6 +224,14 @@ Result layoutPass(const Input &in)
     } else {
         pic1.moveTop(33);
         pic1.setHeight(height - (in.sliderValue + 110));
+    }
+    // The window's height counts its title and menu bars, whose size varies with the
+    // desktop: with a low slider value the readouts would fall below the window.
+    if (in.clientHeight > 0) {
+        const int client = in.clientHeight + (height - in.windowHeight);
+        const int room = client - (pic1.top() + kBelowMap);
+        if (pic1.height() > room)
+            pic1.setHeight(std::max(room, 1));
     }
     pic1.moveLeft(7);
     pic1.setWidth(width - 30);

@@ -48,6 +48,9 @@ struct Input
     bool lvVisible = false;
     int lvRows = 0;
     int sliderValue = 30;
+    // Height of the client area below the menu bar that holds the map and the readouts
+    // (0: not known). The map is made no higher than lets the readouts fit in it.
+    int clientHeight = 0;
     double twipsPerPixelX = 15.0;
     // Current geometry of the controls (designRect() for those not given).
     QHash<QString, QRect> current;

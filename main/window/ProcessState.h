@@ -11,6 +11,8 @@ struct ProcessState
     QString VersionText;
     // Set once the first main window of the process has taken the tag "main_000000".
     bool FirstWindowCreated = false;
+    // The user has been told that the program folder cannot be made or written.
+    bool ProgramFolderProblemShown = false;
 };
 
 // The one instance of the process.

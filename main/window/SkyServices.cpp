@@ -19,6 +19,7 @@
 #include <QRubberBand>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -571,7 +572,17 @@ QImage SkyMapService::domePicture()
 
 QWidget *SkyMapService::createDomeWidget(QWidget *pic1)
 {
-    return new SkyMap::DomeWidget(*m_backgroundAndDome->dome, m_map, pic1);
+    auto *dome = new SkyMap::DomeWidget(*m_backgroundAndDome->dome, m_map, pic1);
+    FormMainCore *core = &m_core;
+    // The dome's pop-up menu opens where the right button is released; the position goes
+    // in dome units.
+    QObject::connect(dome, &SkyMap::DomeWidget::mouseReleased, core,
+                     [core, dome](QPointF pos, Qt::MouseButton b, Qt::KeyboardModifiers) {
+                         const double x = 2.0 * pos.x() / std::max(dome->width(), 1) - 1.0;
+                         const double y = 1.0 - 2.0 * pos.y() / std::max(dome->height(), 1);
+                         core->PicSkyMap_MouseUp(x, y, b == Qt::RightButton ? 2 : 1);
+                     });
+    return dome;
 }
 
 std::optional<QPointF> SkyMapService::lastSunPosition() const

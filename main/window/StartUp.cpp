@@ -3,6 +3,7 @@
 #include "platform/SettingsStore.h"
 #include "text/FileRoutines.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace StartUp {
@@ -103,6 +104,44 @@ TwipsRect restoreStartUpPosition(double screenWidthTw, double screenHeightTw)
     r.width = read(QStringLiteral("Width"), screenWidthTw / 2.0);
     r.left = read(QStringLiteral("Left"), screenWidthTw / 2.0 - r.width / 2.0);
     r.height = read(QStringLiteral("Height"), screenHeightTw / 2.0);
+    return r;
+}
+
+QRect keepTitleBarOnScreen(const QRect &outer, const QList<QRect> &screens, int titleBarHeight)
+{
+    if (screens.isEmpty())
+        return outer;
+    QRect all;
+    for (const QRect &s : screens)
+        all = all.united(s);
+    QRect r = outer;
+    r.setWidth(std::clamp(r.width(), 1, std::max(all.width(), 1)));
+    r.setHeight(std::clamp(r.height(), 1, std::max(all.height(), 1)));
+
+    const int title = std::clamp(titleBarHeight, 1, r.height());
+    const QRect strip(r.left(), r.top(), r.width(), title);
+    const int enough = std::min(100, r.width());
+    for (const QRect &s : screens) {
+        const QRect seen = strip.intersected(s);
+        if (seen.height() == title && seen.width() >= enough)
+            return r;
+    }
+
+    const QRect *best = &screens.first();
+    qint64 bestArea = 0;
+    for (const QRect &s : screens) {
+        const QRect common = r.intersected(s);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            bestArea = area;
+            best = &s;
+        }
+    }
+    const QRect &s = *best;
+    r.setWidth(std::min(r.width(), s.width()));
+    r.setHeight(std::min(r.height(), s.height()));
+    r.moveLeft(std::clamp(r.left(), s.left(), s.left() + s.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), s.top(), s.top() + s.height() - r.height()));
     return r;
 }
 

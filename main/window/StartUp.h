@@ -3,6 +3,8 @@
 // the version text, the window tag, the automation log's name, the telescope menu
 // caption, and where the window opens and whether its position is stored.
 #include <QDateTime>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +62,14 @@ inline constexpr TwipsRect kDesignedRect{540.0, 1305.0, 13230.0, 6195.0};
 // default half the screen height. A stored value that does not read as a number is
 // taken as absent.
 TwipsRect restoreStartUpPosition(double screenWidthTw, double screenHeightTw);
+
+// Where a window opens so that the user can reach it: `outer` (pixels, frame included)
+// unchanged when its title bar, the top `titleBarHeight` pixels, lies on one of
+// `screens` (their available areas) for at least 100 pixels of its width or the whole of
+// it; otherwise moved, and shrunk to fit if need be, onto the screen it overlaps most
+// (the first one when it overlaps none). A window larger than all screens together is
+// first shrunk to that size.
+QRect keepTitleBarOnScreen(const QRect &outer, const QList<QRect> &screens, int titleBarHeight);
 
 // Whether a closing window's position is stored: not minimised, more than 200 pixels
 // high and 300 wide, left edge less than the screen width minus the window width, top

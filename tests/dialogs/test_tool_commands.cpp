@@ -5,6 +5,7 @@
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -192,6 +193,8 @@ TEST_F(ToolCommandsTest, FitsHeaderOpensANewWindowEachTime)
     EXPECT_EQ(a->windowTitle(), QStringLiteral("FITS Header for Background File: 408MHz.png"));
     EXPECT_EQ(a->Text1->toPlainText(), host.header);
     EXPECT_FALSE(a->isModal());
+    // The cards' columns line up only in a fixed-pitch font.
+    EXPECT_TRUE(QFontInfo(a->Text1->font()).fixedPitch()) << a->Text1->font().family().toStdString();
     a->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(a.isNull());

@@ -318,6 +318,64 @@ TEST_F(FormObserverTest, KeepAsDefaultStoresTheOpenedNameNotTheSavedOne)
     EXPECT_EQ(setting("DetectTZ"), QStringLiteral("False"));
 }
 
+TEST_F(FormObserverTest, KeepAsDefaultWritesTheLocationWhereTheStartReadsIt)
+{
+    // The file the dialog opened with names a horizon profile; keeping a new place as
+    // default rewrites the place and keeps the profile.
+    const QString horizon = writeFile("a-horizon-profile-with-a-long-name.txt", "0,5\r\n");
+    const QString start = writeFile(
+        "start.obs", "\" 10\"\r\n\" 20\"\r\n\"1\"\r\n\"Old Place\"\r\n\" 2\"\r\n\"" +
+                         horizon.toUtf8() + "\"\r\n\" 12\"\r\n");
+    const auto f = open();
+    typeGreenBank(*f);
+    f->ListDST->setCurrentRow(1);
+    f->ChkMakeDefault->setChecked(true);
+    f->CmdOK_Click();
+    EXPECT_EQ(setting("ObserverFileName"), start);
+    EXPECT_EQ(readAll(start), QByteArray("\" 38.4331\"\r\n\" 79.8397\"\r\n\"-5\"\r\n\"Green Bank\"\r\n"
+                                         "\" 1\"\r\n\"") +
+                                  horizon.toUtf8() + "\"\r\n\" 807\"\r\n");
+
+    // What the next start reads.
+    FakeObserverHost next;
+    ObserverWindow reader(next);
+    reader.LoadObserver(setting("ObserverFileName"), true);
+    EXPECT_EQ(next.latitude, 38.4331);
+    EXPECT_EQ(next.longitude, 79.8397);
+    EXPECT_EQ(next.zone, -5.0);
+    EXPECT_EQ(reader.oBLocation, QStringLiteral("Green Bank"));
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
+}
+
+TEST_F(FormObserverTest, WithoutKeepAsDefaultOkWritesNoFile)
+{
+    const auto f = open();
+    typeGreenBank(*f);
+    f->CmdOK_Click();
+    EXPECT_FALSE(QFile::exists(host.fileName));
+    EXPECT_EQ(setting("ObserverFileName"), QStringLiteral("<none>"));
+}
+
+TEST_F(FormObserverTest, SaveProposesTheBareNameInTheFilesFolder)
+{
+    const auto f = open();
+    typeGreenBank(*f);
+    prompts.answer(QString());
+    f->CmdSave_Click();
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked[0].title, dir.path());
+    EXPECT_EQ(prompts.asked[0].extra, QStringLiteral("start.obs"));
+
+    // A stored name whose folder is gone: the program folder's Observer folder.
+    host.fileName = dir.filePath(QStringLiteral("gone/other.obs"));
+    const auto g = open();
+    prompts.answer(QString());
+    g->CmdSave_Click();
+    ASSERT_EQ(prompts.asked.size(), 2u);
+    EXPECT_EQ(prompts.asked[1].title, Platform::programPath(QStringLiteral("Observer")));
+    EXPECT_EQ(prompts.asked[1].extra, QStringLiteral("other.obs"));
+}
+
 TEST_F(FormObserverTest, LoadFillsTheBoxesButAppliesNothing)
 {
     const QString path =

@@ -1,5 +1,7 @@
 // The observer file's value reader and writer.
+#include "observer/CityList.h"
 #include "observer/ObserverFile.h"
+#include "platform/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,6 +132,24 @@ TEST(ObserverFile, FailedWriteLeavesTheOldFileWhole)
     EXPECT_FALSE(ObserverFile::writeValues(path, {"1", "2", "3", "", "", "", ""}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(ObserverFile, ShippedDefaultObserverKeepsTheDaylightSavingOfItsCountry)
+{
+    // Green Bank keeps US daylight saving: the rule the city list gives US cities.
+    const QString data = Platform::defaultDataFolder();
+    const auto us = CityList::lookup(data + QStringLiteral("/Observer/latlngtz.txt"),
+                                     QStringLiteral("New York, United States"));
+    ASSERT_TRUE(us.has_value());
+    QStringList values;
+    QString error;
+    ASSERT_TRUE(ObserverFile::readValues(data + QStringLiteral("/Observer/default.obs"), &values,
+                                         &error))
+        << error.toStdString();
+    ASSERT_GE(values.size(), 5);
+    EXPECT_EQ(values.at(3), QStringLiteral("Green Bank"));
+    EXPECT_EQ(values.at(4).trimmed().toInt(), us->rule);
+    EXPECT_NE(us->rule, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/HttpFetch.h"
 
+#include <QNetworkProxy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -240,6 +241,55 @@ TEST(HttpFetch, FollowsARedirectOnTheSameServer)
     EXPECT_TRUE(r.ok) << r.errorText.toStdString();
     EXPECT_EQ(r.body, QByteArray("new"));
     EXPECT_EQ(server.requests, 2);
+}
+
+TEST(HttpFetch, LoopbackHostsAreTold)
+{
+    for (const char *host : {"localhost", "LocalHost", "127.0.0.1", "127.4.5.6", "::1"})
+        EXPECT_TRUE(HttpFetch::isLoopbackHost(QString::fromLatin1(host))) << host;
+    for (const char *host : {"", "192.0.2.1", "0.0.0.0", "example.org", "localhost.example.org",
+                             "::ffff:192.0.2.1", "127.0.0.1.example.org"})
+        EXPECT_FALSE(HttpFetch::isLoopbackHost(QString::fromLatin1(host))) << host;
+}
+
+TEST(HttpFetch, TestsReachThisComputerOnly)
+{
+    ASSERT_TRUE(HttpFetch::loopbackOnly()) << "the test programs run loopback only";
+    // Anything that got past the guard would meet this proxy first.
+    LoopbackServer proxy([](QTcpSocket *s, const QByteArray &, const QByteArray &) {
+        reply(s, "200 OK", "reached");
+    });
+    const QNetworkProxy saved = QNetworkProxy::applicationProxy();
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    HttpFetch::clearRefusedHosts();
+    const auto plain =
+        HttpFetch::get(QUrl(QStringLiteral("http://192.0.2.10/news.txt")), 5000, 1024);
+    const auto secure = HttpFetch::post(QUrl(QStringLiteral("https://www.example.org/q")), "a=1",
+                                        "application/x-www-form-urlencoded", 5000, 1024);
+    QNetworkProxy::setApplicationProxy(saved);
+    EXPECT_EQ(proxy.requests, 0);
+    EXPECT_FALSE(plain.ok);
+    EXPECT_FALSE(secure.ok);
+    EXPECT_TRUE(plain.errorText.contains(QStringLiteral("192.0.2.10")))
+        << plain.errorText.toStdString();
+    EXPECT_EQ(HttpFetch::refusedHosts(),
+              (QStringList{QStringLiteral("192.0.2.10"), QStringLiteral("www.example.org")}));
+}
+
+TEST(HttpFetch, ARedirectAwayFromThisComputerIsRefused)
+{
+    LoopbackServer server([](QTcpSocket *s, const QByteArray &, const QByteArray &) {
+        s->write("HTTP/1.1 302 Found\r\nLocation: http://192.0.2.11/elsewhere\r\n"
+                 "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        s->disconnectFromHost();
+    });
+    HttpFetch::clearRefusedHosts();
+    const auto r = HttpFetch::get(server.url(QStringLiteral("/old")), 5000, 1024);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(server.requests, 1);
+    EXPECT_EQ(HttpFetch::refusedHosts(), QStringList{QStringLiteral("192.0.2.11")});
+    EXPECT_TRUE(r.errorText.contains(QStringLiteral("192.0.2.11"))) << r.errorText.toStdString();
 }
 
 namespace {

@@ -176,6 +176,15 @@ TEST_F(ProgramFolderTest, RelativeHomeIsTakenFromTheCurrentFolder)
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Catalog")).isDir());
 }
 
+TEST_F(ProgramFolderTest, AUsableFolderHasNoProblem)
+{
+    EXPECT_TRUE(programFolderProblem().isEmpty()) << programFolderProblem().toStdString();
+    // The write test leaves nothing behind.
+    EXPECT_TRUE(QDir(home()).entryList({QStringLiteral(".horizel-write-test*")},
+                                       QDir::Files | QDir::Hidden)
+                    .isEmpty());
+}
+
 TEST_F(ProgramFolderTest, FolderThatCannotBeMadeIsAClearErrorNotSuccess)
 {
     // A plain file where a folder should be: nothing can be made below it (even as root).
@@ -196,5 +205,6 @@ TEST_F(ProgramFolderTest, FolderThatCannotBeMadeIsAClearErrorNotSuccess)
         QString error;
         EXPECT_FALSE(seedProgramFolder(&error)) << c.what;
         EXPECT_TRUE(error.contains(wanted)) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(programFolderProblem(), error) << c.what;
     }
 }

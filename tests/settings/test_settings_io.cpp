@@ -5,6 +5,7 @@
 #include "settings/SettingsIO.h"
 #include "settings/SettingsValues.h"
 
+#include "astro/ModuleHorizel.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SecretStore.h"
@@ -118,7 +119,7 @@ MainSettings expectedDefaults()
                             DomeBackground) X(DomePosition) X(NsBw) X(EwBw) X(BeamAlt) X(BeamAz)   \
                             X(UpdateInterval) X(CenterOnMeridian) X(CenterOnBeam) X(AspectY) X(    \
                                 DateFormat) X(ShowRADEChhmmss) X(ShowALTAZhhmmss) X(TransitsAt)    \
-                                X(DisplayWest) X(DetectTZ) X(SystemClockTZ) X(AutoNews)            \
+                                X(DisplayWest) X(DetectTZ) X(AutoNews)                           \
                                     X(PulsarMinFlux) X(PulsarMaxFlux) X(PulsarMinDispersion) X(    \
                                         PulsarMaxDispersion) X(PulsarMinPeriod) X(PulsarMaxPeriod) \
                                         X(EphemerisLabelFormat) X(EphemerisFile)                   \
@@ -329,7 +330,7 @@ TEST(SettingsIO, SaveThenLoadRoundTripsEverySavedKey)
     s.PulsarMinPeriod = 0.001;
     s.PulsarMaxPeriod = 12.5;
     s.ShowPulsars = true;
-    s.SystemClockTZ = 5.5;
+    ModuleHorizel::SystemClockTZ = 5.5;
     s.SourceFile = prog("Catalog/other.dat");
     s.ShowMeridian = false;
     s.ShowHorizon = false;
@@ -368,8 +369,10 @@ TEST(SettingsIO, SaveThenLoadRoundTripsEverySavedKey)
     view.Labels.append(label);
     SettingsIO::SaveDefaults(a.options);
 
+    ModuleHorizel::SystemClockTZ = 0.0;
     Window b;
     SettingsIO::GetDefaults(b.options);
+    EXPECT_EQ(ModuleHorizel::SystemClockTZ, 5.5) << "the computer clock's zone is the process's";
     MainSettings want = s;
     want.ShowGrid = want.ShowStars = want.ShowSource = want.ShowGalacticEquator = false;
     want.ShowEcliptic = true;

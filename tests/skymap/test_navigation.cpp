@@ -350,12 +350,47 @@ TEST(Navigation, StepsThroughTheRecords)
     f.map.RefreshView(SkyMap::ViewLimits{8, 4, 30, -30}); // makes the undo copy
     f.map.stepViewForward();
     EXPECT_EQ(f.map.viewSet().CurrentView, 1);
-    // The refresh after the step copied record 0 over record 1 first.
-    expectView(f.map, {8, 4, 30, -30});
+    // The step shows the undo copy: the view before the last redraw.
+    expectView(f.map, {14, 10, 20, -20});
     f.map.stepViewBack();
     EXPECT_EQ(f.map.viewSet().CurrentView, 0);
     f.map.stepViewBack();
     EXPECT_EQ(f.map.viewSet().CurrentView, 0);
+}
+
+TEST(Navigation, WhatIsDoneOnTheUndoCopyHoldsAtTheNextRedraw)
+{
+    MapFixture f;
+    f.map.RefreshView(SkyMap::ViewLimits{14, 10, 20, -20});
+    f.map.RefreshView(SkyMap::ViewLimits{8, 4, 30, -30});
+    f.map.stepViewForward();
+    ASSERT_EQ(f.map.viewSet().CurrentView, 1);
+
+    // Reset View, then the redraws that follow (the clock's, a layer switch's).
+    f.map.ResetView(0);
+    EXPECT_NEAR(f.map.geometry().RASpan, 23.99999, 1e-9);
+    f.map.RefreshView();
+    f.map.RefreshView();
+    EXPECT_NEAR(f.map.currentView().Dec1, 90.0, 1e-9);
+    EXPECT_NEAR(f.map.currentView().Dec2, -90.0, 1e-9);
+    EXPECT_NEAR(f.map.geometry().RASpan, 23.99999, 1e-9);
+
+    // Fixed time there gives a picker that takes a time; the picked time is drawn.
+    f.map.mnuRealTime_Click();
+    EXPECT_FALSE(f.shared.RealTimeMode);
+    EXPECT_EQ(f.map.controls().cmdTimeCaption, QStringLiteral("Fixed Time"));
+    EXPECT_TRUE(f.map.controls().DTPickEnabled);
+    f.map.setDTPickValue(46000.25);
+    f.map.DTPick_KeyDown(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(f.map.currentView().ViewDate, 46000.25);
+    f.map.RefreshView();
+    EXPECT_DOUBLE_EQ(f.map.currentView().ViewDate, 46000.25);
+    EXPECT_TRUE(f.map.controls().DTPickEnabled);
+
+    // Back on the working view, still in fixed time: the picker still takes a time.
+    f.map.stepViewBack();
+    ASSERT_EQ(f.map.viewSet().CurrentView, 0);
+    EXPECT_TRUE(f.map.controls().DTPickEnabled);
 }
 
 TEST(Navigation, IncVpShiftsTheRecordsAtTheEnd)

@@ -319,11 +319,13 @@ TEST(Redraw, RefreshViewKeepsTheUndoCopyUnlessFromTheClock)
     EXPECT_EQ(f.map.viewSet().Views[1].MinFlux, 3.0);
     f.map.NoUndo = false;
 
-    // With CurrentView 1 the record drawn is the fresh copy of record 0.
+    // With CurrentView 1 the undo copy is the record on show: it is drawn as it is, not
+    // overwritten by record 0.
     f.map.viewSet().CurrentView = 1;
     f.map.viewSet().Views[1].MinFlux = 1;
     f.map.RefreshView();
-    EXPECT_EQ(f.map.viewSet().Views[1].MinFlux, 9.0);
+    EXPECT_EQ(f.map.viewSet().Views[1].MinFlux, 1.0);
+    EXPECT_EQ(f.map.viewSet().Views[0].MinFlux, 9.0);
 }
 
 TEST(Redraw, RefreshViewTakesLimitsOnlyWhenAllFourAreGiven)

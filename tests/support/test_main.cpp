@@ -4,7 +4,8 @@
 // temporary home: the program folder, the settings store and every XDG location point
 // into it, so no case ever reads or writes the user's real settings or data, nor what
 // an earlier case left behind. A QApplication exists for the whole run, on the
-// offscreen platform unless the caller chose another.
+// offscreen platform unless the caller chose another. Web requests reach loopback
+// addresses only.
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 
@@ -91,6 +92,9 @@ private:
 
 int main(int argc, char **argv)
 {
+    // Tests never leave this computer: web requests go to loopback addresses only, in
+    // this process and in every program it starts.
+    qputenv("HORIZEL_LOOPBACK_ONLY", "1");
     testing::InitGoogleTest(&argc, argv);
 
     // A home for what happens outside any test case (the application's start-up).

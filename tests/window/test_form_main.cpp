@@ -201,6 +201,28 @@ TEST_F(WindowFormMainTest, NoStoredPositionOpensAtTheTopHalfTheScreenCentred)
     EXPECT_NEAR(g.left(), screen.width() / 2 - screen.width() / 4, 1);
 }
 
+TEST_F(WindowFormMainTest, AStoredPositionOffEveryScreenOpensWhereTheTitleBarIsReachable)
+{
+    Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("FirstUse"),
+                          QStringLiteral("False"));
+    for (const char *left : {"-900000", "9e12", "junk-but-keep-going"}) {
+        Platform::SaveSetting(StartUp::kApp, StartUp::kStartUpPosition, QStringLiteral("Left"),
+                              QString::fromLatin1(left));
+        Platform::SaveSetting(StartUp::kApp, StartUp::kStartUpPosition, QStringLiteral("Top"),
+                              QStringLiteral("-50000"));
+        resetProcessState();
+        Horizel::FormMain *w = Horizel::FormMain::open();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect g = w->frameGeometry();
+        EXPECT_GE(g.top(), screen.top()) << left;
+        EXPECT_LT(g.top() + 20, screen.bottom()) << left;
+        const QRect title = QRect(g.left(), g.top(), g.width(), 20).intersected(screen);
+        EXPECT_GE(title.width(), std::min(100, g.width())) << left;
+        w->close();
+        settle();
+    }
+}
+
 TEST_F(WindowFormMainTest, ShrinkingBelowTheMinimumSnapsBack)
 {
     Horizel::FormMain *w = Horizel::FormMain::open();
@@ -469,6 +491,47 @@ TEST_F(WindowFormMainTest, AClickOnTheSliderGrooveReachesTheLayoutAndStays)
     EXPECT_EQ(w->core().controls.Slider1Value, after);
     EXPECT_EQ(Platform::GetSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("AspectY")),
               QString::number(after));
+}
+
+namespace {
+
+// Message boxes that take the focus as a real modal box does, and leave none behind.
+class FocusTakingPrompter : public Platform::ScriptedPrompter
+{
+public:
+    Platform::MsgResult message(const QString &text, Platform::MsgButtons buttons,
+                                Platform::MsgIcon icon, const QString &title) override
+    {
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        return ScriptedPrompter::message(text, buttons, icon, title);
+    }
+};
+
+} // namespace
+
+TEST_F(WindowFormMainTest, F12AndAdjustAspectShowTheirMessageOnce)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open();
+    w->resize(1000, 700);
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    QWidget *pic1 = w->control(QStringLiteral("Pic1"));
+    pic1->setFocus();
+    FocusTakingPrompter boxes;
+    QTest::keyClick(pic1, Qt::Key_F12);
+    EXPECT_EQ(boxes.messages().size(), 1) << boxes.messages().join(u'|').toStdString();
+    EXPECT_TRUE(w->control(QStringLiteral("Slider1"))->isVisible());
+    QCoreApplication::processEvents();
+
+    // A second press, with the focus back on the map, is a key of its own.
+    pic1->setFocus();
+    QTest::keyClick(pic1, Qt::Key_F12);
+    EXPECT_EQ(boxes.messages().size(), 2);
+
+    w->menuItem(QStringLiteral("mnuAdjustAspect"))->trigger();
+    ASSERT_EQ(boxes.messages().size(), 3);
+    EXPECT_TRUE(boxes.messages().last().startsWith(QStringLiteral(" F12 also allows")));
 }
 
 TEST_F(WindowFormMainTest, AWindowClosedWhileTheFirstClosesTheOthersIsPassedOver)

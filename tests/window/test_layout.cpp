@@ -63,6 +63,40 @@ TEST(WindowLayout, SliderSetsHowMuchLowerTheMapIsThanTheWindow)
     }
 }
 
+TEST(WindowLayout, ReadoutsStayInsideTheClientAreaWhateverTheSlider)
+{
+    struct Case
+    {
+        int slider;
+        bool panel;
+    };
+    // A desktop whose title and menu bars take 60 pixels of the window's height.
+    for (const Case c : {Case{0, false}, Case{30, false}, Case{60, false}, Case{0, true}}) {
+        Input in = window(1000, 700);
+        in.sliderValue = c.slider;
+        in.showTelescopePanel = c.panel;
+        in.lvVisible = true;
+        in.clientHeight = 640;
+        const Result r = layoutPass(in);
+        for (const char *name : {"LBLRA", "LBLBKG", "LBLStatus"})
+            EXPECT_LE(r.rects.value(name).bottom(), 639)
+                << name << " slider " << c.slider << " panel " << c.panel;
+        const QRect pic1 = r.rects.value("Pic1");
+        // Where the readouts fit anyway, the map keeps the height the slider gives it.
+        if (c.slider == 60 && !c.panel) {
+            EXPECT_EQ(pic1.height(), 700 - 170);
+        }
+        EXPECT_GT(pic1.height(), 400);
+    }
+    // Snapped back to the minimum size, the client area grows with the window.
+    Input small = window(640, 300);
+    small.sliderValue = 0;
+    small.clientHeight = 240;
+    const Result r = layoutPass(small);
+    ASSERT_TRUE(r.resize);
+    EXPECT_LE(r.rects.value("LBLRA").bottom(), 240 + 33 - 1);
+}
+
 TEST(WindowLayout, TaskListRowsAndPanelHeight)
 {
     struct Case

@@ -27,8 +27,10 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <cmath>
 #include <stdexcept>
@@ -296,6 +298,34 @@ TEST_F(SkyWiringTest, FixedAndRealTimeSwitchTheMapAndTheClock)
     EXPECT_FALSE(core->controls.DTPickEnabled);
 }
 
+TEST_F(SkyWiringTest, AfterF3FixedTimeKeepsAUsablePickerAndResetViewHolds)
+{
+    auto core = start();
+    core->map().ZoomTo(MapLimits{6.0, 2.0, 40.0, -20.0});
+    core->refreshView();
+    core->Form_KeyDown(FormMainCore::vbKeyF3);
+    ASSERT_EQ(core->views().CurrentView, 1);
+
+    // F7.
+    core->mnuRealTime_Click();
+    EXPECT_EQ(core->controls.cmdTime, QStringLiteral("Fixed Time"));
+    EXPECT_FALSE(core->Timer1.isActive());
+    EXPECT_TRUE(core->controls.DTPickEnabled);
+
+    core->mnuResetView_Click();
+    core->refreshView();
+    EXPECT_NEAR(core->views().current().Dec1, 90.0, 1e-9);
+    EXPECT_NEAR(core->views().current().Dec2, -90.0, 1e-9);
+    EXPECT_TRUE(core->controls.DTPickEnabled);
+
+    // F7 again: real time, and the clock's periodic redraw keeps the full map.
+    core->mnuRealTime_Click();
+    EXPECT_FALSE(core->controls.DTPickEnabled);
+    tickToRefresh(*core);
+    EXPECT_NEAR(core->views().current().Dec1, 90.0, 1e-9);
+    EXPECT_NEAR(core->views().current().Dec2, -90.0, 1e-9);
+}
+
 TEST_F(SkyWiringTest, OptionCommandsReachTheLayers)
 {
     auto core = start();
@@ -454,6 +484,83 @@ TEST_F(SkyWiringTest, TheDomeViewDrawsWhenSwitchedOn)
     EXPECT_TRUE(sky(*core).dome().ShowDomeRADEC);
     core->options().mnuShowDomeView();
     EXPECT_FALSE(core->controls.PicSkyMapVisible);
+}
+
+namespace {
+
+// What a pop-up menu showed when it opened: its visible items with their state.
+struct ShownMenu
+{
+    QString name;
+    QStringList visible;
+    bool infoEnabled = true;
+};
+
+// Right-clicks `widget` at `at`; the menu that opens is looked at, then `choose` (an
+// object name, may be empty) is triggered and the menu closed.
+ShownMenu rightClickMenu(QWidget *widget, QPoint at, const QString &choose = {})
+{
+    ShownMenu shown;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        shown.name = menu->objectName();
+        QAction *chosen = nullptr;
+        for (QAction *a : menu->actions()) {
+            if (a->isVisible() && !a->isSeparator())
+                shown.visible.append(a->objectName());
+            if (a->objectName() == QLatin1String("mnuDomeMoreInfo"))
+                shown.infoEnabled = a->isEnabled();
+            if (a->objectName() == choose)
+                chosen = a;
+        }
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+    });
+    QTest::mouseClick(widget, Qt::RightButton, {}, at);
+    QCoreApplication::processEvents();
+    return shown;
+}
+
+} // namespace
+
+TEST_F(SkyWiringTest, TheDomeViewsRightButtonOpensItsMenu)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    FormMainCore &core = w->core();
+    w->menuItem(QStringLiteral("mnuShowDomeView"))->trigger();
+    QWidget *dome = w->control(QStringLiteral("PicSkyMap"));
+    ASSERT_TRUE(dome->isVisible());
+    const QPoint centre(dome->width() / 2, dome->height() / 2);
+
+    const ShownMenu inside = rightClickMenu(dome, centre);
+    EXPECT_EQ(inside.name, QStringLiteral("mnuDomeTools"));
+    EXPECT_EQ(inside.visible,
+              (QStringList{"mnuDomeMoreInfo", "mnuRemoveDomeView", "mnuDomeALTAZ", "mnuDomeRADEC",
+                           "mnuDomeBackground", "mnuDomeLeftTop", "mnuDomeRightTop",
+                           "mnuDomeRightBottom", "mnuDomeLeftBottom"}));
+    EXPECT_FALSE(inside.infoEnabled) << "the object information is not there yet";
+    EXPECT_FALSE(core.state.PopupMenuOpen);
+
+    // Outside the horizon circle (a corner of the inset) there is no "Info".
+    const ShownMenu corner = rightClickMenu(dome, QPoint(3, dome->height() - 3));
+    EXPECT_FALSE(corner.visible.contains(QStringLiteral("mnuDomeMoreInfo")));
+    EXPECT_EQ(corner.visible.size(), 8);
+
+    // The items reach the dome's options.
+    ASSERT_FALSE(core.state.settings.ShowDomeRADEC);
+    rightClickMenu(dome, centre, QStringLiteral("mnuDomeRADEC"));
+    EXPECT_TRUE(core.state.settings.ShowDomeRADEC);
+    EXPECT_TRUE(sky(core).dome().ShowDomeRADEC);
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuDomeRADEC"))->isChecked());
+    rightClickMenu(dome, centre, QStringLiteral("mnuDomeRightBottom"));
+    EXPECT_EQ(core.state.settings.DomePosition, 2);
+    rightClickMenu(dome, centre, QStringLiteral("mnuRemoveDomeView"));
+    EXPECT_FALSE(core.controls.PicSkyMapVisible);
+    EXPECT_FALSE(w->menuItem(QStringLiteral("mnuShowDomeView"))->isChecked());
+    w->close();
 }
 
 TEST_F(SkyWiringTest, BeamDialogMovesTheBeamAndTheSettingsKeepIt)

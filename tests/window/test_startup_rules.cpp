@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+#include <QRect>
+
 #include <deque>
 
 using namespace StartUp;
@@ -172,4 +175,39 @@ TEST(WindowStartUpPosition, WrittenAsWholeTwips)
     EXPECT_EQ(get("Top"), QStringLiteral("30"));
     EXPECT_EQ(get("Width"), QStringLiteral("9001"));
     EXPECT_EQ(get("Height"), QStringLiteral("4500"));
+}
+
+TEST(WindowStartUpPosition, TitleBarIsBroughtOntoAScreen)
+{
+    const QList<QRect> two = {QRect(0, 0, 1920, 1050), QRect(1920, 0, 1280, 1000)};
+    const QList<QRect> small = {QRect(0, 0, 1024, 740)};
+    struct Case
+    {
+        const char *name;
+        QList<QRect> screens;
+        QRect stored;
+        QRect want;
+    };
+    const Case cases[] = {
+        {"on the first screen", two, QRect(100, 50, 800, 600), QRect(100, 50, 800, 600)},
+        {"on the second screen", two, QRect(2000, 100, 800, 600), QRect(2000, 100, 800, 600)},
+        {"straddling both", two, QRect(1500, 100, 800, 600), QRect(1500, 100, 800, 600)},
+        {"title partly below the bottom", two, QRect(100, 1040, 800, 600),
+         QRect(100, 450, 800, 600)},
+        {"above the top", two, QRect(100, -300, 800, 600), QRect(100, 0, 800, 600)},
+        {"monitor gone, far right", two, QRect(5000, 100, 800, 600),
+         QRect(1920 - 800, 100, 800, 600)},
+        {"far off, overlaps nothing", two, QRect(-9000, -9000, 800, 600),
+         QRect(0, 0, 800, 600)},
+        {"only a sliver of title left", two, QRect(-760, 100, 800, 600),
+         QRect(0, 100, 800, 600)},
+        {"title reachable on a small screen", small, QRect(200, 300, 1400, 900),
+         QRect(200, 300, 1024, 740)},
+        {"off a small screen", small, QRect(1500, 900, 1400, 900), QRect(0, 0, 1024, 740)},
+        {"damaged, enormous", two, QRect(0, 0, 1000000, 1000000), QRect(0, 0, 3200, 1050)},
+    };
+    for (const Case &c : cases) {
+        const QRect got = StartUp::keepTitleBarOnScreen(c.stored, c.screens, 30);
+        EXPECT_EQ(got, c.want) << c.name;
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -74,6 +75,42 @@ TEST_F(WindowStartUpTest, FirstUseAsksForTheLocation)
     EXPECT_DOUBLE_EQ(core->views().Views[0].Longitude, 79.8);
     EXPECT_DOUBLE_EQ(core->views().Views[0].Latitude, 38.4);
     EXPECT_FALSE(ui.log.contains("restore"));
+}
+
+TEST_F(WindowStartUpTest, AProgramFolderThatCannotBeMadeIsSaidOnce)
+{
+    // A plain file where the folder should be: nothing can be made below it (even as root).
+    const QString home = qEnvironmentVariable("HORIZEL_HOME");
+    {
+        QFile blocker(home + QStringLiteral("-blocker"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const QString folder = home + QStringLiteral("-blocker/Horizel");
+    qputenv("HORIZEL_HOME", folder.toUtf8());
+    Platform::resetProgramFolderCache();
+    Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("FirstUse"),
+                          QStringLiteral("False"));
+
+    auto core = makeCore();
+    core->Form_Load();
+    auto second = makeCore();
+    second->Form_Load();
+
+    const QStringList said = prompts.messages().filter(QStringLiteral("program folder"));
+    qputenv("HORIZEL_HOME", home.toUtf8());
+    Platform::resetProgramFolderCache();
+    ASSERT_EQ(said.size(), 1) << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(said[0].contains(folder)) << said[0].toStdString();
+    EXPECT_EQ(prompts.asked[0].kind, Platform::ScriptedPrompter::Kind::Message);
+}
+
+TEST_F(WindowStartUpTest, AGoodProgramFolderSaysNothing)
+{
+    Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("FirstUse"),
+                          QStringLiteral("False"));
+    auto core = makeCore();
+    core->Form_Load();
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
 }
 
 TEST_F(WindowStartUpTest, LaterStartsGoStraightToTheWindow)

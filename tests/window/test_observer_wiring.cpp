@@ -1,0 +1,247 @@
+// The observer window as the main window wires it: the real dialog, scripted, with the
+// real settings reader and writer and the real start-up, across restarts.
+#include "WindowFakes.h"
+
+#include "window/SkyServices.h"
+#include "window/StartUp.h"
+#include "window/WindowObserver.h"
+
+#include "astro/DateTimeValue.h"
+#include "observer/FormObserver.h"
+#include "platform/Internet.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <ostream>
+
+using namespace Horizel;
+
+namespace {
+
+QString stored(const char *key)
+{
+    return Platform::GetSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key),
+                                QStringLiteral("<none>"));
+}
+
+void store(const char *key, const char *value)
+{
+    Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key),
+                          QString::fromLatin1(value));
+}
+
+// What the user does in the observer dialog once it is open.
+using DialogScript = std::function<void(FormObserver &)>;
+
+class ObserverWiringTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        Platform::setOnlineOverride(false);
+        store("AutoNews", "False");
+    }
+    void TearDown() override
+    {
+        Platform::setOnlineOverride(std::nullopt);
+        WindowTest::TearDown();
+    }
+
+    // A main window on the real services; `script` plays the observer dialog.
+    std::unique_ptr<FormMainCore> start(const DialogScript &script = {})
+    {
+        auto core = std::make_unique<FormMainCore>(&skyWindowServices);
+        observerWindow(*core).setDialogRunner(
+            [script](ObserverWindow &w, const std::function<void(FormObserver &)> &prepare) {
+                FormObserver dialog(w);
+                dialog.setSystemTimeZone([] { return 0.0; });
+                if (prepare)
+                    prepare(dialog);
+                if (script)
+                    script(dialog);
+            });
+        core->Form_Load();
+        return core;
+    }
+    // The program ends and starts again: process values as a new process has them.
+    std::unique_ptr<FormMainCore> restart(std::unique_ptr<FormMainCore> &core)
+    {
+        core.reset();
+        resetProcessState();
+        SkyMap::sharedState() = SkyMap::SharedState{};
+        ModuleHorizel::SystemClockTZ = 0.0;
+        ModuleHorizel::UpdateTZBias();
+        return start();
+    }
+    static ObserverWindow &observerWindow(FormMainCore &core)
+    {
+        return dynamic_cast<WindowObserverService &>(core.observer()).window();
+    }
+    static void typePlace(FormObserver &d)
+    {
+        d.Txtlat->setText(QStringLiteral("52.1652"));
+        d.TxtLng->setText(QStringLiteral("357.6885"));
+        d.TxtTZ->setText(QStringLiteral("0"));
+        d.txtLocation->setText(QStringLiteral("Jodrell Bank"));
+        d.txtElevation->setText(QStringLiteral("77"));
+    }
+    static void expectPlace(FormMainCore &core)
+    {
+        const SkyMap::SharedState &shared = SkyMap::sharedState();
+        // Within the tenth of an arc second the dialog shows a loaded place with.
+        EXPECT_NEAR(shared.ObserverLatitude, 52.1652, 1e-4);
+        EXPECT_NEAR(shared.ObserverLongitude, 357.6885, 1e-4);
+        EXPECT_DOUBLE_EQ(shared.ObserverTimeZone, 0.0);
+        EXPECT_TRUE(core.controls.LBLObserver.startsWith(QStringLiteral("Jodrell Bank")))
+            << core.controls.LBLObserver.toStdString();
+        EXPECT_DOUBLE_EQ(core.observer().oElevation(), 77.0);
+    }
+    QString defaultObserverFile() const
+    {
+        return Platform::programFolder() + QStringLiteral("/Observer/default.obs");
+    }
+};
+
+TEST_F(ObserverWiringTest, SaveSettingsStoresTheClockZoneTheObserverWindowSet)
+{
+    store("FirstUse", "False");
+    auto core = start([](FormObserver &d) {
+        d.chkDetectTZ->setChecked(false);
+        d.txtSCTZ->setText(QStringLiteral("3"));
+        d.CmdOK_Click();
+    });
+    core->observer().MnuObserver_Click();
+    EXPECT_DOUBLE_EQ(ModuleHorizel::SystemClockTZ, 3.0);
+    // "&Save Settings".
+    core->settings().SaveDefaults();
+    EXPECT_EQ(stored("SystemClockTZ"), QStringLiteral(" 3"));
+    EXPECT_EQ(stored("DetectTZ"), QStringLiteral("False"));
+
+    auto again = restart(core);
+    EXPECT_DOUBLE_EQ(ModuleHorizel::SystemClockTZ, 3.0);
+    // UT is the computer's local clock through that zone, the same as before the restart.
+    EXPECT_NEAR(FormMainCore::clockUT(), FormMainCore::clockLocal() - 3.0 / 24.0, 1e-9);
+    // A later "&Save Settings" keeps it, and so does "&Load Settings".
+    again->settings().SaveDefaults();
+    again->settings().GetDefaults();
+    EXPECT_DOUBLE_EQ(ModuleHorizel::SystemClockTZ, 3.0);
+    EXPECT_EQ(stored("SystemClockTZ"), QStringLiteral(" 3"));
+}
+
+TEST_F(ObserverWiringTest, TheDetectedZoneIsTheOneSaved)
+{
+    store("FirstUse", "False");
+    store("SystemClockTZ", "7");
+    auto core = start();
+    EXPECT_DOUBLE_EQ(ModuleHorizel::SystemClockTZ, 7.0);
+    // Zone detection is on by default: the clock takes the system's zone.
+    core->Timer1_Timer();
+    const double detected = ModuleHorizel::GetTimeZone();
+    core->settings().SaveDefaults();
+    EXPECT_DOUBLE_EQ(stored("SystemClockTZ").toDouble(), detected);
+}
+
+// The first start: what the user confirms in the observer dialog is there at the next.
+struct FirstUseCase
+{
+    const char *name;
+    std::function<void(FormObserver &, const QString &folder)> act;
+};
+
+void PrintTo(const FirstUseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FirstUseWiring : public ObserverWiringTest, public testing::WithParamInterface<FirstUseCase>
+{
+};
+
+TEST_P(FirstUseWiring, TheConfirmedLocationIsKept)
+{
+    const FirstUseCase &c = GetParam();
+    const QString folder = Platform::programFolder() + QStringLiteral("/Observer");
+    prompts.answer(Platform::MsgResult::Ok);
+    auto core = start([&](FormObserver &d) {
+        typePlace(d);
+        c.act(d, folder);
+        d.CmdOK_Click();
+    });
+    ASSERT_EQ(stored("FirstUse"), QStringLiteral("False"));
+    expectPlace(*core);
+
+    auto again = restart(core);
+    expectPlace(*again);
+    EXPECT_TRUE(prompts.messages().filter(QStringLiteral("error")).isEmpty())
+        << prompts.messages().join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstUseWiring,
+    testing::Values(FirstUseCase{"OkAlone", [](FormObserver &, const QString &) {}},
+                    FirstUseCase{"WithoutKeepAsDefault",
+                                 [](FormObserver &d, const QString &) {
+                                     d.ChkMakeDefault->setChecked(false);
+                                 }},
+                    FirstUseCase{"SavedUnderAnotherName",
+                                 [](FormObserver &d, const QString &folder) {
+                                     auto &prompts = dynamic_cast<Platform::ScriptedPrompter &>(
+                                         Platform::prompter());
+                                     prompts.answer(folder + QStringLiteral("/mine.obs"))
+                                         .answer(Platform::MsgResult::No);
+                                     d.CmdSave_Click();
+                                 }}),
+    [](const testing::TestParamInfo<FirstUseCase> &p) { return std::string(p.param.name); });
+
+TEST_F(ObserverWiringTest, FirstUseKeepsAnotherFileTheUserChoseAsDefault)
+{
+    const QString folder = Platform::programFolder() + QStringLiteral("/Observer");
+    const QString mine = folder + QStringLiteral("/mine.obs");
+    const QByteArray before = [&] {
+        QFile f(defaultObserverFile());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    prompts.answer(Platform::MsgResult::Ok);
+    auto core = start([&](FormObserver &d) {
+        typePlace(d);
+        prompts.answer(mine).answer(Platform::MsgResult::No);
+        d.CmdSave_Click();
+        // Loaded back, the saved file becomes the one the dialog keeps as default.
+        prompts.answer(mine);
+        d.CmdLoad_Click();
+        d.CmdOK_Click();
+    });
+    EXPECT_EQ(stored("ObserverFileName"), mine);
+    QFile f(defaultObserverFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "the shipped default observer stays as it was";
+
+    auto again = restart(core);
+    expectPlace(*again);
+}
+
+TEST_F(ObserverWiringTest, KeepAsDefaultFromTheMenuSurvivesARestart)
+{
+    store("FirstUse", "False");
+    auto core = start([](FormObserver &d) {
+        typePlace(d);
+        d.ChkMakeDefault->setChecked(true);
+        d.CmdOK_Click();
+    });
+    core->observer().MnuObserver_Click();
+    expectPlace(*core);
+
+    auto again = restart(core);
+    expectPlace(*again);
+    EXPECT_EQ(stored("ObserverFileName"), defaultObserverFile());
+}
+
+} // namespace
