@@ -256,7 +256,7 @@ void GetDefaults(DisplayOptions &options)
     readDouble("SystemClockTZ", "0", ModuleHorizel::SystemClockTZ);
     readFlag("UseHorizonFile", "False", s.UseHorizonFile);
     readText("HorizonFile", QString(), s.HorizonFile);
-    readText("BackgroundFile", programDefaultPath(QStringLiteral("Background/408MhzRainbow.gif")),
+    readText("BackgroundFile", programDefaultPath(QStringLiteral("Background/WMAP_V_61GHz.bmp")),
              s.BackgroundFile);
     readText("SourceFile", programDefaultPath(QStringLiteral("Catalog/srcii.dat")), s.SourceFile);
     readText("PulsarFile", programDefaultPath(QStringLiteral("Catalog/ATNFpulsar.psr")),

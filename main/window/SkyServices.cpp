@@ -544,10 +544,10 @@ void SkyMapService::PositionDomeView()
 
 bool SkyMapService::LoadBackground(const QString &path)
 {
-    // The installed data brings no background picture: the default name of a fresh
-    // program folder is not there, and that is no error to show at every start.
+    // The default radio sky is part of the installed data; a program folder whose copy
+    // was removed simply starts without a background, with no error at every start.
     const QString defaultPicture =
-        SettingsIO::programDefaultPath(QStringLiteral("Background/408MhzRainbow.gif"));
+        SettingsIO::programDefaultPath(QStringLiteral("Background/WMAP_V_61GHz.bmp"));
     if (path == defaultPicture && !QFileInfo::exists(path))
         return false;
     Operation op(*this);

@@ -58,7 +58,7 @@ MainSettings expectedDefaults()
     s.TrendmillDefaultPort = 3266;
     s.TrendmillDefaultIP = "127.0.0.1";
     s.ObserverFileName = prog("Observer/default.obs");
-    s.BackgroundFile = prog("Background/408MhzRainbow.gif");
+    s.BackgroundFile = prog("Background/WMAP_V_61GHz.bmp");
     s.SourceFile = prog("Catalog/srcii.dat");
     s.PulsarFile = prog("Catalog/ATNFpulsar.psr");
     s.ShowBackground = true;
@@ -204,7 +204,7 @@ TEST(SettingsIO, EmptyStoreGivesEveryDefault)
         "ClearTelescope",
         "LoadTelescopeDefinition:",
         "LoadObserver:" + prog("Observer/default.obs"),
-        "LoadBackground:" + prog("Background/408MhzRainbow.gif"),
+        "LoadBackground:" + prog("Background/WMAP_V_61GHz.bmp"),
         "setMapBackColor",
         "LoadSources:" + prog("Catalog/srcii.dat"),
         "LoadPulsars:" + prog("Catalog/ATNFpulsar.psr"),

@@ -138,6 +138,29 @@ TEST_F(SkyWiringTest, StartUpLoadsTheSkyDataOfTheSeededProgramFolder)
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
 }
 
+TEST_F(SkyWiringTest, StartUpShowsTheDefaultRadioSky)
+{
+    auto core = start();
+    const QString picture = Platform::programFolder() + QStringLiteral("/Background/WMAP_V_61GHz.bmp");
+    EXPECT_EQ(core->state.settings.BackgroundFile, picture);
+    EXPECT_EQ(core->controls.mnuBackgroundFile, QStringLiteral("Background File: WMAP_V_61GHz.bmp"));
+    // The temperature readout has values: the galactic centre (RA 17.76 h, Dec -29.0)
+    // is far brighter than the north galactic pole (RA 12.86 h, Dec +27.1).
+    auto cell = [&](double ra, double dec) {
+        return sky(*core).TemperatureMapValue(int(std::lround(720 - 30 * ra)),
+                                              int(std::lround((dec + 90) * 2)));
+    };
+    const auto centre = cell(17.7611, -29.0078);
+    const auto pole = cell(12.8567, 27.1283);
+    ASSERT_TRUE(centre && pole);
+    EXPECT_GT(*centre, 2.0f);
+    EXPECT_LT(std::fabs(*pole), 0.3f);
+    // The whole picture is behind the map: hardly a pixel keeps the blank colour.
+    const SkyMap::MapView &map = sky(*core).mapView();
+    EXPECT_GT(drawnPixels(map.pic2()), kMapWidth * kMapHeight * 9 / 10);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
+}
+
 TEST_F(SkyWiringTest, StartUpDrawsTheMapWithEveryCatalogue)
 {
     auto core = start();
