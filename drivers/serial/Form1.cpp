@@ -253,7 +253,8 @@ void Form1::applyItem(const QString &key, const QString &value)
     } else {
         return; // a key outside the table
     }
-    trace(QStringLiteral("DEVICE INI> ") + key + QStringLiteral(" = ") + traceValue);
+    trace(QStringLiteral("DEVICE INI> ") + key + QStringLiteral(" = ") + traceValue +
+          QStringLiteral("\r\n"));
 }
 
 void Form1::applyPortKey(const QString &key, const QString &value)
@@ -552,8 +553,8 @@ void Form1::dropUnframedText()
     // a frame; left in place, a closing text in it would hold back the frames behind it.
     // A kind is in use when it has a closing text (without one it never frames).
     qsizetype earliest = -1;
-    qsizetype longestOpening = 0;
     bool anyInUse = false;
+    QList<const QByteArray *> openings;
     const std::pair<const QByteArray *, const QByteArray *> kinds[] = {
         {&m_az.replyPre, &m_az.replyPost},
         {&m_el.replyPre, &m_el.replyPost},
@@ -564,7 +565,7 @@ void Form1::dropUnframedText()
         anyInUse = true;
         if (pre->isEmpty())
             return; // a frame may begin anywhere
-        longestOpening = std::max(longestOpening, pre->size());
+        openings.append(pre);
         const qsizetype at = m_buffer.indexOf(*pre);
         if (at >= 0 && (earliest < 0 || at < earliest))
             earliest = at;
@@ -576,8 +577,16 @@ void Form1::dropUnframedText()
     if (earliest > 0) {
         m_buffer.remove(0, earliest);
     } else if (earliest < 0) {
-        // Keep only what may be the start of an opening text still arriving.
-        const qsizetype keep = std::min(m_buffer.size(), longestOpening - 1);
+        // Keep only the end that may be the start of an opening text still arriving.
+        qsizetype keep = 0;
+        for (const QByteArray *pre : std::as_const(openings)) {
+            for (qsizetype n = std::min(m_buffer.size(), pre->size() - 1); n > keep; --n) {
+                if (m_buffer.endsWith(pre->left(n))) {
+                    keep = n;
+                    break;
+                }
+            }
+        }
         m_buffer = m_buffer.right(keep);
     }
 }

@@ -73,6 +73,10 @@ public:
     // Sends the text as it stands (each character one byte of the code page).
     void SendToCOM(const QString &text);
 
+    // The receive handler: takes one block of received characters (the port's
+    // notification calls it with everything that has arrived).
+    void handleReceived(const QByteArray &text);
+
     // ---- for diagnostics and tests ----
     const SerialPortSettings &portSettings() const { return m_settings; }
     QSerialPort &port() { return m_port; }
@@ -112,7 +116,6 @@ private:
     void goTo(Axis axis, const QVariant &requested);
     void read(Axis axis);
     void onReadyRead();
-    void handleReceived(const QByteArray &text);
     bool cutFrame(const QByteArray &pre, const QByteArray &post, QByteArray &valueText);
     void dropUnframedText();
     void reportAxisReply(Axis axis, const QByteArray &valueText);
