@@ -1,5 +1,6 @@
 #include "drivers/serial/SerialText.h"
 
+#include "astrotext/NumberPicture.h"
 #include "drivers/common/MemberTable.h"
 #include "drivers/serial/clsEquation.h"
 #include "platform/Cp1252.h"
@@ -106,7 +107,9 @@ QString numberPatternText(double value, const QString &pattern)
     }
     const int decimals = static_cast<int>(fracPlaces.size());
     const double magnitude = std::isfinite(value) ? std::fabs(value) : 0.0;
-    const QString digits = QString::number(magnitude, 'f', decimals);
+    // Halves away from zero, as every number picture of the program rounds.
+    const QString digits = NumberPicture::format(
+        magnitude, decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"));
     const qsizetype dot = digits.indexOf(u'.');
     QString intDigits = dot < 0 ? digits : digits.left(dot);
     const QString fracDigits = dot < 0 ? QString() : digits.mid(dot + 1);
