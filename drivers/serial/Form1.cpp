@@ -15,9 +15,9 @@ using DriverCommon::DriverError;
 namespace {
 
 // Numbers of the port's own failures, as the serial-port component gave them.
-constexpr int kErrInvalidValue = 380;  // a setting the port does not take
-constexpr int kErrPortOpen = 8002;     // the port cannot be opened
-constexpr int kErrPortWrite = 8020;    // the port cannot be written
+constexpr int kErrInvalidValue = 380; // a setting the port does not take
+constexpr int kErrPortOpen = 8002;    // the port cannot be opened
+constexpr int kErrPortWrite = 8020;   // the port cannot be written
 
 QString numberText(double v)
 {
@@ -277,11 +277,10 @@ void Form1::applyPortKey(const QString &key, const QString &value)
         const std::optional<LineSettings> line = parseLineSettings(text, &why);
         if (!line)
             throw DriverError{kErrInvalidValue, why};
-        const bool ok = m_port.setBaudRate(line->baudRate) &&
-                        m_port.setParity(parityOf(line->parity)) &&
-                        m_port.setDataBits(static_cast<QSerialPort::DataBits>(line->dataBits)) &&
-                        m_port.setStopBits(line->stopBits == 2 ? QSerialPort::TwoStop
-                                                               : QSerialPort::OneStop);
+        const bool ok =
+            m_port.setBaudRate(line->baudRate) && m_port.setParity(parityOf(line->parity)) &&
+            m_port.setDataBits(static_cast<QSerialPort::DataBits>(line->dataBits)) &&
+            m_port.setStopBits(line->stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
         if (!ok) {
             throw DriverError{kErrInvalidValue,
                               QStringLiteral("The port does not take the settings \"%1\": %2")
@@ -318,8 +317,9 @@ void Form1::sendStep(const QByteArray &text, bool setsAcknowledgement, const QSt
     if (!m_port.isOpen() && !m_port.open(QIODevice::ReadWrite)) {
         const QString why = m_port.errorString();
         m_port.clearError();
-        throw DriverError{kErrPortOpen,
-                          QStringLiteral("Cannot open the port %1: %2").arg(m_settings.device, why)};
+        throw DriverError{
+            kErrPortOpen,
+            QStringLiteral("Cannot open the port %1: %2").arg(m_settings.device, why)};
     }
     if (setsAcknowledgement && !m_ack.isEmpty())
         m_awaitingAck = true;
@@ -327,8 +327,9 @@ void Form1::sendStep(const QByteArray &text, bool setsAcknowledgement, const QSt
         if (m_port.write(text) != text.size()) {
             const QString why = m_port.errorString();
             m_port.clearError();
-            throw DriverError{kErrPortWrite, QStringLiteral("Cannot write to the port %1: %2")
-                                                 .arg(m_settings.device, why)};
+            throw DriverError{
+                kErrPortWrite,
+                QStringLiteral("Cannot write to the port %1: %2").arg(m_settings.device, why)};
         }
         m_port.flush();
     }
@@ -392,8 +393,7 @@ void Form1::goTo(Axis axis, const QVariant &requested)
     }
 }
 
-void Form1::moveFailed(Axis axis, int number, const QString &description,
-                       const QByteArray &command)
+void Form1::moveFailed(Axis axis, int number, const QString &description, const QByteArray &command)
 {
     const QString entry =
         (axis == Axis::AZ ? QStringLiteral("Go to AZ err: ") : QStringLiteral("Go to EL err: ")) +
@@ -418,9 +418,8 @@ void Form1::StopMoving()
     try {
         sendStep(m_stop, true);
     } catch (const DriverError &e) {
-        const QString entry = QStringLiteral("Stop err: ") + e.description +
-                              QStringLiteral("  #") + numberText(e.number) +
-                              QStringLiteral("  cmd: ") + deviceText(m_stop);
+        const QString entry = QStringLiteral("Stop err: ") + e.description + QStringLiteral("  #") +
+                              numberText(e.number) + QStringLiteral("  cmd: ") + deviceText(m_stop);
         trace(entry + QStringLiteral("\r\n"));
         status(entry);
         throw;

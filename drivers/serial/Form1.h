@@ -41,13 +41,13 @@ namespace SerialDriver {
 // The port settings as the connection string sets them.
 struct SerialPortSettings
 {
-    QString device;          // the serial device of COMPORT
-    LineSettings line;       // SETTINGS
+    QString device;    // the serial device of COMPORT
+    LineSettings line; // SETTINGS
     qint32 outBufferSize = 512;
     qint32 inBufferSize = 1024;
-    qint32 rThreshold = 1;   // received characters that make the engine read; 0: never
-    qint32 sThreshold = 0;   // kept; the engine needs no send notification
-    qint32 handshaking = 0;  // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 RTS/CTS (both asked)
+    qint32 rThreshold = 1;  // received characters that make the engine read; 0: never
+    qint32 sThreshold = 0;  // kept; the engine needs no send notification
+    qint32 handshaking = 0; // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 RTS/CTS (both asked)
 };
 
 class Form1 : public QObject, public DriverCommon::RotatorEngine

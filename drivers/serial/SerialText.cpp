@@ -93,7 +93,8 @@ QString numberPatternText(double value, const QString &pattern)
         if (intPattern.at(i) != u',')
             continue;
         const bool placeBefore = std::any_of(intPattern.cbegin(), intPattern.cbegin() + i, isPlace);
-        const bool placeAfter = std::any_of(intPattern.cbegin() + i + 1, intPattern.cend(), isPlace);
+        const bool placeAfter =
+            std::any_of(intPattern.cbegin() + i + 1, intPattern.cend(), isPlace);
         if (placeBefore && placeAfter) {
             grouping = true;
             intPattern.remove(i, 1);
@@ -109,7 +110,8 @@ QString numberPatternText(double value, const QString &pattern)
     const double magnitude = std::isfinite(value) ? std::fabs(value) : 0.0;
     // Halves away from zero, as every number picture of the program rounds.
     const QString digits = NumberPicture::format(
-        magnitude, decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"));
+        magnitude,
+        decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"));
     const qsizetype dot = digits.indexOf(u'.');
     QString intDigits = dot < 0 ? digits : digits.left(dot);
     const QString fracDigits = dot < 0 ? QString() : digits.mid(dot + 1);

@@ -15,7 +15,7 @@ namespace {
 // mathematical values, so results match what users of the driver have always seen.
 constexpr double kPi = 3.14159265358979;
 constexpr double kE = 2.718281828;
-constexpr double kRadToDeg = 57.29577951308238;   // 180 / kPi
+constexpr double kRadToDeg = 57.29577951308238;    // 180 / kPi
 constexpr double kDegToRad = 0.017453292519943278; // kPi / 180
 
 constexpr int kMaxShort = 32767;

@@ -27,8 +27,7 @@ using SerialTest::PtyDevice;
 
 namespace {
 
-constexpr qint32 kAZ = 1, kEL = 2, kAZLow = 3, kAZHigh = 4, kELLow = 5, kELHigh = 6,
-                 kStatus = 7;
+constexpr qint32 kAZ = 1, kEL = 2, kAZLow = 3, kAZHigh = 4, kELLow = 5, kELHigh = 6, kStatus = 7;
 
 struct RecordingPort : DriverCommon::DriverPort
 {
@@ -230,8 +229,7 @@ TEST_F(SerialEngine, MoveTemplatesSendTheExactBytes)
         {"SAZFORMAT=BB|SAZPRE=<|SAZPOST=>|", [](SerialRotator &r) { r.MoveToAZ(12); }, "<>"},
         {"DECIMAL=.|SAZFORMAT=0.00|", [](SerialRotator &r) { r.MoveToAZ(45.25); }, "45.25",
          QLocale::German},
-        {"SAZFORMAT=0.00|", [](SerialRotator &r) { r.MoveToAZ(45.25); }, "45,25",
-         QLocale::German},
+        {"SAZFORMAT=0.00|", [](SerialRotator &r) { r.MoveToAZ(45.25); }, "45,25", QLocale::German},
         {"SAZEQUATION=AZIMUTH*2|", [](SerialRotator &r) { r.MoveToAZ(12.25); }, "24,5",
          QLocale::German},
         {"SELEQUATION=90-ELEVATION|SELPRE=EL|",
@@ -363,10 +361,13 @@ TEST_F(SerialEngine, AcknowledgementsAreSwallowedOnlyWhenAwaited)
                                        "AZPOST=CHR[13]|")));
     device.answer("M10", QByteArray("OK"));
     rot->MoveToAZ(10);
-    EXPECT_EQ(Platform::waitUntil(
-                  [] { return traceText(QStringLiteral("ack.trc")).contains(QStringLiteral("IN > ACK")); },
-                  10000),
-              Platform::WaitResult::Done);
+    EXPECT_EQ(
+        Platform::waitUntil(
+            [] {
+                return traceText(QStringLiteral("ack.trc")).contains(QStringLiteral("IN > ACK"));
+            },
+            10000),
+        Platform::WaitResult::Done);
     EXPECT_TRUE(form().receiveBuffer().isEmpty());
     form().handleReceived("OK"); // nothing awaited now: plain received text
     EXPECT_TRUE(traceText(QStringLiteral("ack.trc")).contains(QStringLiteral("IN > OK\r\n")));
@@ -428,10 +429,13 @@ TEST_F(SerialEngine, TheTraceFileIsByteExact)
     device.answer("P10\r", QByteArray("\x06"));
     device.answer("RA", QByteArray("AZ10\r"));
     rot->MoveToAZ(10);
-    ASSERT_EQ(Platform::waitUntil(
-                  [] { return traceText(QStringLiteral("serial.trc")).contains(QStringLiteral("IN > ACK")); },
-                  10000),
-              Platform::WaitResult::Done);
+    ASSERT_EQ(
+        Platform::waitUntil(
+            [] {
+                return traceText(QStringLiteral("serial.trc")).contains(QStringLiteral("IN > ACK"));
+            },
+            10000),
+        Platform::WaitResult::Done);
     EXPECT_EQ(rot->AZ().toDouble(), 10.0);
     rot->DisconnectFromDevice();
 

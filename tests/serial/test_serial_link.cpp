@@ -40,15 +40,15 @@ protected:
         for (const auto &[name, channel] : handles)
             ASSERT_TRUE(link.let(QString::fromLatin1(name), DriverLink::reportHandle(channel)).ok);
         QObject::connect(link.receiver(ReportChannel::Status), &Platform::ReportReceiver::reported,
-                [this](const QString &text) { statusTexts << text; });
+                         [this](const QString &text) { statusTexts << text; });
     }
     void TearDown() override { link.shutDown(); }
 
     bool connectDevice(const QString &items)
     {
-        const DriverResult r = link.call(
-            QStringLiteral("ConnectToDevice"),
-            {QStringLiteral("COMPORT=") + device.slavePath() + u'|' + items});
+        const DriverResult r =
+            link.call(QStringLiteral("ConnectToDevice"),
+                      {QStringLiteral("COMPORT=") + device.slavePath() + u'|' + items});
         return r.ok && Platform::isConnectedResult(r.value);
     }
 
@@ -86,8 +86,7 @@ TEST_F(SerialLink, TheHostMovesTheDeviceAndReadsItsPositionBack)
     EXPECT_DOUBLE_EQ(az.value.toDouble(), 45.25);
     EXPECT_EQ(link.receiver(ReportChannel::AZ)->text(), QStringLiteral(" 45.25"));
     EXPECT_EQ(Platform::waitUntil(
-                  [&] { return link.receiver(ReportChannel::AZLimitHigh)->text() == u"1"; },
-                  10000),
+                  [&] { return link.receiver(ReportChannel::AZLimitHigh)->text() == u"1"; }, 10000),
               Platform::WaitResult::Done);
 
     // A move that cannot be made fails the host's call with its number and says so.
@@ -122,8 +121,9 @@ TEST_F(SerialLink, ASilentDeviceTimesOutAndTheHostIsTold)
 
 TEST_F(SerialLink, AConnectThatCannotSendItsResetFails)
 {
-    const DriverResult r = link.call(QStringLiteral("ConnectToDevice"),
-                                     {QStringLiteral("COMPORT=/dev/no-such-serial-port|SRESET=R|")});
+    const DriverResult r =
+        link.call(QStringLiteral("ConnectToDevice"),
+                  {QStringLiteral("COMPORT=/dev/no-such-serial-port|SRESET=R|")});
     ASSERT_TRUE(r.ok);
     EXPECT_FALSE(Platform::isConnectedResult(r.value));
     ASSERT_FALSE(statusTexts.isEmpty());

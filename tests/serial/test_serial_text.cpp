@@ -63,9 +63,9 @@ TEST(SerialText, CharacterEscapes)
         {"CHR[abc]", QByteArray(1, '\0')},
         {"CHR[12.5]", "\x0c"}, // halves to the even neighbour
         {"CHR[13.5]", "\x0e"},
-        {"xCHR[300]y", ""},     // out of range empties the whole value
+        {"xCHR[300]y", ""}, // out of range empties the whole value
         {"CHR[-1]", ""},
-        {"CHR[13", "CHR[13"},   // no closing bracket: literal
+        {"CHR[13", "CHR[13"},             // no closing bracket: literal
         {"CHR[]CHR[13]", "CHR[]CHR[13]"}, // empty escape stops the expansion
         {"CHR[13]CHR[]CHR[10]", "\rCHR[]CHR[10]"},
         {"chr[13]", "chr[13]"}, // lower case is plain text
@@ -85,9 +85,9 @@ TEST(SerialText, MoveValueForms)
     EXPECT_EQ(moveValueText(200, QStringLiteral("Bb"), {}), bytes({0, 200}));
     EXPECT_EQ(moveValueText(32767, QStringLiteral("Bb"), {}), bytes({127, 255}));
     EXPECT_EQ(moveValueText(12, QStringLiteral("BB"), {}), QByteArray());
-    for (const auto &[value, form] : {std::pair{256.0, "B"}, std::pair{-1.0, "B"},
-                                      std::pair{32768.0, "Bb"}, std::pair{-1.0, "bB"},
-                                      std::pair{255.6, "Bb"}}) {
+    for (const auto &[value, form] :
+         {std::pair{256.0, "B"}, std::pair{-1.0, "B"}, std::pair{32768.0, "Bb"},
+          std::pair{-1.0, "bB"}, std::pair{255.6, "Bb"}}) {
         try {
             moveValueText(value, QString::fromLatin1(form), {});
             ADD_FAILURE() << value << " in form " << form << " was formatted";
