@@ -356,10 +356,11 @@ void Form1::goTo(Axis axis, const QVariant &requested)
 {
     AxisSetup &a = setup(axis);
     const bool az = axis == Axis::AZ;
-    const double requestedDeg = DriverCommon::toDouble(requested);
-    double working = requestedDeg;
+    double requestedDeg = 0.0;
     QByteArray valueText;
     try {
+        requestedDeg = DriverCommon::toDouble(requested);
+        double working = requestedDeg;
         if (!a.equation.isEmpty()) {
             QString formula = a.equation;
             formula.replace(az ? QLatin1String("AZIMUTH") : QLatin1String("ELEVATION"),
