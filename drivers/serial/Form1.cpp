@@ -125,7 +125,6 @@ bool Form1::Connect(QString &iniString)
     m_trace.close();
     m_decimal.clear();
     m_buffer.clear();
-    m_traceFileName.clear();
     m_reset.clear();
     m_awaitingAck = false;
 
@@ -171,7 +170,6 @@ void Form1::connectFailed(const QString &description)
         m_owner->AcceptMsg(text);
     trace(text + QStringLiteral("\r\n"));
     m_trace.close();
-    m_traceFileName.clear();
 }
 
 void Form1::applyItem(const QString &key, const QString &value)
@@ -241,7 +239,6 @@ void Form1::applyItem(const QString &key, const QString &value)
     } else if (key == u"WAITFOREL") {
         m_el.waitMs = number();
     } else if (key == u"TRACEFILE") {
-        m_traceFileName = value;
         m_trace.close();
         if (!value.isEmpty()) {
             QString error;
@@ -485,7 +482,6 @@ void Form1::Disconnect()
         m_trace.write(QStringLiteral("DISCONNECT ISSUED"));
         m_trace.close();
     }
-    m_traceFileName.clear();
 }
 
 // ---------------------------------------------------------------- receiving

@@ -128,7 +128,6 @@ private:
     QSerialPort m_port;
     SerialPortSettings m_settings;
     DriverCommon::DriverTrace m_trace;
-    QString m_traceFileName;
 
     AxisSetup m_az;
     AxisSetup m_el;
