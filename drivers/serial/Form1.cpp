@@ -82,6 +82,7 @@ Form1::Form1(QObject *parent) : QObject(parent)
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     m_port.setReadBufferSize(m_settings.inBufferSize);
     connect(&m_port, &QSerialPort::readyRead, this, &Form1::onReadyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &Form1::onPortError);
     for (Axis axis : {Axis::AZ, Axis::EL}) {
         QTimer &t = setup(axis).moveDelay;
         t.setSingleShot(true);
@@ -485,6 +486,20 @@ void Form1::Disconnect()
 }
 
 // ---------------------------------------------------------------- receiving
+
+void Form1::onPortError(QSerialPort::SerialPortError error)
+{
+    // A device that went away (a USB adapter pulled out): close the port, so that the
+    // next command opens it afresh and fails clearly while the device is missing.
+    if (error != QSerialPort::ResourceError || !m_port.isOpen())
+        return;
+    const QString text =
+        QStringLiteral("Port %1 lost: %2").arg(m_settings.device, m_port.errorString());
+    m_port.close();
+    m_port.clearError();
+    trace(text + QStringLiteral("\r\n"));
+    status(text);
+}
 
 void Form1::onReadyRead()
 {

@@ -116,6 +116,7 @@ private:
     void goTo(Axis axis, const QVariant &requested);
     void read(Axis axis);
     void onReadyRead();
+    void onPortError(QSerialPort::SerialPortError error);
     bool cutFrame(const QByteArray &pre, const QByteArray &post, QByteArray &valueText);
     void dropUnframedText();
     void reportAxisReply(Axis axis, const QByteArray &valueText);

@@ -48,6 +48,16 @@ public:
             ::close(m_slave);
     }
 
+    // The device goes away: both ends close, as when an adapter is pulled out.
+    void unplug()
+    {
+        delete m_notifier;
+        m_notifier = nullptr;
+        ::close(m_master);
+        ::close(m_slave);
+        m_master = m_slave = -1;
+    }
+
     bool ok() const { return m_master >= 0 && !m_slavePath.isEmpty(); }
     QString slavePath() const { return m_slavePath; }
     int masterFd() const { return m_master; }

@@ -22,10 +22,9 @@ TEST(SerialControlPoint, AClientQueryReadsTheDeviceThroughTheControlPoint)
                         QStringLiteral("|SRESET=INITCHR[13]|SAZPRE=AZ|SAZPOST=CHR[13]|"
                                        "SAZFORMAT=000|AZPRE=AZ=|AZPOST=CHR[13]|SREADAZ=RA|"
                                        "WAITFORAZ=20000|");
-    writeDefinition("SerialDish",
-                    fakeDefinition(QStringLiteral("Serial_Axis_Driver"))
-                        .replace(QStringLiteral("DEVICEINI = PORT=1|"),
-                                 QStringLiteral("DEVICEINI = ") + ini));
+    writeDefinition("SerialDish", fakeDefinition(QStringLiteral("Serial_Axis_Driver"))
+                                      .replace(QStringLiteral("DEVICEINI = PORT=1|"),
+                                               QStringLiteral("DEVICEINI = ") + ini));
     int from = static_cast<int>(client->lines.size());
     client->send("TELESCOPENAME:SerialDish");
     ASSERT_GE(client->waitFor("TELESCOPENAME:SerialDish", 20000, from), 0)

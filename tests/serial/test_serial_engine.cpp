@@ -300,6 +300,20 @@ TEST_F(SerialEngine, AMoveThatCannotBeMadeFailsTheCallAndSaysSo)
     EXPECT_TRUE(status().last().startsWith(QStringLiteral("ReadAZ Error: ")));
 }
 
+TEST_F(SerialEngine, ADeviceThatGoesAwayIsToldAndCommandsFailClearly)
+{
+    ASSERT_TRUE(connect(QStringLiteral("SAZPRE=P|SRESET=R|")));
+    ASSERT_TRUE(device.waitForBytes(1));
+    device.unplug();
+    EXPECT_EQ(Platform::waitUntil([&] { return !form().port().isOpen(); }, 10000),
+              Platform::WaitResult::Done);
+    EXPECT_TRUE(status().last().startsWith(QStringLiteral("Port ")));
+    EXPECT_TRUE(status().last().contains(QStringLiteral(" lost: ")));
+    EXPECT_THROW(rot->MoveToAZ(1), DriverError);
+    EXPECT_TRUE(status().last().startsWith(QStringLiteral("Go to AZ err: Cannot open the port")));
+    EXPECT_TRUE(rot->Halted());
+}
+
 TEST_F(SerialEngine, ReadsWaitForTheReplyAndLateRepliesStillCount)
 {
     ASSERT_TRUE(connect(QStringLiteral("AZPRE=AZ|AZPOST=CHR[13]|ELPRE=EL|ELPOST=CHR[13]|"
