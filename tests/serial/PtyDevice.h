@@ -63,10 +63,10 @@ public:
     int masterFd() const { return m_master; }
 
     // When the received bytes end with `command`, the device writes `reply` (in the given
-    // pieces, each a write of its own, `gapMs` apart).
-    void answer(const QByteArray &command, const QList<QByteArray> &replyPieces, int gapMs = 0)
+    // chunks, each a write of its own, `gapMs` apart).
+    void answer(const QByteArray &command, const QList<QByteArray> &replyChunks, int gapMs = 0)
     {
-        m_script.append({command, replyPieces, gapMs});
+        m_script.append({command, replyChunks, gapMs});
     }
     void answer(const QByteArray &command, const QByteArray &reply)
     {
@@ -100,7 +100,7 @@ private:
     struct Rule
     {
         QByteArray command;
-        QList<QByteArray> pieces;
+        QList<QByteArray> chunks;
         int gapMs = 0;
     };
 
@@ -117,10 +117,10 @@ private:
         for (const Rule &r : std::as_const(m_script)) {
             if (!r.command.isEmpty() && m_pending.endsWith(r.command)) {
                 m_pending.clear();
-                for (qsizetype i = 0; i < r.pieces.size(); ++i) {
+                for (qsizetype i = 0; i < r.chunks.size(); ++i) {
                     if (i > 0 && r.gapMs > 0)
                         Platform::waitFor(r.gapMs);
-                    send(r.pieces.at(i));
+                    send(r.chunks.at(i));
                 }
                 break;
             }

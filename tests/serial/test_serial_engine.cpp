@@ -318,7 +318,7 @@ TEST_F(SerialEngine, ReadsWaitForTheReplyAndLateRepliesStillCount)
 {
     ASSERT_TRUE(connect(QStringLiteral("AZPRE=AZ|AZPOST=CHR[13]|ELPRE=EL|ELPOST=CHR[13]|"
                                        "SREADAZ=RA|WAITFORAZ=20000|SREADEL=RE|WAITFOREL=0|")));
-    // A reply in two pieces, the second a while later, inside the wait.
+    // A reply in two chunks, the second a while later, inside the wait.
     device.answer("RA", {QByteArray("AZ12"), QByteArray("3.4\r")}, 100);
     EXPECT_EQ(rot->AZ().toDouble(), 123.4);
     EXPECT_EQ(port.on(kAZ), QStringList{QStringLiteral(" 123.4")});
