@@ -1,14 +1,18 @@
 // The expression evaluator: the token list with its priorities, the evaluation order, the
 // operators, functions, constants and variables, and the errors with their numbers and
 // texts, under a locale that writes "." and one that writes "," as decimal separator.
+#include "drivers/serial/SerialText.h"
 #include "drivers/serial/clsEquation.h"
 
 #include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 using SerialDriver::clsEquation;
@@ -363,20 +367,53 @@ TEST(EquationState, SolutionEvaluatesOnlyWhenSomethingChanged)
     EXPECT_NEAR(eq.Solution(), std::sin(90.0), 1e-15);
 }
 
-// The C library's numeric locale plays no part: a comma locale there changes nothing.
+// The C library's numeric locale plays no part: a comma locale there changes nothing. The
+// machine may have no such locale installed; then one is compiled for the test.
 TEST(EquationLocale, TheCLibraryLocaleIsNotConsulted)
 {
     const char *previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string keep = previous ? previous : "C";
+    const QByteArray oldLocPath = qgetenv("LOCPATH");
+    QTemporaryDir compiled;
     const char *comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    if (!comma)
-        comma = std::setlocale(LC_NUMERIC, "de_DE");
-    LocaleScope scope{QLocale(QLocale::English)};
-    EXPECT_NEAR(solve(QStringLiteral("1.5*2")).value, 3.0, 0);
-    EXPECT_NEAR(solve(QStringLiteral("max(1.25,0.5)")).value, 1.25, 0);
+    if (!comma && compiled.isValid()) {
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"),
+                        {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                         QStringLiteral("UTF-8"),
+                         compiled.filePath(QStringLiteral("de_DE.UTF-8"))});
+        if (localedef.waitForFinished(60000) && localedef.exitCode() == 0) {
+            qputenv("LOCPATH", compiled.path().toLocal8Bit());
+            comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+        }
+    }
+    if (comma) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", 1.5);
+        EXPECT_STREQ(text, "1,5") << "the comma locale is in force";
+    }
+    {
+        LocaleScope scope{QLocale(QLocale::English)};
+        EXPECT_EQ(solve(QStringLiteral("1.5*2")).value, 3.0);
+        EXPECT_EQ(solve(QStringLiteral("max(1.25,0.5)")).value, 1.25);
+        EXPECT_EQ(solve(QStringLiteral("1,5")).value, 1.0);
+        // The driver's number texts neither.
+        EXPECT_EQ(SerialDriver::moveValueText(45.25, QStringLiteral("000.0"), {}),
+                  QByteArray("045.3"));
+        EXPECT_EQ(SerialDriver::localeGeneralNumberText(0.00001), QStringLiteral("0.00001"));
+    }
+    {
+        LocaleScope scope{QLocale(QLocale::German)};
+        EXPECT_EQ(solve(QStringLiteral("1,5*2")).value, 3.0);
+        EXPECT_EQ(solve(QStringLiteral("int(-2,5)")).value, -3.0);
+    }
     std::setlocale(LC_NUMERIC, keep.c_str());
+    if (oldLocPath.isNull())
+        qunsetenv("LOCPATH");
+    else
+        qputenv("LOCPATH", oldLocPath);
     if (!comma)
-        GTEST_SKIP() << "no comma locale installed for the C library here";
+        GTEST_SKIP() << "no comma locale for the C library here";
 }
 
 } // namespace
