@@ -199,12 +199,15 @@ void clsRotator::buildMembers()
 
 template <typename F> void clsRotator::runMove(Axis axis, F &&command)
 {
+    const bool alreadyMoving = isMoving(axis);
     motionStarted(axis);
     try {
         command();
     } catch (...) {
-        // The command never went out: nothing moves because of it.
-        motionEnded(axis);
+        // The command never went out: nothing moves because of it, but a move the axis
+        // was already making goes on.
+        if (!alreadyMoving)
+            motionEnded(axis);
         throw;
     }
 }

@@ -356,10 +356,15 @@ TEST_F(Rotator, HaltedSaysWhetherAnAxisMoves)
     EXPECT_EQ(get("Halted"), QVariant(false));
     call("StopMoving");
     EXPECT_EQ(get("Halted"), QVariant(true));
-    // A command that never went out starts no move.
+    // A command that never went out starts no move, and ends none that is under way.
     engine->gotoFails = true;
     EXPECT_EQ(errorOf([&] { call("MoveToAZ", {5}); }), 8020);
     EXPECT_EQ(get("Halted"), QVariant(true));
+    engine->gotoFails = false;
+    let("AZ", 6.0);
+    engine->gotoFails = true;
+    EXPECT_EQ(errorOf([&] { call("MoveToAZ", {7}); }), 8020);
+    EXPECT_EQ(get("Halted"), QVariant(false)) << "the move to 6 goes on";
 }
 
 TEST_F(Rotator, AMoveThatNeverEndsIsStoppedAtItsTimeOut)
