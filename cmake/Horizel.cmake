@@ -12,9 +12,11 @@ function(horizel_add_subdirs)
   endforeach()
 endfunction()
 
-# Adds every direct sub-folder that holds a CMakeLists.txt.
+# Adds every direct sub-folder that holds a CMakeLists.txt. The listing is checked
+# again at every build, so a folder that arrives with a merge joins without a
+# hand-run configure.
 function(horizel_add_all_subdirs)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
        ${CMAKE_CURRENT_SOURCE_DIR}/*)
   list(SORT children)
   foreach(child IN LISTS children)
