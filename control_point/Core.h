@@ -360,6 +360,8 @@ private Q_SLOTS:
 
 private:
     friend struct CommandHandlers;
+    // Shows in the requested RA/Dec boxes where the typed Alt/Az points now.
+    void showManualRADEC(double alt, double az);
 
     // Helper object calls; a failure is noted and gives the empty value.
     QVariant helperGet(const QString &member);

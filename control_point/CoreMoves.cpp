@@ -340,34 +340,32 @@ void Core::setRequestedBoxes(const QString &az, const QString &el, const QString
     m_panel.txtDECLin = dec;
 }
 
-namespace {
-
-// What a manual move borrows from the helper object and gives back.
-struct HelperPosition
+void Core::showManualRADEC(double alt, double az)
 {
-    QVariant az, alt, ra, dec;
-};
-
-} // namespace
-
-void Core::mnuMoveAZ_Click()
-{
-    rotCall(QStringLiteral("StopMoving"));
-    m_timer1->stop();
-    const HelperPosition kept{helperGet(QStringLiteral("Az")), helperGet(QStringLiteral("Alt")),
-                              helperGet(QStringLiteral("RA")), helperGet(QStringLiteral("Dec"))};
-    helperLet(QStringLiteral("Alt"), LeadingNumber(m_panel.txtEL));
-    helperLet(QStringLiteral("Az"), LeadingNumber(m_panel.txtAZin));
+    // The helper's own position is borrowed for the conversion and given back.
+    const QVariant keptAz = helperGet(QStringLiteral("Az"));
+    const QVariant keptAlt = helperGet(QStringLiteral("Alt"));
+    const QVariant keptRA = helperGet(QStringLiteral("RA"));
+    const QVariant keptDec = helperGet(QStringLiteral("Dec"));
+    helperLet(QStringLiteral("Alt"), alt);
+    helperLet(QStringLiteral("Az"), az);
     helperCall(QStringLiteral("ALTAZ2RADECnow"));
     ActualDec = helperGet(QStringLiteral("Dec")).toDouble();
     ActualRA = helperGet(QStringLiteral("RA")).toDouble();
     m_panel.txtDECLin = NumberPicture::format(ActualDec, QStringLiteral("0.00"));
     m_panel.txtRAin = NumberPicture::format(ActualRA, QStringLiteral("0.00"));
-    helperLet(QStringLiteral("Az"), kept.az);
-    helperLet(QStringLiteral("Alt"), kept.alt);
-    helperLet(QStringLiteral("Dec"), kept.dec);
-    helperLet(QStringLiteral("RA"), kept.ra);
+    helperLet(QStringLiteral("Az"), keptAz);
+    helperLet(QStringLiteral("Alt"), keptAlt);
+    helperLet(QStringLiteral("Dec"), keptDec);
+    helperLet(QStringLiteral("RA"), keptRA);
     changed();
+}
+
+void Core::mnuMoveAZ_Click()
+{
+    rotCall(QStringLiteral("StopMoving"));
+    m_timer1->stop();
+    showManualRADEC(LeadingNumber(m_panel.txtEL), LeadingNumber(m_panel.txtAZin));
     RequestedAZ = LeadingNumber(m_panel.txtAZin);
     rotLet(QStringLiteral("Halted"), false);
     MoveAZ();
@@ -377,20 +375,7 @@ void Core::mnuMoveAZ_Click()
 void Core::mnuMoveEL_Click()
 {
     m_timer1->stop();
-    const HelperPosition kept{helperGet(QStringLiteral("Az")), helperGet(QStringLiteral("Alt")),
-                              helperGet(QStringLiteral("RA")), helperGet(QStringLiteral("Dec"))};
-    helperLet(QStringLiteral("Alt"), LeadingNumber(m_panel.txtELin));
-    helperLet(QStringLiteral("Az"), LeadingNumber(m_panel.txtAZ));
-    helperCall(QStringLiteral("ALTAZ2RADECnow"));
-    ActualDec = helperGet(QStringLiteral("Dec")).toDouble();
-    ActualRA = helperGet(QStringLiteral("RA")).toDouble();
-    m_panel.txtDECLin = NumberPicture::format(ActualDec, QStringLiteral("0.00"));
-    m_panel.txtRAin = NumberPicture::format(ActualRA, QStringLiteral("0.00"));
-    helperLet(QStringLiteral("Az"), kept.az);
-    helperLet(QStringLiteral("Alt"), kept.alt);
-    helperLet(QStringLiteral("Dec"), kept.dec);
-    helperLet(QStringLiteral("RA"), kept.ra);
-    changed();
+    showManualRADEC(LeadingNumber(m_panel.txtELin), LeadingNumber(m_panel.txtAZ));
     RequestedEL = LeadingNumber(m_panel.txtELin);
     rotLet(QStringLiteral("Halted"), false);
     MoveEL();
@@ -401,20 +386,7 @@ void Core::mnuManualAZEL_Click()
 {
     m_timer1->stop();
     rotCall(QStringLiteral("StopMoving"));
-    const HelperPosition kept{helperGet(QStringLiteral("Az")), helperGet(QStringLiteral("Alt")),
-                              helperGet(QStringLiteral("RA")), helperGet(QStringLiteral("Dec"))};
-    helperLet(QStringLiteral("Alt"), LeadingNumber(m_panel.txtELin));
-    helperLet(QStringLiteral("Az"), LeadingNumber(m_panel.txtAZin));
-    helperCall(QStringLiteral("ALTAZ2RADECnow"));
-    ActualDec = helperGet(QStringLiteral("Dec")).toDouble();
-    ActualRA = helperGet(QStringLiteral("RA")).toDouble();
-    m_panel.txtDECLin = NumberPicture::format(ActualDec, QStringLiteral("0.00"));
-    m_panel.txtRAin = NumberPicture::format(ActualRA, QStringLiteral("0.00"));
-    helperLet(QStringLiteral("Az"), kept.az);
-    helperLet(QStringLiteral("Alt"), kept.alt);
-    helperLet(QStringLiteral("Dec"), kept.dec);
-    helperLet(QStringLiteral("RA"), kept.ra);
-    changed();
+    showManualRADEC(LeadingNumber(m_panel.txtELin), LeadingNumber(m_panel.txtAZin));
     RequestedEL = LeadingNumber(m_panel.txtELin);
     RequestedAZ = LeadingNumber(m_panel.txtAZin);
     MoveAZEL();
