@@ -88,8 +88,8 @@ void ListPopupRows::sort()
     const auto c = static_cast<size_t>(m_sortColumn);
     const bool desc = m_descending;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int cmp = QString::compare(m_rows[a].columns[c], m_rows[b].columns[c],
-                                         Qt::CaseInsensitive);
+        const int cmp =
+            QString::compare(m_rows[a].columns[c], m_rows[b].columns[c], Qt::CaseInsensitive);
         return desc ? cmp > 0 : cmp < 0;
     });
     QVector<ListRow> sorted;

@@ -79,8 +79,7 @@ void listSources(const ListWindow &w, const ListingInput &in, Listing &out)
     }
 }
 
-void addNamedBody(Listing &out, const QString &name, const QString &helpPage, double ra,
-                  double dec)
+void addNamedBody(Listing &out, const QString &name, const QString &helpPage, double ra, double dec)
 {
     SourceListEntry &e = out.add();
     e.RA = ra;

@@ -190,8 +190,7 @@ ZoomDecision decideZoom(const SkyMap::MapGeometry &geo, double startX, double st
         return d;
     }
     const double dRA = (d.ra1 >= d.ra2 ? d.ra1 - d.ra2 : d.ra1 + 24.0 - d.ra2) * 15.0;
-    const bool tooSmall =
-        dRA < 0.002 || dDec < 0.002 || dDec / dRA > 10.0 || dRA / dDec > 10.0;
+    const bool tooSmall = dRA < 0.002 || dDec < 0.002 || dDec / dRA > 10.0 || dRA / dDec > 10.0;
     d.outcome = tooSmall ? ZoomOutcome::TooSmall : ZoomOutcome::Zoom;
     return d;
 }

@@ -18,9 +18,9 @@ namespace Info {
 // What the readouts read of the window.
 struct ReadoutContext
 {
-    double latitude = 0.0;  // degrees north, of the current view
-    double lmst = 0.0;      // hours, of the current view
-    double viewDate = 0.0;  // UT date-time value of the current view
+    double latitude = 0.0;   // degrees north, of the current view
+    double lmst = 0.0;       // hours, of the current view
+    double viewDate = 0.0;   // UT date-time value of the current view
     bool transitsAt = false; // transit readouts as times of day (else time left)
     bool localTime = false;  // the window shows local time
     double timeZone = 0.0;   // observer's zone, hours east of UT

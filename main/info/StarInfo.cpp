@@ -33,8 +33,8 @@ std::optional<int> nearestStar(const QVector<Catalog::StarRecord> &stars, double
     const float highF = static_cast<float>(high);
     while (i < stars.size()) {
         const Catalog::StarRecord &s = stars[i];
-        const double d = 15.0 * ModuleHorizel::AbsDiff(s.RA, raHours) +
-                         ModuleHorizel::AbsDiff(s.Dec, decDeg);
+        const double d =
+            15.0 * ModuleHorizel::AbsDiff(s.RA, raHours) + ModuleHorizel::AbsDiff(s.Dec, decDeg);
         if (d < bestDistance) {
             bestDistance = d;
             best = i;

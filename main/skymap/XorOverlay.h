@@ -15,7 +15,7 @@ namespace SkyMap {
 
 struct XorMark
 {
-    QVector<QLineF> lines; // each inverted once, width 1
+    QVector<QLineF> lines;     // each inverted once, width 1
     std::optional<QRectF> box; // an unfilled box, its outline inverted once
 };
 

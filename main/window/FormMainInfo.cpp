@@ -96,6 +96,8 @@ void FormMain::wireInfo()
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->header()->setSectionsClickable(true);
     ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Over the pop-up the pointer is the default one, not the map's crosshair.
+    ListView1->setCursor(Qt::ArrowCursor);
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this, info](int section) {
         info->ListView1_ColumnClick(ListView1->headerItem()->text(section));
     });
@@ -229,9 +231,8 @@ void FormMain::applyInfoControls()
     if (rows.selected() >= 0)
         ListView1->setCurrentItem(ListView1->topLevelItem(rows.selected()));
     ListView1->header()->setSortIndicatorShown(true);
-    ListView1->header()->setSortIndicator(rows.sortColumn(), rows.descending()
-                                                                 ? Qt::DescendingOrder
-                                                                 : Qt::AscendingOrder);
+    ListView1->header()->setSortIndicator(
+        rows.sortColumn(), rows.descending() ? Qt::DescendingOrder : Qt::AscendingOrder);
     m_fillingRows = false;
 }
 

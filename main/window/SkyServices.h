@@ -16,17 +16,16 @@
 #include "catalog/PulsarCatalog.h"
 #include "catalog/SourceCatalog.h"
 #include "catalog/StarCatalog.h"
+#include "info/PointerReadouts.h"
 #include "skymap/MapView.h"
 #include "skymap/layers/catalog/CatalogLayers.h"
 #include "skymap/layers/dome/BackgroundDomeInstall.h"
 #include "skymap/layers/sky/SkyLayerState.h"
-#include "info/PointerReadouts.h"
 
 #include <QPointer>
 
 #include <functional>
 #include <memory>
-
 
 namespace Horizel {
 
@@ -147,14 +146,8 @@ public:
     double ZoomStartY = 0.0;
     double ZoomEndX = 0.0;
     double ZoomEndY = 0.0;
-    bool ZoomBoxShown() const
-    {
-        return m_map.overlayShown(SkyMap::MapView::Overlay::ZoomBox);
-    }
-    bool MapArrowShown() const
-    {
-        return m_map.overlayShown(SkyMap::MapView::Overlay::MapArrow);
-    }
+    bool ZoomBoxShown() const { return m_map.overlayShown(SkyMap::MapView::Overlay::ZoomBox); }
+    bool MapArrowShown() const { return m_map.overlayShown(SkyMap::MapView::Overlay::MapArrow); }
     bool DomeArrowShown() const;
     // What the pointer readouts read of the window now.
     Info::ReadoutContext readoutContext() const;

@@ -350,9 +350,8 @@ void WindowInfoService::mnuStarInfo_Click()
         c.LBLStatus = Info::starDescription(s.Info);
         m_core.touch();
     });
-    stepOn("star message", [&] {
-        Platform::prompter().message(Info::starMessage(s), Platform::MsgButtons::Ok);
-    });
+    stepOn("star message",
+           [&] { Platform::prompter().message(Info::starMessage(s), Platform::MsgButtons::Ok); });
 }
 
 } // namespace Horizel

@@ -137,7 +137,9 @@ TEST_F(InfoWindowTest, PointerMoveShowsTheReadoutsAndBothTransitModes)
     const ViewRecord &view = core().views().current();
     const QPointF p = at(23.5, 15.0);
     EXPECT_FALSE(core().controls.LBLNextTransitVisible);
+    const qint64 picture = map().pic2().cacheKey();
     moveTo(p);
+    EXPECT_EQ(map().pic2().cacheKey(), picture) << "pointer feedback never redraws the map";
     const FormMainControls &c = core().controls;
     EXPECT_EQ(c.LBLRA, ModuleHorizel::FormatRA(map().Pix2RA(p.x())));
     EXPECT_EQ(c.LBLDEC, ModuleHorizel::FormatDEC(map().Pix2Dec(p.y())));
@@ -202,8 +204,7 @@ TEST_F(InfoWindowTest, DragAcrossZeroHoursZoomsAndSmallDragsAreRefused)
 
     // A drag 1 pixel wide is refused with the message; the view stays.
     sendMouse(pic1(), QEvent::MouseButtonPress, QPointF(100, 20), Qt::LeftButton, Qt::LeftButton);
-    sendMouse(pic1(), QEvent::MouseButtonRelease, QPointF(101, 200), Qt::LeftButton,
-              Qt::NoButton);
+    sendMouse(pic1(), QEvent::MouseButtonRelease, QPointF(101, 200), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(core().controls.LBLStatus, QStringLiteral("Select larger region"));
     EXPECT_NEAR(view.RA1, 1.5, 1e-6);
     // A plain click clears the status line and ends the centring.
@@ -245,8 +246,9 @@ TEST_F(InfoWindowTest, InfoListsAcrossZeroHoursIntoThePopupThatSortsAndPlacesIts
     auto clickHeader = [&](int section) {
         QCoreApplication::processEvents();
         ASSERT_GE(header->sectionViewportPosition(section), 0);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(header->sectionViewportPosition(section) + 12, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint(header->sectionViewportPosition(section) + 12, header->height() / 2));
     };
     clickHeader(4);
     EXPECT_EQ(rowNames(), (QStringList{QStringLiteral("J2359+1000 (p)"), QStringLiteral("3C 461"),

@@ -52,8 +52,14 @@ TEST(LocateList, KeepsThePopupOnTheMapAndOffTheObjectsQuadrant)
         {"never above 10", {50, -40}, {700, 350}, {50, 10}},
         {"upper right over an upper right object jumps left", {500, 50}, {700, 100}, {10, 50}},
         {"upper right over a lower right object stays", {500, 50}, {700, 300}, {500, 50}},
-        {"upper left over an upper left object goes to the middle", {50, 50}, {100, 100}, {400, 50}},
-        {"exactly at the middle height belongs to neither half", {500, 200}, {700, 250}, {500, 200}},
+        {"upper left over an upper left object goes to the middle",
+         {50, 50},
+         {100, 100},
+         {400, 50}},
+        {"exactly at the middle height belongs to neither half",
+         {500, 200},
+         {700, 250},
+         {500, 200}},
     };
     for (const auto &c : cases) {
         PopupGeometry g = popupAt(c.start.x(), c.start.y());
@@ -71,11 +77,12 @@ TEST(ListPopupRows, FluxTextDescendingThenColumnClicks)
 {
     ListPopupRows rows;
     // In entry order: a 0.01 Jy source, a 0.12 Jy pulsar, a planet, a 12.5 Jy source.
-    rows.setRows({row(QStringLiteral("Weak"), QStringLiteral(" 02.00"), QStringLiteral("0000.01")),
-                  row(QStringLiteral("J0001+1000 (p)"), QStringLiteral(" 00.10"),
-                      QStringLiteral("00.12000")),
-                  row(QStringLiteral("Mars"), QStringLiteral(" 05.00"), QString()),
-                  row(QStringLiteral("3C 2"), QStringLiteral(" 00.20"), QStringLiteral("0012.50"))});
+    rows.setRows(
+        {row(QStringLiteral("Weak"), QStringLiteral(" 02.00"), QStringLiteral("0000.01")),
+         row(QStringLiteral("J0001+1000 (p)"), QStringLiteral(" 00.10"),
+             QStringLiteral("00.12000")),
+         row(QStringLiteral("Mars"), QStringLiteral(" 05.00"), QString()),
+         row(QStringLiteral("3C 2"), QStringLiteral(" 00.20"), QStringLiteral("0012.50"))});
     // Texts, not values: four digits before the point sort above two; empty last.
     EXPECT_EQ(order(rows), (QStringList{"3C 2", "Weak", "J0001+1000 (p)", "Mars"}));
     EXPECT_EQ(rows.selectedText(), QStringLiteral("Weak")) << "the row of entry 1";

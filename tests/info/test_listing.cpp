@@ -115,8 +115,7 @@ TEST(Listing, SourcesAcrossZeroHoursWithTheirEntriesAndRows)
     QVector<SourceListEntry> list;
     ListingInput in = sourcesOnly(&sources);
     in.minFlux = 1.0;
-    const ListingResult r =
-        listObjects(windowAround(23.9, 10.0, 23.99999, 180.0), in, list);
+    const ListingResult r = listObjects(windowAround(23.9, 10.0, 23.99999, 180.0), in, list);
     EXPECT_EQ(r.count, 3);
     ASSERT_EQ(list.size(), 4) << "trimmed to entries 0..n";
     EXPECT_EQ(names(r), (QStringList{QStringLiteral("3C 2"), QStringLiteral("3C 461"), QString()}));
@@ -172,10 +171,10 @@ TEST(Listing, PulsarFiltersAndTheirRows)
 {
     const QVector<Catalog::PulsarRecord> pulsars = {
         pulsar(QStringLiteral("J0001+1000"), 0.1, 10.0, 120.0, 30.0),
-        pulsar(QStringLiteral("J0002+1000"), 0.1, 10.0, 0.0, 500.0),       // S400 0
+        pulsar(QStringLiteral("J0002+1000"), 0.1, 10.0, 0.0, 500.0),          // S400 0
         pulsar(QStringLiteral("J0003+1000"), 0.1, 10.0, 50.0, 0.0, 0.0, 0.0), // DM, period 0
-        pulsar(QStringLiteral("J0004+1000"), 0.1, 10.0, 50.0, 0.0, 500.0),  // DM too high
-        pulsar(QStringLiteral("J0005+1000"), 0.0, 0.0, 50.0),              // no position
+        pulsar(QStringLiteral("J0004+1000"), 0.1, 10.0, 50.0, 0.0, 500.0),    // DM too high
+        pulsar(QStringLiteral("J0005+1000"), 0.0, 0.0, 50.0),                 // no position
     };
     ListingInput in;
     in.pulsars = &pulsars;
@@ -185,8 +184,8 @@ TEST(Listing, PulsarFiltersAndTheirRows)
     QVector<SourceListEntry> list;
     const ListWindow w = windowAround(0.1, 10.0, 3.5, 35.0);
     ListingResult r = listObjects(w, in, list);
-    EXPECT_EQ(names(r), (QStringList{QStringLiteral("J0001+1000 (p)"),
-                                     QStringLiteral("J0003+1000 (p)")}))
+    EXPECT_EQ(names(r),
+              (QStringList{QStringLiteral("J0001+1000 (p)"), QStringLiteral("J0003+1000 (p)")}))
         << "the default minimum flux of 10 mJy passes no pulsar without S400";
     const SourceListEntry &p = list[1];
     EXPECT_EQ(p.IsPulsar, -1);
@@ -211,7 +210,8 @@ TEST(Listing, PulsarFiltersAndTheirRows)
 TEST(Listing, CountAndEmptyTexts)
 {
     EXPECT_EQ(countText(1), QStringLiteral("  1 Source Found"));
-    EXPECT_EQ(countText(2), QStringLiteral("   2 Sources Found")) << "two blanks and the plain number form";
+    EXPECT_EQ(countText(2), QStringLiteral("   2 Sources Found"))
+        << "two blanks and the plain number form";
     EXPECT_EQ(countText(12), QStringLiteral("   12 Sources Found"));
     EXPECT_EQ(noSourcesMessage(0.0), QStringLiteral("No Sources Near Pointer."));
     EXPECT_EQ(noSourcesMessage(2.0), QStringLiteral("No Sources >=  2 Janskys Near Pointer."));

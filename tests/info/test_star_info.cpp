@@ -13,9 +13,9 @@ using InfoTest::star;
 TEST(StarInfo, NearestStarAcrossTheEndsOfTheTable)
 {
     const QVector<Catalog::StarRecord> stars = {
-        star(0.05f, 10.0f, QStringLiteral("A")),  star(0.20f, 10.0f, QStringLiteral("B")),
-        star(6.00f, 0.0f, QStringLiteral("C")),   star(6.09375f, 4.0f, QStringLiteral("D")),
-        star(6.25f, 0.0f, QStringLiteral("E")),   star(23.90f, 10.0f, QStringLiteral("F")),
+        star(0.05f, 10.0f, QStringLiteral("A")),   star(0.20f, 10.0f, QStringLiteral("B")),
+        star(6.00f, 0.0f, QStringLiteral("C")),    star(6.09375f, 4.0f, QStringLiteral("D")),
+        star(6.25f, 0.0f, QStringLiteral("E")),    star(23.90f, 10.0f, QStringLiteral("F")),
         star(23.995f, 10.0f, QStringLiteral("G")),
     };
     const double span = 24.0; // the window is 1.2 h either way
