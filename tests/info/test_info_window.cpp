@@ -382,6 +382,8 @@ TEST_F(InfoWindowTest, DomePointerReadsTheSkyAndMarksTheMap)
     core().refreshView();
     ASSERT_TRUE(core().controls.PicSkyMapVisible);
     const ViewRecord &view = core().views().current();
+    // The whole sky: every point above the horizon lies on the map.
+    core().map().RefreshView(MapLimits{23.99999, 0.0, 90.0, -90.0});
 
     // The zenith: elevation 90, azimuth 360, RA the sidereal time, Dec the latitude.
     core().PicSkyMap_MouseMove(0.0, 0.0);
@@ -390,8 +392,9 @@ TEST_F(InfoWindowTest, DomePointerReadsTheSkyAndMarksTheMap)
     EXPECT_NEAR(sky().PointerRA, view.LMST, 1e-6);
     EXPECT_NEAR(sky().PointerDec, view.Latitude, 1e-6);
     EXPECT_TRUE(core().controls.LBLNextTransitVisible);
-    const bool zenithOnMap = map().InRangeXY(sky().PointerRA, sky().PointerDec);
-    EXPECT_EQ(sky().MapArrowShown(), zenithOnMap);
+    EXPECT_TRUE(sky().MapArrowShown());
+    EXPECT_NE(map().screenImage(), map().pic1()) << "the arrow is drawn over the map";
+    EXPECT_FALSE(sky().DomeArrowShown());
 
     // Due east on the horizon circle, then outside it: the readouts keep their values.
     core().PicSkyMap_MouseMove(-1.0, 0.0);
@@ -399,8 +402,36 @@ TEST_F(InfoWindowTest, DomePointerReadsTheSkyAndMarksTheMap)
     const QString alt = core().controls.LBLAlt;
     core().PicSkyMap_MouseMove(-0.9, -0.9);
     EXPECT_EQ(core().controls.LBLAlt, alt);
-    EXPECT_FALSE(sky().PicSkyMap_MouseUp(-0.9, -0.9, 2)) << "no Info outside the circle";
-    EXPECT_TRUE(sky().PicSkyMap_MouseUp(0.2, 0.1, 2));
+
+    // The dome's menu offers "Info" inside the circle only, the telescope's items after it.
+    auto domeMenuInfo = [&](double x, double y) {
+        bool infoShown = false;
+        QTimer::singleShot(0, [&] {
+            infoShown = window->menuItem(QStringLiteral("mnuDomeMoreInfo"))->isVisible();
+            if (QWidget *menu = QApplication::activePopupWidget())
+                menu->close();
+        });
+        core().PicSkyMap_MouseUp(x, y, 2);
+        return infoShown;
+    };
+    EXPECT_FALSE(domeMenuInfo(-0.9, -0.9));
+    EXPECT_TRUE(domeMenuInfo(0.2, 0.1));
+    auto *domeMenu = window->findChild<QMenu *>(QStringLiteral("mnuDomeTools"));
+    ASSERT_NE(domeMenu, nullptr);
+    const QList<QAction *> items = domeMenu->actions();
+    const qsizetype infoAt = items.indexOf(window->menuItem(QStringLiteral("mnuDomeMoreInfo")));
+    EXPECT_EQ(items.indexOf(window->menuItem(QStringLiteral("mnuDomeTrack"))), infoAt + 1);
+    EXPECT_EQ(items.indexOf(window->menuItem(QStringLiteral("mnuDomePlaceBeam"))) + 1,
+              items.indexOf(window->menuItem(QStringLiteral("mnuRemoveDomeView"))));
+
+    // "Info" lists around the map point under the last dome pointer.
+    core().PicSkyMap_MouseMove(0.0, 0.0);
+    ASSERT_TRUE(sky().MapArrowShown());
+    prompts.answer(Platform::MsgResult::Ok);
+    window->menuItem(QStringLiteral("mnuDomeMoreInfo"))->trigger();
+    EXPECT_NEAR(info().InfoPointRA, map().Pix2RA(sky().MapArrowX), 1e-9);
+    EXPECT_NEAR(info().InfoPointDec, map().Pix2Dec(sky().MapArrowY), 1e-9);
+    core().map().RefreshView(MapLimits{2.0, 22.0, 40.0, -40.0});
 
     // The map pointer marks its sky point on the dome, above the horizon only.
     double alt0 = 0.0;
