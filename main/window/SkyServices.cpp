@@ -785,7 +785,6 @@ void SkyMapService::PicSkyMap_MouseMove(double x, double y)
     m_core.touch();
 }
 
-
 // ---- Catalogues -----------------------------------------------------------------------
 
 SkyCatalogService::SkyCatalogService(FormMainCore &core, std::shared_ptr<WindowCatalogs> catalogs)

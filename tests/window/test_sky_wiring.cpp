@@ -562,9 +562,9 @@ TEST_F(SkyWiringTest, TheDomeViewsRightButtonOpensItsMenu)
     EXPECT_EQ(inside.name, QStringLiteral("mnuDomeTools"));
     EXPECT_EQ(inside.visible,
               (QStringList{"mnuDomeMoreInfo", "mnuDomeTrack", "mnuDomeAddTask", "mnuDomePlaceBeam",
-                           "mnuRemoveDomeView", "mnuDomeALTAZ", "mnuDomeRADEC",
-                           "mnuDomeBackground", "mnuDomeLeftTop", "mnuDomeRightTop",
-                           "mnuDomeRightBottom", "mnuDomeLeftBottom"}));
+                           "mnuRemoveDomeView", "mnuDomeALTAZ", "mnuDomeRADEC", "mnuDomeBackground",
+                           "mnuDomeLeftTop", "mnuDomeRightTop", "mnuDomeRightBottom",
+                           "mnuDomeLeftBottom"}));
     EXPECT_TRUE(inside.infoEnabled) << "the object information lists at the dome's point";
     EXPECT_FALSE(core.state.PopupMenuOpen);
 
