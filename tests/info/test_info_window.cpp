@@ -453,3 +453,31 @@ TEST_F(InfoWindowTest, DomePointerReadsTheSkyAndMarksTheMap)
     moveTo(at(1.0, 0.0));
     EXPECT_FALSE(sky().MapArrowShown());
 }
+
+TEST_F(InfoWindowTest, WholeViewAndLastPointListingsAndThePlotFluxItem)
+{
+    core().state.settings.ShowJupiter = true;
+    core().map().RefreshView(MapLimits{23.99999, 0.0, 90.0, -90.0});
+    info().DoInfo(WindowInfoService::ListAt::WholeView);
+    QStringList names = rowNames();
+    EXPECT_TRUE(names.contains(QStringLiteral("Jupiter")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Far")));
+    EXPECT_EQ(names.size(), 6) << names.join(u'|').toStdString();
+    // "Plot Flux" is not offered for Jupiter, the Moon or the Sun.
+    for (int i = 0; i < list()->topLevelItemCount(); ++i) {
+        list()->setCurrentItem(list()->topLevelItem(i));
+        const QString name = list()->topLevelItem(i)->text(0);
+        EXPECT_EQ(info().plotFluxOffered(), name != QLatin1String("Jupiter")) << name.toStdString();
+    }
+
+    // A listing at the pointer sets the info point; a later one at the last point keeps it
+    // wherever the pointer has gone since.
+    core().state.settings.ShowJupiter = false;
+    moveTo(at(6.0, 10.0));
+    info().DoInfo(WindowInfoService::ListAt::Pointer);
+    EXPECT_EQ(rowNames(), QStringList{QStringLiteral("Far")});
+    moveTo(at(0.05, 10.0));
+    info().DoInfo(WindowInfoService::ListAt::LastPoint);
+    EXPECT_EQ(rowNames(), QStringList{QStringLiteral("Far")});
+    EXPECT_NEAR(info().InfoPointRA, 6.0, 1e-6);
+}
