@@ -121,6 +121,8 @@ MsgResult QtPrompter::message(const QString &text, MsgButtons buttons, MsgIcon i
         break;
     }
     QPointer<QMessageBox> box = new QMessageBox(qicon, titleOr(title), text, std, dialogParent());
+    // Messages often carry outside text (catalogue names, file contents): never rich text.
+    box->setTextFormat(Qt::PlainText);
     box->setEscapeButton(escape);
     const int rc = box->exec();
     // The box may have gone with its parent while it ran; its answer is then "cancel".

@@ -126,17 +126,44 @@ void MapView::setPictureSize(int widthPx, int heightPx)
     m_pic1 = resized(m_pic1);
     m_pic2 = resized(m_pic2);
     m_screenDots.clear();
+    m_overlays = {};
     emit screenChanged();
 }
 
 QImage MapView::screenImage() const
 {
-    if (m_screenDots.empty())
+    const bool overlays = std::any_of(m_overlays.begin(), m_overlays.end(),
+                                      [](const auto &o) { return o.has_value(); });
+    if (m_screenDots.empty() && !overlays)
         return m_pic1;
     QImage img = m_pic1;
     for (const QPoint &dot : m_screenDots)
         xorDotInto(img, dot.x(), dot.y());
+    for (const auto &overlay : m_overlays) {
+        if (overlay)
+            drawXorMark(img, *overlay);
+    }
     return img;
+}
+
+void MapView::setOverlay(Overlay which, const XorMark &mark)
+{
+    m_overlays[static_cast<size_t>(which)] = mark;
+    emit screenChanged();
+}
+
+void MapView::clearOverlay(Overlay which)
+{
+    auto &overlay = m_overlays[static_cast<size_t>(which)];
+    if (!overlay)
+        return;
+    overlay.reset();
+    emit screenChanged();
+}
+
+bool MapView::overlayShown(Overlay which) const
+{
+    return m_overlays[static_cast<size_t>(which)].has_value();
 }
 
 void MapView::refreshPic1()
@@ -386,6 +413,8 @@ void MapView::drawStuffBody(QString &failure)
 
     m_pic2 = work;
     m_pic1 = m_pic2;
+    // The new picture wipes the marks drawn over the old one.
+    m_overlays = {};
 
     const ViewRecord &view = currentView();
     if (isSet(view.ShowBeam)) {

@@ -16,6 +16,7 @@
 
 #include "skymap/MapGeometry.h"
 #include "skymap/MapLayer.h"
+#include "skymap/XorOverlay.h"
 #include "views/ViewRecord.h"
 
 #include <QColor>
@@ -156,6 +157,14 @@ public:
     QImage screenImage() const;
     // Repaints the screen from the persistent image (drops screen-only drawing).
     void refreshPic1();
+
+    // Marks shown in invert mode over Pic1: the zoom box of a drag and the arrow that
+    // marks the dome pointer's sky point. They are on the screen only; a full redraw
+    // (and a new picture size) takes them away.
+    enum class Overlay { ZoomBox, MapArrow };
+    void setOverlay(Overlay which, const XorMark &mark);
+    void clearOverlay(Overlay which);
+    bool overlayShown(Overlay which) const;
 
     // The all-sky background picture (Form8.Pic408): RA 24 h at its left edge to 0 h at
     // its right, Dec +90 at the top to -90 at the bottom.
@@ -360,6 +369,7 @@ private:
     QImage m_allSky;
     // Dots drawn on the screen only since the last refresh, XORed in order.
     std::vector<QPoint> m_screenDots;
+    std::array<std::optional<XorMark>, 2> m_overlays{};
     MapGeometry m_geo;
     ViewSet m_views;
     MapControls m_controls;

@@ -349,6 +349,8 @@ void FormMain::buildControls()
     }
     make<QLabel>("LBLREF", m_client);
     auto *status = make<QLabel>("LBLStatus", m_client);
+    // The status line shows catalogue and star texts: never as rich text.
+    status->setTextFormat(Qt::PlainText);
     status->setFrameShape(QFrame::Panel);
     status->setFrameShadow(QFrame::Sunken);
     make<QLabel>("LBLFiles", m_client);
@@ -700,6 +702,7 @@ void FormMain::buildMenus()
         });
     }
     wireDialogs();
+    wireInfo();
     // Menu shortcuts act only while their window is active.
     for (QAction *a : m_menuItems)
         a->setShortcutContext(Qt::WindowShortcut);
@@ -892,6 +895,7 @@ void FormMain::applyControls()
         a->setEnabled(haveMap && c.MnuZoomOutEnabled);
     setText("LBLAntALT", c.LBLAntALT);
     setText("LBLAntAz", c.LBLAntAz);
+    applyInfoControls();
     applyOptionChecks();
     m_applying = false;
 }

@@ -78,6 +78,11 @@ private:
     void buildMenus();
     // The display dialogs and the tool commands, when the map has them.
     void wireDialogs();
+    // The source-list pop-up, its menu, and the information commands of the map's and
+    // the dome's menus, when the window has object information.
+    void wireInfo();
+    void applyInfoControls();
+    void showPopList(const QPoint &globalPos);
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, bool enabled,
                      const QKeySequence &shortcut = {});
     QMenu *addMenu(QMenu *parentMenu, const char *name, const QString &caption);
@@ -104,6 +109,10 @@ private:
     QMenu *m_popLocation = nullptr;
     QMenu *m_screenTools = nullptr;
     QMenu *m_domeTools = nullptr;
+    QMenu *m_popList = nullptr;
+    // The source-list rows last shown (the information service counts its changes).
+    quint64 m_rowsShown = 0;
+    bool m_fillingRows = false;
     std::array<QLabel *, 10> Label1{};
     std::array<QLabel *, 21> Image1{};
     std::array<QLabel *, 21> LBLT{};

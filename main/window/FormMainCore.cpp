@@ -797,6 +797,11 @@ void FormMainCore::Pic1_MouseUp(double x, double y, int button)
     touch();
 }
 
+void FormMainCore::PicSkyMap_MouseMove(double x, double y)
+{
+    map().PicSkyMap_MouseMove(x, y);
+}
+
 void FormMainCore::PicSkyMap_MouseUp(double x, double y, int button)
 {
     if (button != 2 || !m_ui || state.Closing)

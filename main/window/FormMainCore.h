@@ -139,6 +139,8 @@ public:
     void Pic1_MouseDown(double x, double y, int button);
     void Pic1_MouseMove(double x, double y, int buttons);
     void Pic1_MouseUp(double x, double y, int button);
+    // The pointer moved over the dome view, at (x, y) in dome units.
+    void PicSkyMap_MouseMove(double x, double y);
     // A mouse button released on the dome view at (x, y) in dome units (-1 left to +1
     // right, +1 top to -1 bottom): the right button opens the dome's pop-up menu, whose
     // "Info" is shown only inside the horizon circle.

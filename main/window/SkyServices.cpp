@@ -2,6 +2,7 @@
 
 #include "window/FormMainCore.h"
 #include "window/WindowDialogs.h"
+#include "window/WindowInfo.h"
 #include "window/WindowObserver.h"
 #include "window/WindowTelescope.h"
 
@@ -16,7 +17,6 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRubberBand>
 #include <QTimer>
 
 #include <algorithm>
@@ -304,8 +304,6 @@ QWidget *SkyMapService::createMapWidget(QWidget *parent)
 {
     auto *pic1 = new SkyMap::Pic1Widget(m_map, parent);
     m_pic1 = pic1;
-    m_rubberBand = new QRubberBand(QRubberBand::Rectangle, pic1);
-    m_rubberBand->hide();
     auto button = [](Qt::MouseButton b) {
         switch (b) {
         case Qt::LeftButton:
@@ -459,7 +457,7 @@ void SkyMapService::Unload()
 {
     m_map.Unloading = true;
     m_map.NoUndo = true;
-    hideRubberBand();
+    m_map.clearOverlay(SkyMap::MapView::Overlay::ZoomBox);
 }
 
 void SkyMapService::optionsChanged()
@@ -573,14 +571,25 @@ QImage SkyMapService::domePicture()
 QWidget *SkyMapService::createDomeWidget(QWidget *pic1)
 {
     auto *dome = new SkyMap::DomeWidget(*m_backgroundAndDome->dome, m_map, pic1);
+    m_domeWidget = dome;
+    dome->setMouseTracking(true);
+    // Dome pixels to dome units: x from -1 at the left to 1 at the right, y from 1 at
+    // the top to -1 at the bottom.
+    auto units = [dome](QPointF pos) {
+        const double w = std::max(1, dome->width());
+        const double h = std::max(1, dome->height());
+        return QPointF(2.0 * pos.x() / w - 1.0, 1.0 - 2.0 * pos.y() / h);
+    };
     FormMainCore *core = &m_core;
-    // The dome's pop-up menu opens where the right button is released; the position goes
-    // in dome units.
+    QObject::connect(dome, &SkyMap::DomeWidget::mouseMoved, core,
+                     [core, units](QPointF pos, Qt::MouseButtons, Qt::KeyboardModifiers) {
+                         const QPointF p = units(pos);
+                         core->PicSkyMap_MouseMove(p.x(), p.y());
+                     });
     QObject::connect(dome, &SkyMap::DomeWidget::mouseReleased, core,
-                     [core, dome](QPointF pos, Qt::MouseButton b, Qt::KeyboardModifiers) {
-                         const double x = 2.0 * pos.x() / std::max(dome->width(), 1) - 1.0;
-                         const double y = 1.0 - 2.0 * pos.y() / std::max(dome->height(), 1);
-                         core->PicSkyMap_MouseUp(x, y, b == Qt::RightButton ? 2 : 1);
+                     [core, units](QPointF pos, Qt::MouseButton b, Qt::KeyboardModifiers) {
+                         const QPointF p = units(pos);
+                         core->PicSkyMap_MouseUp(p.x(), p.y(), b == Qt::RightButton ? 2 : 1);
                      });
     return dome;
 }
@@ -603,46 +612,108 @@ QImage SkyMapService::mapPicture(bool withBeam, double lmstHours)
     return m_map.pic2();
 }
 
-// ---- The mouse on the map ----------------------------------------------------------
+// ---- The pointer on the map and on the dome view ------------------------------------
 
-void SkyMapService::showRubberBand(double x, double y)
+Info::ReadoutContext SkyMapService::readoutContext() const
 {
-    if (!m_rubberBand)
-        return;
-    const QRect box =
-        QRect(QPoint(static_cast<int>(std::lround(m_zoomStartX)),
-                     static_cast<int>(std::lround(m_zoomStartY))),
-              QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))))
-            .normalized();
-    m_rubberBand->setGeometry(box);
-    m_rubberBand->show();
+    const ViewRecord &view = m_map.currentView();
+    const SkyMap::SharedState &shared = SkyMap::sharedState();
+    Info::ReadoutContext ctx;
+    ctx.latitude = view.Latitude;
+    ctx.lmst = view.LMST;
+    ctx.viewDate = view.ViewDate;
+    ctx.transitsAt = m_core.state.settings.TransitsAt;
+    ctx.localTime = shared.ShowLocalTime;
+    ctx.timeZone = shared.ObserverTimeZone;
+    ctx.beamRA = m_core.state.BeamRA;
+    ctx.beamMinDec = m_sky->BeamDecMin;
+    ctx.beamMaxDec = m_sky->BeamDecMax;
+    ctx.temperature = [this](int column, int row) { return TemperatureMapValue(column, row); };
+    return ctx;
 }
 
-void SkyMapService::hideRubberBand()
+bool SkyMapService::DomeArrowShown() const
 {
-    if (m_rubberBand)
-        m_rubberBand->hide();
+    return m_backgroundAndDome->dome->pointerArrow().has_value();
+}
+
+void SkyMapService::setPointerCursor(QWidget *widget, bool crosshair)
+{
+    if (!widget)
+        return;
+    if (crosshair)
+        widget->setCursor(Qt::CrossCursor);
+    else
+        widget->unsetCursor();
+}
+
+void SkyMapService::showReadouts(const Info::PointerReadouts &r)
+{
+    FormMainControls &c = m_core.controls;
+    c.LBLRA = r.LBLRA;
+    c.LBLDEC = r.LBLDEC;
+    c.LBLAlt = r.LBLAlt;
+    c.LBLAZ = r.LBLAZ;
+    if (r.LBLBKG)
+        c.LBLBKG = *r.LBLBKG;
+    if (r.LBLglng)
+        c.LBLglng = *r.LBLglng;
+    if (r.LBLglat)
+        c.LBLglat = *r.LBLglat;
+    c.LBLNextTransit = r.LBLNextTransit;
+    c.LBLNextBeamTransit = r.LBLNextBeamTransit;
+    if (!c.LBLNextTransitVisible) {
+        c.LBLNextTransitVisible = true;
+        c.LBLNextBeamTransitVisible = true;
+        c.LBLBKGVisible = true;
+        c.Label1Visible[5] = true;
+        c.Label1Visible[9] = true;
+        c.Label1Visible[6] = true;
+    }
 }
 
 void SkyMapService::Pic1_MouseDown(double x, double y, int button)
 {
     if (button != kLeftButton)
         return;
-    m_zoomStartX = x;
-    m_zoomStartY = y;
-    m_mapButtonDown = true;
+    ZoomStartX = x;
+    ZoomStartY = y;
+    MapButtonDown = true;
 }
 
 void SkyMapService::Pic1_MouseMove(double x, double y, int buttons)
 {
     m_map.PointerX = x;
     m_map.PointerY = y;
+    PointerRA = m_map.Pix2RA(x);
+    PointerDec = m_map.Pix2Dec(y);
     // While tracking, or while a point is marked, the readouts belong to that point and
-    // no box is drawn.
+    // no box or arrow is drawn.
     if (m_core.state.Tracking || m_map.MarkerDrawn)
         return;
-    if (buttons == kLeftButton && m_mapButtonDown)
-        showRubberBand(x, y);
+
+    setPointerCursor(m_pic1, true);
+    const Info::PointerReadouts r = Info::mapReadouts(PointerRA, PointerDec, readoutContext());
+    showReadouts(r);
+
+    SkyMap::DomeView &dome = *m_backgroundAndDome->dome;
+    if (!m_core.controls.PicSkyMapVisible) {
+        m_map.clearOverlay(SkyMap::MapView::Overlay::MapArrow);
+    } else if (r.elevation > 0.0) {
+        dome.setPointerArrow(Info::domePoint(r.elevation, r.azimuth));
+    } else {
+        // At or below the horizon the dome shows no arrow.
+        dome.setPointerArrow(std::nullopt);
+    }
+
+    if (buttons == kLeftButton && MapButtonDown) {
+        ZoomEndX = x;
+        ZoomEndY = y;
+        SkyMap::XorMark box;
+        box.box = QRectF(QPointF(ZoomStartX, ZoomStartY), QPointF(ZoomEndX, ZoomEndY));
+        m_map.setOverlay(SkyMap::MapView::Overlay::ZoomBox, box);
+    }
+    m_core.touch();
 }
 
 void SkyMapService::Pic1_MouseUp(double x, double y, int button)
@@ -653,13 +724,13 @@ void SkyMapService::Pic1_MouseUp(double x, double y, int button)
         return;
     // The marker's request is withdrawn; its next tick takes it away.
     m_map.MarkPoint = false;
-    const bool dragged = m_mapButtonDown;
-    double startX = m_zoomStartX;
-    const double startY = m_zoomStartY;
-    m_zoomStartX = 0.0;
-    m_zoomStartY = 0.0;
-    m_mapButtonDown = false;
-    hideRubberBand();
+    const bool dragged = MapButtonDown;
+    const double startX = ZoomStartX;
+    const double startY = ZoomStartY;
+    ZoomStartX = 0.0;
+    ZoomStartY = 0.0;
+    MapButtonDown = false;
+    m_map.clearOverlay(SkyMap::MapView::Overlay::ZoomBox);
     if (!dragged)
         return;
 
@@ -667,28 +738,51 @@ void SkyMapService::Pic1_MouseUp(double x, double y, int button)
     // A click or a drag on the map ends both centring modes.
     m_map.CenterOnMeridian = false;
     m_map.CenterOnBeam = false;
-    double endX = x;
-    if (startX > endX)
-        std::swap(startX, endX);
-    const double ra1 = m_map.Pix2RA(startX);
-    const double ra2 = m_map.Pix2RA(endX);
-    const double dec1 = m_map.Pix2Dec(startY);
-    const double dec2 = m_map.Pix2Dec(y);
-    const double dDec = std::abs(dec1 - dec2);
-    if (ra1 != ra2 && dDec > 0.0) {
-        const double dRA = (ra1 >= ra2 ? ra1 - ra2 : ra1 + 24.0 - ra2) * 15.0;
-        const bool tooSmall = dRA < 0.002 || dDec < 0.002 || dDec / dRA > 10.0 || dRA / dDec > 10.0;
-        if (!tooSmall) {
-            m_map.ZoomTo(ra1, ra2, dec1, dec2);
-            m_map.refreshPic1();
-        } else {
-            m_map.RefreshView();
-            m_map.setStatusText(QStringLiteral("Select larger region"));
-        }
-    } else {
+    const Info::ZoomDecision d = Info::decideZoom(m_map.geometry(), startX, startY, x, y);
+    switch (d.outcome) {
+    case Info::ZoomOutcome::Zoom:
+        m_map.ZoomTo(d.ra1, d.ra2, d.dec1, d.dec2);
+        m_map.refreshPic1();
+        break;
+    case Info::ZoomOutcome::TooSmall:
+        m_map.RefreshView();
+        m_map.setStatusText(QStringLiteral("Select larger region"));
+        break;
+    case Info::ZoomOutcome::Click:
         m_map.setStatusText(QString());
         m_map.RefreshView();
+        break;
     }
+}
+
+void SkyMapService::PicSkyMap_MouseMove(double x, double y)
+{
+    const auto r = Info::domeReadouts(x, y, readoutContext());
+    if (!r) {
+        // Outside the horizon circle: nothing changes.
+        setPointerCursor(m_domeWidget, false);
+        return;
+    }
+    setPointerCursor(m_domeWidget, true);
+    PointerRA = r->ra;
+    PointerDec = r->dec;
+    // The dome leaves the galactic readouts as they are.
+    Info::PointerReadouts shown = *r;
+    shown.LBLglng.reset();
+    shown.LBLglat.reset();
+    showReadouts(shown);
+
+    if (m_map.InRangeXY(r->ra, r->dec)) {
+        MapArrowX = m_map.RA2Pix(r->ra);
+        MapArrowY = m_map.Dec2Pix(r->dec);
+        SkyMap::XorMark arrow;
+        arrow.lines =
+            Info::arrowLines(QPointF(MapArrowX, MapArrowY), Info::kMapArrowA, Info::kMapArrowB);
+        m_map.setOverlay(SkyMap::MapView::Overlay::MapArrow, arrow);
+    }
+    // While the pointer is on the dome, the dome shows no arrow of its own.
+    m_backgroundAndDome->dome->setPointerArrow(std::nullopt);
+    m_core.touch();
 }
 
 // ---- Catalogues -----------------------------------------------------------------------
@@ -840,7 +934,14 @@ WindowServices skyWindowServices(FormMainCore &core)
     auto catalogs = std::make_shared<WindowCatalogs>();
     WindowServices services;
     services.catalog = std::make_unique<SkyCatalogService>(core, catalogs);
-    services.map = std::make_unique<SkyMapService>(core, catalogs);
+    auto map = std::make_unique<SkyMapService>(core, catalogs);
+    auto info = std::make_unique<WindowInfoService>(core);
+    // Every full redraw keeps the source-list pop-up beside its object.
+    WindowInfoService *infoService = info.get();
+    QObject::connect(&map->mapView(), &SkyMap::MapView::locateListRequested, &core,
+                     [infoService] { infoService->LocateList(); });
+    services.map = std::move(map);
+    services.info = std::move(info);
     services.observer = std::make_unique<WindowObserverService>(core);
     services.telescope = std::make_unique<WindowTelescopeService>(core);
     return services;

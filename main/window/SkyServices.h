@@ -16,6 +16,7 @@
 #include "catalog/PulsarCatalog.h"
 #include "catalog/SourceCatalog.h"
 #include "catalog/StarCatalog.h"
+#include "info/PointerReadouts.h"
 #include "skymap/MapView.h"
 #include "skymap/layers/catalog/CatalogLayers.h"
 #include "skymap/layers/dome/BackgroundDomeInstall.h"
@@ -25,8 +26,6 @@
 
 #include <functional>
 #include <memory>
-
-class QRubberBand;
 
 namespace Horizel {
 
@@ -125,6 +124,33 @@ public:
     void Pic1_MouseDown(double x, double y, int button) override;
     void Pic1_MouseMove(double x, double y, int buttons) override;
     void Pic1_MouseUp(double x, double y, int button) override;
+    // The pointer on the dome view, at a dome point (x right, y up, horizon radius 1).
+    void PicSkyMap_MouseMove(double x, double y) override;
+    std::optional<QPointF> pointerSkyPoint() const override
+    {
+        return QPointF(PointerRA, PointerDec);
+    }
+    std::optional<QPointF> mapArrowPoint() const override { return QPointF(MapArrowX, MapArrowY); }
+
+    // The sky point under the pointer (RA hours, Dec degrees), from the last move on
+    // the map or the dome view.
+    double PointerRA = 0.0;
+    double PointerDec = 0.0;
+    // Where the arrow for the dome pointer's sky point goes on the map (pixels); kept
+    // after the arrow is gone.
+    double MapArrowX = 0.0;
+    double MapArrowY = 0.0;
+    // The rubber band of a left-button drag, as the map's mouse handling keeps it.
+    bool MapButtonDown = false;
+    double ZoomStartX = 0.0;
+    double ZoomStartY = 0.0;
+    double ZoomEndX = 0.0;
+    double ZoomEndY = 0.0;
+    bool ZoomBoxShown() const { return m_map.overlayShown(SkyMap::MapView::Overlay::ZoomBox); }
+    bool MapArrowShown() const { return m_map.overlayShown(SkyMap::MapView::Overlay::MapArrow); }
+    bool DomeArrowShown() const;
+    // What the pointer readouts read of the window now.
+    Info::ReadoutContext readoutContext() const;
 
 private:
     // Every operation on the map runs inside one: the map takes the window's values over
@@ -145,8 +171,8 @@ private:
     void pullMapState();
     void onMapControlsChanged();
     void pulsarLayerOff();
-    void showRubberBand(double x, double y);
-    void hideRubberBand();
+    void setPointerCursor(QWidget *widget, bool crosshair);
+    void showReadouts(const Info::PointerReadouts &r);
 
     FormMainCore &m_core;
     std::shared_ptr<WindowCatalogs> m_catalogs;
@@ -159,12 +185,8 @@ private:
     SkyMap::MapControls m_seen;
     int m_operationDepth = 0;
 
-    // The rubber band of a left-button drag on the map.
     QPointer<QWidget> m_pic1;
-    QPointer<QRubberBand> m_rubberBand;
-    bool m_mapButtonDown = false;
-    double m_zoomStartX = 0.0;
-    double m_zoomStartY = 0.0;
+    QPointer<QWidget> m_domeWidget;
 };
 
 class SkyCatalogService : public CatalogService

@@ -124,6 +124,13 @@ public:
     virtual void Pic1_MouseDown(double /*x*/, double /*y*/, int /*button*/) {}
     virtual void Pic1_MouseMove(double /*x*/, double /*y*/, int /*buttons*/) {}
     virtual void Pic1_MouseUp(double /*x*/, double /*y*/, int /*button*/) {}
+    // The pointer on the dome view, at a dome point (x right, y up, the horizon at
+    // radius 1).
+    virtual void PicSkyMap_MouseMove(double /*x*/, double /*y*/) {}
+    // The sky point under the pointer (RA hours, Dec degrees) of the last move on the
+    // map or the dome, and the map pixel of the arrow the dome pointer last drew.
+    virtual std::optional<QPointF> pointerSkyPoint() const { return std::nullopt; }
+    virtual std::optional<QPointF> mapArrowPoint() const { return std::nullopt; }
 };
 
 // Catalogues and source data.

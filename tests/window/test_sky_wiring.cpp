@@ -561,16 +561,17 @@ TEST_F(SkyWiringTest, TheDomeViewsRightButtonOpensItsMenu)
     const ShownMenu inside = rightClickMenu(dome, centre);
     EXPECT_EQ(inside.name, QStringLiteral("mnuDomeTools"));
     EXPECT_EQ(inside.visible,
-              (QStringList{"mnuDomeMoreInfo", "mnuRemoveDomeView", "mnuDomeALTAZ", "mnuDomeRADEC",
-                           "mnuDomeBackground", "mnuDomeLeftTop", "mnuDomeRightTop",
-                           "mnuDomeRightBottom", "mnuDomeLeftBottom"}));
-    EXPECT_FALSE(inside.infoEnabled) << "the object information is not there yet";
+              (QStringList{"mnuDomeMoreInfo", "mnuDomeTrack", "mnuDomeAddTask", "mnuDomePlaceBeam",
+                           "mnuRemoveDomeView", "mnuDomeALTAZ", "mnuDomeRADEC", "mnuDomeBackground",
+                           "mnuDomeLeftTop", "mnuDomeRightTop", "mnuDomeRightBottom",
+                           "mnuDomeLeftBottom"}));
+    EXPECT_TRUE(inside.infoEnabled) << "the object information lists at the dome's point";
     EXPECT_FALSE(core.state.PopupMenuOpen);
 
     // Outside the horizon circle (a corner of the inset) there is no "Info".
     const ShownMenu corner = rightClickMenu(dome, QPoint(3, dome->height() - 3));
     EXPECT_FALSE(corner.visible.contains(QStringLiteral("mnuDomeMoreInfo")));
-    EXPECT_EQ(corner.visible.size(), 8);
+    EXPECT_EQ(corner.visible.size(), 11);
 
     // The items reach the dome's options.
     ASSERT_FALSE(core.state.settings.ShowDomeRADEC);

@@ -1,5 +1,7 @@
 #include "skymap/layers/dome/DomeView.h"
 
+#include "skymap/XorOverlay.h"
+
 #include "skymap/MapView.h"
 #include "skymap/layers/catalog/CatalogLayers.h"
 #include "skymap/layers/dome/DomeColorReference.h"
@@ -202,6 +204,31 @@ DomeView::SolarSystemPositions DomeView::solarSystemPositions(const ViewRecord &
     return s;
 }
 
+void DomeView::setPointerArrow(std::optional<QPointF> domePoint)
+{
+    if (m_pointerArrow == domePoint)
+        return;
+    m_pointerArrow = domePoint;
+    emit pictureChanged();
+}
+
+QImage DomeView::screenPicture() const
+{
+    if (!m_pointerArrow)
+        return m_pic;
+    const DomeFrame frame{m_pic.width(), m_pic.height()};
+    const QPointF p = *m_pointerArrow;
+    constexpr double a = 0.08;
+    constexpr double b = 0.05;
+    XorMark mark;
+    mark.lines = {QLineF(frame.toPixel(p), frame.toPixel(p.x() + a, p.y() + a)),
+                  QLineF(frame.toPixel(p), frame.toPixel(p.x() + b, p.y())),
+                  QLineF(frame.toPixel(p), frame.toPixel(p.x(), p.y() + b))};
+    QImage img = m_pic;
+    drawXorMark(img, mark);
+    return img;
+}
+
 // ---- The full redraw ---------------------------------------------------------------------------
 
 void DomeView::SkyMap_UpdateSkymap(MapView &map)
@@ -213,6 +240,7 @@ void DomeView::SkyMap_UpdateSkymap(MapView &map)
     QImage work = blankDome(m_pic.size());
     // The colour-reference background goes in before any painter is opened on the picture.
     DomeMarkerDrawn = false;
+    m_pointerArrow.reset();
     if (DomeBackground)
         drawColorReference(work, view0);
     {

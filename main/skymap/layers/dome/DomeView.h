@@ -78,6 +78,13 @@ public:
 
     // ---- Pictures and placement ------------------------------------------------------
     const QImage &PicSkyMap() const { return m_pic; }
+    // The arrow that marks the map pointer's sky point, at a dome point (x right, y up),
+    // drawn in invert mode over the picture on the screen only; every full redraw of
+    // the dome takes it away.
+    void setPointerArrow(std::optional<QPointF> domePoint);
+    const std::optional<QPointF> &pointerArrow() const { return m_pointerArrow; }
+    // What the screen shows: the picture with the arrow over it.
+    QImage screenPicture() const;
     const QImage &PicSkyMap2() const { return m_clean; }
     // Top-left corner of the dome in the map picture.
     QPoint position() const { return m_position; }
@@ -154,6 +161,7 @@ private:
     QImage m_pic;
     QImage m_clean;
     QPoint m_position;
+    std::optional<QPointF> m_pointerArrow;
 };
 
 } // namespace SkyMap

@@ -53,7 +53,7 @@ void DomeWidget::followState()
 void DomeWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.drawImage(0, 0, m_dome.PicSkyMap());
+    p.drawImage(0, 0, m_dome.screenPicture());
 }
 
 void DomeWidget::mousePressEvent(QMouseEvent *event)
