@@ -531,6 +531,27 @@ qint32 DriverLink::reportHandle(ReportChannel channel)
     return kFirstHandle + static_cast<qint32>(channel);
 }
 
+QString DriverLink::reportHandleMember(ReportChannel channel)
+{
+    switch (channel) {
+    case ReportChannel::AZ:
+        return QStringLiteral("AZreportHandle");
+    case ReportChannel::EL:
+        return QStringLiteral("ELreportHandle");
+    case ReportChannel::AZLimitLow:
+        return QStringLiteral("AZLimitLowHandle");
+    case ReportChannel::AZLimitHigh:
+        return QStringLiteral("AZLimitHighHandle");
+    case ReportChannel::ELLimitLow:
+        return QStringLiteral("ELLimitLowHandle");
+    case ReportChannel::ELLimitHigh:
+        return QStringLiteral("ELLimitHighHandle");
+    case ReportChannel::Status:
+        return QStringLiteral("StatusReportHandle");
+    }
+    return {};
+}
+
 ReportReceiver *DriverLink::receiver(ReportChannel channel) const
 {
     return m_receivers[static_cast<size_t>(channel)];

@@ -124,6 +124,8 @@ public:
 
     // The handle to give the driver for a channel (never 0).
     static qint32 reportHandle(ReportChannel channel);
+    // The driver property that takes the handle of `channel` ("AZreportHandle", ...).
+    static QString reportHandleMember(ReportChannel channel);
     ReportReceiver *receiver(ReportChannel channel) const;
 
     // Counters for tests and diagnostics.

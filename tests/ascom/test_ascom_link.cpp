@@ -1,6 +1,7 @@
 // The real ASCOM_Axis_Driver program, started by the host's link from TelescopeDrivers/ of
 // this build, moving the loopback Alpaca telescope of the test.
 #include "platform/Wait.h"
+#include "DriverLinkTestSupport.h"
 #include "platform/driverlink/DriverLink.h"
 
 #include "AlpacaSimulator.h"
@@ -22,18 +23,8 @@ protected:
         QString error;
         ASSERT_TRUE(link.start(QStringLiteral("ASCOM_Axis_Driver"), {}, &error))
             << error.toStdString();
-        const struct
-        {
-            const char *member;
-            ReportChannel channel;
-        } handles[] = {
-            {"AZreportHandle", ReportChannel::AZ},
-            {"ELreportHandle", ReportChannel::EL},
-            {"StatusReportHandle", ReportChannel::Status},
-        };
-        for (const auto &h : handles)
-            ASSERT_TRUE(
-                link.let(QString::fromLatin1(h.member), DriverLink::reportHandle(h.channel)).ok);
+        ASSERT_TRUE(TestSupport::giveReportHandles(
+            link, {ReportChannel::AZ, ReportChannel::EL, ReportChannel::Status}));
         QObject::connect(&link, &DriverLink::reported, [this](ReportChannel c, const QString &t) {
             if (c == ReportChannel::Status)
                 status << t;

@@ -1,6 +1,7 @@
 // The host's link against real driver processes: the fake driver of this build tree,
 // started from TelescopeDrivers/ as the control point starts a driver.
 #include "platform/Wait.h"
+#include "DriverLinkTestSupport.h"
 #include "platform/driverlink/DriverLink.h"
 #include "platform/driverlink/ReportPasser.h"
 
@@ -48,22 +49,7 @@ protected:
     }
     void giveHandles()
     {
-        const struct
-        {
-            const char *member;
-            ReportChannel channel;
-        } handles[] = {
-            {"AZreportHandle", ReportChannel::AZ},
-            {"ELreportHandle", ReportChannel::EL},
-            {"ELLimitLowHandle", ReportChannel::ELLimitLow},
-            {"ELLimitHighHandle", ReportChannel::ELLimitHigh},
-            {"AZLimitLowHandle", ReportChannel::AZLimitLow},
-            {"AZLimitHighHandle", ReportChannel::AZLimitHigh},
-            {"StatusReportHandle", ReportChannel::Status},
-        };
-        for (const auto &h : handles)
-            ASSERT_TRUE(
-                link.let(QString::fromLatin1(h.member), DriverLink::reportHandle(h.channel)).ok);
+        ASSERT_TRUE(TestSupport::giveReportHandles(link));
     }
     static QString at(ReportChannel c, const char *text)
     {

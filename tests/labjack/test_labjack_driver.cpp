@@ -1,6 +1,7 @@
 // The LabJack driver program with its simulator, started from TelescopeDrivers/ through the
 // host's real driver link, as the control point starts it.
 #include "LabJackFiles.h"
+#include "DriverLinkTestSupport.h"
 #include "platform/ProgramFolder.h"
 #include "platform/driverlink/DriverLink.h"
 
@@ -30,22 +31,7 @@ protected:
             << error.toStdString();
         QObject::connect(link.receiver(ReportChannel::Status), &Platform::ReportReceiver::reported,
                          [this](const QString &t) { status.append(t); });
-        const struct
-        {
-            const char *member;
-            ReportChannel channel;
-        } handles[] = {
-            {"AZreportHandle", ReportChannel::AZ},
-            {"ELreportHandle", ReportChannel::EL},
-            {"ELLimitLowHandle", ReportChannel::ELLimitLow},
-            {"ELLimitHighHandle", ReportChannel::ELLimitHigh},
-            {"AZLimitLowHandle", ReportChannel::AZLimitLow},
-            {"AZLimitHighHandle", ReportChannel::AZLimitHigh},
-            {"StatusReportHandle", ReportChannel::Status},
-        };
-        for (const auto &h : handles)
-            ASSERT_TRUE(
-                link.let(QString::fromLatin1(h.member), DriverLink::reportHandle(h.channel)).ok);
+        ASSERT_TRUE(TestSupport::giveReportHandles(link));
     }
     QVariant connect()
     {

@@ -2,6 +2,7 @@
 // control point starts it, moving a scripted device on a pseudo-terminal and reading its
 // position back.
 #include "PtyDevice.h"
+#include "DriverLinkTestSupport.h"
 
 #include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
@@ -28,17 +29,7 @@ protected:
         ASSERT_TRUE(device.ok()) << "no pseudo-terminal here";
         QString error;
         ASSERT_TRUE(link.start(kSerial, {}, &error)) << error.toStdString();
-        const std::pair<const char *, ReportChannel> handles[] = {
-            {"AZreportHandle", ReportChannel::AZ},
-            {"ELreportHandle", ReportChannel::EL},
-            {"AZLimitLowHandle", ReportChannel::AZLimitLow},
-            {"AZLimitHighHandle", ReportChannel::AZLimitHigh},
-            {"ELLimitLowHandle", ReportChannel::ELLimitLow},
-            {"ELLimitHighHandle", ReportChannel::ELLimitHigh},
-            {"StatusReportHandle", ReportChannel::Status},
-        };
-        for (const auto &[name, channel] : handles)
-            ASSERT_TRUE(link.let(QString::fromLatin1(name), DriverLink::reportHandle(channel)).ok);
+        ASSERT_TRUE(TestSupport::giveReportHandles(link));
         QObject::connect(link.receiver(ReportChannel::Status), &Platform::ReportReceiver::reported,
                          [this](const QString &text) { statusTexts << text; });
     }
