@@ -224,7 +224,9 @@ std::optional<qint64> WholeNumberValue(const QString &text, qint64 minValue, qin
         return std::nullopt;
     // The default rounding mode takes halves to the even neighbour.
     const double rounded = std::nearbyint(value);
-    if (rounded < static_cast<double>(minValue) || rounded > static_cast<double>(maxValue))
+    // 2^63 itself is beyond qint64 although the largest qint64 converts to it.
+    if (rounded < static_cast<double>(minValue) || rounded > static_cast<double>(maxValue) ||
+        rounded >= 9223372036854775808.0)
         return std::nullopt;
     return static_cast<qint64>(rounded);
 }
