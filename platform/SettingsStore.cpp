@@ -1,9 +1,15 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <map>
 #include <memory>
@@ -13,15 +19,35 @@ namespace Platform {
 
 namespace {
 
-// One QSettings per application for the whole process: writes collect in it and reach
-// the file at SyncSettings(), when the event loop next runs, or when the process ends.
-// QSettings merges its own changes into the file as it finds it on disk, so the main
-// program and the control point can share one application's file, each in its sections.
+// QSettings writes its file through a buffered QSaveFile and commits it even when the
+// last flush fails, so a full disk empties the settings file while the save reports
+// success. The store therefore never lets QSettings touch the real file: each
+// application's QSettings works on a private copy (the shadow), and the store moves
+// content between the two itself. Before a write the real file is copied over the
+// shadow, so QSettings merges this process's changes into the file as another program
+// (the control point shares the file) left it; the merged shadow then replaces the
+// real file through writeFileAtomically, which reports a short write and leaves the
+// old file whole. Writes reach the file at SyncSettings(), when the event loop next
+// runs after a change, or when the process ends.
+struct AppFile
+{
+    std::unique_ptr<QSettings> settings; // on shadowPath
+    QString realPath;
+    QString shadowPath;
+    // Changes made since the real file was last written.
+    bool changed = false;
+    // The last write of the real file failed: the shadow holds content the real file
+    // lacks, so it is not overwritten from the real file before the next attempt.
+    bool unsaved = false;
+    bool writeQueued = false;
+};
+
 struct Store
 {
     std::mutex mutex;
     QString folder; // empty: the default location
-    std::map<QString, std::unique_ptr<QSettings>> open;
+    std::map<QString, AppFile> open;
+    std::unique_ptr<QTemporaryDir> shadows;
     bool cleanupRegistered = false;
 };
 
@@ -31,10 +57,69 @@ Store &store()
     return s;
 }
 
+// Keeps QSettings from writing its file when the event loop next runs.
+class NoAutoSync : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// A settings file is a few kilobytes; anything near this is not one of ours.
+constexpr qint64 kMaxSettingsBytes = 64LL * 1024 * 1024;
+
+// Makes the shadow hold what the real file holds now (no file when there is none).
+void copyRealToShadow(const AppFile &f)
+{
+    QByteArray bytes;
+    if (!QFileInfo::exists(f.realPath)) {
+        QFile::remove(f.shadowPath);
+        return;
+    }
+    // An unreadable real file leaves the shadow as it is: what this process knows.
+    if (!readWholeFile(f.realPath, &bytes, nullptr, kMaxSettingsBytes))
+        return;
+    QFile shadow(f.shadowPath);
+    if (shadow.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        shadow.write(bytes);
+}
+
+bool writeLocked(AppFile &f)
+{
+    QDir().mkpath(QFileInfo(f.realPath).absolutePath());
+    // The lock QSettings itself takes, so two programs never write the file at once.
+    QLockFile lock(f.realPath + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    const bool locked = lock.tryLock(10000);
+    if (!f.unsaved)
+        copyRealToShadow(f);
+    f.settings->sync();
+    // A format error only says that damaged lines of the file were skipped; the rest
+    // was merged and written.
+    bool ok = f.settings->status() != QSettings::AccessError;
+    if (ok && (f.changed || f.unsaved)) {
+        QByteArray bytes;
+        ok = QFileInfo::exists(f.shadowPath)
+                 ? readWholeFile(f.shadowPath, &bytes, nullptr, kMaxSettingsBytes)
+                 : true;
+        ok = ok && writeFileAtomically(f.realPath, bytes);
+        f.unsaved = !ok;
+        if (ok)
+            f.changed = false;
+    }
+    if (locked)
+        lock.unlock();
+    return ok;
+}
+
 void closeAllLocked(Store &s)
 {
     for (auto &entry : s.open)
-        entry.second->sync();
+        writeLocked(entry.second);
     s.open.clear();
 }
 
@@ -93,20 +178,59 @@ QString fileAppName(const QString &appName)
     return appName.isEmpty() ? QStringLiteral("Horizel1") : encodeName(appName);
 }
 
-QSettings &settingsLocked(Store &s, const QString &appName)
+AppFile &appFileLocked(Store &s, const QString &appName)
 {
     const QString name = fileAppName(appName);
     auto it = s.open.find(name);
     if (it != s.open.end())
-        return *it->second;
+        return it->second;
     if (!s.cleanupRegistered && QCoreApplication::instance()) {
         qAddPostRoutine(closeAtExit);
         s.cleanupRegistered = true;
     }
-    auto settings = std::make_unique<QSettings>(filePathLocked(s, name), QSettings::IniFormat);
-    QSettings &ref = *settings;
-    s.open.emplace(name, std::move(settings));
-    return ref;
+    if (!s.shadows)
+        s.shadows = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                    QStringLiteral("/horizel-settings-XXXXXX"));
+    AppFile f;
+    f.realPath = filePathLocked(s, name);
+    f.shadowPath = s.shadows->filePath(name + QStringLiteral(".ini"));
+    copyRealToShadow(f);
+    f.settings = std::make_unique<QSettings>(f.shadowPath, QSettings::IniFormat);
+    // Changes stay pending in QSettings until writeLocked merges them: were QSettings
+    // to write the shadow on its own, the next copy of the real file over the shadow
+    // would take them away.
+    static NoAutoSync noAutoSync;
+    f.settings->installEventFilter(&noAutoSync);
+    return s.open.emplace(name, std::move(f)).first->second;
+}
+
+QSettings &settingsLocked(Store &s, const QString &appName)
+{
+    return *appFileLocked(s, appName).settings;
+}
+
+// After a change: write the file when the event loop next runs, as QSettings would.
+void changedLocked(Store &s, const QString &appName)
+{
+    AppFile &f = appFileLocked(s, appName);
+    f.changed = true;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (f.writeQueued || !app)
+        return;
+    f.writeQueued = true;
+    const QString name = fileAppName(appName);
+    QMetaObject::invokeMethod(
+        app,
+        [name] {
+            Store &st = store();
+            std::lock_guard lock(st.mutex);
+            auto it = st.open.find(name);
+            if (it == st.open.end())
+                return;
+            it->second.writeQueued = false;
+            writeLocked(it->second);
+        },
+        Qt::QueuedConnection);
 }
 
 // The store's names compare without regard to case, as the program has always
@@ -158,6 +282,7 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
     settings.beginGroup(storedGroup(settings, section));
     settings.setValue(storedName(settings.childKeys(), key), value);
     settings.endGroup();
+    changedLocked(s, appName);
 }
 
 void DeleteSetting(const QString &appName, const QString &section, const QString &key)
@@ -173,14 +298,15 @@ void DeleteSetting(const QString &appName, const QString &section, const QString
             const QStringList loose = settings.childKeys();
             for (const QString &k : loose)
                 settings.remove(k);
-            return;
+        } else {
+            settings.remove(group);
         }
-        settings.remove(group);
-        return;
+    } else {
+        settings.beginGroup(group);
+        settings.remove(storedName(settings.childKeys(), key));
+        settings.endGroup();
     }
-    settings.beginGroup(group);
-    settings.remove(storedName(settings.childKeys(), key));
-    settings.endGroup();
+    changedLocked(s, appName);
 }
 
 QStringList GetAllSettingKeys(const QString &appName, const QString &section)
@@ -200,11 +326,7 @@ bool SyncSettings(const QString &appName)
 {
     Store &s = store();
     std::lock_guard lock(s.mutex);
-    QSettings &settings = settingsLocked(s, appName);
-    const QString folder = QFileInfo(settings.fileName()).absolutePath();
-    QDir().mkpath(folder);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return writeLocked(appFileLocked(s, appName));
 }
 
 QString settingsFilePath(const QString &appName)

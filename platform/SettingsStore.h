@@ -16,7 +16,9 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
 // Removes one key, or the whole section when `key` is empty.
 void DeleteSetting(const QString &appName, const QString &section, const QString &key = {});
 QStringList GetAllSettingKeys(const QString &appName, const QString &section);
-// Writes pending changes to disk; false when the file could not be written.
+// Writes pending changes to disk; false when the file could not be written, and then
+// the file on disk is as it was (never cut or emptied) and the changes stay pending for
+// the next attempt.
 bool SyncSettings(const QString &appName);
 
 // The INI file that holds `appName`'s settings.

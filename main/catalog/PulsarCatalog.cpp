@@ -88,8 +88,9 @@ QString padded(const QString &text)
 }
 } // namespace
 
-QVector<PulsarRecord> convertPulsarText(const QString &text)
+QVector<PulsarRecord> convertPulsarText(const QString &text, PulsarRows *rows)
 {
+    PulsarRows counted;
     QVector<PulsarRecord> records;
     const QStringList lines = text.split(u'\n');
     for (const QString &raw : lines) {
@@ -106,8 +107,15 @@ QVector<PulsarRecord> convertPulsarText(const QString &text)
         r.DecJ = padded(w[3]);
         QString ra = w[2];
         QString dec = w[3];
-        r.RAHours = ModuleHorizel::ParseRA(ra);
-        r.DecDeg = ModuleHorizel::ParseDEC(dec);
+        ++counted.received;
+        // Read without the parsers' message boxes: a damaged answer would open one per
+        // row. A row whose position does not read cannot be placed on the map.
+        r.RAHours = ModuleHorizel::parseAngleText(ModuleHorizel::AngleKind::RightAscension, ra).value;
+        r.DecDeg = ModuleHorizel::parseAngleText(ModuleHorizel::AngleKind::Declination, dec).value;
+        if (r.RAHours == ModuleHorizel::kBadAngle || r.DecDeg == ModuleHorizel::kBadAngle) {
+            ++counted.skipped;
+            continue;
+        }
         r.PosEpoch = LeadingNumber(w[4]);
         r.RaJD = LeadingNumber(w[5]);
         r.DecJD = LeadingNumber(w[6]);
@@ -118,6 +126,8 @@ QVector<PulsarRecord> convertPulsarText(const QString &text)
         r.Dist = LeadingNumber(w[11]);
         records.append(r);
     }
+    if (rows)
+        *rows = counted;
     return records;
 }
 
@@ -128,8 +138,27 @@ PulsarConversion ConvertPulsarFile(const QString &text, const QString &outPath,
     const QString path = outPath.isEmpty()
                              ? Platform::programPath(QStringLiteral("Catalog/ATNFpulsar.psr"))
                              : outPath;
-    const QVector<PulsarRecord> records = convertPulsarText(text);
-    if (!records.isEmpty()) {
+    PulsarRows rows;
+    const QVector<PulsarRecord> records = convertPulsarText(text, &rows);
+    result.received = rows.received;
+    result.skipped = rows.skipped;
+    // A catalogue of which most rows cannot be placed is a damaged answer: the file on
+    // disk stays, and with it the version it came from. Either way one message tells.
+    const bool sensible = !records.isEmpty() && records.size() * 2 >= rows.received;
+    if (!sensible && rows.received > 0) {
+        Platform::prompter().message(
+            QStringLiteral("The pulsar catalogue received was not used: only %1 of its %2 "
+                           "pulsars have a readable position.")
+                .arg(records.size())
+                .arg(rows.received));
+    } else if (rows.skipped > 0) {
+        Platform::prompter().message(
+            QStringLiteral("%1 of the %2 pulsars received have no readable position and were "
+                           "left out.")
+                .arg(rows.skipped)
+                .arg(rows.received));
+    }
+    if (sensible) {
         QString error;
         if (!Platform::writeFileAtomically(path, encodePulsarFile(records), &error)) {
             result.ok = false;
@@ -298,8 +327,10 @@ bool PulsarCatalog::LoadPulsars(const QString &path)
         return false;
     }
 
-    Pulsars = QVector<PulsarRecord>(1, PulsarRecord{});
-    PulsarFileLoaded = false;
+    // A missing, empty, short or damaged file leaves the pulsars already loaded; with
+    // none loaded yet the table holds the one empty record every reader expects.
+    if (!PulsarFileLoaded)
+        Pulsars = QVector<PulsarRecord>(1, PulsarRecord{});
     if (!FileRoutines::FileExists(path))
         return false;
 

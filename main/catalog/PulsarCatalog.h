@@ -24,6 +24,8 @@ namespace Catalog {
 struct PulsarConversion
 {
     int written = 0; // records in the new file; 0 leaves the old file as it was
+    int received = 0; // data rows in the text
+    int skipped = 0;  // rows left out: their position does not read
     bool ok = true;  // false: the file could not be written (message shown)
     QString error;
 };
@@ -32,13 +34,23 @@ struct PulsarConversion
 // PosEpoch, RaJD, DecJD, P0, DM, S400, S1400, Dist; "*" for a missing value) into the
 // pulsar file at `outPath` (default: the program folder's Catalog/ATNFpulsar.psr). Lines
 // of 10 characters or fewer, and lines beginning with "-", "#", "(", "*" or "<", are
-// skipped. The file is replaced only when at least one record was made, and then whole.
+// skipped. A row whose position does not read is left out; their count is told in one
+// message. The file is replaced, whole, only when records were made for at least half
+// of the rows received (and for one at least).
 // `setStatus` (may be empty) gets "Finished creating Pulsar File".
 PulsarConversion ConvertPulsarFile(const QString &text, const QString &outPath = {},
                                    const std::function<void(const QString &)> &setStatus = {});
 
-// The records a text converts to (what ConvertPulsarFile writes).
-QVector<PulsarRecord> convertPulsarText(const QString &text);
+// How many data rows a text held and how many of them were left out.
+struct PulsarRows
+{
+    int received = 0;
+    int skipped = 0;
+};
+
+// The records a text converts to (what ConvertPulsarFile writes); rows whose position
+// does not read are left out (counted in `rows`, when given), without any message.
+QVector<PulsarRecord> convertPulsarText(const QString &text, PulsarRows *rows = nullptr);
 
 // The lines of a service answer that have the form of a catalogue row: twelve
 // blank-separated words, a whole row number first and the two positions as

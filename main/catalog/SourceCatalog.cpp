@@ -29,9 +29,8 @@ void SourceCatalog::setStatus(const QString &text) const
 
 bool SourceCatalog::LoadSources(const QString &path)
 {
-    Sources = QVector<SourceRecord>(1, SourceRecord::blank());
-    SourceFileLoaded = false;
-
+    // A failed load leaves the table, its modified flag and its file name as they were:
+    // inserted sources that were never saved must outlive a damaged file.
     if (!FileRoutines::FileExists(path))
         return false;
 
@@ -86,15 +85,16 @@ void SourceCatalog::mnuSourceFileClick()
         return;
     }
 
-    Sourcefile = chosen;
-    LoadSources(Sourcefile);
-    if (hooks.setSourceMenuCaption)
-        hooks.setSourceMenuCaption(QStringLiteral("Source File: ") +
-                                   FileRoutines::FileNameOnly(Sourcefile));
-
-    if (chosen != remembered && hooks.currentMinFlux && hooks.currentMinFlux() > 0.0 &&
-        hooks.askMinFlux)
-        hooks.askMinFlux();
+    // The window's catalogue changes only when the chosen one loaded.
+    if (LoadSources(chosen)) {
+        Sourcefile = chosen;
+        if (hooks.setSourceMenuCaption)
+            hooks.setSourceMenuCaption(QStringLiteral("Source File: ") +
+                                       FileRoutines::FileNameOnly(Sourcefile));
+        if (chosen != remembered && hooks.currentMinFlux && hooks.currentMinFlux() > 0.0 &&
+            hooks.askMinFlux)
+            hooks.askMinFlux();
+    }
     if (hooks.refreshView)
         hooks.refreshView();
 }

@@ -115,11 +115,24 @@ void StarCatalog::LoadStars()
 
 void StarCatalog::LoadStars(const QString &starFile)
 {
+    // As the other fixed-record files: a missing or empty file loads nothing and says
+    // nothing; an unreadable one is reported; a partial last record is reported and left
+    // out. A file that gives no star leaves the stars already loaded.
+    if (!FileRoutines::FileExists(starFile))
+        return;
     const RecordFileContent raw = readRecordFile(starFile, StarRecord::kLength, kMaxStars);
     if (!raw.opened) {
-        Stars.clear();
+        Platform::prompter().message(QStringLiteral("There was an error loading the star file:") +
+                                     kCrLf + starFile + kCrLf + raw.error);
         return;
     }
+    if (raw.partialBytes > 0)
+        Platform::prompter().message(
+            QStringLiteral("The star file:") + kCrLf + starFile + kCrLf +
+            QStringLiteral("ends in a partial record of %1 bytes, which was not loaded.")
+                .arg(raw.partialBytes));
+    if (raw.wholeRecords == 0)
+        return;
     Stars = decodeStarFile(raw.bytes, kMaxStars);
 }
 
@@ -180,18 +193,9 @@ void StarCatalog::LoadConstellations(const QString &extractFile, const QString &
         return;
     }
 
-    // Segments are written over the table from element 1 on; the table ends after the
-    // last complete segment, also when a damaged line stops the load.
-    int last = 0;
-    auto put = [&](const ConstellationSegment &seg) {
-        ++last;
-        if (last < ConstellationLines.size())
-            ConstellationLines[last] = seg;
-        else
-            ConstellationLines.append(seg);
-    };
-    if (ConstellationLines.isEmpty())
-        ConstellationLines.append(ConstellationSegment{});
+    // The figures are made in a table of their own and replace the loaded ones only when
+    // the whole file was read: a damaged file leaves the figures already drawn.
+    QVector<ConstellationSegment> segments{ConstellationSegment{}};
     try {
         for (const QString &line : std::as_const(lines)) {
             if (line.size() <= 1 || !line.endsWith(u';'))
@@ -208,16 +212,15 @@ void StarCatalog::LoadConstellations(const QString &extractFile, const QString &
                 const int to = starNumber(numbers[k]);
                 const auto &a = bright[static_cast<size_t>(from)];
                 const auto &b = bright[static_cast<size_t>(to)];
-                put(ConstellationSegment{a[0], b[0], a[1], b[1]});
+                segments.append(ConstellationSegment{a[0], b[0], a[1], b[1]});
                 from = to;
             }
         }
     } catch (const std::exception &e) {
-        ConstellationLines.resize(last + 1);
         fail(QString::fromStdString(e.what()));
         return;
     }
-    ConstellationLines.resize(last + 1);
+    ConstellationLines = std::move(segments);
 }
 
 } // namespace Catalog

@@ -55,14 +55,15 @@ public:
     // figure file is missing.
     bool ShowConstellations = false;
 
-    // Fills Stars from the program folder's Stars/star.dst. Silent: a missing or
-    // unreadable file leaves the table empty; a trailing partial record is not kept.
+    // Fills Stars from the program folder's Stars/star.dst. A missing or empty file is
+    // passed over silently, an unreadable one reported; either leaves the stars already
+    // loaded. A trailing partial record is reported and not kept.
     void LoadStars();
     void LoadStars(const QString &starFile);
 
     // Fills ConstellationLines from the two text files of the program folder. A missing
-    // file is reported and switches the layer off; a damaged one is reported and keeps
-    // the segments completed before the fault.
+    // file is reported and switches the layer off; a damaged one is reported. Either
+    // leaves the figures already loaded.
     void LoadConstellations();
     void LoadConstellations(const QString &extractFile, const QString &figuresFile);
 };

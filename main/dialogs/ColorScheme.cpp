@@ -47,8 +47,19 @@ QByteArray fileBytes(const ColorScheme &s, const QString &backgroundFile)
         {"BeamColor", colorText(s.BeamColor)},
         {"ConstellationColor", colorText(s.ConstellationColor)},
     };
-    QString text =
-        QStringLiteral("Color Scheme for ") + backgroundFile.trimmed() + QStringLiteral("\r\n");
+    // The name line is one item of the file: a line break would end it and a comma
+    // split it, and a piece such as ",SourceColor=255" would then read as a colour. Line
+    // breaks become blanks (as in the observer file), double quotes apostrophes, and a
+    // name with a comma is written quoted, which the reader takes whole.
+    QString name = backgroundFile.trimmed();
+    name.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    name.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    name.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    name.replace(QLatin1Char('"'), QLatin1Char('\''));
+    QString first = QStringLiteral("Color Scheme for ") + name;
+    if (first.contains(QLatin1Char(',')))
+        first = QLatin1Char('"') + first + QLatin1Char('"');
+    QString text = first + QStringLiteral("\r\n");
     for (const auto &[key, value] : items)
         text += QString::fromLatin1(key) + QStringLiteral(" = ") + value + QStringLiteral("\r\n");
     return Platform::Cp1252::encode(text);

@@ -352,7 +352,9 @@ void FormObserver::LoadOb(const QString &path)
     m_horizonPath.clear();
     QStringList values;
     QString error;
-    if (!ObserverFile::readValues(path, &values, &error)) {
+    ObserverFile::Observer read;
+    if (!ObserverFile::readValues(path, &values, &error) ||
+        !ObserverFile::decodeValues(values, &read, &error)) {
         Platform::prompter().message(
             QStringLiteral("There was an error loading the observer file:\r\n") + path +
                 QStringLiteral("\r\n") + error,
@@ -360,32 +362,22 @@ void FormObserver::LoadOb(const QString &path)
         m_fileName = m_observer.host().ObserverFileName();
         return;
     }
-    while (values.size() < ObserverFile::kValueCount)
-        values.append(QString());
 
-    const QString horizon = values.at(5);
-    if (horizon.size() >= kMinHorizonPathLength && FileRoutines::FileExists(horizon))
-        m_horizonPath = horizon;
+    if (read.horizonFile.size() >= kMinHorizonPathLength &&
+        FileRoutines::FileExists(read.horizonFile))
+        m_horizonPath = read.horizonFile;
 
-    m_elevation = LeadingNumber(values.at(6));
-    txtLocation->setText(values.at(3));
-    QString lngText = values.at(1);
-    QString latText = values.at(0);
-    m_longitude = LatLng::ParseLng(lngText);
-    m_latitude = LatLng::ParseLat(latText);
-    if (m_longitude == -999.0)
-        m_longitude = 0.0;
-    if (m_latitude == -999.0)
-        m_latitude = 0.0;
+    m_elevation = read.elevation;
+    txtLocation->setText(read.location);
+    m_longitude = read.longitude;
+    m_latitude = read.latitude;
 
     Txtlat->setText(LatLng::FormatLatDMS(m_latitude));
     txtElevation->setText(PlainNumberText(m_elevation));
     DisplayLongitude();
-    QString zoneText = values.at(2);
-    TxtTZ->setText(PlainNumberText(LatLng::ParseDecimal(zoneText)));
+    TxtTZ->setText(PlainNumberText(read.timeZone));
 
-    const double rule = LeadingNumber(values.at(4));
-    m_rule = (rule < 0.0 || rule > DSTRules::kRuleCount - 1) ? 0 : roundToInt(rule);
+    m_rule = roundToInt(read.rule);
     selectRule(m_rule);
     LBLObFileName->setText(QStringLiteral("Observer File: ") + m_fileName);
 }

@@ -27,6 +27,26 @@ bool readValues(const QString &path, QStringList *values, QString *error);
 // of the text or after `maxValues` values.
 QStringList parseValues(const QString &text, int maxValues = kValueCount);
 
+// The values of an observer file as the program takes them.
+struct Observer
+{
+    double latitude = 0.0;  // degrees north positive, -90..90
+    double longitude = 0.0; // degrees west positive, -360..360 (a typed east longitude
+                            // is held negative)
+    double timeZone = 0.0;  // hours east of UT, -24..24 as the observer window allows
+    QString location;       // empty when the file has no fourth value
+    bool hasLocation = false;
+    double rule = 0.0;      // daylight-saving rule index as read, 0..12
+    QString horizonFile;    // value 6 as read (may be empty)
+    double elevation = 0.0; // metres
+};
+
+// Reads the values of a file (latitude and longitude by LatLng, -999 taken as 0; the
+// zone with "," accepted; rule and elevation by their leading numbers) and checks every
+// number against its range. False, with `error` set, when a value is out of range, so
+// that a damaged file is refused before anything is applied.
+bool decodeValues(const QStringList &values, Observer *out, QString *error);
+
 // The bytes of an observer file holding the seven values, each in double quotes on a
 // line of its own. A double quote inside a value (which the format cannot hold) is
 // written as an apostrophe, and a line break inside one as a blank, so the file always

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr double kBad = -999.0;
 // Shorter stored horizon paths come from old files that named no real profile.
 constexpr qsizetype kMinHorizonPathLength = 26;
 
@@ -34,7 +33,11 @@ void ObserverWindow::LoadObserver(const QString &path, bool noRefresh)
 {
     QStringList values;
     QString error;
-    if (!ObserverFile::readValues(path, &values, &error)) {
+    ObserverFile::Observer read;
+    // Every value is read and checked before anything is applied, so a damaged file
+    // leaves the observer as it was.
+    if (!ObserverFile::readValues(path, &values, &error) ||
+        !ObserverFile::decodeValues(values, &read, &error)) {
         Platform::prompter().message(
             QStringLiteral("There was an error loading the observer file:\r\n") + path +
                 QStringLiteral("\r\n") + error,
@@ -43,39 +46,25 @@ void ObserverWindow::LoadObserver(const QString &path, bool noRefresh)
             m_host.RefreshView();
         return;
     }
-    const qsizetype given = values.size();
-    while (values.size() < ObserverFile::kValueCount)
-        values.append(QString());
-    if (given > 3)
-        oBLocation = values.at(3);
+    if (read.hasLocation)
+        oBLocation = read.location;
 
-    const QString horizon = values.at(5);
-    if (horizon.size() >= kMinHorizonPathLength && FileRoutines::FileExists(horizon))
-        m_host.LoadHorizonFile(horizon);
+    if (read.horizonFile.size() >= kMinHorizonPathLength &&
+        FileRoutines::FileExists(read.horizonFile))
+        m_host.LoadHorizonFile(read.horizonFile);
 
-    oElevation = LeadingNumber(values.at(6));
-
-    QString lngText = values.at(1);
-    QString latText = values.at(0);
-    double lng = LatLng::ParseLng(lngText);
-    double lat = LatLng::ParseLat(latText);
-    if (lng == kBad)
-        lng = 0.0;
-    if (lat == kBad)
-        lat = 0.0;
-    m_host.ObserverLongitude() = lng;
-    m_host.ObserverLatitude() = lat;
+    oElevation = read.elevation;
+    m_host.ObserverLongitude() = read.longitude;
+    m_host.ObserverLatitude() = read.latitude;
 
     ViewRecord &view = m_host.currentView();
-    view.DSTRule = roundToInt16(LeadingNumber(values.at(4)));
-    view.Latitude = lat;
-    view.Longitude = lng;
+    view.DSTRule = roundToInt16(read.rule);
+    view.Latitude = read.latitude;
+    view.Longitude = read.longitude;
 
-    QString zoneText = values.at(2);
-    const double zone = LatLng::ParseDecimal(zoneText);
-    m_host.ObserverTimeZone() = zone;
-    view.TimeZone = zone;
-    m_host.TimeZone() = zone;
+    m_host.ObserverTimeZone() = read.timeZone;
+    view.TimeZone = read.timeZone;
+    m_host.TimeZone() = read.timeZone;
 
     ModuleHorizel::UpdateTZBias();
     if (!noRefresh)

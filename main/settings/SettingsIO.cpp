@@ -336,7 +336,7 @@ void GetDefaults(DisplayOptions &options)
         ViewRecord labelsView;
         // A damaged labels file is passed over: start-up goes on with the labels as
         // they are.
-        if (!ViewFile::read(path, &labelsView))
+        if (!ViewFile::read(path, &labelsView, nullptr, ViewFile::Check::LabelsOnly))
             return;
         for (ObjectLabel &label : labelsView.Labels)
             label.NextRun = 0.0;

@@ -1,5 +1,7 @@
 #include "skymap/BackgroundCrop.h"
 
+#include "skymap/layers/sky/SkyDrawing.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -12,7 +14,7 @@ namespace {
 
 int px(double v)
 {
-    return static_cast<int>(std::floor(v + 0.5));
+    return pixelIndex(v);
 }
 
 QRect rectOf(double x, double y, double w, double h)

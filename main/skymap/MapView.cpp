@@ -1,5 +1,7 @@
 #include "skymap/MapView.h"
 
+#include "skymap/layers/sky/SkyDrawing.h"
+
 #include "astrotext/AngleText.h"
 #include "skymap/BackgroundCrop.h"
 
@@ -984,8 +986,8 @@ void MapView::PointHere(double x, double y)
 
     if (!MarkerDrawn) {
         MarkerState &m = marker;
-        m.CentreX = static_cast<int>(std::nearbyint(x));
-        m.CentreY = static_cast<int>(std::nearbyint(y));
+        m.CentreX = pixelIndexEven(x);
+        m.CentreY = pixelIndexEven(y);
         SelectedRA = Pix2RA(x);
         SelectedDec = Pix2Dec(y);
         m.LeftStartX = m.CentreX - 50;

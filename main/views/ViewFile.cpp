@@ -1,5 +1,6 @@
 #include "views/ViewFile.h"
 
+#include "astro/DateTimeValue.h"
 #include "binary/LittleEndian.h"
 #include "platform/AtomicFile.h"
 
@@ -148,7 +149,93 @@ private:
     Error m_error;
 };
 
+bool within(double v, double low, double high)
+{
+    return v >= low && v <= high;
+}
+
+// The smallest region the map draws (0.005 h by 0.002 degrees); the map refuses
+// anything narrower, so a view file cannot hold it.
+bool regionRefused(double ra1, double ra2, double dec1, double dec2)
+{
+    const double raSpan = ra1 < ra2 ? ra1 + (24.0 - ra2) : ra1 - ra2;
+    return ra1 == ra2 || dec1 == dec2 || raSpan < 0.005 || std::abs(dec1 - dec2) < 0.002;
+}
+
+// Display filters are fluxes, dispersion measures and periods; beyond this they are
+// no filter the program sets.
+constexpr double kMaxFilterValue = 1.0e12;
+
+// Label positions are hours, degrees, percent or pixels; sizes are pixels and
+// intervals days. Anything beyond these bounds is no label the program made.
+constexpr double kMaxLabelCoordinate = 1.0e6;
+constexpr double kMaxLabelInterval = 1.0e6;
+constexpr qint16 kLastAnchor = 6;
+constexpr qint16 kLastControlSlot = 20;
+
+QString labelOutOfRange(const ObjectLabel &l, qsizetype index)
+{
+    const QString which = QStringLiteral("label %1: ").arg(index);
+    if (!within(l.X, -kMaxLabelCoordinate, kMaxLabelCoordinate) ||
+        !within(l.Y, -kMaxLabelCoordinate, kMaxLabelCoordinate))
+        return which + QStringLiteral("position out of range");
+    if (l.Anchor < 0 || l.Anchor > kLastAnchor)
+        return which + QStringLiteral("anchor type out of range");
+    if (l.ControlSlot < 0 || l.ControlSlot > kLastControlSlot)
+        return which + QStringLiteral("control slot out of range");
+    if (!within(l.ScriptInterval, -kMaxLabelInterval, kMaxLabelInterval))
+        return which + QStringLiteral("script interval out of range");
+    if (!DateTimeValue::inHandledRange(l.NextRun))
+        return which + QStringLiteral("run time out of range");
+    if (!within(l.PictureHeight, -kMaxLabelCoordinate, kMaxLabelCoordinate) ||
+        !within(l.PictureWidth, -kMaxLabelCoordinate, kMaxLabelCoordinate))
+        return which + QStringLiteral("picture size out of range");
+    return {};
+}
+
 } // namespace
+
+QString labelsOutOfRange(const ViewRecord &v)
+{
+    for (qsizetype i = 1; i < v.Labels.size(); ++i) {
+        const QString why = labelOutOfRange(v.Labels.at(i), i);
+        if (!why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
+QString outOfRange(const ViewRecord &v)
+{
+    if (!within(v.Longitude, -360.0, 360.0))
+        return QStringLiteral("longitude out of range");
+    if (!within(v.Latitude, -90.0, 90.0))
+        return QStringLiteral("latitude out of range");
+    if (!within(v.TimeZone, kMinTimeZoneHours, kMaxTimeZoneHours))
+        return QStringLiteral("time zone out of range");
+    if (v.DSTRule < 0 || v.DSTRule > kLastDSTRule)
+        return QStringLiteral("daylight-saving rule out of range");
+    // West longitudes held as negative degrees leave the sidereal time above 24 h.
+    if (!within(v.LMST, -48.0, 48.0))
+        return QStringLiteral("sidereal time out of range");
+    if (!DateTimeValue::inHandledRange(v.ViewDate))
+        return QStringLiteral("date out of range");
+    if (!within(v.RA1, 0.0, 24.0) || !within(v.RA2, 0.0, 24.0) || !within(v.Dec1, -90.0, 90.0) ||
+        !within(v.Dec2, -90.0, 90.0) ||
+        regionRefused(v.RA1, v.RA2, v.Dec1, v.Dec2))
+        return QStringLiteral("map limits out of range");
+    const double filters[] = {v.MinFlux,
+                              v.PulsarMinFlux,
+                              v.PulsarMaxFlux,
+                              v.PulsarMinDispersion,
+                              v.PulsarMaxDispersion,
+                              v.PulsarMinPeriod,
+                              v.PulsarMaxPeriod};
+    if (!std::all_of(std::begin(filters), std::end(filters),
+                     [](double x) { return within(x, -kMaxFilterValue, kMaxFilterValue); }))
+        return QStringLiteral("display filter out of range");
+    return labelsOutOfRange(v);
+}
 
 QByteArray encode(const ViewRecord &view)
 {
@@ -210,7 +297,7 @@ QByteArray encode(const ViewRecord &view)
     return w.take();
 }
 
-bool decode(QIODevice &device, ViewRecord *out, Error *error)
+bool decode(QIODevice &device, ViewRecord *out, Error *error, Check check)
 {
     Reader r(device);
     ViewRecord v;
@@ -257,7 +344,7 @@ bool decode(QIODevice &device, ViewRecord *out, Error *error)
     const qint16 dimensions = r.i16();
     const qint32 count = r.i32();
     const qint32 lowerBound = r.i32();
-    if (!r.failed()) {
+    if (!r.failed() && check == Check::WholeView) {
         // A place, time or map limit that is not a number would project every point of
         // the map to nowhere; such a record is damaged, not a view.
         const double numbers[] = {v.Longitude, v.Latitude, v.TimeZone, v.LMST, v.ViewDate,
@@ -267,7 +354,9 @@ bool decode(QIODevice &device, ViewRecord *out, Error *error)
             r.fail(
                 kErrBadRecordLength,
                 QStringLiteral("Bad record length (a place, time or map limit is not a number)"));
-        else if (dimensions != 1)
+    }
+    if (!r.failed()) {
+        if (dimensions != 1)
             r.fail(kErrBadRecordLength,
                    QStringLiteral("Bad record length (label array with %1 dimensions)")
                        .arg(dimensions));
@@ -294,6 +383,11 @@ bool decode(QIODevice &device, ViewRecord *out, Error *error)
     v.ShowEcliptic = r.i16();
     r.raw(v.Reserved5);
     r.raw(v.Reserved6);
+    if (!r.failed()) {
+        const QString why = check == Check::LabelsOnly ? labelsOutOfRange(v) : outOfRange(v);
+        if (!why.isEmpty())
+            r.fail(kErrBadRecordLength, QStringLiteral("Bad record length (%1)").arg(why));
+    }
     if (r.failed()) {
         setError(error, r.error().number, r.error().description);
         return false;
@@ -303,15 +397,15 @@ bool decode(QIODevice &device, ViewRecord *out, Error *error)
     return true;
 }
 
-bool decode(const QByteArray &bytes, ViewRecord *out, Error *error)
+bool decode(const QByteArray &bytes, ViewRecord *out, Error *error, Check check)
 {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    return decode(buffer, out, error);
+    return decode(buffer, out, error, check);
 }
 
-bool read(const QString &path, ViewRecord *out, Error *error)
+bool read(const QString &path, ViewRecord *out, Error *error, Check check)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile()) {
@@ -323,7 +417,7 @@ bool read(const QString &path, ViewRecord *out, Error *error)
                  QStringLiteral("Path/File access error (%1)").arg(file.errorString()));
         return false;
     }
-    return decode(file, out, error);
+    return decode(file, out, error, check);
 }
 
 bool write(const QString &path, const ViewRecord &view, Error *error)

@@ -27,6 +27,23 @@ struct Error
     QString description;
 };
 
+// The ranges a view's place may take: hours east of UT, and the last daylight-saving
+// rule. The observer window accepts zones of -24 to 24 hours.
+inline constexpr double kMinTimeZoneHours = -24.0;
+inline constexpr double kMaxTimeZoneHours = 24.0;
+inline constexpr qint16 kLastDSTRule = 12;
+
+// Why the numbers of a record are out of the ranges the program handles (place, zone,
+// rule, sidereal time, date, map limits, display filters, label positions and times);
+// empty when every one is within them. The reader refuses a record that gives a reason.
+QString outOfRange(const ViewRecord &view);
+// The same for the labels alone.
+QString labelsOutOfRange(const ViewRecord &view);
+
+// What a reader checks: the whole record, or only the labels (the default labels file,
+// of which nothing else is used).
+enum class Check { WholeView, LabelsOnly };
+
 // The stored form of one record. A record without label elements is written with one
 // empty placeholder, so what is written can always be read back.
 QByteArray encode(const ViewRecord &view);
@@ -35,11 +52,14 @@ QByteArray encode(const ViewRecord &view);
 // array header (one dimension, lower bound 0, at least the placeholder) and the length
 // the record claims are checked against what the device holds before anything is
 // allocated. On failure `out` is untouched and `error` says why.
-bool decode(QIODevice &device, ViewRecord *out, Error *error = nullptr);
-bool decode(const QByteArray &bytes, ViewRecord *out, Error *error = nullptr);
+bool decode(QIODevice &device, ViewRecord *out, Error *error = nullptr,
+            Check check = Check::WholeView);
+bool decode(const QByteArray &bytes, ViewRecord *out, Error *error = nullptr,
+            Check check = Check::WholeView);
 
 // Reads one record from the start of the file at `path`; `out` changes only on success.
-bool read(const QString &path, ViewRecord *out, Error *error = nullptr);
+bool read(const QString &path, ViewRecord *out, Error *error = nullptr,
+          Check check = Check::WholeView);
 // Replaces the file at `path` with exactly the record; a failed write leaves the old
 // file whole.
 bool write(const QString &path, const ViewRecord &view, Error *error = nullptr);

@@ -2,6 +2,7 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace DateTimeValue {
@@ -42,6 +43,13 @@ double fromParts(int year, int month, int day, int hour, int minute, double seco
     return static_cast<double>(days) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 }
 
+double clampToHandledRange(double value)
+{
+    if (std::isnan(value))
+        return 0.0;
+    return std::clamp(value, kMinValue, kMaxValue);
+}
+
 double dayOf(double value)
 {
     return std::floor(value);
@@ -49,6 +57,8 @@ double dayOf(double value)
 
 int secondsOfDay(double value)
 {
+    if (!std::isfinite(value))
+        return 0;
     const double seconds = std::round((value - std::floor(value)) * 86400.0);
     return static_cast<int>(seconds);
 }
@@ -56,8 +66,9 @@ int secondsOfDay(double value)
 Parts toParts(double value)
 {
     Parts parts;
-    if (!std::isfinite(value))
+    if (std::isnan(value))
         return parts;
+    value = clampToHandledRange(value);
     long long day = static_cast<long long>(std::floor(value));
     int seconds = secondsOfDay(value);
     if (seconds >= 86400) {
@@ -89,8 +100,9 @@ double fromQDateTime(const QDateTime &dateTime)
 
 QDateTime toQDateTime(double value)
 {
-    if (!std::isfinite(value))
+    if (std::isnan(value))
         return {};
+    value = clampToHandledRange(value);
     const double day = std::floor(value);
     const auto ms = static_cast<qint64>(std::llround((value - day) * 86400000.0));
     const auto days = static_cast<qint64>(day) + kZeroFromUnixEpoch;

@@ -80,9 +80,18 @@ double LeadingNumber(const QString &text)
     }
     double value = 0.0;
     const auto res = std::from_chars(buf, buf + n, value, std::chars_format::general);
-    // Out of range either way: too small is zero anyway, too large cannot be read.
-    if (res.ec != std::errc() || !std::isfinite(value))
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too small for a normal double: the nearest subnormal (or 0), so that the text
+        // of a subnormal value reads back. Too large cannot be read.
+        long double wide = 0.0L;
+        const auto again = std::from_chars(buf, buf + n, wide, std::chars_format::general);
+        if ((again.ec != std::errc() && again.ec != std::errc::result_out_of_range) ||
+            !(std::fabs(wide) < 1.0L))
+            return 0.0;
+        value = static_cast<double>(wide);
+    } else if (res.ec != std::errc() || !std::isfinite(value)) {
         return 0.0;
+    }
     return negative ? -value : value;
 }
 
@@ -174,6 +183,12 @@ QString PlainNumberText(double x)
 {
     if (!std::isfinite(x) || x == 0.0)
         return QStringLiteral(" 0");
+    // Rounded to 15 digits, the largest doubles would become 1.79769313486232E+308,
+    // beyond the double range, which no reader takes back. They are written as the
+    // largest 15-digit number within the range instead.
+    constexpr double kLargest15Digits = 1.79769313486231e308;
+    if (std::fabs(x) > kLargest15Digits)
+        x = std::copysign(kLargest15Digits, x);
     return plainText(x, 15);
 }
 
@@ -224,7 +239,9 @@ std::optional<qint64> WholeNumberValue(const QString &text, qint64 minValue, qin
         return std::nullopt;
     // The default rounding mode takes halves to the even neighbour.
     const double rounded = std::nearbyint(value);
-    if (rounded < static_cast<double>(minValue) || rounded > static_cast<double>(maxValue))
+    // 2^63 itself is beyond qint64 although the largest qint64 converts to it.
+    if (rounded < static_cast<double>(minValue) || rounded > static_cast<double>(maxValue) ||
+        rounded >= 9223372036854775808.0)
         return std::nullopt;
     return static_cast<qint64>(rounded);
 }

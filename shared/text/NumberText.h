@@ -9,7 +9,8 @@
 // they stand; then an optional sign, digits with at most one ".", and an optional
 // exponent (E or e, an optional sign, digits). Reading stops at the first other
 // character; 0 when no digit is found. "42:30" reads 42, "12,5" reads 12, ".5" reads 0.5,
-// "1 2" reads 12. A number too large for a double reads as 0.
+// "1 2" reads 12. A number too large for a double reads as 0; one too small for a
+// normal double reads as the nearest subnormal value, or 0.
 double LeadingNumber(const QString &text);
 
 // As LeadingNumber, but a text whose first characters (blanks, tabs and line feeds
@@ -22,7 +23,8 @@ double LeadingNumberWithRadix(const QString &text);
 // the decimal point, a leading blank when not negative, "-" when negative, no zero
 // before the point below 1 (" .5", "-.25"). Magnitudes from 1E15 up and below 1E-4
 // (after rounding) take the exponent form " 1.5E+15", " 2E-05"; LeadingNumber reads
-// every result back. A value that is not a number gives " 0".
+// every result back, subnormal values and the largest doubles included (those beyond
+// 1.79769313486231E+308 are written as that). A value that is not a number gives " 0".
 QString PlainNumberText(double x);
 
 // A 32-bit float `x` as PlainNumberText writes a double, but with at most 7 significant

@@ -3,6 +3,9 @@
 
 #include <QTimeZone>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,6 +57,44 @@ TEST(DateTimeValue, QDateTimeRoundTrip)
     const QDateTime old(QDate(1850, 3, 1), QTime(6, 0), QTimeZone::utc());
     EXPECT_EQ(DateTimeValue::toQDateTime(DateTimeValue::fromQDateTime(old)), old);
     EXPECT_EQ(DateTimeValue::fromQDateTime(QDateTime()), 0.0);
+}
+
+// Values from damaged files or absurd arithmetic: the split and the conversions give
+// defined results (the nearest end of the handled years, or nothing for NaN).
+TEST(DateTimeValue, HostileValuesAreClampedNeverOverflow)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double value;
+        int year;
+        int month;
+        int day;
+    } cases[] = {{1e300, 9999, 12, 31}, {inf, 9999, 12, 31},  {1e15, 9999, 12, 31},
+                 {-1e300, 100, 1, 1},   {-inf, 100, 1, 1},    {-1e15, 100, 1, 1},
+                 {nan, 1899, 12, 30},   {2958465.9999999, 9999, 12, 31}};
+    for (const auto &c : cases) {
+        const DateTimeValue::Parts p = DateTimeValue::toParts(c.value);
+        EXPECT_EQ(p.year, c.year) << c.value;
+        EXPECT_EQ(p.month, c.month) << c.value;
+        EXPECT_EQ(p.day, c.day) << c.value;
+        const QDateTime q = DateTimeValue::toQDateTime(c.value);
+        if (std::isnan(c.value)) {
+            EXPECT_FALSE(q.isValid());
+        } else {
+            ASSERT_TRUE(q.isValid()) << c.value;
+            EXPECT_EQ(q.date().year(), c.year) << c.value;
+        }
+        EXPECT_GE(DateTimeValue::secondsOfDay(c.value), 0);
+        EXPECT_LE(DateTimeValue::secondsOfDay(c.value), 86400);
+    }
+    EXPECT_TRUE(DateTimeValue::inHandledRange(0.0));
+    EXPECT_TRUE(DateTimeValue::inHandledRange(DateTimeValue::kMaxValue));
+    EXPECT_FALSE(DateTimeValue::inHandledRange(nan));
+    EXPECT_FALSE(DateTimeValue::inHandledRange(DateTimeValue::kMinValue - 1));
+    EXPECT_EQ(DateTimeValue::fromParts(100, 1, 1), DateTimeValue::kMinValue);
+    EXPECT_EQ(DateTimeValue::fromParts(9999, 12, 31, 23, 59, 59), DateTimeValue::kMaxValue);
 }
 
 } // namespace

@@ -170,6 +170,50 @@ TEST(PulsarDownload, AnErrorPageOrAPageWithoutRowsChangesNothing)
     }
 }
 
+// Rows of the right shape whose positions do not read: left out without a box per row
+// (one message in all); the new file replaces the old one only when at least half of the
+// rows received can be placed, and only then is the new version stored.
+TEST(PulsarDownload, RowsWithUnreadablePositionsAreSkippedAndAMostlyBadAnswerIsNotUsed)
+{
+    auto row = [](int n, const char *ra, const char *dec) {
+        return QByteArray::number(n) + "     J000" + QByteArray::number(n) + "+6216     " + ra +
+               "   " + dec + "  55806  0.742375 62.269278  0.115363568268  218.6  *  0.022  6.357\n";
+    };
+    struct Case
+    {
+        const char *what;
+        int good;
+        int bad;
+        bool used;
+    };
+    const Case cases[] = {{"mostly unreadable", 1, 3, false},
+                          {"all unreadable", 0, 4, false},
+                          {"half readable", 2, 2, true},
+                          {"mostly readable", 3, 1, true}};
+    for (const Case &c : cases) {
+        Download d;
+        QByteArray page = "<pre>\n";
+        int n = 1;
+        for (int i = 0; i < c.good; ++i)
+            page += row(n++, "00:02:58.17", "+62:16:09.4");
+        for (int i = 0; i < c.bad; ++i)
+            page += row(n++, "99:99:99", "+99:99:99");
+        page += "</pre>\n";
+        d.server.route(kForm, {200, page, false});
+        EXPECT_TRUE(d.cat.LoadPulsars(d.psr)) << c.what;
+        EXPECT_EQ(d.prompter.messages().size(), 1) << c.what;
+        if (c.used) {
+            EXPECT_EQ(d.storedVersion(), QStringLiteral("1.71")) << c.what;
+            EXPECT_EQ(readBytes(d.psr).size(), c.good * 133) << c.what;
+            EXPECT_EQ(d.cat.Pulsars.size(), c.good) << c.what;
+        } else {
+            EXPECT_EQ(d.storedVersion(), QStringLiteral("1.70")) << c.what;
+            EXPECT_EQ(readBytes(d.psr), d.oldFile) << c.what;
+            EXPECT_EQ(d.cat.Pulsars.size(), 2) << c.what;
+        }
+    }
+}
+
 TEST(PulsarDownload, AnUnreachableServerChangesNothing)
 {
     Download d;

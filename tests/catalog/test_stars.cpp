@@ -96,6 +96,7 @@ TEST(StarRecordCodec, RoundTripsAndKeepsItsLayout)
 
 TEST(LoadStars, KeepsWholeRecordsUpToTheLimit)
 {
+    Platform::ScriptedPrompter prompts;
     QTemporaryDir dir;
     struct Case
     {
@@ -119,6 +120,10 @@ TEST(LoadStars, KeepsWholeRecordsUpToTheLimit)
     StarCatalog missing;
     missing.LoadStars(dir.filePath(QStringLiteral("none.dst")));
     EXPECT_TRUE(missing.Stars.isEmpty());
+    // The two partial records were told, as the other record files tell theirs.
+    ASSERT_EQ(prompts.messages().size(), 2);
+    EXPECT_TRUE(prompts.messages()[0].endsWith(
+        QStringLiteral("ends in a partial record of 60 bytes, which was not loaded.")));
 }
 
 TEST(LoadConstellations, ChainsGiveOneSegmentPerNeighbourPair)
@@ -136,11 +141,12 @@ TEST(LoadConstellations, NumbersAreRoundedAndZeroIsTheOrigin)
     expectSegments(f.cat, {seg(12, 14), ConstellationSegment{0, 0, 0, 0}, seg(20, 21)});
 }
 
-TEST(LoadConstellations, ASingleNumberStopsTheLoadKeepingEarlierSegments)
+TEST(LoadConstellations, ASingleNumberStopsTheLoadAndKeepsTheFiguresLoaded)
 {
     Figures f;
+    f.load(QStringLiteral("8,9;\n"));
     f.load(QStringLiteral("1,2;\n3,4,5;\n12;\n6,7;\n"));
-    expectSegments(f.cat, {seg(1, 2), seg(3, 4), seg(4, 5)});
+    expectSegments(f.cat, {seg(8, 9)});
     ASSERT_EQ(f.prompter.messages().size(), 1);
     EXPECT_TRUE(f.prompter.messages()[0].startsWith(
         QStringLiteral("There was an error loading the constellations\r\n")));
@@ -150,7 +156,7 @@ TEST(LoadConstellations, AStarNumberOutOfRangeStopsTheLoad)
 {
     Figures f;
     f.load(QStringLiteral("1,2;\n3,9111;\n"));
-    expectSegments(f.cat, {seg(1, 2)});
+    expectSegments(f.cat, {});
     EXPECT_EQ(f.prompter.messages().size(), 1);
 }
 

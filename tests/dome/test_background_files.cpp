@@ -187,18 +187,13 @@ TEST(BgUnitCaption, ComesFromTheBunitCard)
     }
 }
 
-TEST(BgUnitCaption, StepsOncePerCharacterAndStopsOnAbort)
+TEST(BgUnitCaption, ScanFindsTheEqualsSignAcrossAnyDistance)
 {
-    const QString header = QStringLiteral("BUNIT   = 'K'\r\n");
-    int steps = 0;
-    EXPECT_EQ(unitCaptionOf(header, [&] { return ++steps, false; }).caption, QStringLiteral("'K'"));
-    EXPECT_EQ(steps, 8); // from "B" to "="
-
-    // Escape after two characters: the caption is taken from where the scan stood.
-    steps = 0;
-    const UnitCaption cut = unitCaptionOf(header, [&] { return ++steps == 2; });
-    EXPECT_TRUE(cut.ok);
-    EXPECT_EQ(cut.caption, QStringLiteral("IT   = 'K'"));
+    EXPECT_EQ(unitCaptionOf(QStringLiteral("BUNIT   = 'K'\r\n")).caption, QStringLiteral("'K'"));
+    // A header of a megabyte between the key and its "=" is one search.
+    const QString far =
+        QStringLiteral("BUNIT") + QString(1024 * 1024, u' ') + QStringLiteral("= 'Jy/beam'\r\n");
+    EXPECT_EQ(unitCaptionOf(far).caption, QStringLiteral("'Jy/beam'"));
 }
 
 TEST(BgTemperatureMap, FileCellsAndRoundedLookups)

@@ -376,21 +376,18 @@ TEST(BgLoad, AMissingReferenceIsMadeUnlessStartingUp)
     EXPECT_EQ(x.reference->at(225, 90), 0x0000FF00);
 }
 
-TEST(BgLoad, EscapeCutsTheCaptionScanShortAndIsCleared)
+TEST(BgLoad, CaptionScanDoesNotYieldAndClearsTheAbortFlag)
 {
     Fixture x;
     const QString b = x.makeBackground(QStringLiteral("Survey408.bmp"), false);
     DomeTest::writeBytes(temperatureMapPath(b),
                          DomeTest::hltBytes(DomeTest::testHeader(QStringLiteral("BUNIT   = 'K'"))));
     int events = 0;
-    x.bg.hooks.processEvents = [&] {
-        if (++events == 2)
-            x.abort = true;
-    };
+    x.bg.hooks.processEvents = [&] { ++events; };
     x.abort = true; // a stale Escape does not count
     ASSERT_TRUE(x.bg.LoadBackground(b));
-    EXPECT_EQ(events, 2);
-    EXPECT_EQ(x.caption, QStringLiteral("IT   = 'K'"));
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(x.caption, QStringLiteral("'K'"));
     EXPECT_FALSE(x.abort);
 }
 

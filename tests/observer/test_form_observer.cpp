@@ -380,7 +380,7 @@ TEST_F(FormObserverTest, LoadFillsTheBoxesButAppliesNothing)
 {
     const QString path =
         writeFile("l.obs", "\" 38.4331\"\r\n\" 79.8397\"\r\n\"5,5\"\r\n\"Green Bank\"\r\n"
-                           "\" 13\"\r\n\"\"\r\n\"807\"\r\n");
+                           "\" 2\"\r\n\"\"\r\n\"807\"\r\n");
     const auto f = open();
     prompts.answer(path);
     f->CmdLoad_Click();
@@ -390,7 +390,7 @@ TEST_F(FormObserverTest, LoadFillsTheBoxesButAppliesNothing)
     EXPECT_EQ(f->TxtTZ->text(), QStringLiteral(" 5.5"));
     EXPECT_EQ(f->txtLocation->text(), QStringLiteral("Green Bank"));
     EXPECT_EQ(f->txtElevation->text(), QStringLiteral(" 807"));
-    EXPECT_EQ(f->ListDST->currentRow(), 0); // rule 13 is outside the list
+    EXPECT_EQ(f->ListDST->currentRow(), 2);
     EXPECT_EQ(f->workingFileName(), path);
     EXPECT_EQ(f->LBLObFileName->text(), QStringLiteral("Observer File: ") + path);
     EXPECT_EQ(host.latitude, 19.0);
@@ -423,6 +423,27 @@ TEST_F(FormObserverTest, FailedLoadKeepsTheBoxesAndTheFileName)
         QStringLiteral("There was an error loading the observer file:\r\n") + missing));
     EXPECT_EQ(f->Txtlat->text(), QStringLiteral("1:00"));
     EXPECT_EQ(f->workingFileName(), host.fileName);
+}
+
+TEST_F(FormObserverTest, OutOfRangeFileIsRefusedAndKeepsTheBoxes)
+{
+    const auto f = open();
+    f->Txtlat->setText(QStringLiteral("1:00"));
+    f->TxtTZ->setText(QStringLiteral("3"));
+    f->ListDST->setCurrentRow(4);
+    const char *files[] = {"\"95\"\r\n\"0\"\r\n\"0\"\r\n", "\"0\"\r\n\"0\"\r\n\"1e300\"\r\n",
+                           "\"0\"\r\n\"0\"\r\n\"0\"\r\n\"x\"\r\n\" 13\"\r\n"};
+    int n = 0;
+    for (const char *bytes : files) {
+        const QString path = writeFile(QStringLiteral("bad%1.obs").arg(n++), bytes);
+        prompts.answer(path);
+        f->CmdLoad_Click();
+        EXPECT_EQ(prompts.messages().size(), n) << bytes;
+        EXPECT_EQ(f->Txtlat->text(), QStringLiteral("1:00")) << bytes;
+        EXPECT_EQ(f->TxtTZ->text(), QStringLiteral("3")) << bytes;
+        EXPECT_EQ(f->ListDST->currentRow(), 4) << bytes;
+        EXPECT_EQ(f->workingFileName(), host.fileName) << bytes;
+    }
 }
 
 TEST_F(FormObserverTest, EastWestButtonActsAtOnceAndSurvivesCancel)

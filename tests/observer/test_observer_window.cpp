@@ -112,7 +112,7 @@ struct LineCase
 
 TEST_F(ObserverWindowTest, LatitudeLines)
 {
-    const LineCase cases[] = {{"95", 95.0}, {"95:00", 0.0}, {"north", 0.0}, {"-33:30", -33.5}};
+    const LineCase cases[] = {{"38.5", 38.5}, {"95:00", 0.0}, {"north", 0.0}, {"-33:30", -33.5}};
     for (const LineCase &c : cases) {
         host.latitude = 7.0;
         observer.LoadObserver(
@@ -120,14 +120,65 @@ TEST_F(ObserverWindowTest, LatitudeLines)
         EXPECT_EQ(host.latitude, c.want) << c.latLine;
         EXPECT_EQ(host.views.current().Latitude, c.want) << c.latLine;
     }
+    EXPECT_TRUE(prompts.messages().isEmpty());
 }
 
-TEST_F(ObserverWindowTest, RuleOutsideTheTableIsStoredInTheView)
+// Every number of an observer file is checked before anything is applied: a file with
+// one value out of range is reported with the load message and leaves the observer,
+// the window and its view exactly as the good file before it left them.
+TEST_F(ObserverWindowTest, HostileValuesAreRefusedAndChangeNothing)
 {
-    observer.LoadObserver(write("r.obs", "\"0\"\r\n\"0\"\r\n\"0\"\r\n\"x\"\r\n\" 13\"\r\n"), true);
-    EXPECT_EQ(host.views.current().DSTRule, 13);
-    observer.LoadObserver(write("r.obs", "\"0\"\r\n\"0\"\r\n\"0\"\r\n\"x\"\r\n\"-1\"\r\n"), true);
-    EXPECT_EQ(host.views.current().DSTRule, -1);
+    const QString good = write("good.obs", kGreenBank);
+    const char *lines[7] = {"38.4331", "79.8397", "-5", "Green Bank", "2", "", "807"};
+    const struct
+    {
+        int line;
+        const char *value;
+    } cases[] = {
+        {0, "1e300"},  {0, "-1e300"}, {0, "95"},     {0, "-90.5"},  {0, "90.0001"}, {0, "1e20"},
+        {1, "1e300"},  {1, "-1e300"}, {1, "360.5"},  {1, "-400"},   {1, "720"}, {1, "-1e20"},
+        {2, "1e300"},  {2, "-1e300"}, {2, "24.5"},   {2, "-25"},    {2, "99"},   {2, "1e300,5"},
+        {4, "13"},     {4, "-1"},     {4, "1e300"},  {4, "-1e300"}, {4, "12.6"},  {4, "1e5"},
+        {6, "1e300"},  {6, "-1e300"}, {6, "-1e5"},    {6, "1e6"},
+    };
+    for (const auto &c : cases) {
+        observer.LoadObserver(good, true);
+        const double lat = host.latitude;
+        const double lng = host.longitude;
+        const double zone = host.zone;
+        const double windowZone = host.windowZone;
+        const ViewRecord view = host.views.current();
+        const QString location = observer.oBLocation;
+        const double elevation = observer.oElevation;
+        const double bias = ModuleHorizel::TZBias;
+        const qsizetype messages = prompts.messages().size();
+
+        QByteArray bytes;
+        for (int i = 0; i < 7; ++i)
+            bytes += QByteArray("\"") + (i == c.line ? c.value : lines[i]) + "\"\r\n";
+        bytes.replace("Green Bank", "Elsewhere");
+        const QString bad = write("bad.obs", bytes);
+        observer.LoadObserver(bad, true);
+
+        ASSERT_EQ(prompts.messages().size(), messages + 1) << c.line << " " << c.value;
+        EXPECT_TRUE(prompts.messages().last().startsWith(
+            QStringLiteral("There was an error loading the observer file:\r\n") + bad));
+        EXPECT_EQ(host.latitude, lat) << c.value;
+        EXPECT_EQ(host.longitude, lng) << c.value;
+        EXPECT_EQ(host.zone, zone) << c.value;
+        EXPECT_EQ(host.windowZone, windowZone) << c.value;
+        EXPECT_EQ(host.views.current(), view) << c.value;
+        EXPECT_EQ(observer.oBLocation, location) << c.value;
+        EXPECT_EQ(observer.oElevation, elevation) << c.value;
+        EXPECT_EQ(ModuleHorizel::TZBias, bias) << c.value;
+        EXPECT_TRUE(host.horizonLoads.isEmpty());
+    }
+}
+
+TEST_F(ObserverWindowTest, RuleIsStoredInTheViewOnly)
+{
+    observer.LoadObserver(write("r.obs", "\"0\"\r\n\"0\"\r\n\"0\"\r\n\"x\"\r\n\" 12\"\r\n"), true);
+    EXPECT_EQ(host.views.current().DSTRule, 12);
     // The window's own rule is not changed by the reader.
     EXPECT_EQ(observer.oDSTRule, 0);
 }

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -184,6 +186,37 @@ TEST(ViewCommands, DamagedFileIsReportedAndViewZeroKept)
     EXPECT_EQ(prompts.messages()[0], "There was an error loading the view file:\n" + path +
                                          "\nInput past end of file\nErr #  62");
     EXPECT_EQ(host.calls, QStringList{"SetFixedTime"}) << "fixed time was set before the read";
+    EXPECT_EQ(host.refreshes, 0);
+    EXPECT_EQ(host.pickerDate, -1.0);
+}
+
+TEST(ViewCommands, HugeDateIsRefusedAndItsNameIsStillDefined)
+{
+    // A view that somehow holds a huge date proposes the last date handled.
+    EXPECT_EQ(ViewCommands::proposedViewFileName(1e300), QStringLiteral("9912312359.hlv"));
+    EXPECT_EQ(ViewCommands::proposedViewFileName(-1e300), QStringLiteral("0001010000.hlv"));
+    EXPECT_EQ(ViewCommands::proposedViewFileName(std::nan("")), QStringLiteral("9912300000.hlv"));
+
+    // Such a file is refused by Load View with its message; view 0 stays.
+    Platform::ScriptedPrompter prompts;
+    const QString path = viewsFolder() + "/huge.hlv";
+    ViewRecord hostile = datedView(1.0);
+    hostile.ViewDate = 1e300;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ViewFile::encode(hostile));
+    }
+    prompts.answer(path);
+    ViewSet views;
+    views.Views[0] = datedView(2.0, QStringLiteral("keep me"));
+    const QByteArray before = ViewFile::encode(views.Views[0]);
+    FakeHost host;
+    ViewCommands::mnuLoadView(views, host);
+    EXPECT_EQ(ViewFile::encode(views.Views[0]), before);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_TRUE(prompts.messages()[0].startsWith("There was an error loading the view file:\n" +
+                                                 path + "\n"));
     EXPECT_EQ(host.refreshes, 0);
     EXPECT_EQ(host.pickerDate, -1.0);
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -188,24 +189,22 @@ TEST(ViewFile, ReservedBytesAndTextsSurviveARoundTrip)
     // whose reserved texts are not empty is written back exactly as read.
     std::mt19937 rng(1478);
     std::uniform_int_distribution<int> byte(0, 255);
-    ViewRecord shape;
+    ViewRecord shape = sampleView(1);
     shape.ReservedText1 = QByteArray("abc");
     shape.ReservedText2 = QByteArray("\x80\x81\xff", 3);
     shape.ReservedText4 = QByteArray("x");
-    shape.Labels.append(ObjectLabel{});
     QByteArray in = ViewFile::encode(shape);
     ASSERT_EQ(in.size(), 868 + 610 * 2 + 3 + 3 + 1);
-    // Scramble every byte that is not a count of the layout.
-    // Count fields move with the texts before them: +3 after text 1, +6 after text 2,
-    // +7 after text 4.
-    const qint64 t1 = 26, t2 = 180 + 3, t3 = 184 + 6, t4 = 186 + 6, dims = 190 + 7;
-    for (qint64 i = 0; i < in.size(); ++i) {
-        const bool isCount = (i >= t1 && i < t1 + 2) || (i >= t2 && i < t2 + 2) ||
-                             (i >= t3 && i < t3 + 2) || (i >= t4 && i < t4 + 2) ||
-                             (i >= dims && i < dims + 10);
-        if (!isCount)
+    // Scramble the reserved stretches, the flags, the reserved texts, the placeholder
+    // label and the reserved label; the numbers keep their (checked) values. Offsets move
+    // with the texts before them: +3 after text 1, +6 after text 2, +7 after text 4.
+    const std::pair<qint64, qint64> stretches[] = {
+        {86 + 3, 98 + 3},     {146 + 3, 162 + 3 + 18}, {180 + 3 + 2, 180 + 3 + 5},
+        {182 + 6, 184 + 6},   {186 + 6 + 2, 190 + 7},  {200 + 7, 810 + 7},
+        {1420 + 7, 2095}};
+    for (const auto &[from, to] : stretches)
+        for (qint64 i = from; i < to; ++i)
             in[i] = static_cast<char>(byte(rng));
-    }
     ViewRecord back;
     ViewFile::Error error;
     ASSERT_TRUE(ViewFile::decode(in, &back, &error)) << error.description.toStdString();
@@ -314,6 +313,112 @@ TEST(ViewFile, PlaceTimeOrLimitThatIsNotANumberIsRefused)
             EXPECT_EQ(target, before) << f.name;
         }
     }
+}
+
+// Every number a view file gives is checked against its range: a huge, negative, NaN or
+// infinite value in any field refuses the whole record and leaves the target as it was.
+TEST(ViewFile, HostileNumbersInEveryFieldAreRefused)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Field
+    {
+        const char *name;
+        qint64 offset;
+        std::vector<double> bad;
+    };
+    // Label 1 starts at 200 + 610 (after the placeholder).
+    const qint64 label1 = 810;
+    const std::vector<double> hostile = {nan, inf, -inf, 1e300, -1e300};
+    auto plus = [&hostile](std::initializer_list<double> more) {
+        std::vector<double> v = hostile;
+        v.insert(v.end(), more);
+        return v;
+    };
+    const Field fields[] = {
+        {"Longitude", 0, plus({360.5, -361})},
+        {"Latitude", 8, plus({90.01, -95})},
+        {"TimeZone", 16, plus({24.5, -25})},
+        {"LMST", 28, plus({49, -49})},
+        {"ViewDate", 36, plus({2958466.5, -657435})},
+        {"RA1", 46, plus({24.5, -1})},
+        {"RA2", 54, plus({25, -0.5})},
+        {"Dec1", 62, plus({90.5, -91})},
+        {"Dec2", 70, plus({91, -90.5})},
+        {"MinFlux", 78, hostile},
+        {"PulsarMinFlux", 98, hostile},
+        {"PulsarMaxFlux", 106, hostile},
+        {"PulsarMinDispersion", 114, hostile},
+        {"PulsarMaxDispersion", 122, hostile},
+        {"PulsarMinPeriod", 130, hostile},
+        {"PulsarMaxPeriod", 138, hostile},
+        {"Label.X", label1 + 100, hostile},
+        {"Label.Y", label1 + 108, hostile},
+        {"Label.ScriptInterval", label1 + 250, hostile},
+        {"Label.NextRun", label1 + 258, plus({3e6, -7e5})},
+        {"Label.PictureHeight", label1 + 466, hostile},
+        {"Label.PictureWidth", label1 + 474, hostile},
+    };
+    const ViewRecord before = sampleView(0);
+    for (const Field &f : fields) {
+        for (const double value : f.bad) {
+            QByteArray bytes = ViewFile::encode(sampleView(1));
+            qToLittleEndian(std::bit_cast<quint64>(value), bytes.data() + f.offset);
+            ViewRecord target = before;
+            ViewFile::Error error;
+            EXPECT_FALSE(ViewFile::decode(bytes, &target, &error)) << f.name << " = " << value;
+            EXPECT_EQ(error.number, 59) << f.name;
+            EXPECT_EQ(target, before) << f.name;
+        }
+    }
+    struct Small
+    {
+        const char *name;
+        qint64 offset;
+        qint16 value;
+    };
+    const Small smalls[] = {{"DSTRule", 24, 13},           {"DSTRule", 24, -1},
+                            {"Label.Anchor", label1 + 116, 7}, {"Label.Anchor", label1 + 116, -1},
+                            {"Label.ControlSlot", label1 + 248, 21},
+                            {"Label.ControlSlot", label1 + 248, -3}};
+    for (const Small &f : smalls) {
+        QByteArray bytes = ViewFile::encode(sampleView(1));
+        putI16(bytes, f.offset, f.value);
+        ViewRecord target = before;
+        EXPECT_FALSE(ViewFile::decode(bytes, &target)) << f.name << " = " << f.value;
+        EXPECT_EQ(target, before) << f.name;
+    }
+}
+
+TEST(ViewFile, LimitsTheMapRefusesAreRefused)
+{
+    const struct
+    {
+        double ra1, ra2, dec1, dec2;
+    } cases[] = {{0, 0, 90, -90}, {12, 12, 10, -10}, {12, 11.999, 10, -10}, {12, 6, 10, 10.001}};
+    for (const auto &c : cases) {
+        ViewRecord v = sampleView(0);
+        v.RA1 = c.ra1;
+        v.RA2 = c.ra2;
+        v.Dec1 = c.dec1;
+        v.Dec2 = c.dec2;
+        EXPECT_FALSE(ViewFile::decode(ViewFile::encode(v), nullptr)) << c.ra1 << " " << c.dec1;
+    }
+    // The edges of every range load: a view across 0 h, the poles, the date range.
+    ViewRecord v = sampleView(1);
+    v.RA1 = 1;
+    v.RA2 = 23;
+    v.Dec1 = -90;
+    v.Dec2 = 90;
+    v.Longitude = -360;
+    v.Latitude = -90;
+    v.TimeZone = 24;
+    v.DSTRule = 12;
+    v.ViewDate = -657434;
+    v.Labels[1].NextRun = 2958465.5;
+    ViewRecord target;
+    EXPECT_TRUE(ViewFile::decode(ViewFile::encode(v), &target));
+    EXPECT_EQ(ViewFile::encode(target), ViewFile::encode(v));
 }
 
 TEST(ViewFile, WriteReplacesTheFileWithExactlyTheRecord)

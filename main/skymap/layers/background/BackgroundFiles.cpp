@@ -73,7 +73,7 @@ void TemperatureMap::fillFromFile(const std::vector<float> &fileValues)
 
 // ---- Unit caption ---------------------------------------------------------------------------
 
-UnitCaption unitCaptionOf(const QString &header, const std::function<bool()> &step)
+UnitCaption unitCaptionOf(const QString &header)
 {
     UnitCaption out;
     const qsizetype found = header.indexOf(QLatin1String("BUNIT"));
@@ -82,13 +82,9 @@ UnitCaption unitCaptionOf(const QString &header, const std::function<bool()> &st
         return out;
     }
     // Positions below count from 1, as the scan has always been described.
-    qsizetype p = found + 1;
     const qsizetype len = header.size();
-    while (header.at(p - 1) != QLatin1Char('=') && p < len) {
-        ++p;
-        if (step && step())
-            break;
-    }
+    const qsizetype equals = header.indexOf(QLatin1Char('='), found);
+    qsizetype p = equals < 0 ? len : equals + 1;
     ++p;
     // The line end is searched from the character after the caption's first one.
     const qsizetype from = p + 1; // 1-based

@@ -68,10 +68,9 @@ struct UnitCaption
 // from the first "BUNIT" (exact case) the scan moves forward one character at a time
 // until it stands on "=" or on the last character, then one further; the caption is
 // the trimmed text from there up to the first CR LF found from the next character on.
-// Without "BUNIT" the caption is "FITs Val.". `step` (may be empty) runs once for
-// every character the scan moves over; it returns true to stop the scan early (the
-// user pressed Escape), which takes the caption from where the scan stopped.
-UnitCaption unitCaptionOf(const QString &header, const std::function<bool()> &step = {});
+// Without "BUNIT" the caption is "FITs Val.". The scan is one search: it never
+// yields, so a long damaged header costs no more than its reading.
+UnitCaption unitCaptionOf(const QString &header);
 
 // ---- Comma-separated export -------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include "settings/MainSettings.h"
 #include "text/FileRoutines.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
@@ -50,17 +51,21 @@ QString bmpToJpeg(const QString &sourceImgFile, const QString &destImgFile)
     if (picture.isNull())
         report = conversionError(1);
 
-    QSaveFile dest(destImgFile);
-    dest.setDirectWriteFallback(false);
-    if (!dest.open(QIODevice::WriteOnly))
-        return conversionError(2);
-    QImageWriter writer(&dest, "jpeg");
+    // The JPEG is made in memory and replaces the target whole: a full disk or a file
+    // size limit is reported and leaves the old target, if any, as it was.
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(75);
     // A picture that was not read writes nothing: the old target, if any, stays.
-    if (picture.isNull() || !writer.write(picture) || !dest.commit()) {
-        dest.cancelWriting();
+    if (picture.isNull() || !writer.write(picture)) {
         report = conversionError(3);
+        return report;
     }
+    buffer.close();
+    if (!Platform::writeFileAtomically(destImgFile, jpeg))
+        report = conversionError(2);
     return report;
 }
 
@@ -131,13 +136,7 @@ bool BackgroundPicture::LoadBackground(const QString &BKFN)
 
     bool &abort = hooks.abortRequested ? *hooks.abortRequested : m_localAbort;
     abort = false;
-    const UnitCaption caption = unitCaptionOf(hltRead.content.header, [&] {
-        if (hooks.processEvents)
-            hooks.processEvents();
-        else
-            QCoreApplication::processEvents();
-        return abort;
-    });
+    const UnitCaption caption = unitCaptionOf(hltRead.content.header);
     abort = false;
     if (!caption.ok) {
         temperatureError(hlt, BKFN, caption.error, kErrInvalidCall);

@@ -100,8 +100,11 @@ ColorSchemeRead parseColorScheme(const QByteArray &bytes)
     }
     ColorScheme &s = out.scheme;
     const QStringList items = colorSchemeItems(Platform::Cp1252::decode(bytes));
-    for (const QString &raw : items) {
-        const QString item = raw.trimmed();
+    for (qsizetype n = 0; n < items.size(); ++n) {
+        const QString item = items.at(n).trimmed();
+        // The first item names the picture; whatever the name holds is no colour.
+        if (n == 0 && item.startsWith(QLatin1String("Color Scheme for ")))
+            continue;
         const qsizetype eq = item.indexOf(QLatin1Char('='));
         if (eq < 1 || eq >= item.size() - 1)
             continue;

@@ -25,6 +25,10 @@ QString checkLayout(qint32 headerLength, qint64 fileSize)
     if (headerLength < 0)
         return QStringLiteral("Bad file format: the header length %1 is negative.")
             .arg(headerLength);
+    if (headerLength > kMaxHltHeaderBytes)
+        return QStringLiteral("Bad file format: the header length %1 is more than %2 bytes.")
+            .arg(headerLength)
+            .arg(kMaxHltHeaderBytes);
     if (4 + qint64{headerLength} > fileSize)
         return QStringLiteral("Bad file format: the header length %1 runs past the end of "
                               "the file (%2 bytes).")
@@ -40,7 +44,9 @@ QString checkLayout(qint32 headerLength, qint64 fileSize)
 
 int layoutErrorNumber(qint32 headerLength, qint64 fileSize)
 {
-    return headerLength < 0 || 4 + qint64{headerLength} > fileSize ? kErrBadFileFormat
+    return headerLength < 0 || headerLength > kMaxHltHeaderBytes ||
+                   4 + qint64{headerLength} > fileSize
+               ? kErrBadFileFormat
                                                                    : kErrInputPastEnd;
 }
 

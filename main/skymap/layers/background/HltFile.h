@@ -34,6 +34,9 @@ inline constexpr qint64 kHltValueBytes = qint64{kHltValueCount} * 4; // 1,036,80
 
 // Error numbers a failed read reports (the numbers the program has always shown for
 // these faults).
+// The longest header a reader takes: a FITS header of 13,000 cards. Real headers hold
+// a few dozen; a longer one is a damaged file.
+inline constexpr qint32 kMaxHltHeaderBytes = 1024 * 1024;
 inline constexpr int kErrFileNotFound = 53;
 inline constexpr int kErrInputPastEnd = 62;
 inline constexpr int kErrFileAccess = 75;

@@ -19,14 +19,18 @@ namespace SkyMap {
 
 namespace {
 
-// Nearest whole number, halves to even.
+// Nearest whole number, halves to even; defined for any value (a damaged catalogue
+// may hold anything).
 int roundEven(double v)
 {
-    return static_cast<int>(std::nearbyint(v));
+    return pixelIndexEven(v);
 }
 
 void drawCircle(QPainter &painter, QPointF centre, double r, const QColor &colour, bool fill)
 {
+    if (!isDrawable(centre) || !std::isfinite(r) || std::abs(centre.x()) > kPixelLimit ||
+        std::abs(centre.y()) > kPixelLimit || r > kPixelLimit)
+        return;
     painter.setPen(QPen(colour, 0));
     painter.setBrush(fill ? QBrush(colour) : QBrush(Qt::NoBrush));
     painter.drawEllipse(centre, r, r);

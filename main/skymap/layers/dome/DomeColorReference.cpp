@@ -89,6 +89,16 @@ bool DomeColorReference::LoadRADECColors(const QString &path, QString *error)
             *error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
+    // A short file is a damaged one (a reference is only ever written whole): refused,
+    // and the samples already held stay.
+    if (bytes.size() < kFileBytes) {
+        if (error)
+            *error = QStringLiteral("Input past end of file: %1 holds %2 bytes, %3 are needed.")
+                         .arg(path)
+                         .arg(bytes.size())
+                         .arg(kFileBytes);
+        return false;
+    }
     decode(bytes);
     return true;
 }

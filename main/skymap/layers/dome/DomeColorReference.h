@@ -52,7 +52,8 @@ public:
     // Writes the table to `path` whole (atomically). False with `error` set on failure.
     bool write(const QString &path, QString *error = nullptr) const;
     // FormMain.LoadRADECColors: reads `path` into the table. False with `error` set when
-    // it cannot be read; the table is then unchanged.
+    // it cannot be read or holds fewer than the table's bytes; the table is then
+    // unchanged.
     bool LoadRADECColors(const QString &path, QString *error = nullptr);
 
     // What making a reference needs of the main window; every hook may be left empty.

@@ -566,8 +566,7 @@ void DomeView::plotSymbol(Pass &pass, double ra, double dec, const QImage &symbo
     const int h = pics.PicMask.height();
     const double left = x * W / 2.0 + W / 2.0 - w / 2.0;
     const double top = H - (y * H / 2.0 + H / 2.0) - h / 2.0;
-    const QPoint corner(static_cast<int>(std::nearbyint(left)),
-                        static_cast<int>(std::nearbyint(top)));
+    const QPoint corner(pixelIndexEven(left), pixelIndexEven(top));
     pass.painter.save();
     blitMasked(pass.painter, corner, pics.PicMask, symbol, w, h);
     pass.painter.restore();

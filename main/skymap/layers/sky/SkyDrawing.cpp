@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -59,13 +60,72 @@ QColor beamColorOf(const QVariant &value)
     return windowsColor(static_cast<qint64>(rounded));
 }
 
+namespace {
+double heldPixel(double v)
+{
+    if (std::isnan(v))
+        return -kPixelLimit;
+    return std::clamp(v, -kPixelLimit, kPixelLimit);
+}
+} // namespace
+
 int pixelIndex(double v)
 {
-    return static_cast<int>(std::floor(v + 0.5));
+    return static_cast<int>(std::floor(heldPixel(v) + 0.5));
+}
+
+int pixelIndexEven(double v)
+{
+    return static_cast<int>(std::nearbyint(heldPixel(v)));
+}
+
+bool isDrawable(QPointF pos)
+{
+    return std::isfinite(pos.x()) && std::isfinite(pos.y());
+}
+
+bool clipToPixelLimit(QPointF &from, QPointF &to)
+{
+    const double x0 = from.x();
+    const double y0 = from.y();
+    const double dx = to.x() - x0;
+    const double dy = to.y() - y0;
+    if (std::isnan(x0) || std::isnan(y0) || std::isnan(to.x()) || std::isnan(to.y()))
+        return false;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(dx) || !std::isfinite(dy)) {
+        // An infinite end has no direction to keep: hold both ends at the limit.
+        from = QPointF(heldPixel(x0), heldPixel(y0));
+        to = QPointF(heldPixel(to.x()), heldPixel(to.y()));
+        return true;
+    }
+    // Liang-Barsky: the part of from + t (to - from), t in 0..1, inside the square.
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 + kPixelLimit, kPixelLimit - x0, y0 + kPixelLimit, kPixelLimit - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    from = QPointF(heldPixel(x0 + t0 * dx), heldPixel(y0 + t0 * dy));
+    to = QPointF(heldPixel(x0 + t1 * dx), heldPixel(y0 + t1 * dy));
+    return true;
 }
 
 void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour)
 {
+    if (!isDrawable(pos))
+        return;
     const int x = pixelIndex(pos.x());
     const int y = pixelIndex(pos.y());
     if (width <= 1) {
@@ -83,6 +143,8 @@ void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour)
 
 void drawLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour)
 {
+    if (!clipToPixelLimit(from, to))
+        return;
     painter.setPen(QPen(colour, 0));
     painter.drawLine(QPoint(pixelIndex(from.x()), pixelIndex(from.y())),
                      QPoint(pixelIndex(to.x()), pixelIndex(to.y())));
@@ -90,6 +152,8 @@ void drawLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour)
 
 void printAt(QPainter &painter, QPointF pos, const QString &text, const QColor &colour)
 {
+    if (!isDrawable(pos))
+        return;
     // Map labels are small: plain pixels keep them crisp on any background and leave
     // exactly the text colour wherever a glyph is.
     QFont font = painter.font();

@@ -24,18 +24,32 @@ QColor windowsColor(qint64 value);
 // "Overflow" beyond 32 bits), which the redraw reports in the status line.
 QColor beamColorOf(const QVariant &value);
 
-// Pixel index of a pixel coordinate (nearest, halves up).
+// Pixel coordinates are held within +-kPixelLimit: far beyond any picture, and well
+// inside the range of an int, so that every conversion below is defined for any double.
+inline constexpr double kPixelLimit = 16777216.0;
+
+// Pixel index of a pixel coordinate (nearest, halves up). A coordinate beyond
+// +-kPixelLimit is taken as the limit; NaN gives -kPixelLimit (off every picture).
 int pixelIndex(double v);
+// The same, halves to even.
+int pixelIndexEven(double v);
+// True when both coordinates are finite.
+bool isDrawable(QPointF pos);
+// The segment from..to cut to the square +-kPixelLimit, its direction kept. False when
+// an end is NaN or nothing of the segment lies in the square.
+bool clipToPixelLimit(QPointF &from, QPointF &to);
 
 // Sets one point of draw width `width` at `pos`: one pixel for width 1, a square of
-// width x width pixels centred on it for 2 and 3, a round dot above that.
+// width x width pixels centred on it for 2 and 3, a round dot above that. A position
+// that is not finite draws nothing.
 void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour);
 
-// A straight 1-pixel line between two pixel positions.
+// A straight 1-pixel line between two pixel positions, cut to +-kPixelLimit; nothing
+// for an end that is NaN.
 void drawLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour);
 
 // Prints `text` in the painter's font (without anti-aliasing) and `colour` with its
-// top-left corner at `pos`.
+// top-left corner at `pos`; nothing for a position that is not finite.
 void printAt(QPainter &painter, QPointF pos, const QString &text, const QColor &colour);
 
 // Blank-signed number text of a whole number: " 10", " 0", "-20".

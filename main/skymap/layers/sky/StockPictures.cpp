@@ -1,5 +1,7 @@
 #include "skymap/layers/sky/StockPictures.h"
 
+#include "skymap/layers/sky/SkyDrawing.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -105,8 +107,7 @@ StockPictures::StockPictures()
 QPoint symbolCorner(double x, double y, int w, int h)
 {
     // nearbyint rounds halves to even in the default rounding mode.
-    return {static_cast<int>(std::nearbyint(x - w / 2.0)),
-            static_cast<int>(std::nearbyint(y - h / 2.0))};
+    return {pixelIndexEven(x - w / 2.0), pixelIndexEven(y - h / 2.0)};
 }
 
 void blitMasked(QPainter &painter, QPoint corner, const QImage &mask, const QImage &symbol, int w,
