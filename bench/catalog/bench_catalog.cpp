@@ -61,9 +61,8 @@ QString largeSourceFile()
                 0.5 + (i % 23000) / 1000.0, -80.0 + (i % 160000) / 1000.0, 1.0 + i % 97,
                 QStringLiteral("Source %1 \u00B0 \u20AC catalogue %2").arg(i).arg(i % 7)));
         }
-        if (!d->isValid() ||
-            !CatalogTest::writeBytes(d->filePath(QStringLiteral("large.dat")),
-                                     CatalogTest::sourceFile(records)))
+        if (!d->isValid() || !CatalogTest::writeBytes(d->filePath(QStringLiteral("large.dat")),
+                                                      CatalogTest::sourceFile(records)))
             d.reset();
         return d;
     }();
