@@ -1,6 +1,7 @@
 #include "platform/Cp1252.h"
 
 #include <array>
+#include <cstring>
 
 namespace Platform::Cp1252 {
 
@@ -14,6 +15,17 @@ constexpr std::array<char16_t, 32> kHigh = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
 };
+
+// Whether any of the eight bytes in `w` lies in 0x80..0x9F, the only bytes whose code
+// point is not the byte's own value.
+bool hasHighRangeByte(quint64 w)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ULL;
+    constexpr quint64 kTops = 0x8080808080808080ULL;
+    // A byte of x is zero exactly where the byte of w is 100xxxxx.
+    const quint64 x = (w & 0xE0E0E0E0E0E0E0E0ULL) ^ kTops;
+    return ((x - kOnes) & ~x & kTops) != 0;
+}
 
 char encodeOne(char32_t cp)
 {
@@ -52,15 +64,31 @@ QByteArray encode(const QString &text)
 
 QString decode(const char *bytes, int length)
 {
-    QString out;
     if (!bytes || length <= 0)
-        return out;
-    out.resize(length);
-    QChar *dst = out.data();
-    for (int i = 0; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        dst[i] = (b >= 0x80 && b <= 0x9F) ? QChar(kHigh[b - 0x80]) : QChar(b);
+        return {};
+    // Every byte outside 0x80..0x9F is its own code point, which is what Qt's (vectorised)
+    // Latin-1 widening writes. The bytes of that range, rare in real text, are then put
+    // right in place; eight bytes are checked at a time for them.
+    QString out = QString::fromLatin1(bytes, length);
+    QChar *dst = nullptr;
+    const auto putRight = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            if (b >= 0x80 && b <= 0x9F) {
+                if (!dst)
+                    dst = out.data();
+                dst[i] = QChar(kHigh[b - 0x80]);
+            }
+        }
+    };
+    int i = 0;
+    for (; i + 8 <= length; i += 8) {
+        quint64 w = 0;
+        std::memcpy(&w, bytes + i, sizeof w);
+        if (hasHighRangeByte(w))
+            putRight(i, i + 8);
     }
+    putRight(i, length);
     return out;
 }
 

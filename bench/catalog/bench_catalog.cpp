@@ -1,6 +1,8 @@
 // Loading the default catalogues as a fresh main window does: the source catalogue,
 // the pulsar file, the stars and the constellation figures; and converting a pulsar
-// catalogue answer of the service's size.
+// catalogue answer of the service's size; and a large source catalogue.
+#include "CatalogTestSupport.h"
+
 #include "catalog/HorizonFile.h"
 #include "catalog/PulsarCatalog.h"
 #include "catalog/SourceCatalog.h"
@@ -9,7 +11,11 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 
+#include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -39,6 +45,50 @@ void BM_LoadSources(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LoadSources)->Unit(benchmark::kMicrosecond);
+
+// A catalogue of 100 000 sources, written once per run by the tests' own fixture into
+// a temporary folder; every comment differs, and some use the page's high characters.
+constexpr int kLargeCatalogueRecords = 100000;
+
+QString largeSourceFile()
+{
+    static const std::unique_ptr<QTemporaryDir> dir = [] {
+        auto d = std::make_unique<QTemporaryDir>();
+        QList<Catalog::SourceRecord> records;
+        records.reserve(kLargeCatalogueRecords);
+        for (int i = 0; i < kLargeCatalogueRecords; ++i) {
+            records.append(CatalogTest::source(
+                0.5 + (i % 23000) / 1000.0, -80.0 + (i % 160000) / 1000.0, 1.0 + i % 97,
+                QStringLiteral("Source %1 \u00B0 \u20AC catalogue %2").arg(i).arg(i % 7)));
+        }
+        if (!d->isValid() || !CatalogTest::writeBytes(d->filePath(QStringLiteral("large.dat")),
+                                                      CatalogTest::sourceFile(records)))
+            d.reset();
+        return d;
+    }();
+    return dir ? dir->filePath(QStringLiteral("large.dat")) : QString();
+}
+
+// Each iteration loads into a fresh catalogue, so the records are allocated anew.
+void BM_LoadLargeSourceFile(benchmark::State &state)
+{
+    quietPrompter();
+    const QString path = largeSourceFile();
+    if (path.isEmpty()) {
+        state.SkipWithError("the large source catalogue could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        Catalog::SourceCatalog cat;
+        if (!cat.LoadSources(path) || cat.Sources.size() != kLargeCatalogueRecords) {
+            state.SkipWithError("the large source catalogue did not load");
+            return;
+        }
+        benchmark::DoNotOptimize(cat.Sources.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kLargeCatalogueRecords);
+}
+BENCHMARK(BM_LoadLargeSourceFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadPulsarFile(benchmark::State &state)
 {

@@ -6,11 +6,20 @@
 
 namespace Catalog {
 
-RecordFileContent readRecordFile(const QString &path, int recordLength, qint64 maxRecords)
+namespace {
+// Records are read this many bytes at a time (rounded down to whole records): large
+// enough for few reads, small enough to stay in the cache while they are decoded.
+constexpr qint64 kBlockBytes = 256 * 1024;
+} // namespace
+
+RecordFileContent
+scanRecordFile(const QString &path, int recordLength, qint64 maxRecords,
+               const std::function<void(qint64 records)> &begin,
+               const std::function<void(const char *records, qint64 count)> &block)
 {
     RecordFileContent out;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         out.error = file.errorString();
         return out;
     }
@@ -21,21 +30,48 @@ RecordFileContent readRecordFile(const QString &path, int recordLength, qint64 m
     qint64 keep = out.wholeRecords;
     if (maxRecords >= 0)
         keep = std::min(keep, maxRecords);
-    const qint64 want = keep * recordLength;
-    if (want > kMaxRecordFileBytes) {
+    if (keep * recordLength > kMaxRecordFileBytes) {
         out.error = QStringLiteral("The file is too large (%1 bytes).").arg(out.fileSize);
         out.opened = false;
         return out;
     }
-    out.bytes = file.read(want);
-    if (out.bytes.size() != want) {
-        // The file shrank or failed under us: nothing of it is trusted.
-        out.error = file.error() != QFileDevice::NoError
-                        ? file.errorString()
-                        : QStringLiteral("The file ended before its last record.");
-        out.bytes.clear();
-        out.opened = false;
+    if (begin)
+        begin(keep);
+
+    const qint64 perBlock = std::max<qint64>(1, kBlockBytes / recordLength);
+    QByteArray buffer(static_cast<qsizetype>(std::min(keep, perBlock) * recordLength),
+                      Qt::Uninitialized);
+    for (qint64 done = 0; done < keep;) {
+        const qint64 count = std::min(perBlock, keep - done);
+        const qint64 want = count * recordLength;
+        if (file.read(buffer.data(), want) != want) {
+            // The file shrank or failed under us: nothing of it is trusted.
+            out.error = file.error() != QFileDevice::NoError
+                            ? file.errorString()
+                            : QStringLiteral("The file ended before its last record.");
+            out.opened = false;
+            return out;
+        }
+        if (block)
+            block(buffer.constData(), count);
+        done += count;
     }
+    return out;
+}
+
+RecordFileContent readRecordFile(const QString &path, int recordLength, qint64 maxRecords)
+{
+    QByteArray bytes;
+    RecordFileContent out = scanRecordFile(
+        path, recordLength, maxRecords,
+        [&bytes, recordLength](qint64 records) {
+            bytes.reserve(static_cast<qsizetype>(records * recordLength));
+        },
+        [&bytes, recordLength](const char *records, qint64 count) {
+            bytes.append(records, static_cast<qsizetype>(count * recordLength));
+        });
+    if (out.opened)
+        out.bytes = std::move(bytes);
     return out;
 }
 

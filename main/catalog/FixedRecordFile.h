@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace Catalog {
@@ -30,6 +31,16 @@ inline constexpr qint64 kMaxRecordFileBytes = 256LL * 1024 * 1024;
 // longer file is counted in wholeRecords but not kept); a negative cap reads all. A
 // file whose records to read exceed kMaxRecordFileBytes is not read (opened false).
 RecordFileContent readRecordFile(const QString &path, int recordLength, qint64 maxRecords = -1);
+
+// Reads the same records as readRecordFile without holding the file: `begin` is told how
+// many records will come, then `block` is handed them in file order, a run of whole
+// records at a time in a buffer it must not keep. Returns what readRecordFile returns,
+// with `bytes` empty. When it returns opened false after records were handed over, the
+// file failed part-way and those records must be dropped.
+RecordFileContent
+scanRecordFile(const QString &path, int recordLength, qint64 maxRecords,
+               const std::function<void(qint64 records)> &begin,
+               const std::function<void(const char *records, qint64 count)> &block);
 
 // The whole records of `bytes`, at most `maxRecords` of them (none when it is negative),
 // each read by Record::decode from its Record::kLength bytes. A partial tail is ignored.
@@ -60,12 +71,18 @@ template <typename Record> QByteArray encodeRecords(const QVector<Record> &recor
 template <typename Record, typename Content> Content readRecords(const QString &path)
 {
     Content out;
-    const RecordFileContent raw = readRecordFile(path, Record::kLength);
+    const RecordFileContent raw = scanRecordFile(
+        path, Record::kLength, -1,
+        [&out](qint64 count) { out.records.reserve(static_cast<qsizetype>(count)); },
+        [&out](const char *bytes, qint64 count) {
+            for (qint64 k = 0; k < count; ++k)
+                out.records.append(Record::decode(bytes + k * Record::kLength));
+        });
     out.opened = raw.opened;
     out.error = raw.error;
     out.partialBytes = raw.partialBytes;
-    if (raw.opened)
-        out.records = decodeRecords<Record>(raw.bytes);
+    if (!raw.opened)
+        out.records = {}; // nothing of a file that failed part-way is trusted
     return out;
 }
 

@@ -44,22 +44,22 @@ QByteArray PulsarRecord::encode() const
 
 PulsarRecord PulsarRecord::decode(const char *in)
 {
-    PulsarRecord r;
-    r.JName = Platform::Cp1252::readFixedField(in + 0, kTextLength, false);
-    r.RaJ = Platform::Cp1252::readFixedField(in + 15, kTextLength, false);
-    r.DecJ = Platform::Cp1252::readFixedField(in + 30, kTextLength, false);
-    r.PosEpoch = LittleEndian::getF64(in + 45);
-    r.RaJD = LittleEndian::getF64(in + 53);
-    r.DecJD = LittleEndian::getF64(in + 61);
-    r.RAHours = LittleEndian::getF64(in + 69);
-    r.DecDeg = LittleEndian::getF64(in + 77);
-    r.P0 = LittleEndian::getF64(in + 85);
-    r.DM = LittleEndian::getF64(in + 93);
-    r.S400 = LittleEndian::getF64(in + 101);
-    r.S1400 = LittleEndian::getF64(in + 109);
-    r.Spare = LittleEndian::getF64(in + 117);
-    r.Dist = LittleEndian::getF64(in + 125);
-    return r;
+    // Every field is given here so that the blank defaults of the texts are never made.
+    using Platform::Cp1252::readFixedField;
+    return {.JName = readFixedField(in + 0, kTextLength, false),
+            .RaJ = readFixedField(in + 15, kTextLength, false),
+            .DecJ = readFixedField(in + 30, kTextLength, false),
+            .PosEpoch = LittleEndian::getF64(in + 45),
+            .RaJD = LittleEndian::getF64(in + 53),
+            .DecJD = LittleEndian::getF64(in + 61),
+            .RAHours = LittleEndian::getF64(in + 69),
+            .DecDeg = LittleEndian::getF64(in + 77),
+            .P0 = LittleEndian::getF64(in + 85),
+            .DM = LittleEndian::getF64(in + 93),
+            .S400 = LittleEndian::getF64(in + 101),
+            .S1400 = LittleEndian::getF64(in + 109),
+            .Spare = LittleEndian::getF64(in + 117),
+            .Dist = LittleEndian::getF64(in + 125)};
 }
 
 PulsarFileContent readPulsarFile(const QString &path)

@@ -32,15 +32,18 @@ QByteArray SourceRecord::encode() const
 
 SourceRecord SourceRecord::decode(const char *in)
 {
-    SourceRecord r;
-    r.RA = LittleEndian::getF64(in + 0);
-    r.Dec = LittleEndian::getF64(in + 8);
-    r.Epoch = LittleEndian::getF64(in + 16);
+    // The comment is given here so that its 400-blank default is never made: the
+    // decoded text is the record's only allocation.
+    SourceRecord r{.RA = LittleEndian::getF64(in + 0),
+                   .Dec = LittleEndian::getF64(in + 8),
+                   .Epoch = LittleEndian::getF64(in + 16),
+                   .Freq = {},
+                   .Flux = {},
+                   .Comment = Platform::Cp1252::readFixedField(in + 184, kCommentLength, false)};
     for (int i = 0; i < kSlots; ++i) {
         r.Freq[static_cast<size_t>(i)] = LittleEndian::getF64(in + 24 + 8 * i);
         r.Flux[static_cast<size_t>(i)] = LittleEndian::getF64(in + 104 + 8 * i);
     }
-    r.Comment = Platform::Cp1252::readFixedField(in + 184, kCommentLength, false);
     return r;
 }
 

@@ -310,6 +310,30 @@ TEST(LoadPulsars, PartialTailIsReportedAndTheWholeRecordsLoad)
                               "\r\nends in a partial record of 70 bytes, which was not loaded.")});
 }
 
+TEST(LoadPulsars, AFileOfManyReadBlocksLoadsRecordForRecord)
+{
+    Loader l;
+    const QString p = l.path(QStringLiteral("many.psr"));
+    constexpr int kRecords = 4001;
+    QByteArray bytes;
+    for (int i = 0; i < kRecords; ++i) {
+        PulsarRecord r = pulsar(QStringLiteral("J%1\u20ac").arg(i), i / 200.0, i / 50.0 - 40.0);
+        r.RaJ = QStringLiteral("%1:00:00.0").arg(i % 24).leftJustified(15, u' ');
+        r.DecJ = QStringLiteral("\u0081%1").arg(i).leftJustified(15, u' ');
+        r.Dist = i;
+        bytes += r.encode();
+    }
+    ASSERT_TRUE(writeBytes(p, bytes));
+    EXPECT_TRUE(l.cat.LoadPulsars(p));
+    ASSERT_EQ(l.cat.Pulsars.size(), kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        ASSERT_EQ(l.cat.Pulsars[i].encode(), bytes.mid(i * PulsarRecord::kLength, 133))
+            << "record " << i;
+    }
+    EXPECT_EQ(l.cat.Pulsars[4000].JName.trimmed(), QStringLiteral("J4000\u20ac"));
+    EXPECT_TRUE(l.prompter.messages().isEmpty());
+}
+
 TEST(LoadPulsars, UnreadableFileTurnsTheLayerOff)
 {
     Loader l;

@@ -88,6 +88,28 @@ TEST(LoadSources, TrailingPartialRecordIsReportedAndNotRead)
     }
 }
 
+TEST(LoadSources, AFileOfManyReadBlocksLoadsRecordForRecord)
+{
+    Fixture f;
+    const QString p = f.path(QStringLiteral("many.dat"));
+    constexpr int kRecords = 1200;
+    QList<SourceRecord> records;
+    for (int i = 0; i < kRecords; ++i) {
+        records.append(source(i / 60.0 + 0.01, i / 20.0 - 60.0, i,
+                              QStringLiteral("Src %1 \u00b0\u20ac\u2030").arg(i)));
+    }
+    ASSERT_TRUE(writeBytes(p, sourceFile(records) + QByteArray(5, ' ')));
+    EXPECT_TRUE(f.cat.LoadSources(p));
+    ASSERT_EQ(f.cat.Sources.size(), kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        ASSERT_EQ(f.cat.Sources[i].encode(), records[i].encode()) << "record " << i;
+        ASSERT_EQ(f.cat.Sources[i].Comment, records[i].Comment) << "record " << i;
+    }
+    ASSERT_EQ(f.prompter.messages().size(), 1);
+    EXPECT_TRUE(f.prompter.messages()[0].endsWith(
+        QStringLiteral("ends in a partial record of 5 bytes, which was not loaded.")));
+}
+
 TEST(LoadSources, FileShorterThanOneRecordFailsAndSaysSo)
 {
     Fixture f;

@@ -1,6 +1,7 @@
 // The 584-byte source record and the catalogue file reader/writer.
 #include "CatalogTestSupport.h"
 
+#include "catalog/FixedRecordFile.h"
 #include "catalog/SourceRecord.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -98,6 +100,37 @@ TEST(SourceFile, CountsWholeRecordsAndReportsATrailingPartOne)
         Catalog::readSourceFile(dir.filePath(QStringLiteral("none.dat")));
     EXPECT_FALSE(missing.opened);
     EXPECT_FALSE(missing.error.isEmpty());
+}
+
+// A file of many read blocks (and a count of records that fills none of them exactly)
+// comes back record for record, whatever its bytes; the star reader's capped read too.
+TEST(SourceFile, AFileOfManyReadBlocksComesBackRecordForRecord)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.dat"));
+    constexpr int kRecords = 1501;
+    const QByteArray bytes = randomBytes(kRecords * SourceRecord::kLength + 97, 1501);
+    ASSERT_TRUE(writeBytes(path, bytes));
+
+    const Catalog::SourceFileContent content = Catalog::readSourceFile(path);
+    ASSERT_TRUE(content.opened);
+    EXPECT_EQ(content.partialBytes, 97);
+    ASSERT_EQ(content.records.size(), kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        ASSERT_EQ(content.records[i].encode(), bytes.mid(i * SourceRecord::kLength, 584))
+            << "record " << i;
+    }
+
+    for (qint64 cap : {qint64{-1}, qint64{0}, qint64{1}, qint64{449}, qint64{1000}, qint64{5000}}) {
+        const Catalog::RecordFileContent raw =
+            Catalog::readRecordFile(path, SourceRecord::kLength, cap);
+        const qint64 kept = cap < 0 ? kRecords : std::min<qint64>(cap, kRecords);
+        ASSERT_TRUE(raw.opened) << "cap " << cap;
+        EXPECT_EQ(raw.fileSize, bytes.size());
+        EXPECT_EQ(raw.wholeRecords, kRecords);
+        EXPECT_EQ(raw.partialBytes, 97);
+        EXPECT_EQ(raw.bytes, bytes.left(kept * SourceRecord::kLength)) << "cap " << cap;
+    }
 }
 
 TEST(SourceFile, WriteReplacesWholeAndAFailedWriteKeepsTheOldFile)

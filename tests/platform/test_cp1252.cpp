@@ -14,6 +14,35 @@ TEST(Cp1252, EveryByteSurvivesDecodeAndEncode)
     EXPECT_EQ(Cp1252::encode(text), all);
 }
 
+// Long fields are checked several bytes at a time for the 0x80..0x9F range: every byte
+// must decode the same wherever it sits in the field, alone or beside others of that range.
+TEST(Cp1252, EveryByteDecodesTheSameAtEveryPlaceInAField)
+{
+    for (int length : {1, 7, 8, 9, 19, 400}) {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const QChar expected = Cp1252::decode(&byte, 1).at(0);
+            for (int at = 0; at < length; at += (length > 40 ? 13 : 1)) {
+                QByteArray field(length, 'a');
+                field[at] = byte;
+                if (at + 1 < length)
+                    field[at + 1] = '\x9f'; // a neighbour of the range in the same word
+                const QString text = Cp1252::decode(field);
+                ASSERT_EQ(text.size(), length);
+                ASSERT_EQ(text.at(at), expected)
+                    << "byte " << b << " at " << at << " of " << length;
+                if (at + 1 < length) {
+                    ASSERT_EQ(text.at(at + 1), QChar(0x0178));
+                }
+                for (int i = at + 2; i < length; ++i)
+                    ASSERT_EQ(text.at(i), u'a');
+                for (int i = 0; i < at; ++i)
+                    ASSERT_EQ(text.at(i), u'a');
+            }
+        }
+    }
+}
+
 TEST(Cp1252, TableOfTheHighRange)
 {
     struct Case
