@@ -59,11 +59,6 @@ QColor beamColorOf(const QVariant &value)
     return windowsColor(static_cast<qint64>(rounded));
 }
 
-int pixelIndex(double v)
-{
-    return static_cast<int>(std::floor(v + 0.5));
-}
-
 void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour)
 {
     const int x = pixelIndex(pos.x());
@@ -79,6 +74,30 @@ void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour)
         painter.drawEllipse(QPointF(x + 0.5, y + 0.5), width / 2.0, width / 2.0);
         painter.restore();
     }
+}
+
+PointBatch::PointBatch(QPainter &painter, const QColor &colour, int width)
+    : m_painter(painter), m_colour(colour), m_width(width < 1 ? 1 : width > 3 ? 3 : width)
+{
+}
+
+PointBatch::~PointBatch()
+{
+    flush();
+}
+
+void PointBatch::flush()
+{
+    if (m_rects.empty())
+        return;
+    // Filled rectangles without an outline: on the raster engine each one is the same
+    // span fill as fillRect with the colour.
+    m_painter.save();
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(m_colour);
+    m_painter.drawRects(m_rects.data(), static_cast<int>(m_rects.size()));
+    m_painter.restore();
+    m_rects.clear();
 }
 
 void drawLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour)

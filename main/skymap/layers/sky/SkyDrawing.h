@@ -5,9 +5,13 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
+
+#include <cmath>
+#include <vector>
 
 class QPainter;
 
@@ -25,11 +29,40 @@ QColor windowsColor(qint64 value);
 QColor beamColorOf(const QVariant &value);
 
 // Pixel index of a pixel coordinate (nearest, halves up).
-int pixelIndex(double v);
+inline int pixelIndex(double v)
+{
+    return static_cast<int>(std::floor(v + 0.5));
+}
 
 // Sets one point of draw width `width` at `pos`: one pixel for width 1, a square of
 // width x width pixels centred on it for 2 and 3, a round dot above that.
 void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour);
+
+// Points of one colour and one draw width (1 to 3) gathered and set in a single call,
+// when flush() is called or the batch goes out of scope. The pixels are those setPoint
+// gives point by point; the order among them does not matter, they are all alike. Keep
+// anything drawn in another colour out of the batch's lifetime where the two overlap.
+class PointBatch
+{
+public:
+    PointBatch(QPainter &painter, const QColor &colour, int width = 1);
+    ~PointBatch();
+    PointBatch(const PointBatch &) = delete;
+    PointBatch &operator=(const PointBatch &) = delete;
+
+    void add(QPointF pos)
+    {
+        m_rects.emplace_back(pixelIndex(pos.x()) - m_width / 2,
+                             pixelIndex(pos.y()) - m_width / 2, m_width, m_width);
+    }
+    void flush();
+
+private:
+    QPainter &m_painter;
+    QColor m_colour;
+    int m_width;
+    std::vector<QRect> m_rects;
+};
 
 // A straight 1-pixel line between two pixel positions.
 void drawLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour);
