@@ -256,6 +256,30 @@ void MapView::paintBackground()
     paintBackgroundCrop(p, m_allSky, m_geo);
 }
 
+void MapView::startFromBackground()
+{
+    std::vector<CropPiece> pieces;
+    if (!m_allSky.isNull())
+        pieces = backgroundCropPieces(m_geo, m_allSky.width(), m_allSky.height());
+    const QSize size(m_width, m_height);
+    const QRgb blank = blankScreenColor.rgba();
+    BackgroundBuffer &b = m_background;
+    const bool same = !b.image.isNull() && b.pictureKey == m_allSky.cacheKey() && b.size == size &&
+                      b.blank == blank &&
+                      std::equal(pieces.begin(), pieces.end(), b.pieces.begin(), b.pieces.end(),
+                                 [](const CropPiece &x, const CropPiece &y) {
+                                     return x.source == y.source && x.target == y.target;
+                                 });
+    if (same) {
+        // Shared until the first layer paints: the kept one stays as it is.
+        m_pic2 = b.image;
+        return;
+    }
+    clearBuffer();
+    paintBackground();
+    b = BackgroundBuffer{m_allSky.cacheKey(), std::move(pieces), size, blank, m_pic2};
+}
+
 void MapView::updateZoomMenus()
 {
     m_controls.MnuZoomOutEnabled = m_geo.zoomOutEnabled();
@@ -278,12 +302,13 @@ void MapView::ZoomTo(double ra1, double ra2, double dec1, double dec2)
     ViewRecord &view = currentView();
     view.RA1 = ra1;
     view.RA2 = ra2;
-    clearBuffer();
     m_geo = MapGeometry::fromLimits(ra1, ra2, dec1, dec2, m_width, m_height);
     view.Dec1 = m_geo.DecTop;
     view.Dec2 = m_geo.DecBottom;
     if (isSet(view.ShowBackground))
-        paintBackground();
+        startFromBackground();
+    else
+        clearBuffer();
     updateZoomMenus();
     DrawStuff();
 }
@@ -431,13 +456,17 @@ void MapView::DrawBeam(double thisLMST, bool usePic2)
     if (!m_layers[static_cast<size_t>(LayerSlot::DrawBeam)])
         return;
     QString failure;
-    QImage img = usePic2 ? m_pic2 : m_pic1;
+    // The painter works on a picture of its own, so that nothing the layer sets off can
+    // take the picture from under it; moved, not copied, unless it still shares its
+    // pixels with the other picture.
+    QImage &target = usePic2 ? m_pic2 : m_pic1;
+    QImage img = std::move(target);
     {
         QPainter painter(&img);
         runLayer(LayerSlot::DrawBeam, painter, m_geo,
                  usePic2 ? PaintTarget::Buffer : PaintTarget::Screen, -1, thisLMST, failure);
     }
-    (usePic2 ? m_pic2 : m_pic1) = img;
+    target = std::move(img);
     if (!failure.isEmpty())
         setStatusText(failure);
 }
@@ -447,12 +476,12 @@ void MapView::DrawBeamCenter()
     if (!m_layers[static_cast<size_t>(LayerSlot::DrawBeamCenter)])
         return;
     QString failure;
-    QImage img = m_pic1;
+    QImage img = std::move(m_pic1);
     {
         QPainter painter(&img);
         runLayer(LayerSlot::DrawBeamCenter, painter, m_geo, PaintTarget::Screen, -1, 0.0, failure);
     }
-    m_pic1 = img;
+    m_pic1 = std::move(img);
     if (!failure.isEmpty())
         setStatusText(failure);
 }
