@@ -33,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -348,13 +349,18 @@ void BM_FullRedrawAnchorBatchedPainter(benchmark::State &state)
     qsizetype rects = 0;
     for (const auto &entry : recorded.rects)
         rects += entry.second.size();
+    // Both buffers made once and refilled by plain copies, as a hand-written painter
+    // would keep them.
+    QImage work(kWidth, kHeight, QImage::Format_RGB32);
+    QImage screen(kWidth, kHeight, QImage::Format_RGB32);
+    const auto bytes = static_cast<size_t>(background.sizeInBytes());
     for (auto _ : state) {
-        QImage work = background;
+        std::memcpy(work.bits(), background.constBits(), bytes);
         {
             QPainter p(&work);
             drawRecorded(p, recorded);
         }
-        QImage screen = work.copy();
+        std::memcpy(screen.bits(), work.constBits(), bytes);
         benchmark::DoNotOptimize(screen.constBits());
     }
     state.counters["Rects"] = double(rects);
