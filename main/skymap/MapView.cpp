@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -280,6 +281,17 @@ void MapView::startFromBackground()
     b = BackgroundBuffer{m_allSky.cacheKey(), std::move(pieces), size, blank, m_pic2};
 }
 
+QImage MapView::copyOfPic2()
+{
+    QImage img = std::move(m_spare);
+    m_spare = QImage();
+    if (img.isNull() || !img.isDetached() || img.size() != m_pic2.size() ||
+        img.format() != m_pic2.format() || img.bytesPerLine() != m_pic2.bytesPerLine())
+        return m_pic2.copy();
+    std::memcpy(img.bits(), m_pic2.constBits(), static_cast<size_t>(m_pic2.sizeInBytes()));
+    return img;
+}
+
 void MapView::updateZoomMenus()
 {
     m_controls.MnuZoomOutEnabled = m_geo.zoomOutEnabled();
@@ -369,7 +381,7 @@ void MapView::drawStuffBody(QString &failure)
     // and the painter must never lose its picture. The newest redraw's result wins.
     const quint64 generation = ++m_generation;
     const MapGeometry geo = m_geo;
-    QImage work = m_pic2;
+    QImage work = copyOfPic2();
     {
         QPainter painter(&work);
         auto run = [&](LayerSlot slot, bool guard, int item = -1) {
@@ -436,8 +448,10 @@ void MapView::drawStuffBody(QString &failure)
     if (generation != m_generation)
         return; // a newer redraw ran while a layer waited; its picture stands
 
-    m_pic2 = work;
-    m_pic1 = m_pic2;
+    m_pic2 = std::move(work);
+    // The screen picture of the last redraw is given up here: the next redraw draws
+    // into it.
+    m_spare = std::exchange(m_pic1, m_pic2);
     // The new picture wipes the marks drawn over the old one.
     m_overlays = {};
 

@@ -356,6 +356,8 @@ private:
     // The buffer blank with the view's crop of the background picture over it, taken
     // from the last one made when picture, crop, size and blank colour are the same.
     void startFromBackground();
+    // A picture of its own holding a copy of pic2, in the spare one when it fits.
+    QImage copyOfPic2();
     void drawDots(bool persistent);
     void xorDot(int x, int y, bool persistent);
     void setCentringFlags(bool meridian, bool beam);
@@ -371,6 +373,9 @@ private:
     QImage m_pic2;
     QImage m_pic1;
     QImage m_allSky;
+    // A picture the last redraw gave up, kept for the next one to draw into instead of
+    // allocating a fresh one.
+    QImage m_spare;
     // The last background buffer made and what it was made from.
     struct BackgroundBuffer
     {

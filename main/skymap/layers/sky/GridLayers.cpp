@@ -159,8 +159,9 @@ void GalacticGridLayer::draw(MapPaintContext &ctx)
 {
     const QColor colour = windowsColor(state().GalacticEquatorColor);
     const MapGeometry &g = ctx.geo;
-    PointBatch points(ctx.painter, colour);
-    for (const SkyPoint &p : galacticGridPoints())
+    const std::vector<SkyPoint> &grid = galacticGridPoints();
+    PointBatch points(ctx.painter, colour, 1, grid.size());
+    for (const SkyPoint &p : grid)
         if (g.InRangeXY(p.ra, p.dec))
             points.add(g.toScreen(p.ra, p.dec));
 }

@@ -76,9 +76,10 @@ void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour)
     }
 }
 
-PointBatch::PointBatch(QPainter &painter, const QColor &colour, int width)
+PointBatch::PointBatch(QPainter &painter, const QColor &colour, int width, size_t expected)
     : m_painter(painter), m_colour(colour), m_width(width < 1 ? 1 : width > 3 ? 3 : width)
 {
+    m_rects.reserve(expected);
 }
 
 PointBatch::~PointBatch()

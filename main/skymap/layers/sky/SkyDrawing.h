@@ -45,7 +45,8 @@ void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour);
 class PointBatch
 {
 public:
-    PointBatch(QPainter &painter, const QColor &colour, int width = 1);
+    // `expected`: about how many points will come, to gather them without regrowing.
+    PointBatch(QPainter &painter, const QColor &colour, int width = 1, size_t expected = 512);
     ~PointBatch();
     PointBatch(const PointBatch &) = delete;
     PointBatch &operator=(const PointBatch &) = delete;
