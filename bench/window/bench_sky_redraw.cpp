@@ -1,7 +1,9 @@
 // The full redraw of a main window's map as the clock makes it at every periodic refresh:
 // the default stars, constellation figures, radio sources and pulsars of the program
-// folder, every grid and sky line, the Sun, Moon and planets, and the beam. The map must
-// redraw well within the shortest update interval (5 s).
+// folder, every grid and sky line, the Sun, Moon and planets, the background and the
+// beam, at 1920 x 1080. The map must redraw well within the shortest update interval
+// (5 s); beside it runs an anchor that draws the same primitives with a plain QPainter,
+// batched, so that the ratio of the two is read from one run.
 #include "window/FormMainCore.h"
 #include "window/ProcessState.h"
 #include "window/SkyServices.h"
@@ -13,11 +15,28 @@
 
 #include <QApplication>
 
+#include "skymap/BackgroundCrop.h"
+#include "skymap/MapLayer.h"
+#include "skymap/MapView.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPen>
+#include <QPixmap>
+#include <QTextItem>
+#include <QVector>
+
 #include "BenchEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -37,19 +56,270 @@ std::unique_ptr<Horizel::FormMainCore> startAllLayers(int width, int height)
     setSetting("FirstUse", "False");
     setSetting("AutoNews", "False");
     for (const char *key : {"ShowPulsars", "ShowELGrid", "ShowAZGrid", "ShowGalGrid",
-                            "ShowEcliptic", "ShowConstellations", "MarkBeamCenter"})
+                            "ShowEcliptic", "ShowGalacticEquator", "ShowConstellations",
+                            "MarkBeamCenter"})
         setSetting(key, "True");
     auto core = std::make_unique<Horizel::FormMainCore>(&Horizel::skyWindowServices);
     dynamic_cast<Horizel::SkyMapService &>(core->map()).mapView().setPictureSize(width, height);
     core->Form_Load();
     core->Timer1.stop();
+    ViewRecord &view = dynamic_cast<Horizel::SkyMapService &>(core->map()).mapView().currentView();
+    for (qint16 ViewRecord::*flag :
+         {&ViewRecord::ShowGrid, &ViewRecord::ShowStars, &ViewRecord::ShowMeridian,
+          &ViewRecord::ShowHorizon, &ViewRecord::ShowEcliptic, &ViewRecord::ShowGalacticEquator,
+          &ViewRecord::ShowMoon, &ViewRecord::ShowJupiter, &ViewRecord::ShowSun,
+          &ViewRecord::ShowSource, &ViewRecord::ShowBeam, &ViewRecord::ShowBackground})
+        view.*flag = kFlagTrue;
     return core;
 }
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// ---- The anchor: the same primitives, drawn batched with a plain QPainter -------------
+//
+// One redraw's worth of what the layers draw is recorded once through a paint engine of
+// our own (rectangles, lines, ellipses, text and pictures, with their colours); the
+// anchor then draws that onto a buffer of the map's size the way a hand-written
+// painter would: one call per colour for rectangles and lines, pen and brush set only
+// when they change, on a copy of the background picture, and the beam on a copy of
+// that for the screen.
+
+struct Recorded
+{
+    struct Ellipse
+    {
+        QRectF rect;
+        QRgb pen;
+        bool filled;
+        QRgb brush;
+    };
+    struct Text
+    {
+        QPointF pos;
+        QString text;
+        QFont font;
+        QRgb pen;
+    };
+    struct Picture
+    {
+        QRectF target;
+        QImage image;
+        QRectF source;
+        QPainter::CompositionMode mode;
+    };
+    std::map<QRgb, QVector<QRect>> rects; // filled, by brush colour
+    std::map<QRgb, QVector<QLineF>> lines; // by pen colour
+    std::vector<Ellipse> ellipses;
+    std::vector<Text> texts;
+    std::vector<Picture> pictures;
+    int others = 0; // paths and polygons the engine does not batch
+};
+
+class RecordingEngine : public QPaintEngine
+{
+public:
+    explicit RecordingEngine(Recorded &out) : QPaintEngine(QPaintEngine::AllFeatures), m_out(out)
+    {
+    }
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & DirtyPen)
+            m_pen = state.pen();
+        if (state.state() & DirtyBrush)
+            m_brush = state.brush();
+        if (state.state() & DirtyFont)
+            m_font = state.font();
+        if (state.state() & DirtyCompositionMode)
+            m_mode = state.compositionMode();
+    }
+    void drawRects(const QRect *rects, int count) override
+    {
+        if (m_brush.style() != Qt::NoBrush)
+            for (int i = 0; i < count; ++i)
+                m_out.rects[m_brush.color().rgba()].push_back(rects[i]);
+    }
+    void drawRects(const QRectF *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const QRect r = rects[i].toRect();
+            drawRects(&r, 1);
+        }
+    }
+    void drawLines(const QLine *lines, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            m_out.lines[m_pen.color().rgba()].push_back(QLineF(lines[i]));
+    }
+    void drawLines(const QLineF *lines, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            m_out.lines[m_pen.color().rgba()].push_back(lines[i]);
+    }
+    void drawEllipse(const QRectF &r) override
+    {
+        m_out.ellipses.push_back({r, m_pen.style() == Qt::NoPen ? 0u : m_pen.color().rgba(),
+                                  m_brush.style() != Qt::NoBrush, m_brush.color().rgba()});
+    }
+    void drawEllipse(const QRect &r) override { drawEllipse(QRectF(r)); }
+    void drawTextItem(const QPointF &p, const QTextItem &item) override
+    {
+        m_out.texts.push_back({p, item.text(), item.font(), m_pen.color().rgba()});
+    }
+    void drawImage(const QRectF &r, const QImage &img, const QRectF &sr,
+                   Qt::ImageConversionFlags) override
+    {
+        m_out.pictures.push_back({r, img, sr, m_mode});
+    }
+    void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr) override
+    {
+        m_out.pictures.push_back({r, pm.toImage(), sr, m_mode});
+    }
+    void drawPath(const QPainterPath &) override { ++m_out.others; }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { ++m_out.others; }
+    void drawPolygon(const QPoint *, int, PolygonDrawMode) override { ++m_out.others; }
+    void drawPoints(const QPointF *points, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            m_out.rects[m_pen.color().rgba()].push_back(
+                QRect(QPoint(int(points[i].x()), int(points[i].y())), QSize(1, 1)));
+    }
+
+private:
+    Recorded &m_out;
+    QPen m_pen;
+    QBrush m_brush;
+    QFont m_font;
+    QPainter::CompositionMode m_mode = QPainter::CompositionMode_SourceOver;
+};
+
+class RecordingDevice : public QPaintDevice
+{
+public:
+    RecordingDevice(Recorded &out, QSize size) : m_engine(out), m_size(size) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        // As a QImage of the same size reports them, so that text lays out alike.
+        static const QImage probe(1, 1, QImage::Format_RGB32);
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 1000 / probe.dotsPerMeterX();
+        case PdmHeightMM:
+            return m_size.height() * 1000 / probe.dotsPerMeterY();
+        case PdmNumColors:
+            return probe.colorCount();
+        case PdmDepth:
+            return probe.depth();
+        case PdmDpiX:
+            return probe.logicalDpiX();
+        case PdmDpiY:
+            return probe.logicalDpiY();
+        case PdmPhysicalDpiX:
+            return probe.physicalDpiX();
+        case PdmPhysicalDpiY:
+            return probe.physicalDpiY();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    mutable RecordingEngine m_engine;
+    QSize m_size;
+};
+
+// The primitives of one redraw of every layer on `map`, in the redraw's order.
+Recorded recordLayers(SkyMap::MapView &map)
+{
+    using SkyMap::LayerSlot;
+    Recorded out;
+    RecordingDevice device(out, map.pic2().size());
+    QPainter painter(&device);
+    auto run = [&](LayerSlot slot, int item = -1, double lmst = 0.0,
+                   SkyMap::PaintTarget target = SkyMap::PaintTarget::Buffer) {
+        if (SkyMap::MapLayer *layer = map.layer(slot)) {
+            painter.save();
+            SkyMap::MapPaintContext ctx{painter, map.geometry(), map, target, item, lmst};
+            layer->draw(ctx);
+            painter.restore();
+        }
+    };
+    for (LayerSlot slot :
+         {LayerSlot::DrawGrid, LayerSlot::DrawStars, LayerSlot::DrawMeridian,
+          LayerSlot::DrawHorizon, LayerSlot::DrawEcliptic, LayerSlot::DrawELGrid,
+          LayerSlot::DrawAZGrid, LayerSlot::DrawGalacticGrid, LayerSlot::DrawGalacticEquator,
+          LayerSlot::DrawMoon, LayerSlot::DrawJupiter, LayerSlot::DrawSun, LayerSlot::DrawPulsars,
+          LayerSlot::DrawSources})
+        run(slot);
+    for (int code : {0, 1, 2, 4, 6, 5, 7})
+        run(LayerSlot::DrawPlanet, code);
+    run(LayerSlot::DrawConstellations);
+    run(LayerSlot::DrawBeamCenter, -1, 0.0, SkyMap::PaintTarget::Screen);
+    run(LayerSlot::DrawBeam, -1, map.currentView().LMST, SkyMap::PaintTarget::Screen);
+    return out;
+}
+
+void drawRecorded(QPainter &p, const Recorded &r)
+{
+    p.setPen(Qt::NoPen);
+    for (const auto &[colour, rects] : r.rects) {
+        p.setBrush(QColor::fromRgba(colour));
+        p.drawRects(rects.constData(), int(rects.size()));
+    }
+    p.setBrush(Qt::NoBrush);
+    for (const auto &[colour, lines] : r.lines) {
+        p.setPen(QPen(QColor::fromRgba(colour), 0));
+        p.drawLines(lines.constData(), int(lines.size()));
+    }
+    QRgb pen = 0;
+    QRgb brush = 0;
+    bool filled = false;
+    p.setPen(QPen(QColor::fromRgba(pen), 0));
+    for (const Recorded::Ellipse &e : r.ellipses) {
+        if (e.pen != pen)
+            p.setPen(QPen(QColor::fromRgba(pen = e.pen), 0));
+        if (e.filled != filled || e.brush != brush) {
+            filled = e.filled;
+            brush = e.brush;
+            p.setBrush(filled ? QBrush(QColor::fromRgba(brush)) : QBrush(Qt::NoBrush));
+        }
+        p.drawEllipse(e.rect);
+    }
+    QFont font = r.texts.empty() ? QFont() : r.texts.front().font;
+    p.setFont(font);
+    for (const Recorded::Text &t : r.texts) {
+        if (!(t.font == font))
+            p.setFont(font = t.font);
+        if (t.pen != pen)
+            p.setPen(QPen(QColor::fromRgba(pen = t.pen), 0));
+        p.drawText(t.pos, t.text);
+    }
+    for (const Recorded::Picture &pic : r.pictures) {
+        p.setCompositionMode(pic.mode);
+        p.drawImage(pic.target, pic.image, pic.source);
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
 
 void BM_FullRedrawDefaultCatalogues(benchmark::State &state)
 {
     Platform::ScriptedPrompter prompts;
-    auto core = startAllLayers(1600, 800);
+    auto core = startAllLayers(kWidth, kHeight);
     auto &map = dynamic_cast<Horizel::SkyMapService &>(core->map()).mapView();
     if (map.RadioObjectCount < 100)
         state.SkipWithError("the default catalogues did not load");
@@ -61,10 +331,50 @@ void BM_FullRedrawDefaultCatalogues(benchmark::State &state)
 }
 BENCHMARK(BM_FullRedrawDefaultCatalogues)->Unit(benchmark::kMillisecond);
 
+// The anchor for the full redraw above: its primitives, batched, on a copy of the
+// background crop, then the copy for the screen.
+void BM_FullRedrawAnchorBatchedPainter(benchmark::State &state)
+{
+    Platform::ScriptedPrompter prompts;
+    auto core = startAllLayers(kWidth, kHeight);
+    auto &map = dynamic_cast<Horizel::SkyMapService &>(core->map()).mapView();
+    core->map().SetViewtoMeridian();
+    const Recorded recorded = recordLayers(map);
+    QImage background(kWidth, kHeight, QImage::Format_RGB32);
+    background.fill(Qt::black);
+    {
+        QPainter p(&background);
+        SkyMap::paintBackgroundCrop(p, map.allSkyPicture(), map.geometry());
+    }
+    qsizetype rects = 0;
+    for (const auto &entry : recorded.rects)
+        rects += entry.second.size();
+    // Both buffers made once and refilled by plain copies, as a hand-written painter
+    // would keep them.
+    QImage work(kWidth, kHeight, QImage::Format_RGB32);
+    QImage screen(kWidth, kHeight, QImage::Format_RGB32);
+    const auto bytes = static_cast<size_t>(background.sizeInBytes());
+    for (auto _ : state) {
+        std::memcpy(work.bits(), background.constBits(), bytes);
+        {
+            QPainter p(&work);
+            drawRecorded(p, recorded);
+        }
+        std::memcpy(screen.bits(), work.constBits(), bytes);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+    state.counters["Rects"] = double(rects);
+    state.counters["Texts"] = double(recorded.texts.size());
+    state.counters["Ellipses"] = double(recorded.ellipses.size());
+    state.counters["Pictures"] = double(recorded.pictures.size());
+    state.counters["Unbatched"] = recorded.others;
+}
+BENCHMARK(BM_FullRedrawAnchorBatchedPainter)->Unit(benchmark::kMillisecond);
+
 void BM_ZoomedRedrawDefaultCatalogues(benchmark::State &state)
 {
     Platform::ScriptedPrompter prompts;
-    auto core = startAllLayers(1600, 800);
+    auto core = startAllLayers(kWidth, kHeight);
     auto &map = dynamic_cast<Horizel::SkyMapService &>(core->map()).mapView();
     for (auto _ : state) {
         core->map().ZoomTo(Horizel::MapLimits{20.0, 16.0, 50.0, 10.0});

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -258,6 +259,41 @@ void MapView::paintBackground()
     paintBackgroundCrop(p, m_allSky, m_geo);
 }
 
+void MapView::startFromBackground()
+{
+    std::vector<CropPiece> pieces;
+    if (!m_allSky.isNull())
+        pieces = backgroundCropPieces(m_geo, m_allSky.width(), m_allSky.height());
+    const QSize size(m_width, m_height);
+    const QRgb blank = blankScreenColor.rgba();
+    BackgroundBuffer &b = m_background;
+    const bool same = !b.image.isNull() && b.pictureKey == m_allSky.cacheKey() && b.size == size &&
+                      b.blank == blank &&
+                      std::equal(pieces.begin(), pieces.end(), b.pieces.begin(), b.pieces.end(),
+                                 [](const CropPiece &x, const CropPiece &y) {
+                                     return x.source == y.source && x.target == y.target;
+                                 });
+    if (same) {
+        // Shared until the first layer paints: the kept one stays as it is.
+        m_pic2 = b.image;
+        return;
+    }
+    clearBuffer();
+    paintBackground();
+    b = BackgroundBuffer{m_allSky.cacheKey(), std::move(pieces), size, blank, m_pic2};
+}
+
+QImage MapView::copyOfPic2()
+{
+    QImage img = std::move(m_spare);
+    m_spare = QImage();
+    if (img.isNull() || !img.isDetached() || img.size() != m_pic2.size() ||
+        img.format() != m_pic2.format() || img.bytesPerLine() != m_pic2.bytesPerLine())
+        return m_pic2.copy();
+    std::memcpy(img.bits(), m_pic2.constBits(), static_cast<size_t>(m_pic2.sizeInBytes()));
+    return img;
+}
+
 void MapView::updateZoomMenus()
 {
     m_controls.MnuZoomOutEnabled = m_geo.zoomOutEnabled();
@@ -280,12 +316,13 @@ void MapView::ZoomTo(double ra1, double ra2, double dec1, double dec2)
     ViewRecord &view = currentView();
     view.RA1 = ra1;
     view.RA2 = ra2;
-    clearBuffer();
     m_geo = MapGeometry::fromLimits(ra1, ra2, dec1, dec2, m_width, m_height);
     view.Dec1 = m_geo.DecTop;
     view.Dec2 = m_geo.DecBottom;
     if (isSet(view.ShowBackground))
-        paintBackground();
+        startFromBackground();
+    else
+        clearBuffer();
     updateZoomMenus();
     DrawStuff();
 }
@@ -346,7 +383,7 @@ void MapView::drawStuffBody(QString &failure)
     // and the painter must never lose its picture. The newest redraw's result wins.
     const quint64 generation = ++m_generation;
     const MapGeometry geo = m_geo;
-    QImage work = m_pic2;
+    QImage work = copyOfPic2();
     {
         QPainter painter(&work);
         auto run = [&](LayerSlot slot, bool guard, int item = -1) {
@@ -413,8 +450,10 @@ void MapView::drawStuffBody(QString &failure)
     if (generation != m_generation)
         return; // a newer redraw ran while a layer waited; its picture stands
 
-    m_pic2 = work;
-    m_pic1 = m_pic2;
+    m_pic2 = std::move(work);
+    // The screen picture of the last redraw is given up here: the next redraw draws
+    // into it.
+    m_spare = std::exchange(m_pic1, m_pic2);
     // The new picture wipes the marks drawn over the old one.
     m_overlays = {};
 
@@ -433,13 +472,17 @@ void MapView::DrawBeam(double thisLMST, bool usePic2)
     if (!m_layers[static_cast<size_t>(LayerSlot::DrawBeam)])
         return;
     QString failure;
-    QImage img = usePic2 ? m_pic2 : m_pic1;
+    // The painter works on a picture of its own, so that nothing the layer sets off can
+    // take the picture from under it; moved, not copied, unless it still shares its
+    // pixels with the other picture.
+    QImage &target = usePic2 ? m_pic2 : m_pic1;
+    QImage img = std::move(target);
     {
         QPainter painter(&img);
         runLayer(LayerSlot::DrawBeam, painter, m_geo,
                  usePic2 ? PaintTarget::Buffer : PaintTarget::Screen, -1, thisLMST, failure);
     }
-    (usePic2 ? m_pic2 : m_pic1) = img;
+    target = std::move(img);
     if (!failure.isEmpty())
         setStatusText(failure);
 }
@@ -449,12 +492,12 @@ void MapView::DrawBeamCenter()
     if (!m_layers[static_cast<size_t>(LayerSlot::DrawBeamCenter)])
         return;
     QString failure;
-    QImage img = m_pic1;
+    QImage img = std::move(m_pic1);
     {
         QPainter painter(&img);
         runLayer(LayerSlot::DrawBeamCenter, painter, m_geo, PaintTarget::Screen, -1, 0.0, failure);
     }
-    m_pic1 = img;
+    m_pic1 = std::move(img);
     if (!failure.isEmpty())
         setStatusText(failure);
 }

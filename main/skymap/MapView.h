@@ -14,6 +14,7 @@
 // the persistent image.
 #pragma once
 
+#include "skymap/BackgroundCrop.h"
 #include "skymap/MapGeometry.h"
 #include "skymap/MapLayer.h"
 #include "skymap/XorOverlay.h"
@@ -352,6 +353,11 @@ private:
                   int item, double lmst, QString &failure, bool release = false);
     void clearBuffer();
     void paintBackground();
+    // The buffer blank with the view's crop of the background picture over it, taken
+    // from the last one made when picture, crop, size and blank colour are the same.
+    void startFromBackground();
+    // A picture of its own holding a copy of pic2, in the spare one when it fits.
+    QImage copyOfPic2();
     void drawDots(bool persistent);
     void xorDot(int x, int y, bool persistent);
     void setCentringFlags(bool meridian, bool beam);
@@ -367,6 +373,18 @@ private:
     QImage m_pic2;
     QImage m_pic1;
     QImage m_allSky;
+    // A picture the last redraw gave up, kept for the next one to draw into instead of
+    // allocating a fresh one.
+    QImage m_spare;
+    // The last background buffer made and what it was made from.
+    struct BackgroundBuffer
+    {
+        qint64 pictureKey = 0;
+        std::vector<CropPiece> pieces;
+        QSize size;
+        QRgb blank = 0;
+        QImage image;
+    } m_background;
     // Dots drawn on the screen only since the last refresh, XORed in order.
     std::vector<QPoint> m_screenDots;
     std::array<std::optional<XorMark>, 2> m_overlays{};

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using SkyMap::CropPiece;
 using SkyMap::MapGeometry;
+using SkymapTest::CallLog;
 using SkymapTest::MapFixture;
+using SkymapTest::RecordingLayer;
 
 namespace {
 
@@ -149,6 +154,51 @@ TEST(BackgroundCrop, ZoomToPaintsTheCropOnlyWithTheBackgroundFlag)
     f.map.currentView().ShowBackground = kFlagFalse;
     f.map.ZoomTo(2, 22, 90, -90);
     EXPECT_EQ(f.map.pic2().pixel(119, 60), qRgb(1, 2, 3));
+}
+
+// The background buffer is kept between redraws of the same crop; each change of
+// what it is made from must show on the next redraw, and a layer painting on the
+// buffer must never paint on the kept one.
+TEST(BackgroundCrop, KeptBackgroundFollowsEveryChange)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void(MapFixture &)> change;
+        std::function<void(const QImage &)> expect;
+    };
+    const std::vector<Case> cases = {
+        {"new picture", [](MapFixture &f) { f.map.setAllSkyPicture(codedSky(1024, 256)); },
+         [](const QImage &pic) { EXPECT_NEAR(sourceRow(pic.pixel(10, 119)), 254, 2); }},
+        {"picture removed", [](MapFixture &f) { f.map.setAllSkyPicture(QImage()); },
+         [](const QImage &pic) { EXPECT_EQ(pic.pixel(10, 60), qRgb(1, 2, 3)); }},
+        {"other crop", [](MapFixture &f) { f.map.ZoomTo(12, 6, 90, -90); },
+         [](const QImage &pic) { EXPECT_NEAR(sourceColumn(pic.pixel(0, 60)), 512, 3); }},
+        {"other size", [](MapFixture &f) { f.map.setPictureSize(120, 60); },
+         [](const QImage &pic) { EXPECT_EQ(pic.size(), QSize(120, 60)); }},
+        {"nothing", [](MapFixture &) {},
+         [](const QImage &pic) { EXPECT_NE(pic.pixel(5, 5), qRgb(255, 0, 255)); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        MapFixture f(240, 120);
+        f.map.setAllSkyPicture(codedSky());
+        f.map.blankScreenColor = QColor(1, 2, 3);
+        f.map.currentView().ShowBackground = kFlagTrue;
+        // A layer that paints over the corner of the buffer on every redraw.
+        CallLog log;
+        f.map.setLayer(SkyMap::LayerSlot::DrawPulsars,
+                       std::make_shared<RecordingLayer>(log, "paint", [](SkyMap::MapPaintContext &ctx) {
+                           ctx.painter.fillRect(0, 0, 10, 10, QColor(255, 0, 255));
+                       }));
+        f.map.ZoomTo(24, 0, 90, -90);
+        ASSERT_EQ(f.map.pic2().pixel(5, 5), qRgb(255, 0, 255));
+        f.map.setLayer(SkyMap::LayerSlot::DrawPulsars, nullptr);
+        c.change(f);
+        if (f.map.geometry().RALeft == 24)
+            f.map.ZoomTo(24, 0, 90, -90);
+        c.expect(f.map.pic2());
+    }
 }
 
 TEST(BackgroundCrop, WholePictureStretchesOverTheBuffer)

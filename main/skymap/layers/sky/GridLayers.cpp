@@ -8,6 +8,8 @@
 
 #include <QPainter>
 
+#include <vector>
+
 namespace SkyMap {
 
 namespace {
@@ -39,6 +41,35 @@ struct LocalSky
         return true;
     }
 };
+
+struct SkyPoint
+{
+    double ra;
+    double dec;
+};
+
+// The galactic grid's points in RA/Dec: fixed on the sky, so converted once.
+const std::vector<SkyPoint> &galacticGridPoints()
+{
+    static const std::vector<SkyPoint> points = [] {
+        std::vector<SkyPoint> out;
+        auto add = [&out](double l, double b) {
+            SkyPoint p{0.0, 0.0};
+            ModuleHorizel::GalToRADEC(l, b, p.ra, p.dec);
+            out.push_back(p);
+        };
+        // The steps are added up as floating-point values, as the curves always were.
+        constexpr double kStep = 0.2;
+        for (int l = 0; l <= 360; l += 10)
+            for (double b = 90.0; b >= -90.0; b -= kStep)
+                add(l, b);
+        for (int b = 90; b >= -90; b -= 10)
+            for (double l = 0.0; l <= 360.0; l += kStep)
+                add(l, b);
+        return out;
+    }();
+    return points;
+}
 
 LocalSky localSkyOf(MapPaintContext &ctx)
 {
@@ -87,12 +118,14 @@ void AZGridLayer::draw(MapPaintContext &ctx)
     const QColor colour = windowsColor(s.GridColor);
     const LocalSky sky = localSkyOf(ctx);
 
+    // Labels and points share the colour, so the points may all go out at the end.
+    PointBatch points(ctx.painter, colour);
     QPointF pos;
     for (int az = 0; az <= 350; az += 10) {
         for (int alt = 90; alt >= 0; --alt) {
             if (!sky.toPixel(alt, az, pos))
                 continue;
-            setPoint(ctx.painter, pos, 1, colour);
+            points.add(pos);
             if (alt == 0)
                 printAt(ctx.painter, pos, blankSigned(az), colour);
         }
@@ -108,12 +141,13 @@ void ELGridLayer::draw(MapPaintContext &ctx)
     const QColor colour = windowsColor(s.GridColor);
     const LocalSky sky = localSkyOf(ctx);
 
+    PointBatch points(ctx.painter, colour);
     QPointF pos;
     for (int el = 10; el <= 80; el += 10) {
         for (int az = 0; az <= 360; ++az) {
             if (!sky.toPixel(el, az, pos))
                 continue;
-            setPoint(ctx.painter, pos, 1, colour);
+            points.add(pos);
             if (az == 180 || az == 360)
                 printAt(ctx.painter, pos, blankSigned(el), colour);
         }
@@ -125,22 +159,11 @@ void GalacticGridLayer::draw(MapPaintContext &ctx)
 {
     const QColor colour = windowsColor(state().GalacticEquatorColor);
     const MapGeometry &g = ctx.geo;
-    auto plot = [&](double l, double b) {
-        double ra = 0.0;
-        double dec = 0.0;
-        ModuleHorizel::GalToRADEC(l, b, ra, dec);
-        if (g.InRangeXY(ra, dec))
-            setPoint(ctx.painter, g.toScreen(ra, dec), 1, colour);
-    };
-
-    // The steps are added up as floating-point values, as the curves always were.
-    constexpr double kStep = 0.2;
-    for (int l = 0; l <= 360; l += 10)
-        for (double b = 90.0; b >= -90.0; b -= kStep)
-            plot(l, b);
-    for (int b = 90; b >= -90; b -= 10)
-        for (double l = 0.0; l <= 360.0; l += kStep)
-            plot(l, b);
+    const std::vector<SkyPoint> &grid = galacticGridPoints();
+    PointBatch points(ctx.painter, colour, 1, grid.size());
+    for (const SkyPoint &p : grid)
+        if (g.InRangeXY(p.ra, p.dec))
+            points.add(g.toScreen(p.ra, p.dec));
 }
 
 } // namespace SkyMap

@@ -141,6 +141,31 @@ void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour)
     }
 }
 
+PointBatch::PointBatch(QPainter &painter, const QColor &colour, int width, size_t expected)
+    : m_painter(painter), m_colour(colour), m_width(width < 1 ? 1 : width > 3 ? 3 : width)
+{
+    m_rects.reserve(expected);
+}
+
+PointBatch::~PointBatch()
+{
+    flush();
+}
+
+void PointBatch::flush()
+{
+    if (m_rects.empty())
+        return;
+    // Filled rectangles without an outline: on the raster engine each one is the same
+    // span fill as fillRect with the colour.
+    m_painter.save();
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(m_colour);
+    m_painter.drawRects(m_rects.data(), static_cast<int>(m_rects.size()));
+    m_painter.restore();
+    m_rects.clear();
+}
+
 void drawLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour)
 {
     if (!clipToPixelLimit(from, to))

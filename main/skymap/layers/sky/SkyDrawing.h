@@ -5,9 +5,13 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
+
+#include <cmath>
+#include <vector>
 
 class QPainter;
 
@@ -43,6 +47,35 @@ bool clipToPixelLimit(QPointF &from, QPointF &to);
 // width x width pixels centred on it for 2 and 3, a round dot above that. A position
 // that is not finite draws nothing.
 void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour);
+
+// Points of one colour and one draw width (1 to 3) gathered and set in a single call,
+// when flush() is called or the batch goes out of scope. The pixels are those setPoint
+// gives point by point (nothing for a position that is not finite); the order among them does not matter, they are all alike. Keep
+// anything drawn in another colour out of the batch's lifetime where the two overlap.
+class PointBatch
+{
+public:
+    // `expected`: about how many points will come, to gather them without regrowing.
+    PointBatch(QPainter &painter, const QColor &colour, int width = 1, size_t expected = 512);
+    ~PointBatch();
+    PointBatch(const PointBatch &) = delete;
+    PointBatch &operator=(const PointBatch &) = delete;
+
+    void add(QPointF pos)
+    {
+        if (!isDrawable(pos))
+            return;
+        m_rects.emplace_back(pixelIndex(pos.x()) - m_width / 2,
+                             pixelIndex(pos.y()) - m_width / 2, m_width, m_width);
+    }
+    void flush();
+
+private:
+    QPainter &m_painter;
+    QColor m_colour;
+    int m_width;
+    std::vector<QRect> m_rects;
+};
 
 // A straight 1-pixel line between two pixel positions, cut to +-kPixelLimit; nothing
 // for an end that is NaN.

@@ -46,29 +46,44 @@ void EclipticLayer::draw(MapPaintContext &ctx)
     const QColor colour = windowsColor(state().EclipticColor);
     const MapGeometry &g = ctx.geo;
     const double dayNumber = ctx.map.workingView().ViewDate - AstroLib::kDayNumberOffset;
-    // Every half degree of ecliptic longitude: 0, 0.5 .. 359.5 (exact binary steps).
-    for (double lambda = 0.0; lambda <= 359.9; lambda += 0.5) {
-        double ra = 0.0;
-        double dec = 0.0;
-        AstroLib::ecl_eq(dayNumber, 0.0, Astronomy_Funcs::DegToRad(lambda), &ra, &dec);
-        const double raHours = Astronomy_Funcs::RadToDeg(ra) / 15.0;
-        const double decDeg = Astronomy_Funcs::RadToDeg(dec);
-        if (g.InRangeXY(raHours, decDeg))
-            setPoint(ctx.painter, g.toScreen(raHours, decDeg), 1, colour);
+    if (!m_haveDate || dayNumber != m_dayNumber) {
+        m_raDec.clear();
+        // Every half degree of ecliptic longitude: 0, 0.5 .. 359.5 (exact binary steps).
+        for (double lambda = 0.0; lambda <= 359.9; lambda += 0.5) {
+            double ra = 0.0;
+            double dec = 0.0;
+            AstroLib::ecl_eq(dayNumber, 0.0, Astronomy_Funcs::DegToRad(lambda), &ra, &dec);
+            m_raDec.emplace_back(Astronomy_Funcs::RadToDeg(ra) / 15.0,
+                                 Astronomy_Funcs::RadToDeg(dec));
+        }
+        m_dayNumber = dayNumber;
+        m_haveDate = true;
     }
+    PointBatch points(ctx.painter, colour);
+    for (const QPointF &p : m_raDec)
+        if (g.InRangeXY(p.x(), p.y()))
+            points.add(g.toScreen(p.x(), p.y()));
 }
 
 void GalacticEquatorLayer::draw(MapPaintContext &ctx)
 {
+    // Fixed on the sky: converted once.
+    static const std::vector<QPointF> raDec = [] {
+        std::vector<QPointF> out;
+        for (int l = 0; l <= 360; ++l) {
+            double ra = 0.0;
+            double dec = 0.0;
+            ModuleHorizel::GalToRADEC(l, 0.0, ra, dec);
+            out.emplace_back(ra, dec);
+        }
+        return out;
+    }();
     const QColor colour = windowsColor(state().GalacticEquatorColor);
     const MapGeometry &g = ctx.geo;
-    for (int l = 0; l <= 360; ++l) {
-        double ra = 0.0;
-        double dec = 0.0;
-        ModuleHorizel::GalToRADEC(l, 0.0, ra, dec);
-        if (g.InRangeXY(ra, dec))
-            setPoint(ctx.painter, g.toScreen(ra, dec), 1, colour);
-    }
+    PointBatch points(ctx.painter, colour);
+    for (const QPointF &p : raDec)
+        if (g.InRangeXY(p.x(), p.y()))
+            points.add(g.toScreen(p.x(), p.y()));
 }
 
 void HorizonLayer::draw(MapPaintContext &ctx)
@@ -80,6 +95,7 @@ void HorizonLayer::draw(MapPaintContext &ctx)
     const HorizonProfile *profile = s.horizon.usesProfile() ? s.horizon.profile : nullptr;
     const double flatAlt = flatHorizonAltitude(s.oElevation);
 
+    PointBatch points(ctx.painter, colour, 2);
     for (int az = 0; az <= 360; ++az) {
         // Azimuth 360 takes the value of azimuth 0, which closes the curve.
         double alt =
@@ -90,7 +106,7 @@ void HorizonLayer::draw(MapPaintContext &ctx)
         ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, ra, dec, alt,
                                          azDeg, 1);
         if (g.InRangeXY(ra, dec))
-            setPoint(ctx.painter, g.toScreen(ra, dec), 2, colour);
+            points.add(g.toScreen(ra, dec));
     }
 }
 

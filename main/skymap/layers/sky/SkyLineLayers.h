@@ -7,6 +7,10 @@
 
 #include "skymap/layers/sky/SkyLayer.h"
 
+#include <QPointF>
+
+#include <vector>
+
 namespace SkyMap {
 
 // Altitude of the flat horizon, degrees: the geometric dip for an observer
@@ -29,12 +33,18 @@ public:
 };
 
 // 720 points of the ecliptic (every half degree of longitude) for the working view's
-// date, through the astronomy library's ecliptic-to-equator conversion.
+// date, through the astronomy library's ecliptic-to-equator conversion. The points of
+// the last date drawn are kept: the map redraws the same date many times.
 class EclipticLayer : public SkyLayer
 {
 public:
     using SkyLayer::SkyLayer;
     void draw(MapPaintContext &ctx) override;
+
+private:
+    bool m_haveDate = false;
+    double m_dayNumber = 0.0;
+    std::vector<QPointF> m_raDec; // x: RA in hours, y: Dec in degrees
 };
 
 // 361 points of galactic latitude 0, one per degree of galactic longitude.
