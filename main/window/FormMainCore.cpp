@@ -1,4 +1,5 @@
 #include "window/FormMainCore.h"
+#include "window/TrappedStep.h"
 
 #include "window/FormAbout.h"
 #include "window/OpenWindows.h"
@@ -42,17 +43,6 @@ namespace {
 using StartUp::kApp;
 using StartUp::kSettings;
 
-// Runs one step of start-up or shut-down; a failure is logged and the next step runs.
-template <typename Fn> void trapped(const char *what, Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const std::exception &e) {
-        qWarning("Main window: %s failed: %s", what, e.what());
-    } catch (...) {
-        qWarning("Main window: %s failed.", what);
-    }
-}
 
 qint16 vbFlag(bool b)
 {

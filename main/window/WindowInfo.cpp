@@ -1,4 +1,5 @@
 #include "window/WindowInfo.h"
+#include "window/TrappedStep.h"
 
 #include "window/FormMainCore.h"
 #include "window/SkyServices.h"
@@ -20,17 +21,6 @@ bool isSet(qint16 flag)
     return flag != 0;
 }
 
-// Runs one step of a command that goes on whatever the step does.
-template <typename Fn> void stepOn(const char *what, Fn &&fn)
-{
-    try {
-        fn();
-    } catch (const std::exception &e) {
-        qWarning("Main window: %s failed: %s", what, e.what());
-    } catch (...) {
-        qWarning("Main window: %s failed.", what);
-    }
-}
 
 // The designed places of the pop-up's parts in map pixels.
 Info::PopupGeometry designedPopup()
@@ -320,7 +310,7 @@ void WindowInfoService::mnuStarInfo_Click()
     view.RealTime = 0;
     m_core.Timer1.stop();
 
-    stepOn("star info marker", [&] {
+    trapped("star info marker", [&] {
         map->runOnMap([](SkyMap::MapView &m) {
             m.MarkPoint = false;
             m.PointHere(m.PointerX, m.PointerY);
@@ -329,7 +319,7 @@ void WindowInfoService::mnuStarInfo_Click()
 
     std::optional<int> star;
     const QVector<Catalog::StarRecord> &stars = cat->stars.Stars;
-    stepOn("nearest star", [&] {
+    trapped("nearest star", [&] {
         const SkyMap::MapView &v = map->mapView();
         star = Info::nearestStar(stars, v.Pix2RA(v.PointerX), v.Pix2Dec(v.PointerY),
                                  v.geometry().RASpan);
@@ -340,17 +330,17 @@ void WindowInfoService::mnuStarInfo_Click()
         return;
     }
     const Catalog::StarRecord &s = stars[*star];
-    stepOn("star marker", [&] {
+    trapped("star marker", [&] {
         map->runOnMap([&](SkyMap::MapView &m) {
             m.MarkPoint = true;
             m.PointHere(m.RA2Pix(s.RA), m.Dec2Pix(s.Dec));
         });
     });
-    stepOn("star description", [&] {
+    trapped("star description", [&] {
         c.LBLStatus = Info::starDescription(s.Info);
         m_core.touch();
     });
-    stepOn("star message",
+    trapped("star message",
            [&] { Platform::prompter().message(Info::starMessage(s), Platform::MsgButtons::Ok); });
 }
 
