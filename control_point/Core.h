@@ -362,6 +362,9 @@ private:
     friend struct CommandHandlers;
     // Shows in the requested RA/Dec boxes where the typed Alt/Az points now.
     void showManualRADEC(double alt, double az);
+    // Waits out the delay a driver asked for after an axis command ("DELAY: " on its
+    // status channel).
+    void waitForDriverDelay();
 
     // Helper object calls; a failure is noted and gives the empty value.
     QVariant helperGet(const QString &member);

@@ -272,14 +272,7 @@ bool Core::MoveAZ()
         }
         rotLet(QStringLiteral("AZ"), RequestedAZ, moveCallMs());
     }
-    // A driver that needs time after an azimuth command says so on its status channel.
-    if (m_panel.txtStatus.contains(QLatin1String("DELAY: "))) {
-        const double d = LeadingNumber(m_panel.txtStatus.mid(7));
-        setStatus(QStringLiteral("Driver issued delay ") + PlainNumberText(d) +
-                  QStringLiteral(" ms"));
-        Platform::waitFor(delayMs(d));
-        setStatus(QString());
-    }
+    waitForDriverDelay();
     return DoMoveDelay();
 }
 
@@ -298,14 +291,19 @@ bool Core::MoveEL()
     } else {
         rotLet(QStringLiteral("EL"), RequestedEL, moveCallMs());
     }
-    if (m_panel.txtStatus.contains(QLatin1String("DELAY: "))) {
-        const double d = LeadingNumber(m_panel.txtStatus.mid(7));
-        setStatus(QStringLiteral("Driver issued delay ") + PlainNumberText(d) +
-                  QStringLiteral(" ms"));
-        Platform::waitFor(delayMs(d));
-        setStatus(QString());
-    }
+    waitForDriverDelay();
     return DoMoveDelay();
+}
+
+void Core::waitForDriverDelay()
+{
+    // A driver that needs time after an axis command says so on its status channel.
+    if (!m_panel.txtStatus.contains(QLatin1String("DELAY: ")))
+        return;
+    const double d = LeadingNumber(m_panel.txtStatus.mid(7));
+    setStatus(QStringLiteral("Driver issued delay ") + PlainNumberText(d) + QStringLiteral(" ms"));
+    Platform::waitFor(delayMs(d));
+    setStatus(QString());
 }
 
 bool Core::DoMoveDelay()
