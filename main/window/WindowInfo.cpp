@@ -88,6 +88,8 @@ void WindowInfoService::DoInfo(ListAt where)
     SkyMapService *map = sky();
     if (!map || m_core.state.Closing)
         return;
+    // A new listing ends the information windows of the old one.
+    RemoveHypeWindows();
     const SkyMap::MapView &view = map->mapView();
     const SkyMap::MapGeometry &geo = view.geometry();
     Info::ListWindow window;
