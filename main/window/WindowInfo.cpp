@@ -97,6 +97,7 @@ void WindowInfoService::DoInfo(ListAt where)
     case ListAt::Pointer:
         InfoPointRA = view.Pix2RA(view.PointerX);
         InfoPointDec = view.Pix2Dec(view.PointerY);
+        InfoPointSet = true;
         window = Info::windowAround(InfoPointRA, InfoPointDec, geo.RASpan, geo.DecSpan);
         break;
     case ListAt::LastPoint:

@@ -91,6 +91,8 @@ public:
     // The point of the last listing at the pointer (RA hours, Dec degrees).
     double InfoPointRA = 0.0;
     double InfoPointDec = 0.0;
+    // Whether a listing at the pointer was made: only then is there one to make again.
+    bool InfoPointSet = false;
 
     // The pop-up's rows, their order and the selected row. Every change of the rows
     // counts up rowsVersion, so the window knows when to show them afresh.

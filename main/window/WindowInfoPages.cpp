@@ -133,7 +133,8 @@ void WindowInfoService::UpdateHypeWindows()
         }
         FormHyperInfo::unload(w);
     }
-    DoInfo(ListAt::LastPoint);
+    if (InfoPointSet)
+        DoInfo(ListAt::LastPoint);
     if (!noted.isEmpty()) {
         const qsizetype count = Info::SourceList().size();
         for (qsizetype i = 0; i < count; ++i) {

@@ -244,6 +244,7 @@ TEST_F(InfoPagesWindowTest, InformationWindowsOpenFollowTheMenuAndAreRebuilt)
     // the order of the new listing. "Other" (1 h) lies outside the listed area.
     info().InfoPointRA = 12.5;
     info().InfoPointDec = 12.0;
+    info().InfoPointSet = true;
     Info::SourceList()[v].ShortName = QStringLiteral("changed        ");
     catalogs().sources.Sources = {source(12.51, 12.39, 198.0, QStringLiteral("3C 274"))};
     info().UpdateHypeWindows();
