@@ -87,10 +87,10 @@ enum class Kind { Planet, Sun, Moon, Pulsar, Source };
 
 Kind kindOf(const SourceListEntry &e)
 {
-    static const QStringList planets = {
-        QStringLiteral("Venus"),   QStringLiteral("Jupiter"), QStringLiteral("Mars"),
-        QStringLiteral("Mercury"), QStringLiteral("Saturn"),  QStringLiteral("Uranus"),
-        QStringLiteral("Neptune"), QStringLiteral("Pluto")};
+    static const QStringList planets = {QStringLiteral("Venus"),   QStringLiteral("Jupiter"),
+                                        QStringLiteral("Mars"),    QStringLiteral("Mercury"),
+                                        QStringLiteral("Saturn"),  QStringLiteral("Uranus"),
+                                        QStringLiteral("Neptune"), QStringLiteral("Pluto")};
     const QString names = e.Names.trimmed();
     if (planets.contains(names))
         return Kind::Planet;
@@ -199,12 +199,11 @@ InfoPageText infoPageText(const SourceListEntry &e, const InfoPageInput &in)
             result.moonRA = moonRA;
             result.moonDec = moonDec;
         }
-        moonData = QStringLiteral("Moon Phase: ") + num(100.0 * phase, "##") +
-                   QStringLiteral(" percent") + QStringLiteral("<br>") +
-                   QStringLiteral("Moon Diameter: ") + num(diameter, "0.000") +
-                   QStringLiteral(" degrees <BR> ") + QStringLiteral("Moon Distance: ") +
-                   num(distance, "########") + QStringLiteral(" km.") + QStringLiteral("<br>") +
-                   kCrLf;
+        moonData =
+            QStringLiteral("Moon Phase: ") + num(100.0 * phase, "##") + QStringLiteral(" percent") +
+            QStringLiteral("<br>") + QStringLiteral("Moon Diameter: ") + num(diameter, "0.000") +
+            QStringLiteral(" degrees <BR> ") + QStringLiteral("Moon Distance: ") +
+            num(distance, "########") + QStringLiteral(" km.") + QStringLiteral("<br>") + kCrLf;
         break;
     }
     case Kind::Pulsar:
@@ -261,8 +260,8 @@ InfoPageText infoPageText(const SourceListEntry &e, const InfoPageInput &in)
          QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp( ") + num(gb, "0.00") + QStringLiteral(" )<br>") +
          kCrLf;
     p += QStringLiteral("Geo Sub Point > lat: ") + ModuleHorizel::FormatALT(subLat) +
-         QStringLiteral("  lng: ") + ModuleHorizel::FormatAZ(subLng) + QStringLiteral(" West <br>") +
-         kCrLf;
+         QStringLiteral("  lng: ") + ModuleHorizel::FormatAZ(subLng) +
+         QStringLiteral(" West <br>") + kCrLf;
     p += QStringLiteral("Object Hour Angle: ") + num(hourAngle, "#0.000") + QStringLiteral("<br>") +
          kCrLf;
     if (in.showBeam) {
@@ -426,8 +425,8 @@ InfoPageText infoPageText(const SourceListEntry &e, const InfoPageInput &in)
             p += QStringLiteral("Distance: ") + plain(e.Distance) +
                  QStringLiteral(" kilo-parsecs <br>") + kCrLf;
         if (e.S400 > 0.0)
-            p += QStringLiteral("Flux 400 MHz: ") + plain(e.S400) + QStringLiteral(" mJanskys <br>") +
-                 kCrLf;
+            p += QStringLiteral("Flux 400 MHz: ") + plain(e.S400) +
+                 QStringLiteral(" mJanskys <br>") + kCrLf;
         if (e.S1400 > 0.0)
             p += QStringLiteral("Flux 1400 MHz: ") + plain(e.S1400) +
                  QStringLiteral(" mJanskys <br>") + kCrLf;

@@ -153,10 +153,10 @@ void FormObjectWatch::UpdateAll()
             LBLTransitTime->setText(timeText(t - wTime));
             const double e = h.get(QStringLiteral("TransitEL")).toDouble();
             LBLTransitALT->setText(
-                e > 90.0 ? NumberPicture::format(180.0 - e, QStringLiteral("##0.0##")) +
-                               QStringLiteral(" N")
-                         : NumberPicture::format(e, QStringLiteral("##0.0##")) +
-                               QStringLiteral(" S"));
+                e > 90.0
+                    ? NumberPicture::format(180.0 - e, QStringLiteral("##0.0##")) +
+                          QStringLiteral(" N")
+                    : NumberPicture::format(e, QStringLiteral("##0.0##")) + QStringLiteral(" S"));
         }
         LBLAlt->setText(ModuleHorizel::FormatALT(h.get(QStringLiteral("Alt")).toDouble()));
         LBLAz->setText(ModuleHorizel::FormatAZ(h.get(QStringLiteral("Az")).toDouble()));

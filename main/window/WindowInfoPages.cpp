@@ -318,9 +318,8 @@ void WindowInfoService::Pic1_DragDrop(const QString &sourceName, double x, doubl
         if (!map)
             return;
         const SkyMap::MapView &view = map->mapView();
-        const auto moved =
-            Info::popupDroppedAt(popupGeometry(), QSize(view.pictureWidth(), view.pictureHeight()),
-                                 x, y, SrcListGrabX);
+        const auto moved = Info::popupDroppedAt(
+            popupGeometry(), QSize(view.pictureWidth(), view.pictureHeight()), x, y, SrcListGrabX);
         if (!moved)
             return;
         m_popup = *moved;

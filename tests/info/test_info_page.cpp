@@ -27,8 +27,8 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-SourceListEntry sourceEntry(const QString &comment, std::initializer_list<std::pair<double, double>>
-                                                        freqFlux)
+SourceListEntry sourceEntry(const QString &comment,
+                            std::initializer_list<std::pair<double, double>> freqFlux)
 {
     SourceListEntry e;
     e.RA = 12.5137;
@@ -178,7 +178,8 @@ TEST(CommentToHTML, TakesOutNameLinesAndBreaksTheRest)
     } cases[] = {
         {QStringLiteral("Name = 3C 274\r\nName = Vir A\r\nFLUX UNITS = Jy\r\n"),
          QStringLiteral("FLUX UNITS = Jy<BR>\r\n")},
-        {QStringLiteral("Type = RG\r\nName = Vir A"), QStringLiteral("Type = RG<BR>\r\nName = Vir A")},
+        {QStringLiteral("Type = RG\r\nName = Vir A"),
+         QStringLiteral("Type = RG<BR>\r\nName = Vir A")},
         {QStringLiteral("no line break at all"), QStringLiteral("no line break at all")},
         // Every copy of one name line goes at once; text before a name stays and joins on.
         {QStringLiteral("Name = A\r\nx Name = A\r\nEnd\r\n"), QStringLiteral("x End<BR>\r\n")},
@@ -194,22 +195,22 @@ TEST_F(InfoPageTest, GoldenPagesForEachKindOfObject)
     double ra = 0.0;
     double dec = 0.0;
     ModuleHorizel::PlanetRADEC(in.viewDate, 3, ra, dec);
-    expectGolden("jupiter.html",
-                 Info::infoPageText(namedBody(QStringLiteral("Jupiter"),
-                                              QStringLiteral("Jupiter.htm"), ra, dec),
-                                    in)
-                     .html);
+    expectGolden(
+        "jupiter.html",
+        Info::infoPageText(
+            namedBody(QStringLiteral("Jupiter"), QStringLiteral("Jupiter.htm"), ra, dec), in)
+            .html);
 
     double moonRA = 0.0;
     double moonDec = 0.0;
     double sunRA = 0.0;
     double sunDec = 0.0;
     ModuleMoon::SunMoonPosition(in.viewDate, siteOf(in), moonRA, moonDec, sunRA, sunDec);
-    expectGolden("sun.html", Info::infoPageText(namedBody(QStringLiteral("Sun"),
-                                                          QStringLiteral("radiosun.htm"), sunRA,
-                                                          sunDec),
-                                                in)
-                                 .html);
+    expectGolden(
+        "sun.html",
+        Info::infoPageText(
+            namedBody(QStringLiteral("Sun"), QStringLiteral("radiosun.htm"), sunRA, sunDec), in)
+            .html);
     const Info::InfoPageText moon = Info::infoPageText(
         namedBody(QStringLiteral("Moon"), QStringLiteral("moon.htm"), moonRA, moonDec), in);
     expectGolden("moon.html", moon.html);
@@ -220,9 +221,9 @@ TEST_F(InfoPageTest, GoldenPagesForEachKindOfObject)
 
     const QString comment = QStringLiteral(
         "Name = 3C 274\r\nName = Vir A\r\nFLUX UNITS = Jy\r\nType = Radio galaxy\r\n");
-    expectGolden("source.html",
-                 Info::infoPageText(sourceEntry(comment, {{178.0, 1050.0}, {1400.0, 198.0}}), in)
-                     .html);
+    expectGolden(
+        "source.html",
+        Info::infoPageText(sourceEntry(comment, {{178.0, 1050.0}, {1400.0, 198.0}}), in).html);
 }
 
 TEST_F(InfoPageTest, RowsFollowTheSettingsAndTheObject)
@@ -305,8 +306,7 @@ TEST(MorePage, FindsTheHelpPageInsideTheHelpFolderOnly)
         QStringLiteral("Name = 3C 274\r\nName = M 87\r\nName = Nothing\r\n"), {{178.0, 1.0}});
     EXPECT_EQ(Info::morePage(three, help), help + QStringLiteral("M_87.htm")) << "the later wins";
 
-    SourceListEntry sneaky =
-        sourceEntry(QStringLiteral("Name = ../secret\r\n"), {{178.0, 1.0}});
+    SourceListEntry sneaky = sourceEntry(QStringLiteral("Name = ../secret\r\n"), {{178.0, 1.0}});
     EXPECT_FALSE(Info::morePage(sneaky, help));
 
     SourceListEntry pulsar = pulsarEntry(10.0, 1.0);

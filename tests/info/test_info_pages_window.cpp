@@ -166,8 +166,7 @@ protected:
         if (record)
             data.setData(QString::fromLatin1(Info::kSourceRecordMime), *record);
         QWidget *pic1 = window->control(QStringLiteral("Pic1"));
-        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &data, Qt::LeftButton,
-                              Qt::NoModifier);
+        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(pic1, &enter);
         ASSERT_TRUE(enter.isAccepted());
         QDropEvent dropped(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -220,9 +219,9 @@ TEST_F(InfoPagesWindowTest, InformationWindowsOpenFollowTheMenuAndAreRebuilt)
 
     openWindowMenu();
     EXPECT_TRUE(window->menuItem(QStringLiteral("mnuInfoWindows"))->isEnabled());
-    EXPECT_EQ(menuCaptions("mnuInfo"),
-              (QStringList{QStringLiteral("3C 274"), QStringLiteral("Other"),
-                           QStringLiteral("3C 274")}));
+    EXPECT_EQ(
+        menuCaptions("mnuInfo"),
+        (QStringList{QStringLiteral("3C 274"), QStringLiteral("Other"), QStringLiteral("3C 274")}));
 
     // "More Info": a second window without a tag, never listed or closed by a listing.
     QPointer<FormHyperInfo> second = first->cmdMoreInfo_Click();
