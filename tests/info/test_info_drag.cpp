@@ -1,7 +1,7 @@
 // A real drag of the source-list pop-up by its caption box onto the map: the pointer is
 // pressed on the caption, moved and released over the map through the window system, so
-// the drag runs the platform's own drag loop. CTest runs it offscreen and once more on
-// an X server (Xvfb), where the drop travels through the X drag protocol.
+// the drag runs the platform's own drag loop and the drop travels through the X drag
+// protocol. CTest runs it on an X server (Xvfb); on the offscreen platform it is skipped.
 #include "WindowFakes.h"
 
 #include "window/FormMain.h"
@@ -36,10 +36,14 @@ void setSetting(const char *key, const char *value)
 
 TEST_F(WindowTest, DraggingTheCaptionBoxMovesThePopup)
 {
+    // The offscreen platform's drag finds no window under the pointer: the drag needs a
+    // window system (CTest runs this case on Xvfb as test_info_drag_xvfb).
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "a real drag needs a window system";
     Platform::setOnlineOverride(false);
     setSetting("FirstUse", "False");
     setSetting("AutoNews", "False");
-    QPointer<FormMain> window = FormMain::open(&skyWindowServices);
+    QPointer<Horizel::FormMain> window = Horizel::FormMain::open(&skyWindowServices);
     window->resize(1000, 700);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
