@@ -17,7 +17,8 @@ namespace Info {
 // drag started on ("txtLBLSrcList", "LBLdrag", "Image1").
 inline constexpr char kDragSourceMime[] = "application/x-horizel-drag-source";
 // The mime type of a catalogue record that travels with its drag: the 584 bytes of the
-// record's disk form.
+// record's disk form. A drag that carries a record and no control name comes from the
+// catalogue editor's handle.
 inline constexpr char kSourceRecordMime[] = "application/x-horizel-source-record";
 
 inline constexpr char kPopupCaptionSource[] = "txtLBLSrcList";

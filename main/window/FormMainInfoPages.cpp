@@ -44,7 +44,7 @@ protected:
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto *e = static_cast<QDropEvent *>(event);
-            if (e->mimeData()->hasFormat(QString::fromLatin1(Info::kDragSourceMime))) {
+            if (!sourceOf(e->mimeData()).isEmpty()) {
                 e->acceptProposedAction();
                 return true;
             }
@@ -53,11 +53,10 @@ protected:
         case QEvent::Drop: {
             auto *e = static_cast<QDropEvent *>(event);
             const QMimeData *data = e->mimeData();
-            const QString mime = QString::fromLatin1(Info::kDragSourceMime);
-            if (!data->hasFormat(mime))
+            const QString source = sourceOf(data);
+            if (source.isEmpty())
                 return false;
             e->acceptProposedAction();
-            const QString source = QString::fromUtf8(data->data(mime));
             const QString recordMime = QString::fromLatin1(Info::kSourceRecordMime);
             const QByteArray record = data->data(recordMime);
             const QPointF at = e->position();
@@ -75,6 +74,18 @@ protected:
     }
 
 private:
+    // The control the drag started on: named by the drag, or the catalogue editor's
+    // handle for a drag that carries a catalogue record alone.
+    static QString sourceOf(const QMimeData *data)
+    {
+        const QString mime = QString::fromLatin1(Info::kDragSourceMime);
+        if (data->hasFormat(mime))
+            return QString::fromUtf8(data->data(mime));
+        if (data->hasFormat(QString::fromLatin1(Info::kSourceRecordMime)))
+            return QString::fromLatin1(Info::kEditorHandleSource);
+        return {};
+    }
+
     WindowInfoService *m_info;
 };
 

@@ -159,10 +159,13 @@ protected:
         Info::SourceList().append(e);
         return static_cast<int>(Info::SourceList().size() - 1);
     }
+    // A drop of a drag started on `sourceName`; an empty name: a drag that carries only
+    // a catalogue record, as the catalogue editor's handle starts it.
     void drop(const QByteArray &sourceName, QPointF at, const QByteArray *record = nullptr)
     {
         QMimeData data;
-        data.setData(QString::fromLatin1(Info::kDragSourceMime), sourceName);
+        if (!sourceName.isEmpty())
+            data.setData(QString::fromLatin1(Info::kDragSourceMime), sourceName);
         if (record)
             data.setData(QString::fromLatin1(Info::kSourceRecordMime), *record);
         QWidget *pic1 = window->control(QStringLiteral("Pic1"));
@@ -453,7 +456,7 @@ TEST_F(InfoPagesWindowTest, DropsMoveThePopupAndInsertTheDraggedRecordInRAOrder)
     drop(Info::kEditorHandleSource, QPointF(200.0, 200.0), &carried);
     EXPECT_EQ(sources.size(), 4);
     prompts.answer(Platform::MsgResult::Yes);
-    drop(Info::kEditorHandleSource, QPointF(200.0, 200.0), &carried);
+    drop(QByteArray(), QPointF(200.0, 200.0), &carried);
     ASSERT_EQ(sources.size(), 5);
     EXPECT_EQ(sources[2].RA, 5.0);
 
