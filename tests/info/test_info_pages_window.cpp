@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTreeWidget>
 
@@ -293,6 +294,16 @@ TEST_F(InfoPagesWindowTest, WatchesFollowTheirObjectsAreCappedSavedAndRestored)
     FormObjectWatch *w = watches()[0];
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Watch: North60"));
     EXPECT_EQ(w->LBLTransitALT->text(), QStringLiteral("70.0 N"));
+    // The next transit of RA 10 h, and the time until then, counted from the view time.
+    const QRegularExpression hms(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    EXPECT_TRUE(hms.match(w->LBLNextTransit->text()).hasMatch())
+        << w->LBLNextTransit->text().toStdString();
+    const double untilTransit = ModuleHorizel::TimeToTransit(
+        ModuleHorizel::CalcLST(working.ViewDate, working.Longitude), 10.0);
+    const QStringList in = w->LBLTransitTime->text().split(QLatin1Char(':'));
+    ASSERT_EQ(in.size(), 3);
+    const double shownDays = (in[0].toInt() * 3600 + in[1].toInt() * 60 + in[2].toInt()) / 86400.0;
+    EXPECT_NEAR(shownDays, untilTransit, 2.0 / 1440.0);
     EXPECT_EQ(w->LBLRA->text(), ModuleHorizel::FormatRA(10.0));
     EXPECT_EQ(w->LBLDec->text(), ModuleHorizel::FormatDEC(60.0));
     EXPECT_FALSE(w->wAutoStart);
