@@ -7,6 +7,7 @@
 #include "window/SkyServices.h"
 #include "window/StartUp.h"
 #include "window/WindowDialogs.h"
+#include "window/WindowImport.h"
 
 #include "settings/MapPictures.h"
 #include "settings/SettingsIO.h"
@@ -547,7 +548,9 @@ void FormMain::buildMenus()
     addItem(tools, "mnuEditHorizonFile2", QStringLiteral("&Edit Horizon File"), later);
     QMenu *dataTools = addMenu(tools, "mnuDataFileTools", QStringLiteral("Data File Tools"));
     addItem(dataTools, "mnuEditSrcFile", QStringLiteral("&Source File Editor"), later);
-    addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"), later);
+    connect(addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"),
+                    true),
+            &QAction::triggered, this, [this] { mnuConvertSourceFile_Click(this, *m_core); });
     addItem(dataTools, "mnuConvertFITS", QStringLiteral("Convert SkyView FITS to HLT File"), later);
     addItem(dataTools, "mnuConvertHLTtoCSV", QStringLiteral("Convert HLT to CSV"), later);
 
