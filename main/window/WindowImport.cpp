@@ -10,11 +10,14 @@ namespace Horizel {
 void mnuConvertSourceFile_Click(QWidget *parent, FormMainCore &core)
 {
     QPointer<FormMainCore> owner(&core);
-    CatalogImport::FormImport window(parent, [owner] {
+    // On the heap: should the main window go while the import is open, it takes the
+    // import window with it, and the pointer then says so.
+    QPointer<CatalogImport::FormImport> window = new CatalogImport::FormImport(parent, [owner] {
         if (owner)
             owner->SetFixedTime();
     });
-    window.exec();
+    window->exec();
+    delete window.data();
 }
 
 } // namespace Horizel
