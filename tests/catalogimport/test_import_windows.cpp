@@ -569,3 +569,34 @@ TEST(FormImport, UpdateFormatFileSavesAndReloads)
     EXPECT_TRUE(w.txtFormat->toPlainText().startsWith("Number of Catalogs\n5"));
     EXPECT_EQ(w.FormatFilePath, dir.filePath("list.FMT"));
 }
+
+TEST(FormImport, ClosingDuringTheSortStopsItAndSavesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("desc.txt");
+    QList<Source> descending;
+    for (int i = 1500; i > 0; --i)
+        descending << Source{"SRC", (i / 60) % 24, i % 60, 0.0, '+', 10, 0, 0, 1.0, 2.0, "X"};
+    ASSERT_TRUE(writeBytes(path, catalogue(descending)));
+    ASSERT_TRUE(writeBytes(dir.filePath("desc.FMT"), formatFileText(fixtureBoxes(path, true))));
+    ScriptedPrompter prompter;
+    prompter.answer(path).answer(MsgResult::Yes); // the file; sort by RA
+    FormImport w;
+    w.show();
+    Watchdog watchdog(&w);
+    w.cmdBrowse->click();
+    whenReady([&] { return !w.cmdContinue->isHidden(); }, [&] { w.cmdContinue->click(); });
+    whenReady([&] { return w.LBLS->text().startsWith("Sorted upward source #"); },
+              [&] { w.close(); });
+    w.cmdConvert->click();
+    EXPECT_FALSE(watchdog.fired);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.attemptRunning());
+    EXPECT_NE(w.LBLS->text(), "Finished Sorting");
+    EXPECT_FALSE(QFile::exists(dir.filePath("desc_HL.IDX")));
+    // The converted file stays as converted, in text order.
+    const QVector<Catalog::SourceRecord> got =
+        Catalog::readSourceFile(dir.filePath("desc_HL.dat")).records;
+    ASSERT_EQ(got.size(), 1500);
+    EXPECT_GT(got.first().RA, got.last().RA);
+}
