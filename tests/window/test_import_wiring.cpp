@@ -5,6 +5,7 @@
 
 #include "catalog/import/FormImport.h"
 #include "catalog/import/FormatFile.h"
+#include "platform/SettingsStore.h"
 #include "window/FormMain.h"
 
 #include <QAction>
@@ -20,6 +21,25 @@ namespace {
 
 class WindowImportTest : public WindowTest
 {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        // Past the first use: start-up asks nothing.
+        Platform::SaveSetting(QStringLiteral("Horizel1"), QStringLiteral("Settings"),
+                              QStringLiteral("FirstUse"), QStringLiteral("False"));
+    }
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->parentWidget())
+                windows.append(w);
+        }
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
+        WindowTest::TearDown();
+    }
 };
 
 // Calls `action` once `ready` holds, looking every 10 ms while events run.
@@ -87,15 +107,18 @@ TEST_F(WindowImportTest, ConvertRadioSourceFileOpensTheImportWindowModally)
             import->cmdConvert->click();
             import->cmdCancel->click();
         });
+    // Should a step never come, every modal window is closed after a while, which ends
+    // each wait, so the test fails rather than hangs.
     QTimer guard;
-    guard.setSingleShot(true);
+    bool guardFired = false;
     QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (import)
-            import->close();
+        guardFired = true;
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
     });
     guard.start(120000);
     item->trigger();
-    EXPECT_TRUE(guard.isActive());
+    EXPECT_FALSE(guardFired);
     EXPECT_TRUE(fixedTimeDuringComments);
     EXPECT_TRUE(import.isNull());
     EXPECT_TRUE(QFile::exists(dir.filePath("list_HL.dat")));
