@@ -86,6 +86,12 @@ std::optional<SkyPoint> mapAnchor(const ObjectLabel &label, const MapAnchorFrame
                                   QString *error)
 {
     SkyPoint p{label.X, label.Y};
+    const bool usesXY = label.Anchor < kAnchorSun || label.Anchor > kAnchorJupiter;
+    if (usesXY && !finite(p)) {
+        if (error)
+            *error = QStringLiteral("The anchor is not a number.");
+        return std::nullopt;
+    }
     switch (label.Anchor) {
     case kAnchorAZEL: {
         double ra = 0.0, dec = 0.0, alt = label.Y, az = label.X;
@@ -113,7 +119,7 @@ std::optional<SkyPoint> mapAnchor(const ObjectLabel &label, const MapAnchorFrame
     }
     if (!finite(p)) {
         if (error)
-            *error = QStringLiteral("Overflow");
+            *error = QStringLiteral("The position is not a number.");
         return std::nullopt;
     }
     return p;
@@ -159,6 +165,8 @@ void drawDomeLabel(QPainter &painter, const SkyMap::DomeFrame &dome, const Objec
     if (label.Anchor == kAnchorScreenPercent) {
         return;
     } else if (label.Anchor == kAnchorAZEL) {
+        if (!std::isfinite(label.X) || !std::isfinite(label.Y))
+            return;
         // The anchor is the place on the local sky already: no round trip through RA/Dec.
         az = label.X;
         alt = label.Y;
