@@ -197,15 +197,30 @@ void LabelLayer::onFinished(ModuleURLGrab::LabelScriptRun *raw)
     if (result.pictureFile.isEmpty())
         label.Text = fixedText(result.text, ObjectLabel::kTextWidth);
     // Results kept for labels that have gone since are dropped.
-    m_fresh.erase(std::remove_if(m_fresh.begin(), m_fresh.end(),
-                                 [this](const Fresh &f) { return findLabel(f.script, f.stamp) < 0; }),
-                  m_fresh.end());
+    m_fresh.erase(
+        std::remove_if(m_fresh.begin(), m_fresh.end(),
+                       [this](const Fresh &f) { return findLabel(f.script, f.stamp) < 0; }),
+        m_fresh.end());
     m_fresh.push_back(Fresh{script, stamp, result});
     emit scriptApplied(index);
     if (hooks.redraw)
         hooks.redraw();
     else
         m_map.RefreshView();
+}
+
+bool LabelLayer::dropLabel(int index, QPointF topLeftPx)
+{
+    QList<ObjectLabel> &labels = m_map.currentView().Labels;
+    if (index < 1 || index >= labels.size())
+        return false;
+    const SkyMap::MapGeometry geo = m_map.geometry();
+    setAnchorFromPixel(labels[index], topLeftPx, anchorFrame(geo));
+    if (hooks.redraw)
+        hooks.redraw();
+    else
+        m_map.RefreshView();
+    return true;
 }
 
 void LabelLayer::cancelScripts()

@@ -47,7 +47,9 @@ public:
     {
         (void)map, (void)index, (void)anchorPx, (void)result;
     }
-    // A script run ended without a picture: show the label's text (already stored).
+    // A script run ended without a picture: show the label's text (already stored). The
+    // text comes from outside (a web page, a file): show it as plain text, never as rich
+    // text.
     virtual void showText(SkyMap::MapView &map, int index, QPointF anchorPx,
                           const ModuleURLGrab::LabelScriptResult &result)
     {
@@ -108,6 +110,12 @@ public:
     MapAnchorFrame anchorFrame(const SkyMap::MapGeometry &geo) const;
     BodyPositions bodies() const;
 
+    // The drop of a label on the map (a picture label dragged to a new place): label
+    // `index` of the current view gets the anchor of a picture whose top-left corner is at
+    // `topLeftPx` (the drop point less the grab offset), by its own anchor type; then the
+    // map is redrawn. False, and nothing changed, for an index that is no label.
+    bool dropLabel(int index, QPointF topLeftPx);
+
     // Script runs under way.
     int runningScripts() const { return static_cast<int>(m_runs.size()); }
     // Drops every run under way; their results are never applied.
@@ -122,7 +130,7 @@ private:
     struct Run
     {
         std::unique_ptr<ModuleURLGrab::LabelScriptRun> run;
-        QString script; // trimmed ScriptFile of the label
+        QString script;     // trimmed ScriptFile of the label
         double stamp = 0.0; // the NextRun the label got when the run started
     };
     struct Fresh

@@ -64,8 +64,8 @@ void applyFont(QPainter &painter, const ObjectLabel &label)
 
 // Prints `text` with its top-left corner at `topLeft`, the cell filled first unless
 // the label is transparent.
-void printText(QPainter &painter, const ObjectLabel &label, const QString &text,
-               QPointF topLeft, const QColor &background)
+void printText(QPainter &painter, const ObjectLabel &label, const QString &text, QPointF topLeft,
+               const QColor &background)
 {
     if (text.isEmpty() || !SkyMap::isDrawable(topLeft))
         return;
@@ -95,8 +95,8 @@ std::optional<SkyPoint> mapAnchor(const ObjectLabel &label, const MapAnchorFrame
     switch (label.Anchor) {
     case kAnchorAZEL: {
         double ra = 0.0, dec = 0.0, alt = label.Y, az = label.X;
-        ModuleHorizel::ConvertALTAZRADEC(frame.latitude, frame.longitude, frame.lmst, ra, dec,
-                                         alt, az, 1);
+        ModuleHorizel::ConvertALTAZRADEC(frame.latitude, frame.longitude, frame.lmst, ra, dec, alt,
+                                         az, 1);
         p = {ra, dec};
         break;
     }
@@ -123,6 +123,42 @@ std::optional<SkyPoint> mapAnchor(const ObjectLabel &label, const MapAnchorFrame
         return std::nullopt;
     }
     return p;
+}
+
+void setAnchorFromPixel(ObjectLabel &label, QPointF topLeftPx, const MapAnchorFrame &frame)
+{
+    const SkyMap::MapGeometry &geo = *frame.geo;
+    const double left = topLeftPx.x();
+    const double top = topLeftPx.y();
+    const double w = geo.widthPx;
+    const double h = geo.heightPx;
+    switch (label.Anchor) {
+    case kAnchorRADEC:
+        label.X = geo.Pix2RA(left);
+        label.Y = geo.Pix2Dec(top);
+        break;
+    case kAnchorAZEL: {
+        double ra = geo.Pix2RA(left);
+        double dec = geo.Pix2Dec(top);
+        double alt = label.Y;
+        double az = label.X;
+        ModuleHorizel::ConvertALTAZRADEC(frame.latitude, frame.longitude, frame.lmst, ra, dec, alt,
+                                         az, 0);
+        label.X = az;
+        label.Y = alt;
+        break;
+    }
+    case kAnchorScreenPercent:
+        label.X = 100.0 * left / w;
+        label.Y = 100.0 - 100.0 * top / h;
+        break;
+    case kAnchorPixels:
+        label.X = left;
+        label.Y = h - top;
+        break;
+    default:
+        break;
+    }
 }
 
 bool isDue(double nextRun, double now, bool loading, bool firstUpdateDone)
@@ -184,8 +220,8 @@ void drawDomeLabel(QPainter &painter, const SkyMap::DomeFrame &dome, const Objec
         }
         double ra = p.ra;
         double dec = p.dec;
-        ModuleHorizel::ConvertALTAZRADEC(frame.latitude, frame.longitude, frame.lmst, ra, dec,
-                                         alt, az, 0);
+        ModuleHorizel::ConvertALTAZRADEC(frame.latitude, frame.longitude, frame.lmst, ra, dec, alt,
+                                         az, 0);
     }
     if (!std::isfinite(alt) || !std::isfinite(az))
         return;

@@ -74,6 +74,12 @@ struct MapAnchorFrame
 std::optional<SkyPoint> mapAnchor(const ObjectLabel &label, const MapAnchorFrame &frame,
                                   QString *error);
 
+// The anchor formulas: label's X and Y (in the unit of its anchor type) for a label whose
+// top-left corner stands at `topLeftPx` on the main map: RADEC the RA/Dec of that pixel;
+// AZEL its azimuth and altitude for the view's observer; SCREEN% and PIXELS measured from
+// the left and from the bottom edge; Sun, Moon and Jupiter unchanged. Values unrounded.
+void setAnchorFromPixel(ObjectLabel &label, QPointF topLeftPx, const MapAnchorFrame &frame);
+
 // A script label is due when the window is not loading, its first periodic update is
 // done, and NextRun lies strictly before `now` (date-time values).
 bool isDue(double nextRun, double now, bool loading, bool firstUpdateDone);

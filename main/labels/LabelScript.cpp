@@ -144,13 +144,16 @@ void threadedFetch(const QUrl &url, int timeoutMs, qint64 maxBytes, QObject *con
                    std::function<void(const Platform::HttpFetch::Result &)> done)
 {
     const QPointer<QObject> receiver(context);
-    QThread *worker = QThread::create(
-        [url, timeoutMs, maxBytes, receiver, done = std::move(done)]() mutable {
+    QThread *worker =
+        QThread::create([url, timeoutMs, maxBytes, receiver, done = std::move(done)]() mutable {
             Platform::HttpFetch::Result r = Platform::HttpFetch::get(url, timeoutMs, maxBytes);
             // Handed to the application object, which outlives every window; the receiver
             // is looked at there, on its own thread.
+            QCoreApplication *app = QCoreApplication::instance();
+            if (!app)
+                return; // the program is ending
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
+                app,
                 [receiver, done = std::move(done), r = std::move(r)] {
                     if (receiver)
                         done(r);
@@ -299,8 +302,7 @@ LabelScriptRun::Step LabelScriptRun::handleItem(const QString &raw)
     } else if (has("LS_RemoveUnprintable")) {
         m_working = RemoveUnprintable(m_working);
     } else if (has("LS_Before =")) {
-        const QString marker =
-            readMarker(value("LS_Before ="), QStringLiteral("LS_BeforeEnd"));
+        const QString marker = readMarker(value("LS_Before ="), QStringLiteral("LS_BeforeEnd"));
         m_working = TextBetween(m_working, marker);
     } else if (has("LS_After =")) {
         const QString marker = readMarker(value("LS_After ="), QStringLiteral("LS_AfterEnd"));
@@ -439,12 +441,13 @@ void LabelScriptRun::finish()
         return;
     m_finished = true;
     m_reader.reset();
-    QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit finished(); }, Qt::QueuedConnection);
 }
 
 void RunLabelScript(const QString &ScriptPath, QString &Text, QString &PictureFile,
-                    double &PictureHeight, double &PictureWidth, QString &Link,
-                    QString &ErrorText, LabelScriptRun::Hooks hooks)
+                    double &PictureHeight, double &PictureWidth, QString &Link, QString &ErrorText,
+                    LabelScriptRun::Hooks hooks)
 {
     LabelScriptRun run(ScriptPath, std::move(hooks));
     bool done = false;

@@ -53,7 +53,7 @@ struct LabelScriptResult
     double pictureHeight = 0.0;
     double pictureWidth = 0.0;
     QString link;
-    QString errorText; // "Active Label - " and why, or "Active Label - Timeout"
+    QString errorText;      // "Active Label - " and why, or "Active Label - Timeout"
     bool textGiven = false; // the run ended normally and gave `text`
     bool linkGiven = false; // the script named a link
 };
@@ -133,7 +133,7 @@ private:
 // end; the places take the results as the run gives them (picture file, height and
 // width are cleared on a failure; the text is given only on a normal end). Never throws.
 void RunLabelScript(const QString &ScriptPath, QString &Text, QString &PictureFile,
-                    double &PictureHeight, double &PictureWidth, QString &Link,
-                    QString &ErrorText, LabelScriptRun::Hooks hooks = {});
+                    double &PictureHeight, double &PictureWidth, QString &Link, QString &ErrorText,
+                    LabelScriptRun::Hooks hooks = {});
 
 } // namespace ModuleURLGrab

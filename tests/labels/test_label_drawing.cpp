@@ -199,7 +199,8 @@ TEST(LabelDrawing, TextStandsOnePixelRightAndBelowTheAnchorInItsCell)
         ObjectLabel l = printed(QStringLiteral("  M.  "), 10, 0);
         l.Transparent = toFlag(transparent);
         l.BackColor = 0x00FF0000; // never used by a printed label
-        l.FontName = Labels::fixedText(QStringLiteral("DejaVu Sans   "), ObjectLabel::kFontNameWidth);
+        l.FontName =
+            Labels::fixedText(QStringLiteral("DejaVu Sans   "), ObjectLabel::kFontNameWidth);
         m.setLabels({l});
         m.draw();
         int minX = 1000, minY = 1000;
@@ -239,8 +240,7 @@ TEST(LabelDrawing, LabelsOutOfViewAndDisabledLabelsAreNotDrawn)
 TEST(LabelDrawing, AFailureInTheAnchorIsReportedAndTheLabelKeepsItsPlace)
 {
     LabelMap m;
-    ObjectLabel bad = markerOnly(std::numeric_limits<double>::quiet_NaN(), 0,
-                                 Labels::kAnchorAZEL);
+    ObjectLabel bad = markerOnly(std::numeric_limits<double>::quiet_NaN(), 0, Labels::kAnchorAZEL);
     m.setLabels({bad, markerOnly(10, 0, 0)});
     m.draw();
     EXPECT_TRUE(m.statuses.contains(QStringLiteral("Label Err: The anchor is not a number.")));
@@ -319,10 +319,11 @@ TEST(LabelDrawing, AResultGoesToItsOwnLabelEvenAfterTheListChanged)
         LabelMap m;
         m.countApplied();
         std::function<void(const Platform::HttpFetch::Result &)> answer;
-        m.layer->hooks.script.fetch = [&](const QUrl &, int, qint64, QObject *,
-                                          std::function<void(const Platform::HttpFetch::Result &)> done) {
-            answer = std::move(done);
-        };
+        m.layer->hooks.script.fetch =
+            [&](const QUrl &, int, qint64, QObject *,
+                std::function<void(const Platform::HttpFetch::Result &)> done) {
+                answer = std::move(done);
+            };
         ObjectLabel azel = scriptLabel(script, 0.0, 1.0);
         azel.Anchor = Labels::kAnchorAZEL;
         azel.X = 90;
@@ -471,4 +472,43 @@ TEST(DomeLabels, OnlyPrintedLabelsAboveTheHorizonAreDrawn)
         EXPECT_EQ(d.anyGreen(), c.drawn);
         EXPECT_EQ(c.label, before);
     }
+}
+
+TEST(LabelDrawing, ADroppedLabelIsAnchoredWhereItsCornerLies)
+{
+    struct Case
+    {
+        qint16 anchor;
+        double x, y;
+    };
+    // Corner (120, 60): RA 11 h, Dec +20; 25 % from the left, 75 % from the bottom;
+    // 120 pixels from the left and 180 from the bottom.
+    const Case cases[] = {{Labels::kAnchorRADEC, 11.0, 20.0},
+                          {Labels::kAnchorScreenPercent, 25.0, 75.0},
+                          {Labels::kAnchorPixels, 120.0, 180.0},
+                          // Not moved: the redraw puts it at the Sun.
+                          {Labels::kAnchorSun, 9.0, 10.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.anchor);
+        LabelMap m;
+        m.sky->TaskSunRA = 9.0;
+        m.sky->TaskSunDec = 10.0;
+        m.draw();
+        m.setLabels({markerOnly(7, 8, c.anchor)});
+        ASSERT_TRUE(m.layer->dropLabel(1, QPointF(120, 60)));
+        EXPECT_NEAR(m.map.currentView().Labels.at(1).X, c.x, 1e-9);
+        EXPECT_NEAR(m.map.currentView().Labels.at(1).Y, c.y, 1e-9);
+        EXPECT_EQ(m.redraws, 1);
+        if (c.anchor != Labels::kAnchorSun)
+            m.expectMarker(120, 60);
+    }
+    // AZEL round trip: the east point of the equator's horizon at sidereal time 4 h.
+    LabelMap m;
+    m.map.currentView().LMST = 4.0;
+    m.draw();
+    m.setLabels({markerOnly(0, 0, Labels::kAnchorAZEL)});
+    ASSERT_TRUE(m.layer->dropLabel(1, QPointF(240, 120)));
+    EXPECT_NEAR(m.map.currentView().Labels.at(1).X, 90.0, 1e-6);
+    EXPECT_NEAR(m.map.currentView().Labels.at(1).Y, 0.0, 1e-6);
+    EXPECT_FALSE(m.layer->dropLabel(2, QPointF(1, 1)));
 }

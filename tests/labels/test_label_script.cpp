@@ -45,26 +45,25 @@ TEST(LabelScript, ItemsKeywordsMarkersAndEarlyEnds)
         {"width 0 ends silently", "LS_Width = 0\r\n", "", false, ""},
         {"short address ends silently", "LS_Text =a\r\nLS_URL = ab\r\n", "", false, ""},
         {"missing file ends silently", "LS_File = /no/such/file.txt\r\n", "", false, ""},
-        {"before marker over items",
-         "LS_Text =x<b>one</b>\r\nLS_Before =<b>\r\nLS_BeforeEnd\r\n", "one</b>", true, ""},
+        {"before marker over items", "LS_Text =x<b>one</b>\r\nLS_Before =<b>\r\nLS_BeforeEnd\r\n",
+         "one</b>", true, ""},
         {"before marker with blank not found empties",
          "LS_Text =x<b>one\r\n\"LS_Before = <b>LS_BeforeEnd\"\r\n", "", true, ""},
-        {"after marker on one item",
-         "LS_Text =value</td>rest\r\nLS_After =</td>LS_AfterEnd\r\n", "value", true, ""},
-        {"after marker absent keeps text", "LS_Text =value\r\nLS_After =zzLS_AfterEnd\r\n",
+        {"after marker on one item", "LS_Text =value</td>rest\r\nLS_After =</td>LS_AfterEnd\r\n",
          "value", true, ""},
-        {"LS_End inside a marker is marker text",
-         "LS_Text =abc\r\nLS_Before =\r\nLS_End\r\nLS_BeforeEnd\r\nLS_AddAfter =!\r\n", "!",
+        {"after marker absent keeps text", "LS_Text =value\r\nLS_After =zzLS_AfterEnd\r\n", "value",
          true, ""},
+        {"LS_End inside a marker is marker text",
+         "LS_Text =abc\r\nLS_Before =\r\nLS_End\r\nLS_BeforeEnd\r\nLS_AddAfter =!\r\n", "!", true,
+         ""},
         {"trim, add before and after",
          "\"LS_Text =  mid  \"\r\nLS_Trim = \r\n\"LS_AddBefore =[\"\r\n\"LS_AddAfter =]\"\r\n",
          "[mid]", true, ""},
         {"add after also tests LS_Text", "LS_Text =a\r\n\"LS_AddAfter =b LS_Text =c\"\r\n", "c",
          true, ""},
-        {"redirect is the link", "LS_Redirect =  http://127.0.0.1/x  \r\nLS_Text =t\r\n", "t",
-         true, ""},
-        {"picture word in lower case is no keyword", "ls_picture\r\nLS_Text =t\r\n", "t", true,
+        {"redirect is the link", "LS_Redirect =  http://127.0.0.1/x  \r\nLS_Text =t\r\n", "t", true,
          ""},
+        {"picture word in lower case is no keyword", "ls_picture\r\nLS_Text =t\r\n", "t", true, ""},
     };
     for (const OfflineCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,11 +83,11 @@ TEST(LabelScript, LinkAndFileReadAndUnprintable)
 {
     const QString data = writeScript(QStringLiteral("data.txt"),
                                      QStringLiteral("\"first\titem\r\nwith break\",second\r\n"));
-    const QString path = writeScript(
-        QStringLiteral("file.hls"),
-        QStringLiteral("LS_Redirect =  http://127.0.0.1/x  \r\nLS_File = %1\r\n"
-                       "LS_RemoveUnprintable\r\n")
-            .arg(data));
+    const QString path =
+        writeScript(QStringLiteral("file.hls"),
+                    QStringLiteral("LS_Redirect =  http://127.0.0.1/x  \r\nLS_File = %1\r\n"
+                                   "LS_RemoveUnprintable\r\n")
+                        .arg(data));
     const LabelScriptResult r = runScript(path);
     EXPECT_EQ(r.errorText, QString());
     EXPECT_EQ(r.link, QStringLiteral("http://127.0.0.1/x"));
@@ -172,11 +171,11 @@ TEST(LabelScript, PicturesAreSavedBesideTheScriptAndPngBecomesJpeg)
     server.route("/sun.png", 200, png);
     server.route("/latest", 200, "raw bytes");
 
-    const QString sun = writeScript(
-        QStringLiteral("sun.hls"),
-        QStringLiteral("LS_Picture\r\nLS_Height = 120\r\nLS_Width = 160\r\n"
-                       "LS_URL = %1/sun.png?size=1\r\nLS_Redirect = %1/page\r\n")
-            .arg(server.base()));
+    const QString sun =
+        writeScript(QStringLiteral("sun.hls"),
+                    QStringLiteral("LS_Picture\r\nLS_Height = 120\r\nLS_Width = 160\r\n"
+                                   "LS_URL = %1/sun.png?size=1\r\nLS_Redirect = %1/page\r\n")
+                        .arg(server.base()));
     const LabelScriptResult r = runScript(sun);
     EXPECT_EQ(r.errorText, QString());
     const QString folder = QFileInfo(sun).absolutePath();
@@ -187,9 +186,9 @@ TEST(LabelScript, PicturesAreSavedBesideTheScriptAndPngBecomesJpeg)
     EXPECT_EQ(r.pictureWidth, 160.0);
 
     // No extension in the address of the run's first fetch: the script's name, dot kept.
-    const QString cam = writeScript(QStringLiteral("cam.hls"),
-                                    QStringLiteral("LS_Picture\r\nLS_URL = %1/latest\r\n")
-                                        .arg(server.base()));
+    const QString cam =
+        writeScript(QStringLiteral("cam.hls"),
+                    QStringLiteral("LS_Picture\r\nLS_URL = %1/latest\r\n").arg(server.base()));
     const LabelScriptResult c = runScript(cam);
     EXPECT_EQ(c.errorText, QString());
     EXPECT_EQ(c.pictureFile, folder + QStringLiteral("/cam."));
@@ -201,9 +200,9 @@ TEST(LabelScript, PicturesAreSavedBesideTheScriptAndPngBecomesJpeg)
 TEST(LabelScript, AFailedFetchReportsAndClearsThePicture)
 {
     LoopbackHttpServer server;
-    const QString path = writeScript(
-        QStringLiteral("gone.hls"),
-        QStringLiteral("LS_Height = 50\r\nLS_URL = %1/missing\r\n").arg(server.base()));
+    const QString path =
+        writeScript(QStringLiteral("gone.hls"),
+                    QStringLiteral("LS_Height = 50\r\nLS_URL = %1/missing\r\n").arg(server.base()));
     QString text = QStringLiteral("old");
     QString picture = QStringLiteral("old.jpg");
     double h = 7, w = 7;
