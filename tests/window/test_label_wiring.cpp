@@ -14,6 +14,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/Wait.h"
+#include "skymap/layers/dome/DomeProjection.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,4 +118,33 @@ TEST_F(LabelWiringTest, PrintedAndScriptLabelsReachTheWindowsMap)
               Platform::WaitResult::Done);
     EXPECT_EQ(server.requests, QStringList{"/flux"});
     EXPECT_EQ(map.currentView().Labels.at(2).X, scripted.X);
+}
+
+TEST_F(LabelWiringTest, ThePrintedLabelsAppearOnTheDomeView)
+{
+    auto core = std::make_unique<FormMainCore>(&skyWindowServices);
+    auto &sky = dynamic_cast<SkyMapService &>(core->map());
+    sky.mapView().setPictureSize(960, 480);
+    core->Form_Load();
+    SkyMap::MapView &map = sky.mapView();
+    // Azimuth 0, altitude 45: straight above the dome's centre, half way to the rim.
+    ObjectLabel north = label(QString(), 0.0, 45.0);
+    north.Anchor = 1;
+    ObjectLabel scripted = north;
+    scripted.Y = 60.0;
+    scripted.ScriptFile =
+        Labels::fixedText(QStringLiteral("LabelScripts\\none.hls"), ObjectLabel::kFileWidth);
+    map.currentView().Labels = {ObjectLabel{}, north, scripted};
+
+    sky.dome().SkyMap_UpdateSkymap(map);
+    const QImage &dome = sky.dome().PicSkyMap();
+    const SkyMap::DomeFrame frame{dome.width(), dome.height()};
+    const QPoint at = frame.toPixel(0.0, 0.5).toPoint();
+    EXPECT_EQ(dome.pixel(at.x() - 2, at.y()), qRgb(0, 255, 0));
+    EXPECT_EQ(dome.pixel(at.x(), at.y() - 2), qRgb(0, 255, 0));
+    // A script label is not drawn on the dome.
+    const QPoint above = frame.toPixel(0.0, 1.0 - 60.0 / 90.0).toPoint();
+    EXPECT_NE(dome.pixel(above.x() - 2, above.y()), qRgb(0, 255, 0));
+    EXPECT_EQ(map.currentView().Labels.at(1).X, 0.0);
+    EXPECT_EQ(map.currentView().Labels.at(1).Y, 45.0);
 }
