@@ -436,6 +436,12 @@ TEST_F(SourceEditorTest, UpdateWritesTheWorkingFileAndClearsTheFlag)
     EXPECT_EQ(ed.form.List1.last(), QStringLiteral("Updated contents of cat.dat"));
     EXPECT_TRUE(ed.form.LBLS.startsWith(QStringLiteral("cat.dat Updated at ")));
 
+    // A later change can be written again.
+    prompts.answer(MsgResult::Yes);
+    ed.cmdDelete_Click();
+    EXPECT_TRUE(ed.form.menuEnabled.value(QStringLiteral("mnuUpdateSource")));
+    EXPECT_TRUE(ed.form.menuEnabled.value(QStringLiteral("mnuDiscardChanges")));
+
     // A new catalogue's name that does not exist yet needs Save As.
     const QString fresh = catalogPath(QStringLiteral("fresh.dat"));
     prompts.answer(fresh);

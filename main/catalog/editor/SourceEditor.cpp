@@ -89,6 +89,15 @@ void SourceEditor::setMenu(const char *name, bool enabled)
     form.menuEnabled.insert(QString::fromLatin1(name), enabled);
 }
 
+void SourceEditor::offerUpdate()
+{
+    // Any change can be written back or thrown away, also after an earlier update.
+    if (model.WorkingCopyModified) {
+        setMenu("mnuDiscardChanges", true);
+        setMenu("mnuUpdateSource", true);
+    }
+}
+
 void SourceEditor::show() const
 {
     if (hooks.showForm)
@@ -195,6 +204,7 @@ void SourceEditor::mnuDiscardChanges_Click()
             (loaded.error.isEmpty() ? QStringLiteral("The catalogue holds no record.")
                                     : loaded.error) +
             kCrLf + QStringLiteral("Err Number: ") + QString::number(53));
+        model.RecCount = CountRecords();
         show();
         return;
     }
@@ -362,8 +372,7 @@ void SourceEditor::mnuSortRecords_Click()
     form.LBLS = QStringLiteral("Sorting Freq/Flux Lists: ");
     model.sortRecords(progress);
     form.LBLS = QStringLiteral("Finished Sorting");
-    if (model.WorkingCopyModified)
-        setMenu("mnuDiscardChanges", true);
+    offerUpdate();
     LoadRec(model.CurrentRec);
     form.LBLdragEnabled = true;
     show();
@@ -602,7 +611,7 @@ void SourceEditor::cmdOK_Click()
         return;
     }
     if (stored)
-        setMenu("mnuDiscardChanges", true);
+        offerUpdate();
     endPendingMode();
     show();
 }
@@ -799,7 +808,7 @@ bool SourceEditor::DeleteRec()
             QStringLiteral("Record ") + QString::number(i + 1) + QStringLiteral(" Deleted. ");
         form.LBLS = line;
         AddChg(line);
-        setMenu("mnuDiscardChanges", true);
+        offerUpdate();
     } else {
         say(QStringLiteral("There was an error in the delete process:") + kCrLf +
             QStringLiteral("The working copy must keep at least one record."));

@@ -131,6 +131,7 @@ public:
 
 private:
     void setMenu(const char *name, bool enabled);
+    void offerUpdate();
     void show() const;
     // The sexagesimal boxes into the decimal ones where those are blank; true when
     // either was used.
