@@ -2,10 +2,12 @@
 #include "WindowFakes.h"
 
 #include "window/FormMain.h"
+#include "window/StartUp.h"
 
 #include "catalog/SourceRecord.h"
 #include "catalog/editor/FormEditSRC.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +20,8 @@ using namespace Horizel;
 
 TEST_F(WindowTest, SourceFileEditorOpensOnceAndAsksWhenTheFirstWindowCloses)
 {
+    Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("FirstUse"),
+                          QStringLiteral("False"));
     Horizel::FormMain *w = Horizel::FormMain::open();
     QAction *item = w->menuItem(QStringLiteral("mnuEditSrcFile"));
     ASSERT_NE(item, nullptr);
