@@ -2,7 +2,6 @@
 
 #include "window/FormMainCore.h"
 #include "window/SkyServices.h"
-#include "window/WindowImport.h"
 
 #include "dialogs/FormGoTo.h"
 #include "dialogs/FormPlaceBeam.h"
@@ -398,17 +397,6 @@ double WindowDialogs::PointerRA() const
 double WindowDialogs::PointerDec() const
 {
     return Pix2Dec(PointerY());
-}
-
-bool WindowDialogs::hasToolWindow(ToolWindow window) const
-{
-    return window == ToolWindow::Import;
-}
-
-void WindowDialogs::showToolWindow(ToolWindow window)
-{
-    if (window == ToolWindow::Import)
-        mnuConvertSourceFile_Click(dialogParent(), m_core);
 }
 
 void WindowDialogs::setExportCSVPending(bool pending)

@@ -82,8 +82,6 @@ public:
     double SelectedDec() const override;
     double PointerRA() const override;
     double PointerDec() const override;
-    bool hasToolWindow(ToolWindow window) const override;
-    void showToolWindow(ToolWindow window) override;
     bool &EphemerisCancelled() override { return m_ephemerisCancelled; }
     bool canChooseBackground() const override { return true; }
     void setExportCSVPending(bool pending) override;
