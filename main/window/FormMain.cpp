@@ -7,7 +7,9 @@
 #include "window/SkyServices.h"
 #include "window/StartUp.h"
 #include "window/WindowDialogs.h"
+#include "window/WindowImport.h"
 
+#include "catalog/editor/FormEditSRC.h"
 #include "settings/MapPictures.h"
 #include "settings/SettingsIO.h"
 #include "settings/SettingsValues.h"
@@ -546,8 +548,11 @@ void FormMain::buildMenus()
     addItem(tools, "mnuDMcalc", QStringLiteral("Dispersion &Measure Calculator"), later);
     addItem(tools, "mnuEditHorizonFile2", QStringLiteral("&Edit Horizon File"), later);
     QMenu *dataTools = addMenu(tools, "mnuDataFileTools", QStringLiteral("Data File Tools"));
-    addItem(dataTools, "mnuEditSrcFile", QStringLiteral("&Source File Editor"), later);
-    addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"), later);
+    connect(addItem(dataTools, "mnuEditSrcFile", QStringLiteral("&Source File Editor"), true),
+            &QAction::triggered, this, [] { FormEditSRC::showEditor(); });
+    connect(addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"),
+                    true),
+            &QAction::triggered, this, [this] { mnuConvertSourceFile_Click(this, *m_core); });
     addItem(dataTools, "mnuConvertFITS", QStringLiteral("Convert SkyView FITS to HLT File"), later);
     addItem(dataTools, "mnuConvertHLTtoCSV", QStringLiteral("Convert HLT to CSV"), later);
 
@@ -764,7 +769,9 @@ void FormMain::wireDialogs()
     // The Tools menu's table; the transit items are the display options'.
     for (const MenuCommand &command : dialogs->toolCommands()) {
         if (command.name == QLatin1String("mnuTransitsAt") ||
-            command.name == QLatin1String("mnuTransitsIn"))
+            command.name == QLatin1String("mnuTransitsIn") ||
+            command.name == QLatin1String("mnuEditSrcFile") ||
+            command.name == QLatin1String("mnuConvertSourceFile"))
             continue;
         QAction *a = menuItem(command.name);
         if (!a)
