@@ -82,6 +82,9 @@ private:
     // the dome's menus, when the window has object information.
     void wireInfo();
     void applyInfoControls();
+    // The telescope client's menu items, panel pop-up and task number; its panel state.
+    void wireTelescope(QMenu *telescopeMenu);
+    void applyTelescopeControls();
     void showPopList(const QPoint &globalPos);
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, bool enabled,
                      const QKeySequence &shortcut = {});

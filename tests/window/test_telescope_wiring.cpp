@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPointer>
+#include <QTcpServer>
 
 using namespace Horizel;
 
@@ -104,14 +105,21 @@ TEST_F(TelescopeWiringTest, StartUpReadsTheRememberedDdeDefinitionAndShowsTheLin
               QStringLiteral("Press to disconnect from telescope."));
     EXPECT_FALSE(core.controls.mnuConnectToScopeVisible);
     EXPECT_TRUE(core.controls.mnuDisconnectFromScopeVisible);
-    ASSERT_EQ(core.controls.cboRotStat.size(), 1);
-    EXPECT_EQ(core.controls.cboRotStat[0], QStringLiteral("20:00:00  Using Local DDE Telescope."));
+    // The window's first status line comes after the date line.
+    ASSERT_EQ(core.controls.cboRotStat.size(), 2);
+    EXPECT_TRUE(core.controls.cboRotStat[0].startsWith(QStringLiteral("Date (")));
+    EXPECT_EQ(core.controls.cboRotStat[1], QStringLiteral("20:00:00  Using Local DDE Telescope."));
     core.Form_Unload();
 }
 
 TEST_F(TelescopeWiringTest, TheTelescopeMenuChoosesADefinitionAndOpensTheEditor)
 {
-    const QString dish = writeWithEditor(QStringLiteral("Dish"), false, QStringLiteral("6000"));
+    // Nobody listens on the Dish's port: choosing it tries to connect and fails.
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    const QString dish = writeWithEditor(QStringLiteral("Dish"), false, QString::number(port));
     const QString local = writeWithEditor(QStringLiteral("Local"), true, QStringLiteral("5566"));
     auto *w = new Horizel::FormMain(factory());
     w->core().Form_Load();
@@ -123,13 +131,20 @@ TEST_F(TelescopeWiringTest, TheTelescopeMenuChoosesADefinitionAndOpensTheEditor)
     ASSERT_NE(create, nullptr);
     EXPECT_TRUE(select->isEnabled());
     EXPECT_TRUE(create->isEnabled());
-    // The control-point commands stay off until the client exists.
-    EXPECT_FALSE(w->menuItem(QStringLiteral("mnuConnectToScope"))->isEnabled());
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuConnectToScope"))->isEnabled());
     EXPECT_FALSE(w->menuItem(QStringLiteral("mnuDisconnectFromScope"))->isVisible());
+    auto *service = dynamic_cast<WindowTelescopeService *>(&w->core().telescope());
+    ASSERT_NE(service, nullptr);
+    int started = 0;
+    service->setControlPointStarter([] { return true; }, [&] { return ++started > 0; });
 
     prompts.answer(dish);
+    prompts.answer(Platform::MsgResult::Ok);
     select->trigger();
-    EXPECT_EQ(w->core().state.telescope.TelescopePort, 6000);
+    EXPECT_EQ(w->core().state.telescope.TelescopePort, port);
+    EXPECT_EQ(prompts.messages().value(prompts.messages().size() - 1),
+              QStringLiteral("Could not connect to telescope:\r\nDish"));
+    EXPECT_EQ(started, 0);
     EXPECT_EQ(select->text(), QStringLiteral("&Telescope: Dish"));
     EXPECT_EQ(Platform::GetSetting(StartUp::kApp, StartUp::kSettings,
                                    QStringLiteral("LastTelescopeLoaded")),
@@ -145,8 +160,6 @@ TEST_F(TelescopeWiringTest, TheTelescopeMenuChoosesADefinitionAndOpensTheEditor)
     EXPECT_EQ(status->currentText(), QStringLiteral("20:00:00  Using Local DDE Telescope."));
 
     // The editor, opened from the menu, is the real window; Exit closes it.
-    auto *service = dynamic_cast<WindowTelescopeService *>(&w->core().telescope());
-    ASSERT_NE(service, nullptr);
     int shown = 0;
     service->telescopeCommands().setEditorRunner([&](Telescope::TelescopeCreator &creator) {
         ++shown;
