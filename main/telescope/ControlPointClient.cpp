@@ -73,6 +73,8 @@ void ControlPointClient::resetSocket()
 void ControlPointClient::setAttemptState()
 {
     ClientState &s = m_state;
+    if (bool *abort = m_host.AbortWait())
+        *abort = false;
     m_host.TelescopeConnected() = false;
     s.TelescopeLoggedOn = false;
     s.InitialDataReceived = false;

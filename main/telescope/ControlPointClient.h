@@ -27,7 +27,7 @@ public:
     // The window's flags: an attempt runs (the clock skips its ticks meanwhile); Escape
     // or closing ends the connect and log-on waits; the window is being unloaded.
     virtual bool &ConnectInProgress() = 0;
-    virtual const bool *AbortWait() = 0;
+    virtual bool *AbortWait() = 0;
     virtual bool WindowClosing() const = 0;
     // The window's task list.
     virtual TaskList &tasks() = 0;

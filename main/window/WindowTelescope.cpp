@@ -96,7 +96,8 @@ bool WindowTelescopeService::socketConnected() const
 
 void WindowTelescopeService::UpdateTaskMenus()
 {
-    // The task menus come with the task commands; the list has nothing to set yet.
+    // The task menus come with the task commands; the window shows the list as it is.
+    m_core.touch();
 }
 
 void WindowTelescopeService::resetTasks()
@@ -261,7 +262,7 @@ bool &WindowTelescopeService::ConnectInProgress()
     return m_core.state.Connecting;
 }
 
-const bool *WindowTelescopeService::AbortWait()
+bool *WindowTelescopeService::AbortWait()
 {
     return &m_core.state.AbortRequested;
 }

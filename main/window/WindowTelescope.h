@@ -73,7 +73,7 @@ public:
 
     // ClientHost
     bool &ConnectInProgress() override;
-    const bool *AbortWait() override;
+    bool *AbortWait() override;
     bool WindowClosing() const override;
     TaskList &tasks() override { return m_tasks; }
     bool StopTasksWhenDisconnected() const override;

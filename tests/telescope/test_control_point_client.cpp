@@ -8,6 +8,7 @@
 
 #include "platform/Prompter.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
@@ -38,7 +39,7 @@ public:
     void UpdateTaskMenus() override {}
     // ClientHost
     bool &ConnectInProgress() override { return inProgress; }
-    const bool *AbortWait() override { return &abort; }
+    bool *AbortWait() override { return &abort; }
     bool WindowClosing() const override { return false; }
     TaskList &tasks() override { return list; }
     bool StopTasksWhenDisconnected() const override { return stopOnDisconnect; }
@@ -482,4 +483,27 @@ TEST_F(ClientTest, DdeTelescopeOnlySwitchesState)
     client.DisconnectFromScope();
     EXPECT_FALSE(host.connected);
     EXPECT_EQ(host.status.last(), "DDE telescope connection closed.");
+}
+
+TEST_F(ClientTest, EscapeEndsTheLogOnWaitAndIsForgottenByTheNextAttempt)
+{
+    ScriptedServer silent;
+    silent.password = "never";
+    host.settings.TelescopePort = silent.port();
+    QElapsedTimer took;
+    took.start();
+    QTimer::singleShot(300, [&] { host.abort = true; });
+    client.ConnectToTelescope();
+    EXPECT_LT(took.elapsed(), 15000);
+    EXPECT_EQ(host.status.last(), "Timed Out Waiting for PW Acceptance.");
+    EXPECT_FALSE(host.connected);
+
+    // The flag stays set after Escape; a new attempt starts without it.
+    ASSERT_TRUE(host.abort);
+    ScriptedServer server;
+    server.afterPassword = burst(0);
+    host.settings.TelescopePort = server.port();
+    client.ConnectToTelescope();
+    EXPECT_TRUE(host.connected);
+    EXPECT_EQ(host.status.last(), "Initial data received.");
 }
