@@ -131,11 +131,13 @@ void TaskList::AddTaskItemToListView(int index, bool noLayout)
     Task *t = task(index);
     if (!t) {
         m_rows.append(QStringList{slotText(index)});
+        m_host.rowsChanged();
         m_host.message(QStringLiteral("Task not defined."));
         return;
     }
     m_green = index == 0;
     m_rows.append(rowCells(index, *t));
+    m_host.rowsChanged();
     if (before <= 2 && !noLayout)
         m_host.layout();
 }
@@ -143,6 +145,7 @@ void TaskList::AddTaskItemToListView(int index, bool noLayout)
 void TaskList::ReListTasks()
 {
     m_rows.clear();
+    m_host.rowsChanged();
     for (int i = 1; i <= last(); ++i)
         AddTaskItemToListView(i, i != last());
     if (m_rows.size() > 2)

@@ -24,6 +24,8 @@ public:
     virtual void layout() = 0;
     // The task menus follow the list (add, edit, insert, delete, run ...).
     virtual void UpdateTaskMenus() = 0;
+    // The view's rows changed.
+    virtual void rowsChanged() {}
 };
 
 class TaskList

@@ -351,6 +351,11 @@ void WindowTelescopeService::message(const QString &text)
     Platform::prompter().message(text);
 }
 
+void WindowTelescopeService::rowsChanged()
+{
+    m_core.touch();
+}
+
 void WindowTelescopeService::layout()
 {
     m_core.touch();

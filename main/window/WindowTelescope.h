@@ -92,6 +92,7 @@ public:
     // TaskListHost
     void message(const QString &text) override;
     void layout() override;
+    void rowsChanged() override;
 
 private:
     void syncControls();
