@@ -216,3 +216,21 @@ TEST_F(FindWindowTest, TransitListOfTheWindowsBeamAndView)
     const ViewRecord &view = core().views().current();
     EXPECT_NEAR(list.xtXt[2] - view.ViewDate, ModuleHorizel::TimeToTransit(view.LMST, 6.0), 1e-12);
 }
+
+TEST_F(FindWindowTest, ListInViewButtonListsTheWholeView)
+{
+    core().SetFixedTime();
+    ViewRecord &view = core().views().current();
+    view.ShowSource = -1;
+    view.MinFlux = 0.0;
+    core().map().RefreshView(MapLimits{24.0, 0.0, 90.0, -90.0});
+    auto *button =
+        qobject_cast<QAbstractButton *>(window->control(QStringLiteral("cmdListScreen")));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_TRUE(list()->isVisible());
+    const QStringList rows = rowNames();
+    for (const char *name : {"3C 2", "3C 161", "3C 461"})
+        EXPECT_TRUE(rows.contains(QString::fromLatin1(name))) << name;
+}
