@@ -394,9 +394,7 @@ void FormMain::buildControls()
     button("cmdResetView")->setEnabled(!noMap);
     button("cmdBeamChar")->setEnabled(!noMap);
     button("cmdListScreen")->setEnabled(!isPending<PendingInfoService>(m_core->info()));
-    // The sky window's catalogues cannot list the sources in the beam yet either.
-    const bool listsBeam = !isPending<PendingCatalogService>(m_core->catalog()) &&
-                           !dynamic_cast<SkyCatalogService *>(&m_core->catalog());
+    const bool listsBeam = !isPending<PendingCatalogService>(m_core->catalog());
     button("cmdBeamList")->setEnabled(listsBeam);
     const bool noTelescope = isPending<PendingTelescopeService>(m_core->telescope());
     button("cmdConnectToScope")->setEnabled(!noTelescope);
@@ -598,7 +596,9 @@ void FormMain::buildMenus()
         &QAction::triggered, m_core, &FormMainCore::mnuMoveToMeridian_Click);
     addItem(m_screenTools, "mnuTrack", QStringLiteral("Track"), later);
     addItem(m_screenTools, "mnuPlaceBeam", QStringLiteral("Place Beam"), later);
-    addItem(m_screenTools, "mnuListBeamSources", QStringLiteral("List Sources in Beam"), later);
+    connect(addItem(m_screenTools, "mnuListBeamSources", QStringLiteral("List Sources in Beam"),
+                    !isPending<PendingCatalogService>(m_core->catalog())),
+            &QAction::triggered, m_core, &FormMainCore::cmdBeamList_Click);
     addItem(m_screenTools, "mnuRADECEntry", QStringLiteral("Manual RADEC Entry"), later);
     addItem(m_screenTools, "mnuALTAZEntry", QStringLiteral("Manual AZEL Entry"), later);
     addItem(m_screenTools, "mnuStarInfo", QStringLiteral("Star Info"), later);
@@ -893,6 +893,9 @@ void FormMain::applyControls()
         a->setEnabled(haveMap && c.mnuZoomHereEnabled);
     if (QAction *a = menuItem(QStringLiteral("MnuZoomOut")))
         a->setEnabled(haveMap && c.MnuZoomOutEnabled);
+    if (QAction *a = menuItem(QStringLiteral("mnuListBeamSources")))
+        a->setEnabled(!isPending<PendingCatalogService>(m_core->catalog()) &&
+                      c.mnuListBeamSourcesEnabled);
     setText("LBLAntALT", c.LBLAntALT);
     setText("LBLAntAz", c.LBLAntAz);
     applyInfoControls();

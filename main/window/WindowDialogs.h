@@ -82,6 +82,8 @@ public:
     double SelectedDec() const override;
     double PointerRA() const override;
     double PointerDec() const override;
+    bool canFindObject() const override { return true; }
+    void FindObject(const QString &upperCaseName) override;
     bool &EphemerisCancelled() override { return m_ephemerisCancelled; }
     bool canChooseBackground() const override { return true; }
     void setExportCSVPending(bool pending) override;
