@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 const double kStart = DateTimeValue::fromParts(2024, 5, 17, 14, 30, 0);
@@ -51,6 +53,8 @@ public:
     bool GetTransitList(DriftTable::Transits &l, bool beam) override
     {
         calls << QStringLiteral("GetTransitList %1").arg(beam);
+        if (failList)
+            throw std::runtime_error("catalogue gone");
         l = list;
         return true;
     }
@@ -85,6 +89,7 @@ public:
     QString dateFormat = QStringLiteral("MM/DD/YYYY");
     bool local = false;
     bool west = true;
+    bool failList = false;
     QStringList calls;
     std::vector<double> remoteTimes;
     std::vector<std::pair<double, double>> pointed;
@@ -167,6 +172,15 @@ TEST_F(DriftWindow, GeneratesAroundTheKeptViewWithTheNineCells)
     form->OptBeam->setChecked(true);
     form->cmdGen_Click();
     EXPECT_EQ(host.calls.at(2), QStringLiteral("GetTransitList 1"));
+
+    // A failing list still gives the view back, and says why.
+    host.calls.clear();
+    host.failList = true;
+    form->cmdGen_Click();
+    EXPECT_EQ(host.calls.last(), QStringLiteral("RestoreKeepView 1"));
+    EXPECT_EQ(form->LV2->topLevelItemCount(), 0);
+    EXPECT_EQ(prompts.messages(),
+              QStringList{QStringLiteral("Error in Procedure cmdGen_Click\r\ncatalogue gone")});
 }
 
 TEST_F(DriftWindow, SortsByTextAndFlipsOnTheSameColumn)

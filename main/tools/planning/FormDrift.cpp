@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace {
 
 // The generation moves the working view; whatever happens, it comes back.
@@ -26,7 +28,14 @@ class KeptView
 {
 public:
     explicit KeptView(DriftHost &host) : m_host(host) { m_host.SaveKeepView(); }
-    ~KeptView() { m_host.RestoreKeepView(true); }
+    ~KeptView()
+    {
+        try {
+            m_host.RestoreKeepView(true);
+        } catch (...) {
+            // Leaving the view as it is beats ending the program.
+        }
+    }
     KeptView(const KeptView &) = delete;
     KeptView &operator=(const KeptView &) = delete;
 
@@ -123,7 +132,7 @@ void FormDrift::setStartTime(double t)
 
 void FormDrift::cmdGen_Click()
 {
-    {
+    try {
         KeptView kept(m_host);
         m_host.RemoteUpdate(startTime());
         m_rows.clear();
@@ -132,9 +141,13 @@ void FormDrift::cmdGen_Click()
             m_rows = DriftTable::makeRows(list, m_host.cellContext());
         if (m_sort.sorted)
             DriftTable::sortRows(m_rows, m_sort.column, m_sort.descending);
-        showRows();
-        LBLmenu->show();
+    } catch (const std::exception &e) {
+        m_rows.clear();
+        Platform::prompter().message(QStringLiteral("Error in Procedure cmdGen_Click\r\n") +
+                                     QString::fromLocal8Bit(e.what()));
     }
+    showRows();
+    LBLmenu->show();
     activateWindow();
     cmdPrint->setEnabled(true);
     cmdSave->setEnabled(true);
