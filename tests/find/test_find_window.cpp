@@ -15,6 +15,7 @@
 #include "platform/Internet.h"
 #include "platform/SettingsStore.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
