@@ -7,6 +7,7 @@
 #include "window/SkyServices.h"
 #include "window/StartUp.h"
 #include "window/WindowDialogs.h"
+#include "window/WindowImport.h"
 
 #include "catalog/editor/FormEditSRC.h"
 #include "settings/MapPictures.h"
@@ -547,7 +548,9 @@ void FormMain::buildMenus()
     QMenu *dataTools = addMenu(tools, "mnuDataFileTools", QStringLiteral("Data File Tools"));
     connect(addItem(dataTools, "mnuEditSrcFile", QStringLiteral("&Source File Editor"), true),
             &QAction::triggered, this, [] { FormEditSRC::showEditor(); });
-    addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"), later);
+    connect(addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"),
+                    true),
+            &QAction::triggered, this, [this] { mnuConvertSourceFile_Click(this, *m_core); });
     addItem(dataTools, "mnuConvertFITS", QStringLiteral("Convert SkyView FITS to HLT File"), later);
     addItem(dataTools, "mnuConvertHLTtoCSV", QStringLiteral("Convert HLT to CSV"), later);
 
@@ -576,8 +579,18 @@ void FormMain::buildMenus()
     addItem(edit, "mnuDeleteTask2", QStringLiteral("&Delete Task"), later);
 
     QMenu *windows = addMenu(nullptr, "mnuWindow", QStringLiteral("Window"));
-    addItem(windows, "mnuObjectWatches", QStringLiteral("Object Watches"), later);
-    addItem(windows, "mnuInfoWindows", QStringLiteral("Info Windows"), later);
+    QMenu *watches = addMenu(windows, "mnuObjectWatches", QStringLiteral("Object Watches"));
+    QMenu *infos = addMenu(windows, "mnuInfoWindows", QStringLiteral("Info Windows"));
+    for (int i = 1; i <= 8; ++i) {
+        const QByteArray watch = "mnuObject" + QByteArray::number(i);
+        const QByteArray info = "mnuInfo" + QByteArray::number(i);
+        addItem(watches, watch.constData(), QStringLiteral("Object%1").arg(i), true)
+            ->setVisible(false);
+        addItem(infos, info.constData(), QStringLiteral("Info %1").arg(i), true)
+            ->setVisible(false);
+    }
+    watches->menuAction()->setEnabled(false);
+    infos->menuAction()->setEnabled(false);
 
     // The map's pop-up menu, opened by the right button at the selected point.
     m_screenTools = new QMenu(this);
@@ -705,6 +718,7 @@ void FormMain::buildMenus()
     }
     wireDialogs();
     wireInfo();
+    wireInfoPages();
     // Menu shortcuts act only while their window is active.
     for (QAction *a : m_menuItems)
         a->setShortcutContext(Qt::WindowShortcut);
@@ -756,7 +770,8 @@ void FormMain::wireDialogs()
     for (const MenuCommand &command : dialogs->toolCommands()) {
         if (command.name == QLatin1String("mnuTransitsAt") ||
             command.name == QLatin1String("mnuTransitsIn") ||
-            command.name == QLatin1String("mnuEditSrcFile"))
+            command.name == QLatin1String("mnuEditSrcFile") ||
+            command.name == QLatin1String("mnuConvertSourceFile"))
             continue;
         QAction *a = menuItem(command.name);
         if (!a)
