@@ -2,6 +2,7 @@
 
 #include "window/FormMainCore.h"
 #include "window/SkyServices.h"
+#include "window/WindowTools.h"
 
 #include "dialogs/FormGoTo.h"
 #include "dialogs/FormPlaceBeam.h"
@@ -51,6 +52,8 @@ private:
 WindowDialogs::WindowDialogs(FormMainCore &core, SkyMapService &map) : m_core(core), m_map(map)
 {
 }
+
+WindowDialogs::~WindowDialogs() = default;
 
 // ---- Commands -------------------------------------------------------------------------
 
@@ -353,6 +356,18 @@ QImage WindowDialogs::backgroundPicture() const
 }
 
 // ---- ToolCommandHost --------------------------------------------------------------------
+
+bool WindowDialogs::hasToolWindow(ToolWindow window) const
+{
+    return WindowTools::hasToolWindow(window);
+}
+
+void WindowDialogs::showToolWindow(ToolWindow window)
+{
+    if (!m_tools)
+        m_tools = std::make_unique<WindowTools>(m_core, m_map);
+    m_tools->showToolWindow(window);
+}
 
 bool WindowDialogs::Tracking() const
 {

@@ -11,12 +11,14 @@
 
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 namespace Horizel {
 
 class FormMainCore;
 class SkyMapService;
+class WindowTools;
 
 class WindowDialogs : public DisplayHost,
                       public ViewLimitsHost,
@@ -25,6 +27,7 @@ class WindowDialogs : public DisplayHost,
 {
 public:
     WindowDialogs(FormMainCore &core, SkyMapService &map);
+    ~WindowDialogs() override;
 
     // "&Beam Characteristics" (and the toolbar's cmdBeamChar).
     void mnuBeamCharacteristics_Click();
@@ -84,6 +87,8 @@ public:
     double PointerDec() const override;
     bool canFindObject() const override { return true; }
     void FindObject(const QString &upperCaseName) override;
+    bool hasToolWindow(ToolWindow window) const override;
+    void showToolWindow(ToolWindow window) override;
     bool &EphemerisCancelled() override { return m_ephemerisCancelled; }
     bool canChooseBackground() const override { return true; }
     void setExportCSVPending(bool pending) override;
@@ -102,6 +107,7 @@ private:
     PulsarFilters m_filters;
     bool m_ephemerisCancelled = false;
     QPointer<FormManualView> m_manualView;
+    std::unique_ptr<WindowTools> m_tools;
 };
 
 } // namespace Horizel
