@@ -758,7 +758,9 @@ void FormMain::wireDialogs()
     for (const MenuCommand &command : dialogs->toolCommands()) {
         if (command.name == QLatin1String("mnuTransitsAt") ||
             command.name == QLatin1String("mnuTransitsIn") ||
-            command.name == QLatin1String("mnuEditSrcFile"))
+            command.name == QLatin1String("mnuEditSrcFile") ||
+            command.name == QLatin1String("mnuEditHorizonFile") ||
+            command.name == QLatin1String("mnuEditHorizonFile2"))
             continue;
         QAction *a = menuItem(command.name);
         if (!a)
