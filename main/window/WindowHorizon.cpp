@@ -5,7 +5,11 @@
 
 #include "catalog/horizon/FormHorizonFile.h"
 
+namespace Horizel {
+
 void FormMain::showHorizonEditor()
 {
     FormHorizonFile::showEditor(m_core->observer().oElevation());
 }
+
+} // namespace Horizel
