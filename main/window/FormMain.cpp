@@ -402,7 +402,8 @@ void FormMain::buildControls()
     button("cmdBeamList")->setEnabled(listsBeam);
     const bool noTelescope = isPending<PendingTelescopeService>(m_core->telescope());
     button("cmdConnectToScope")->setEnabled(!noTelescope);
-    button("cmdStopTracking")->setEnabled(!noTelescope);
+    // Stopping the tracking comes with the tracking commands.
+    button("cmdStopTracking")->setEnabled(false);
 }
 
 QMenu *FormMain::addMenu(QMenu *parentMenu, const char *name, const QString &caption)
@@ -461,8 +462,8 @@ void FormMain::buildMenus()
             [this] { MapPictures::mnuSaveImage(m_core->views(), m_core->options().host()); });
     addItem(picture, "mnuSaveDomePic", QStringLiteral("Save &Dome View Image"), later);
     file->addSeparator();
-    addItem(file, "mnuFileLoadTaskList", QStringLiteral("Load Task List"), haveTelescope);
-    addItem(file, "mnuFileSaveTaskList", QStringLiteral("Save Task  List"), haveTelescope);
+    addItem(file, "mnuFileLoadTaskList", QStringLiteral("Load Task List"), later);
+    addItem(file, "mnuFileSaveTaskList", QStringLiteral("Save Task  List"), later);
     file->addSeparator();
     connect(addItem(file, "mnuExit", QStringLiteral("E&xit"), true), &QAction::triggered, m_core,
             &FormMainCore::mnuExit_Click);
@@ -572,6 +573,7 @@ void FormMain::buildMenus()
     addItem(telescope, "mnuConnectToScope", QStringLiteral("&Connect to Scope"), haveTelescope);
     addItem(telescope, "mnuDisconnectFromScope", QStringLiteral("&Disconnect from Scope"),
             haveTelescope);
+    wireTelescope(telescope);
     QMenu *automation =
         addMenu(telescope, "mnuAutomationMenu", QStringLiteral("&Automation Tasks"));
     addItem(automation, "mnuRunAutomation", QStringLiteral("&Run Task List"), later);
@@ -583,8 +585,18 @@ void FormMain::buildMenus()
     addItem(edit, "mnuDeleteTask2", QStringLiteral("&Delete Task"), later);
 
     QMenu *windows = addMenu(nullptr, "mnuWindow", QStringLiteral("Window"));
-    addItem(windows, "mnuObjectWatches", QStringLiteral("Object Watches"), later);
-    addItem(windows, "mnuInfoWindows", QStringLiteral("Info Windows"), later);
+    QMenu *watches = addMenu(windows, "mnuObjectWatches", QStringLiteral("Object Watches"));
+    QMenu *infos = addMenu(windows, "mnuInfoWindows", QStringLiteral("Info Windows"));
+    for (int i = 1; i <= 8; ++i) {
+        const QByteArray watch = "mnuObject" + QByteArray::number(i);
+        const QByteArray info = "mnuInfo" + QByteArray::number(i);
+        addItem(watches, watch.constData(), QStringLiteral("Object%1").arg(i), true)
+            ->setVisible(false);
+        addItem(infos, info.constData(), QStringLiteral("Info %1").arg(i), true)
+            ->setVisible(false);
+    }
+    watches->menuAction()->setEnabled(false);
+    infos->menuAction()->setEnabled(false);
 
     // The map's pop-up menu, opened by the right button at the selected point.
     m_screenTools = new QMenu(this);
@@ -710,6 +722,7 @@ void FormMain::buildMenus()
     }
     wireDialogs();
     wireInfo();
+    wireInfoPages();
     // Menu shortcuts act only while their window is active.
     for (QAction *a : m_menuItems)
         a->setShortcutContext(Qt::WindowShortcut);
@@ -908,6 +921,7 @@ void FormMain::applyControls()
     setText("LBLAntAz", c.LBLAntAz);
     applyInfoControls();
     applyOptionChecks();
+    applyTelescopeControls();
     m_applying = false;
 }
 
