@@ -484,7 +484,8 @@ void FormMain::buildMenus()
     addItem(horizon, "mnuUseHorizonFile", QStringLiteral("&Use Horizon File"), later);
     connect(addItem(horizon, "mnuHorizonFile", QStringLiteral("Load Horizon &File"), haveCatalog),
             &QAction::triggered, this, [this] { m_core->catalog().mnuHorizonFile_Click(); });
-    addItem(horizon, "mnuEditHorizonFile", QStringLiteral("&Edit Horizon File"), later);
+    connect(addItem(horizon, "mnuEditHorizonFile", QStringLiteral("&Edit Horizon File"), true),
+            &QAction::triggered, this, [this] { showHorizonEditor(); });
     QMenu *grid = addMenu(view, "mnuGrid", QStringLiteral("&Grid"));
     addItem(grid, "mnuShowGrid", QStringLiteral("Show RADEC &Grid"), later);
     addItem(grid, "mnuShowEL", QStringLiteral("Show &Elevation Grid"), later);
@@ -545,7 +546,8 @@ void FormMain::buildMenus()
     addItem(tools, "mnuImportEphemeris", QStringLiteral("&JPL Ephemeris"), later);
     addItem(tools, "MnuFringeCalculations", QStringLiteral("Frin&ge Calculations"), later);
     addItem(tools, "mnuDMcalc", QStringLiteral("Dispersion &Measure Calculator"), later);
-    addItem(tools, "mnuEditHorizonFile2", QStringLiteral("&Edit Horizon File"), later);
+    connect(addItem(tools, "mnuEditHorizonFile2", QStringLiteral("&Edit Horizon File"), true),
+            &QAction::triggered, this, [this] { showHorizonEditor(); });
     QMenu *dataTools = addMenu(tools, "mnuDataFileTools", QStringLiteral("Data File Tools"));
     connect(addItem(dataTools, "mnuEditSrcFile", QStringLiteral("&Source File Editor"), true),
             &QAction::triggered, this, [] { FormEditSRC::showEditor(); });
@@ -773,7 +775,9 @@ void FormMain::wireDialogs()
         if (command.name == QLatin1String("mnuTransitsAt") ||
             command.name == QLatin1String("mnuTransitsIn") ||
             command.name == QLatin1String("mnuEditSrcFile") ||
-            command.name == QLatin1String("mnuConvertSourceFile"))
+            command.name == QLatin1String("mnuConvertSourceFile") ||
+            command.name == QLatin1String("mnuEditHorizonFile") ||
+            command.name == QLatin1String("mnuEditHorizonFile2"))
             continue;
         QAction *a = menuItem(command.name);
         if (!a)

@@ -74,6 +74,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // "&Edit Horizon File": the profile editor, opened with the observer's elevation.
+    void showHorizonEditor();
     void buildControls();
     void buildMenus();
     // The display dialogs and the tool commands, when the map has them.
