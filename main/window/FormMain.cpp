@@ -1,5 +1,7 @@
 #include "window/FormMain.h"
 
+#include "labels/ActiveLabelPool.h"
+#include "labels/LabelCommands.h"
 #include "window/FormAbout.h"
 #include "window/Layout.h"
 #include "window/OpenWindows.h"
@@ -705,6 +707,7 @@ void FormMain::buildMenus()
     }
     wireDialogs();
     wireInfo();
+    wireLabels();
     // Menu shortcuts act only while their window is active.
     for (QAction *a : m_menuItems)
         a->setShortcutContext(Qt::WindowShortcut);
