@@ -268,8 +268,10 @@ void FormAddLabel::UpdateXY()
     txtY->setEnabled(free);
     if (free) {
         if (m_havePresets) {
-            txtX->setText(plainNumber(m_preset[anchor * 2]));
-            txtY->setText(plainNumber(m_preset[anchor * 2 + 1]));
+            // Presets: RA, Dec, AZ, ALT, pixel x, y, percent x, y.
+            static const int first[4] = {0, 2, 6, 4};
+            txtX->setText(plainNumber(m_preset[first[anchor]]));
+            txtY->setText(plainNumber(m_preset[first[anchor] + 1]));
         } else {
             txtX->clear();
             txtY->clear();
@@ -446,9 +448,9 @@ bool FormAddLabel::validateScriptPath()
 
 QString FormAddLabel::FilterText(QString &text) const
 {
-    text = Internet::ReplaceAll(text, QStringLiteral("<SOURCEFILE>"),
+    text = Internet::ReplaceAll(QStringLiteral("<SOURCEFILE>"), text,
                                 FileRoutines::FileNameOnly(m_context.sourceFile));
-    text = Internet::ReplaceAll(text, QStringLiteral("<OBSERVER>"),
+    text = Internet::ReplaceAll(QStringLiteral("<OBSERVER>"), text,
                                 QStringLiteral("Observer Lat: ") +
                                     LatLng::FormatLatDMS(m_context.latitude) +
                                     QStringLiteral("  Lng: ") +

@@ -153,7 +153,7 @@ void FormMain::wireLabels()
     wire("mnuLableAllInView", run([this] {
              QList<Labels::LabelCommands::Listed> objects;
              m_core->info().DoInfo(true);
-             for (const SourceListEntry &e : SourceList())
+             for (const Info::SourceListEntry &e : Info::SourceList())
                  objects.append({e.ShortName, e.RA, e.Dec});
              if (auto *info = dynamic_cast<WindowInfoService *>(&m_core->info()))
                  info->hideList();
