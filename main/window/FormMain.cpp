@@ -453,6 +453,8 @@ void FormMain::buildMenus()
     connect(addItem(file, "mnuLoadView", QStringLiteral("L&oad View"), haveMap),
             &QAction::triggered, this, [this] {
                 ViewCommands::mnuLoadView(m_core->views(), m_core->options().host());
+                if (m_labelPool)
+                    m_labelPool->resync();
                 m_core->touch();
             });
     QMenu *picture = addMenu(file, "mnuSavePicture", QStringLiteral("Save &Picture"));
