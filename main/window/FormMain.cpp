@@ -9,6 +9,7 @@
 #include "window/SkyServices.h"
 #include "window/StartUp.h"
 #include "window/WindowDialogs.h"
+#include "window/WindowImport.h"
 
 #include "catalog/editor/FormEditSRC.h"
 #include "settings/MapPictures.h"
@@ -403,7 +404,8 @@ void FormMain::buildControls()
     button("cmdBeamList")->setEnabled(listsBeam);
     const bool noTelescope = isPending<PendingTelescopeService>(m_core->telescope());
     button("cmdConnectToScope")->setEnabled(!noTelescope);
-    button("cmdStopTracking")->setEnabled(!noTelescope);
+    // Stopping the tracking comes with the tracking commands.
+    button("cmdStopTracking")->setEnabled(false);
 }
 
 QMenu *FormMain::addMenu(QMenu *parentMenu, const char *name, const QString &caption)
@@ -464,8 +466,8 @@ void FormMain::buildMenus()
             [this] { MapPictures::mnuSaveImage(m_core->views(), m_core->options().host()); });
     addItem(picture, "mnuSaveDomePic", QStringLiteral("Save &Dome View Image"), later);
     file->addSeparator();
-    addItem(file, "mnuFileLoadTaskList", QStringLiteral("Load Task List"), haveTelescope);
-    addItem(file, "mnuFileSaveTaskList", QStringLiteral("Save Task  List"), haveTelescope);
+    addItem(file, "mnuFileLoadTaskList", QStringLiteral("Load Task List"), later);
+    addItem(file, "mnuFileSaveTaskList", QStringLiteral("Save Task  List"), later);
     file->addSeparator();
     connect(addItem(file, "mnuExit", QStringLiteral("E&xit"), true), &QAction::triggered, m_core,
             &FormMainCore::mnuExit_Click);
@@ -553,7 +555,9 @@ void FormMain::buildMenus()
     QMenu *dataTools = addMenu(tools, "mnuDataFileTools", QStringLiteral("Data File Tools"));
     connect(addItem(dataTools, "mnuEditSrcFile", QStringLiteral("&Source File Editor"), true),
             &QAction::triggered, this, [] { FormEditSRC::showEditor(); });
-    addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"), later);
+    connect(addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"),
+                    true),
+            &QAction::triggered, this, [this] { mnuConvertSourceFile_Click(this, *m_core); });
     addItem(dataTools, "mnuConvertFITS", QStringLiteral("Convert SkyView FITS to HLT File"), later);
     addItem(dataTools, "mnuConvertHLTtoCSV", QStringLiteral("Convert HLT to CSV"), later);
 
@@ -571,6 +575,7 @@ void FormMain::buildMenus()
     addItem(telescope, "mnuConnectToScope", QStringLiteral("&Connect to Scope"), haveTelescope);
     addItem(telescope, "mnuDisconnectFromScope", QStringLiteral("&Disconnect from Scope"),
             haveTelescope);
+    wireTelescope(telescope);
     QMenu *automation =
         addMenu(telescope, "mnuAutomationMenu", QStringLiteral("&Automation Tasks"));
     addItem(automation, "mnuRunAutomation", QStringLiteral("&Run Task List"), later);
@@ -582,8 +587,18 @@ void FormMain::buildMenus()
     addItem(edit, "mnuDeleteTask2", QStringLiteral("&Delete Task"), later);
 
     QMenu *windows = addMenu(nullptr, "mnuWindow", QStringLiteral("Window"));
-    addItem(windows, "mnuObjectWatches", QStringLiteral("Object Watches"), later);
-    addItem(windows, "mnuInfoWindows", QStringLiteral("Info Windows"), later);
+    QMenu *watches = addMenu(windows, "mnuObjectWatches", QStringLiteral("Object Watches"));
+    QMenu *infos = addMenu(windows, "mnuInfoWindows", QStringLiteral("Info Windows"));
+    for (int i = 1; i <= 8; ++i) {
+        const QByteArray watch = "mnuObject" + QByteArray::number(i);
+        const QByteArray info = "mnuInfo" + QByteArray::number(i);
+        addItem(watches, watch.constData(), QStringLiteral("Object%1").arg(i), true)
+            ->setVisible(false);
+        addItem(infos, info.constData(), QStringLiteral("Info %1").arg(i), true)
+            ->setVisible(false);
+    }
+    watches->menuAction()->setEnabled(false);
+    infos->menuAction()->setEnabled(false);
 
     // The map's pop-up menu, opened by the right button at the selected point.
     m_screenTools = new QMenu(this);
@@ -709,6 +724,7 @@ void FormMain::buildMenus()
     }
     wireDialogs();
     wireInfo();
+    wireInfoPages();
     wireLabels();
     // Menu shortcuts act only while their window is active.
     for (QAction *a : m_menuItems)
@@ -761,7 +777,8 @@ void FormMain::wireDialogs()
     for (const MenuCommand &command : dialogs->toolCommands()) {
         if (command.name == QLatin1String("mnuTransitsAt") ||
             command.name == QLatin1String("mnuTransitsIn") ||
-            command.name == QLatin1String("mnuEditSrcFile"))
+            command.name == QLatin1String("mnuEditSrcFile") ||
+            command.name == QLatin1String("mnuConvertSourceFile"))
             continue;
         QAction *a = menuItem(command.name);
         if (!a)
@@ -905,6 +922,7 @@ void FormMain::applyControls()
     setText("LBLAntAz", c.LBLAntAz);
     applyInfoControls();
     applyOptionChecks();
+    applyTelescopeControls();
     m_applying = false;
 }
 

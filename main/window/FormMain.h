@@ -96,8 +96,15 @@ private:
     // The source-list pop-up, its menu, and the information commands of the map's and
     // the dome's menus, when the window has object information.
     void wireInfo();
+    // The information windows, object watches, the "Window" menu, the flux plot command
+    // and the drops on the map.
+    void wireInfoPages();
+    void rebuildWindowMenu();
     void applyInfoControls();
     void wireLabels();
+    // The telescope client's menu items, panel pop-up and task number; its panel state.
+    void wireTelescope(QMenu *telescopeMenu);
+    void applyTelescopeControls();
     void showPopList(const QPoint &globalPos);
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, bool enabled,
                      const QKeySequence &shortcut = {});

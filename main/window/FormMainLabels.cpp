@@ -44,6 +44,15 @@ void FormMain::wireLabels()
     m_labelPool->refresh = [this] { m_core->map().RefreshView(); };
     m_labelPool->now = [] { return DateTimeValue::fromQDateTime(Platform::clock().nowUtc()); };
     layer.setControls(m_labelPool);
+    // A picture label dropped on the map (map pixels): its corner is the drop point less
+    // the grab offset.
+    if (auto *info = dynamic_cast<WindowInfoService *>(&m_core->info())) {
+        info->dropPictureLabel = [pool = m_labelPool.get(), &layer](double x, double y) {
+            const int owner = pool->pictureOwner(pool->ALImageIndex);
+            if (owner > 0)
+                layer.dropLabel(owner, QPointF(x, y) - pool->grabOffset);
+        };
+    }
 
     // The picture pop-up: Hide, the seven anchors and Go To URL.
     m_popImage = new QMenu(this);

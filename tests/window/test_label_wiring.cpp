@@ -279,7 +279,7 @@ TEST_F(LabelWiringTest, PictureLabelsFromLoopbackFillThePoolAndAnswerTheirMenus)
     EXPECT_EQ(SettingsIO::getSetting(QStringLiteral("ShowLabels"), QStringLiteral("?")),
               QStringLiteral("False"));
     EXPECT_FALSE(pool->pictureControl(2)->isVisible());
-    prompts.answer(Platform::MsgResult::Yes);
+    prompts.script.emplace_back(std::in_place_type<Platform::MsgResult>, Platform::MsgResult::Yes);
     w->menuItem(QStringLiteral("mnuClearAllLabels"))->trigger();
     EXPECT_EQ(map.currentView().Labels.size(), 1);
     for (int k = 1; k <= 20; ++k)
