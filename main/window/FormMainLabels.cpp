@@ -169,6 +169,22 @@ void FormMain::wireLabels()
              m_labelCommands->LabelAllInView(objects);
          }));
     wire("mnuClearAllLabels", run([this] { m_labelCommands->ClearAllLabels(); }));
+    // The source list's "Add Label": the selected entry, through the editor.
+    if (auto *info = dynamic_cast<WindowInfoService *>(&m_core->info())) {
+        wire("mnuListAddLabel", run([this, info] {
+                 const std::optional<int> entry = info->selectedEntry();
+                 const QVector<Info::SourceListEntry> &list = Info::SourceList();
+                 if (!entry || *entry < 0 || *entry >= list.size())
+                     return;
+                 const Info::SourceListEntry &e = list.at(*entry);
+                 QString name = e.ShortName;
+                 name.replace(QChar(0), QLatin1Char(' '));
+                 if (name.trimmed().isEmpty())
+                     return;
+                 m_labelCommands->AddObjectLabel(name, e.RA, e.Dec);
+                 m_core->map().RefreshView();
+             }));
+    }
 }
 
 void FormMain::UnCheckAnchorMenus()
