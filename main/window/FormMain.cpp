@@ -1,5 +1,7 @@
 #include "window/FormMain.h"
 
+#include "labels/ActiveLabelPool.h"
+#include "labels/LabelCommands.h"
 #include "window/FormAbout.h"
 #include "window/Layout.h"
 #include "window/OpenWindows.h"
@@ -451,6 +453,8 @@ void FormMain::buildMenus()
     connect(addItem(file, "mnuLoadView", QStringLiteral("L&oad View"), haveMap),
             &QAction::triggered, this, [this] {
                 ViewCommands::mnuLoadView(m_core->views(), m_core->options().host());
+                if (m_labelPool)
+                    m_labelPool->resync();
                 m_core->touch();
             });
     QMenu *picture = addMenu(file, "mnuSavePicture", QStringLiteral("Save &Picture"));
@@ -723,6 +727,7 @@ void FormMain::buildMenus()
     wireDialogs();
     wireInfo();
     wireInfoPages();
+    wireLabels();
     // Menu shortcuts act only while their window is active.
     for (QAction *a : m_menuItems)
         a->setShortcutContext(Qt::WindowShortcut);
