@@ -7,6 +7,7 @@
 #include "platform/SettingsStore.h"
 #include "skymap/layers/background/HltFile.h"
 #include "text/FileRoutines.h"
+#include "toolwindow/PictureBox.h"
 #include "web/Internet.h"
 
 #include <QApplication>
@@ -45,10 +46,8 @@ FormFITS::FormFITS(std::function<void(const std::vector<float> &)> fillTemperatu
     setWindowTitle(QStringLiteral("Convert SkyView FITs File to HLT File"));
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
-    Pic1 = new QLabel;
-    Pic1->setFixedSize(720, 360);
-    Pic1->setScaledContents(true);
-    Pic1->setStyleSheet(QStringLiteral("background: black;"));
+    Pic1 = new PictureBox;
+    Pic1->setFixedSize(FitsConversion::kColumns, FitsConversion::kRows);
     top->addWidget(Pic1);
     auto *side = new QVBoxLayout;
     Label1 = new QLabel;
@@ -86,6 +85,7 @@ FormFITS::FormFITS(std::function<void(const std::vector<float> &)> fillTemperatu
                     QStringLiteral("Equinox:   2000") + kCrLf +
                     QStringLiteral("Save GIF and FITS files with same root name."));
     m_tempPath = Platform::programPath(QStringLiteral("FITSTMP.HLT"));
+    Pic1->Scale(0.0, 0.0, FitsConversion::kColumns, FitsConversion::kRows);
     cmdSave->hide();
 
     connect(cmdLoad, &QPushButton::clicked, this, &FormFITS::cmdLoad_Click);
@@ -128,9 +128,9 @@ void FormFITS::finish()
     Text1->setEnabled(false);
 }
 
-void FormFITS::showPreview()
+const QImage &FormFITS::preview() const
 {
-    Pic1->setPixmap(QPixmap::fromImage(m_preview));
+    return Pic1->image();
 }
 
 QString FormFITS::headerWithCrLf() const
@@ -148,8 +148,7 @@ void FormFITS::ConvertFITSToHLT(const QString &fitsPath)
     cmdSave->hide();
     Label5->show();
     Text1->setEnabled(true);
-    Pic1->clear();
-    m_preview = QImage();
+    Pic1->Cls();
     m_outputPath = FitsConversion::outputPath(fitsPath);
     const QString name = QFileInfo(fitsPath).fileName();
     const QString converting =
@@ -186,8 +185,14 @@ void FormFITS::ConvertFITSToHLT(const QString &fitsPath)
         return;
     }
     LBLS->setText(QStringLiteral("Drawing..."));
-    m_preview = FitsConversion::previewImage(read.image.values, scale);
-    showPreview();
+    Pic1->Cls();
+    const int columns = FitsConversion::kColumns;
+    for (size_t i = 0; i < read.image.values.size(); ++i) {
+        const int k = static_cast<int>(i / columns);
+        const int c = static_cast<int>(i % columns);
+        const int level = FitsConversion::greyLevel(read.image.values[i], scale);
+        Pic1->PSet(c, FitsConversion::kRows - 1 - k, QColor(level, level, level));
+    }
     if (m_fillTemperatureMap)
         m_fillTemperatureMap(read.image.values);
 

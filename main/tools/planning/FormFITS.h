@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class PictureBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -33,11 +34,11 @@ public:
     // The name the save dialog proposes (or the last one chosen).
     QString outputPath() const { return m_outputPath; }
     // The preview as drawn.
-    const QImage &preview() const { return m_preview; }
+    const QImage &preview() const;
     // Whether a conversion waits for SAVE.
     bool waitingForSave() const { return m_waiting; }
 
-    QLabel *Pic1 = nullptr;
+    PictureBox *Pic1 = nullptr;
     QLabel *Label1 = nullptr;
     QPushButton *cmdLoad = nullptr;
     QPushButton *cmdVisitSkyView = nullptr;
@@ -50,13 +51,11 @@ public:
 private:
     void fail(int number, const QString &description);
     void finish();
-    void showPreview();
     QString headerWithCrLf() const;
 
     std::function<void(const std::vector<float> &)> m_fillTemperatureMap;
     QString m_tempPath;
     QString m_outputPath;
     QByteArray m_valueBytes;
-    QImage m_preview;
     bool m_waiting = false;
 };

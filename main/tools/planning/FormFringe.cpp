@@ -1,7 +1,8 @@
 #include "planning/FormFringe.h"
 
 #include "planning/FringeMath.h"
-#include "planning/PlotArea.h"
+#include "planning/PlotDrawing.h"
+#include "toolwindow/PictureBox.h"
 #include "planning/ToolNumbers.h"
 #include "platform/Prompter.h"
 
@@ -115,11 +116,11 @@ FormFringe::FormFringe(QWidget *parent) : QDialog(parent)
     LBLmaxDec = new QLabel;
     LBLmaxDec->setStyleSheet(QStringLiteral("color: blue;"));
     right->addWidget(LBLmaxDec);
-    Pic1 = new PlanningTools::PlotArea;
+    Pic1 = new PictureBox;
     Pic1->setMinimumSize(460, 340);
-    QPalette pal = Pic1->palette();
-    pal.setColor(QPalette::Window, QColor(255, 255, 192));
-    Pic1->setPalette(pal);
+    Pic1->BackColor = QColor(255, 255, 192);
+    Pic1->Scale(0.0, 0.0, 1.0, 1.0);
+    Pic1->Cls();
     right->addWidget(Pic1, 1);
     layout->addLayout(right, 1);
 
@@ -130,7 +131,8 @@ FormFringe::FormFringe(QWidget *parent) : QDialog(parent)
     connect(cmdCalculate, &QPushButton::clicked, this, &FormFringe::cmdCalculate_Click);
     connect(cmdPlot, &QPushButton::clicked, this, &FormFringe::cmdPlot_Click);
     connect(cmdPlotPattern, &QPushButton::clicked, this, &FormFringe::cmdPlotPattern_Click);
-    connect(Pic1, &PlanningTools::PlotArea::pointerMoved, this, &FormFringe::Pic1_MouseMove);
+    connect(Pic1, &PictureBox::MouseMove, this,
+            [this](double x, double y, Qt::MouseButtons) { Pic1_MouseMove(x, y); });
 }
 
 double FormFringe::baselineMetres() const
@@ -307,7 +309,7 @@ void FormFringe::plotPeriod()
         plot.text(at, QStringLiteral("  d = ") + formatLocal(*dec, QStringLiteral("0.0")) +
                           QStringLiteral("\u00b0"));
     }
-    Pic1->setPlot(plot);
+    PlanningTools::drawPlot(*Pic1, plot);
 }
 
 void FormFringe::cmdPlotPattern_Click()
@@ -364,7 +366,7 @@ void FormFringe::PlotPattern(double hpbw, double baselineM, double decDeg, doubl
     plot.dot(samples.front(), red);
     for (size_t k = 1; k < samples.size(); ++k)
         plot.line(samples[k - 1], samples[k], red);
-    Pic1->setPlot(plot);
+    PlanningTools::drawPlot(*Pic1, plot);
 }
 
 void FormFringe::Pic1_MouseMove(double x, double y)

@@ -9,9 +9,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace PlanningTools {
-class PlotArea;
-}
+class PictureBox;
 
 class FormFringe : public QDialog
 {
@@ -43,7 +41,7 @@ public:
     QLineEdit *txtBW = nullptr;
     QLineEdit *txtNumBeamWidths = nullptr;
     QLabel *LBLmaxDec = nullptr;
-    PlanningTools::PlotArea *Pic1 = nullptr;
+    PictureBox *Pic1 = nullptr;
     QPushButton *cmdCalculate = nullptr;
     QPushButton *cmdPlot = nullptr;
     QPushButton *cmdPlotPattern = nullptr;

@@ -1,10 +1,12 @@
 #include "planning/FormPlotFlux.h"
 
-#include "planning/PlotArea.h"
+#include "planning/PlotDrawing.h"
+#include "toolwindow/PictureBox.h"
 #include "platform/Prompter.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QCursor>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -27,11 +29,10 @@ FormPlotFlux::FormPlotFlux(QWidget *parent) : QDialog(parent)
     LBLName->setAlignment(Qt::AlignCenter);
     layout->addWidget(LBLName);
 
-    Pic1 = new PlanningTools::PlotArea;
+    Pic1 = new PictureBox;
     Pic1->setMinimumSize(420, 320);
-    QPalette pal = Pic1->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    Pic1->setPalette(pal);
+    Pic1->BackColor = Qt::white;
+    Pic1->Cls();
     layout->addWidget(Pic1, 1);
 
     LBLpsr = new QLabel(QStringLiteral("Many Pulsars have spectra that decrease below 100 MHz"),
@@ -61,9 +62,12 @@ FormPlotFlux::FormPlotFlux(QWidget *parent) : QDialog(parent)
     mnuCopyText = mnuPicPop->addAction(QStringLiteral("Copy Flux/Freq text to Clipboard"));
 
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::close);
-    connect(Pic1, &PlanningTools::PlotArea::pointerMoved, this, &FormPlotFlux::Pic1_MouseMove);
-    connect(Pic1, &PlanningTools::PlotArea::rightClicked, this,
-            [this](QPoint at) { mnuPicPop->popup(at); });
+    connect(Pic1, &PictureBox::MouseMove, this,
+            [this](double x, double y, Qt::MouseButtons) { Pic1_MouseMove(x, y); });
+    connect(Pic1, &PictureBox::MouseDown, this, [this](double, double, Qt::MouseButton button) {
+        if (button == Qt::RightButton)
+            mnuPicPop->popup(QCursor::pos());
+    });
     connect(mnuCopyText, &QAction::triggered, this, &FormPlotFlux::mnuCopyText_Click);
 }
 
@@ -81,7 +85,8 @@ void FormPlotFlux::PlotSrc(const std::array<double, 10> &frequencies,
     source.pulsar = pulsar;
     source.millijansky = millijansky;
     const FluxPlot::Result result = FluxPlot::plotSource(source);
-    Pic1->setPlot(result.plot);
+    m_plot = result.plot;
+    PlanningTools::drawPlot(*Pic1, m_plot);
     LBLS->setText(result.spectralIndexText);
     LBLpsr->setVisible(pulsar);
 }

@@ -12,9 +12,7 @@ class QMenu;
 class QPushButton;
 class QAction;
 
-namespace PlanningTools {
-class PlotArea;
-}
+class PictureBox;
 
 class FormPlotFlux : public QDialog
 {
@@ -28,8 +26,10 @@ public:
 
     void Pic1_MouseMove(double x, double y);
     void mnuCopyText_Click();
+    // What PlotSrc drew.
+    const PlanningTools::Plot &plot() const { return m_plot; }
 
-    PlanningTools::PlotArea *Pic1 = nullptr;
+    PictureBox *Pic1 = nullptr;
     QLabel *LBLName = nullptr;
     QLabel *LBLLoF = nullptr;
     QLabel *LBLFHi = nullptr;
@@ -42,6 +42,7 @@ public:
 
 private:
     bool m_millijansky = false;
+    PlanningTools::Plot m_plot;
 };
 
 namespace FluxPlot {
