@@ -309,7 +309,8 @@ void FormFringe::plotPeriod()
         plot.text(at, QStringLiteral("  d = ") + formatLocal(*dec, QStringLiteral("0.0")) +
                           QStringLiteral("\u00b0"));
     }
-    PlanningTools::drawPlot(*Pic1, plot);
+    m_plot = plot;
+    PlanningTools::drawPlot(*Pic1, m_plot);
 }
 
 void FormFringe::cmdPlotPattern_Click()
@@ -366,7 +367,8 @@ void FormFringe::PlotPattern(double hpbw, double baselineM, double decDeg, doubl
     plot.dot(samples.front(), red);
     for (size_t k = 1; k < samples.size(); ++k)
         plot.line(samples[k - 1], samples[k], red);
-    PlanningTools::drawPlot(*Pic1, plot);
+    m_plot = plot;
+    PlanningTools::drawPlot(*Pic1, m_plot);
 }
 
 void FormFringe::Pic1_MouseMove(double x, double y)

@@ -2,6 +2,8 @@
 // "Fringe Calculations": fringe spacing and period of a two-element east-west
 // interferometer, the declination of a given period, the period against declination
 // and the drift response of an adding or phase-switching pair. One window, modeless.
+#include "planning/PlotItems.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -47,10 +49,13 @@ public:
     QPushButton *cmdPlotPattern = nullptr;
 
     bool patternFlag() const { return m_pattern; }
+    // What the last plot drew.
+    const PlanningTools::Plot &plot() const { return m_plot; }
 
 private:
     void calculate();
     void plotPeriod();
     double baselineMetres() const;
     bool m_pattern = false;
+    PlanningTools::Plot m_plot;
 };
