@@ -443,6 +443,8 @@ void WindowDialogs::setMenuEnabled(const QString &item, bool enabled)
 {
     if (item == QLatin1String("mnuTransitsIn"))
         m_core.options().checks.mnuTransitsInEnabled = enabled;
+    else if (item == QLatin1String("mnuShowEphem"))
+        m_core.options().checks.mnuShowEphemEnabled = enabled;
     m_core.syncOptionFlags();
 }
 

@@ -8,8 +8,10 @@
 #include "dialogs/FormColors.h"
 #include "dialogs/FormManualView.h"
 #include "dialogs/ToolCommands.h"
+#include "skymap/layers/sky/EphemerisPoint.h"
 
 #include <QPointer>
+#include <QVector>
 
 #include <vector>
 
@@ -83,6 +85,11 @@ public:
     double PointerRA() const override;
     double PointerDec() const override;
     bool &EphemerisCancelled() override { return m_ephemerisCancelled; }
+    // The planning tools' windows (WindowPlanning.cpp).
+    bool hasToolWindow(ToolWindow window) const override;
+    void showToolWindow(ToolWindow window) override;
+    void copyEphemerisTrackToPoints() override;
+    int copyEphemerisPointsToTrack() override;
     bool canChooseBackground() const override { return true; }
     void setExportCSVPending(bool pending) override;
     void mnuBackgroundFile_Click() override;
@@ -100,6 +107,10 @@ private:
     PulsarFilters m_filters;
     bool m_ephemerisCancelled = false;
     QPointer<FormManualView> m_manualView;
+    // The ephemeris window's exchange with the map's track.
+    QVector<EphemerisPoint> m_ephemerisPoints{EphemerisPoint{}};
+    QPointer<QWidget> m_fringe;
+    QPointer<QWidget> m_fits;
 };
 
 } // namespace Horizel
