@@ -18,10 +18,8 @@
 
 namespace {
 
-const QString kSexaHeader =
-    " Date__(UT)__HR:MN     R.A._____(ICRF)_____DEC  APmag   S-brt";
-const QString kDecimalHeader =
-    " Date__(UT)__HR:MN     R.A.___(J2000.0)___DEC. _(J2000.0)_ APmag";
+const QString kSexaHeader = " Date__(UT)__HR:MN     R.A._____(ICRF)_____DEC  APmag   S-brt";
+const QString kDecimalHeader = " Date__(UT)__HR:MN     R.A.___(J2000.0)___DEC. _(J2000.0)_ APmag";
 const QString kStars = "*******************************************************************";
 
 // 2024-May-17 14:30, RA 14 03 12.58, Dec -00 34 56.7.
@@ -29,8 +27,7 @@ const QString kSexaLine = " 2024-May-17 14:30     14 03 12.58 -00 34 56.7  -1.23
 const QString kSexaLine2 = " 2024-May-18 00:00     14 05 00.00 +12 00 00.0  -1.234  0.567";
 const QString kDecimalLine = " 2024-May-17 14:30     210.80241 -12.58241  -1.2  0.5";
 
-QStringList table(const QString &header, const QStringList &data,
-                  const QStringList &before = {})
+QStringList table(const QString &header, const QStringList &data, const QStringList &before = {})
 {
     QStringList lines = {"*******", "Ephemeris Generator", "Target body name: Mars (499)"};
     lines << before << header << kStars << "$$SOE" << data << "$$EOE" << kStars << "Trailer";
@@ -68,8 +65,8 @@ TEST(EphemerisTable, ShortAndForeignLinesAreSkipped)
     const QString line41 = kSexaLine.trimmed().left(41);
     ASSERT_EQ(line41.size(), 41);
     const auto r = EphemerisTable::parse(
-        table(kSexaHeader, {line41, "  ", "no date at the start of this line, but long enough",
-                            kSexaLine}));
+        table(kSexaHeader,
+              {line41, "  ", "no date at the start of this line, but long enough", kSexaLine}));
     EXPECT_EQ(r.count(), 1);
     // The data end at the stars; nothing after them counts.
     QStringList lines = table(kSexaHeader, {kSexaLine});
@@ -104,8 +101,7 @@ TEST(EphemerisTable, ParameterLinesRoundTrip)
         EphemerisTable::parameterLines(" 6", 255, true, false, " 30", "HH:nn");
     EXPECT_EQ(lines, (QStringList{"Horizel Point Size =  6", "Horizel Color =  255",
                                   "Horizel Fill Point =  1", "Horizel Label Unit = Minutes",
-                                  "Horizel Label Interval =  30",
-                                  "Horizel Label Format = HH:nn"}));
+                                  "Horizel Label Interval =  30", "Horizel Label Format = HH:nn"}));
     EphemerisTable::DisplayParams p;
     for (const QString &line : lines)
         EphemerisTable::applyParameterLine(line, p);
@@ -151,12 +147,12 @@ protected:
 
 TEST_F(FormEphemerisTest, LoadThenOkHandsTheTrackAndSettingsBack)
 {
-    const QString path = write(
-        "mars.txt",
-        table(kSexaHeader, {kSexaLine, kSexaLine2},
-              {"Horizel Point Size =  7", "Horizel Color =  255", "Horizel Fill Point =  1",
-               "Horizel Label Unit = Minutes", "Horizel Label Interval =  30"}),
-        "\n");
+    const QString path =
+        write("mars.txt",
+              table(kSexaHeader, {kSexaLine, kSexaLine2},
+                    {"Horizel Point Size =  7", "Horizel Color =  255", "Horizel Fill Point =  1",
+                     "Horizel Label Unit = Minutes", "Horizel Label Interval =  30"}),
+              "\n");
     const QByteArray before = read(path);
     FormEphemeris w(display, points, cancelled);
     EXPECT_EQ(w.windowTitle(), "Plot JPL Horizon Ephermeris");
@@ -218,8 +214,8 @@ TEST_F(FormEphemerisTest, LabelFormats)
     FormEphemeris w(display, points, cancelled);
     EXPECT_EQ(w.ListFormat->currentRow(), 9);
     // A pattern from the file that is not listed changes the format but not the choice.
-    w.txtFile->setText(write("f.txt", table(kDecimalHeader, {kDecimalLine},
-                                            {"Horizel Label Format = YYYY-MM"})));
+    w.txtFile->setText(
+        write("f.txt", table(kDecimalHeader, {kDecimalLine}, {"Horizel Label Format = YYYY-MM"})));
     w.cmdLoad->click();
     EXPECT_EQ(display.EphemerisLabelFormat, "YYYY-MM");
     EXPECT_EQ(w.ListFormat->currentRow(), 9);

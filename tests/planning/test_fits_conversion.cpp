@@ -62,7 +62,8 @@ TEST(FitsConversion, ReadsCardsAndValuesOfTheMapLayout)
     const auto r = FitsConversion::readFits(path);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_GE(r.image.cards.size(), 6);
-    EXPECT_EQ(r.image.cards[0], "SIMPLE  =                    T / file does conform to FITS standard");
+    EXPECT_EQ(r.image.cards[0],
+              "SIMPLE  =                    T / file does conform to FITS standard");
     EXPECT_TRUE(r.image.cards.contains("BUNIT   = 'K       '           / kelvin"));
     EXPECT_EQ(r.image.cards.last(), "END");
     ASSERT_EQ(r.image.values.size(), 259200u);
@@ -79,10 +80,9 @@ TEST(FitsConversion, RefusesOtherLayouts)
         int bitpix;
         long w, h;
     };
-    for (const Case &c : {Case{"short.fits", SHORT_IMG, 720, 360},
-                          Case{"double.fits", DOUBLE_IMG, 720, 360},
-                          Case{"small.fits", FLOAT_IMG, 360, 180},
-                          Case{"turned.fits", FLOAT_IMG, 360, 720}}) {
+    for (const Case &c :
+         {Case{"short.fits", SHORT_IMG, 720, 360}, Case{"double.fits", DOUBLE_IMG, 720, 360},
+          Case{"small.fits", FLOAT_IMG, 360, 180}, Case{"turned.fits", FLOAT_IMG, 360, 720}}) {
         const QString path = dir.filePath(c.name);
         writeFits(path, c.bitpix, c.w, c.h, [](long) { return 1.0f; });
         const auto r = FitsConversion::readFits(path);
@@ -166,18 +166,18 @@ TEST(FitsConversion, UnitLabel)
     };
     for (const Case &c : cases) {
         QString askedDefault;
-        const QString got = FitsConversion::withUnitLabel(
-            QString::fromLatin1(c.text), [&](const QString &, const QString &def) {
-                askedDefault = def;
-                return QString::fromLatin1(c.answer);
-            });
+        const QString got = FitsConversion::withUnitLabel(QString::fromLatin1(c.text),
+                                                          [&](const QString &, const QString &def) {
+                                                              askedDefault = def;
+                                                              return QString::fromLatin1(c.answer);
+                                                          });
         EXPECT_EQ(got, QString::fromLatin1(c.want)) << c.name;
         EXPECT_EQ(askedDefault, QString::fromLatin1(c.wantDefault)) << c.name;
     }
     // An END far before the last 161 characters is not the place: the line goes last.
     const QString longText = "END0\r\n" + QString(200, 'x') + "\r\n";
-    const QString got =
-        FitsConversion::withUnitLabel(longText, [](const QString &, const QString &) { return "K"; });
+    const QString got = FitsConversion::withUnitLabel(
+        longText, [](const QString &, const QString &) { return "K"; });
     EXPECT_EQ(got, longText + "BUNIT = K\r\nEND\r\n");
 }
 
@@ -188,8 +188,8 @@ protected:
     Platform::ScriptedPrompter prompter;
     SkyMap::TemperatureMap map;
     int fills = 0;
-    std::unique_ptr<FormFITS> window = std::make_unique<FormFITS>(
-        [this](const std::vector<float> &values) {
+    std::unique_ptr<FormFITS> window =
+        std::make_unique<FormFITS>([this](const std::vector<float> &values) {
             ++fills;
             map.fillFromFile(values);
         });
@@ -200,8 +200,8 @@ TEST_F(FormFITSTest, ConvertsSavesAndTheBackgroundReadsItBack)
     const QString fits = dir.filePath("survey.fits");
     writeFits(fits, FLOAT_IMG, 720, 360, skyValue, {"BUNIT   = 'K       '"});
     ASSERT_TRUE(QDir().mkpath(Platform::programPath("Background")));
-    prompter.answer(fits);                            // open dialog
-    prompter.answer(Platform::MsgResult::Ok);          // "Edit any changes ..."
+    prompter.answer(fits);                    // open dialog
+    prompter.answer(Platform::MsgResult::Ok); // "Edit any changes ..."
     window->cmdLoad_Click();
     EXPECT_TRUE(window->waitingForSave());
     EXPECT_FALSE(window->cmdSave->isHidden());
@@ -219,7 +219,8 @@ TEST_F(FormFITSTest, ConvertsSavesAndTheBackgroundReadsItBack)
     EXPECT_EQ(map.value(720, 359), skyValue(720 * 359 + 719));
     EXPECT_EQ(map.value(0, 0), 0.0f);
     const QImage &preview = window->preview();
-    const auto scale = FitsConversion::greyScale(FitsConversion::rangeOf({10.0f, skyValue(259199)}));
+    const auto scale =
+        FitsConversion::greyScale(FitsConversion::rangeOf({10.0f, skyValue(259199)}));
     const int level = FitsConversion::greyLevel(skyValue(719), scale);
     EXPECT_EQ(preview.pixelColor(719, 359), QColor(level, level, level));
     EXPECT_GT(level, 0);

@@ -63,8 +63,8 @@ TEST(FluxPlot, ReferenceIndexIsTheMiddleOfTheRange)
     {
         int low, high, want;
     };
-    for (const Case &c : {Case{0, 3, 2}, Case{0, 1, 0}, Case{0, 2, 1}, Case{0, 5, 2},
-                          Case{2, 5, 4}, Case{3, 0, 1}, Case{1, 0, 1}, Case{4, 4, 4}})
+    for (const Case &c : {Case{0, 3, 2}, Case{0, 1, 0}, Case{0, 2, 1}, Case{0, 5, 2}, Case{2, 5, 4},
+                          Case{3, 0, 1}, Case{1, 0, 1}, Case{4, 4, 4}})
         EXPECT_EQ(FluxPlot::referenceIndex(c.low, c.high), c.want) << c.low << ".." << c.high;
 }
 
@@ -153,8 +153,7 @@ TEST(FormPlotFlux, PulsarPlotReadoutAndClipboard)
     ASSERT_FALSE(img.isNull());
     const double top = w->Pic1->ScaleTop();
     const double bottom = top + w->Pic1->ScaleHeight();
-    EXPECT_EQ(w->Pic1->pointColor(std::log(25.0), 0.25 * top + 0.75 * bottom),
-              QColor(50, 50, 150));
+    EXPECT_EQ(w->Pic1->pointColor(std::log(25.0), 0.25 * top + 0.75 * bottom), QColor(50, 50, 150));
 
     w->Pic1_MouseMove(std::log(20.0), std::log(2.25));
     EXPECT_EQ(w->LBLXY->text(), "20 MHz  2.25 mJy");

@@ -50,7 +50,10 @@ protected:
         core->Form_Load();
         return core;
     }
-    static SkyMapService &sky(FormMainCore &core) { return dynamic_cast<SkyMapService &>(core.map()); }
+    static SkyMapService &sky(FormMainCore &core)
+    {
+        return dynamic_cast<SkyMapService &>(core.map());
+    }
     static MenuCommand command(WindowDialogs &dialogs, const char *name)
     {
         for (const MenuCommand &c : dialogs.toolCommands())
@@ -66,7 +69,8 @@ protected:
         for (int i = 0; i < points; ++i)
             lines << QStringLiteral(" 2026-Dec-%1 00:00     10 00 00.00 +20 00 00.0  -1.2  0.5")
                          .arg(10 + i);
-        lines << "$$EOE" << "****************";
+        lines << "$$EOE"
+              << "****************";
         QFile f(dir.filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(lines.join("\r\n").toLatin1() + "\r\n");

@@ -69,9 +69,8 @@ void applyParameterLine(const QString &line, DisplayParams &params)
         params.labelFormat = afterEqualsBlank(line);
 }
 
-QStringList parameterLines(const QString &pointSizeText, qint32 colour, bool fill,
-                           bool labelDays, const QString &intervalText,
-                           const QString &labelFormat)
+QStringList parameterLines(const QString &pointSizeText, qint32 colour, bool fill, bool labelDays,
+                           const QString &intervalText, const QString &labelFormat)
 {
     return {kPointSize + pointSizeText,
             kColour + blankSignedWhole(colour),

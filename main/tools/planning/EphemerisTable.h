@@ -25,8 +25,8 @@ inline constexpr char kGeneratorLine[] = "Ephemeris Generator";
 // empty.
 struct DisplayParams
 {
-    std::optional<QString> pointSize;   // the text of the point size field
-    std::optional<qint32> colour;       // RGB colour number
+    std::optional<QString> pointSize; // the text of the point size field
+    std::optional<qint32> colour;     // RGB colour number
     std::optional<bool> fill;
     std::optional<bool> labelDays;      // true Days, false Minutes
     std::optional<QString> interval;    // the text of the interval field
@@ -37,9 +37,8 @@ struct DisplayParams
 void applyParameterLine(const QString &line, DisplayParams &params);
 
 // The six parameter lines, in the order they are written.
-QStringList parameterLines(const QString &pointSizeText, qint32 colour, bool fill,
-                           bool labelDays, const QString &intervalText,
-                           const QString &labelFormat);
+QStringList parameterLines(const QString &pointSizeText, qint32 colour, bool fill, bool labelDays,
+                           const QString &intervalText, const QString &labelFormat);
 
 // The date of a data line's first 11 characters ("2024-May-17", also "2024-05-17"):
 // its date-time value, or nullopt when they hold no date.
@@ -48,7 +47,7 @@ std::optional<double> dateOf(const QString &first11);
 // What reading a table gave.
 struct LoadResult
 {
-    bool complete = false; // read to the end of its data
+    bool complete = false;                            // read to the end of its data
     QVector<EphemerisPoint> points{EphemerisPoint{}}; // element 0 holds no point
     DisplayParams params;
     QString error; // a message for the user; empty when none

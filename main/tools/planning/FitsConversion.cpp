@@ -66,13 +66,12 @@ ReadResult readFits(const QString &path)
         return failure(321, QStringLiteral("The file holds no image: %1").arg(fitsError(status)));
     if (bitpix != FLOAT_IMG || naxis != 2 || naxes[0] != kColumns || naxes[1] != kRows) {
         return failure(
-            321,
-            QStringLiteral("This image cannot be made into a temperature map: it is %1 with "
-                           "BITPIX %2, and the map needs 720 x 360 values with BITPIX -32. "
-                           "Save the image from SkyView with the parameters listed.")
-                .arg(naxis == 2 ? QStringLiteral("%1 x %2").arg(naxes[0]).arg(naxes[1])
-                                : QStringLiteral("of %1 axes").arg(naxis))
-                .arg(bitpix));
+            321, QStringLiteral("This image cannot be made into a temperature map: it is %1 with "
+                                "BITPIX %2, and the map needs 720 x 360 values with BITPIX -32. "
+                                "Save the image from SkyView with the parameters listed.")
+                     .arg(naxis == 2 ? QStringLiteral("%1 x %2").arg(naxes[0]).arg(naxes[1])
+                                     : QStringLiteral("of %1 axes").arg(naxis))
+                     .arg(bitpix));
     }
 
     ReadResult r;
@@ -96,7 +95,8 @@ ReadResult readFits(const QString &path)
     int anyNull = 0;
     if (fits_read_pix(file.f, TFLOAT, first, static_cast<LONGLONG>(r.image.values.size()), nullptr,
                       r.image.values.data(), &anyNull, &status))
-        return failure(62, QStringLiteral("The image values cannot be read: %1").arg(fitsError(status)));
+        return failure(
+            62, QStringLiteral("The image values cannot be read: %1").arg(fitsError(status)));
     r.ok = true;
     return r;
 }

@@ -25,8 +25,8 @@ inline constexpr int kMaxCards = 72;
 
 struct FitsImage
 {
-    QStringList cards;          // trimmed, up to and including END, at most kMaxCards
-    std::vector<float> values;  // 720 x 360 in file order
+    QStringList cards;         // trimmed, up to and including END, at most kMaxCards
+    std::vector<float> values; // 720 x 360 in file order
 };
 
 struct ReadResult
@@ -76,8 +76,8 @@ QString outputPath(const QString &inputPath);
 
 // Works the unit label into `text` (lines ended by CR LF). `ask` gets the prompt and
 // the default answer and returns the label ("" when cancelled).
-QString withUnitLabel(const QString &text,
-                      const std::function<QString(const QString &prompt,
-                                                  const QString &defaultAnswer)> &ask);
+QString withUnitLabel(
+    const QString &text,
+    const std::function<QString(const QString &prompt, const QString &defaultAnswer)> &ask);
 
 } // namespace FitsConversion

@@ -179,8 +179,8 @@ Result plotSource(const Source &s)
         const double dx = (xHigh - xLow) / 100.0;
         for (int k = 0; k <= 100; ++k) {
             const double x = xLow + k * dx;
-            const QPointF pt(x,
-                             lnChecked(ModuleHorizel::FluxAtFreq(s.alpha, f0, s0, std::pow(kE, x))));
+            const QPointF pt(
+                x, lnChecked(ModuleHorizel::FluxAtFreq(s.alpha, f0, s0, std::pow(kE, x))));
             p.line(prev, pt, QColor(255, 0, 0));
             prev = pt;
         }

@@ -134,11 +134,10 @@ FormEphemeris::FormEphemeris(EphemerisDisplay &display, QVector<EphemerisPoint> 
     txtFile->setText(m_path);
 
     const QString df = m_display.DateFormat;
-    ListFormat->addItems({df.left(8), df.left(5), QStringLiteral("MM/YY"),
-                          df.left(8) + QStringLiteral(" HH:nn"),
-                          df.left(5) + QStringLiteral(" HH:nn"), QStringLiteral("YY"),
-                          QStringLiteral("YYYY"), QStringLiteral("DD"), QStringLiteral("MM"),
-                          QStringLiteral("HH:nn")});
+    ListFormat->addItems(
+        {df.left(8), df.left(5), QStringLiteral("MM/YY"), df.left(8) + QStringLiteral(" HH:nn"),
+         df.left(5) + QStringLiteral(" HH:nn"), QStringLiteral("YY"), QStringLiteral("YYYY"),
+         QStringLiteral("DD"), QStringLiteral("MM"), QStringLiteral("HH:nn")});
     int selected = 0;
     for (int i = 0; i < ListFormat->count(); ++i)
         if (ListFormat->item(i)->text() == m_display.EphemerisLabelFormat)
@@ -183,8 +182,8 @@ void FormEphemeris::addPointLine(const EphemerisPoint &p)
     List1->addItem(SkyMap::formatDatePattern(p.DateTime, m_display.DateFormat) +
                    QStringLiteral("  ") +
                    SkyMap::formatDatePattern(p.DateTime, QStringLiteral("HH:nn:ss")) +
-                   QStringLiteral("  |  ") + ModuleHorizel::FormatRA(p.RA) + QStringLiteral("  |  ") +
-                   ModuleHorizel::FormatDEC(p.Dec));
+                   QStringLiteral("  |  ") + ModuleHorizel::FormatRA(p.RA) +
+                   QStringLiteral("  |  ") + ModuleHorizel::FormatDEC(p.Dec));
 }
 
 bool FormEphemeris::LoadEphem(const QString &path)
@@ -256,9 +255,8 @@ void FormEphemeris::AppendParams()
     if (!lines)
         return;
     // The file keeps its own line ends.
-    const QString eol = text.contains(kCrLf) || !text.contains(QLatin1Char('\n'))
-                            ? kCrLf
-                            : QStringLiteral("\n");
+    const QString eol =
+        text.contains(kCrLf) || !text.contains(QLatin1Char('\n')) ? kCrLf : QStringLiteral("\n");
     QString error;
     if (!Platform::writeFileAtomically(m_path, Platform::Cp1252::encode(lines->join(eol) + eol),
                                        &error))
@@ -339,7 +337,8 @@ void FormEphemeris::cmdSave_Click()
     save("EphemerisFile", m_path);
     save("EphemerisPointSize", txtSize->text());
     save("EphemerisFill", chkFill->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    save("EphemerisLabelDays", OptDays->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    save("EphemerisLabelDays",
+         OptDays->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
     save("EphemerisLabelInterval",
          OptDays->isChecked() ? txtInterval->text()
                               : GeneralNumberText(LeadingNumber(txtInterval->text()) / 1440.0));

@@ -76,14 +76,13 @@ FormFITS::FormFITS(std::function<void(const std::vector<float> &)> fillTemperatu
     layout->addWidget(LBLS);
 
     // Form_Load
-    Label1->setText(QStringLiteral("Required SkyView Parameter Values") + kCrLf +
-                    QStringLiteral("Coords:   12 0 0, 0") + kCrLf +
-                    QStringLiteral("Coordinates: Equatorial") + kCrLf +
-                    QStringLiteral("Projection:   Rectangular") + kCrLf +
-                    QStringLiteral("Image Size pixels:   X = 720  Y = 360") + kCrLf +
-                    QStringLiteral("Image Size degrees:   360") + kCrLf +
-                    QStringLiteral("Equinox:   2000") + kCrLf +
-                    QStringLiteral("Save GIF and FITS files with same root name."));
+    Label1->setText(
+        QStringLiteral("Required SkyView Parameter Values") + kCrLf +
+        QStringLiteral("Coords:   12 0 0, 0") + kCrLf + QStringLiteral("Coordinates: Equatorial") +
+        kCrLf + QStringLiteral("Projection:   Rectangular") + kCrLf +
+        QStringLiteral("Image Size pixels:   X = 720  Y = 360") + kCrLf +
+        QStringLiteral("Image Size degrees:   360") + kCrLf + QStringLiteral("Equinox:   2000") +
+        kCrLf + QStringLiteral("Save GIF and FITS files with same root name."));
     m_tempPath = Platform::programPath(QStringLiteral("FITSTMP.HLT"));
     Pic1->Scale(0.0, 0.0, FitsConversion::kColumns, FitsConversion::kRows);
     cmdSave->hide();
@@ -101,11 +100,12 @@ void FormFITS::cmdVisitSkyView_Click()
 
 void FormFITS::cmdLoad_Click()
 {
-    const QString folder = Platform::GetSetting(kApp, kSection, QStringLiteral("FITSDir"),
-                                                Platform::programPath(QStringLiteral("Background")));
-    const QString path = Platform::prompter().openFileName(
-        QStringLiteral("Load  FITS File"), folder,
-        QStringLiteral("FITS files (*.fit*);;All files (*)"));
+    const QString folder =
+        Platform::GetSetting(kApp, kSection, QStringLiteral("FITSDir"),
+                             Platform::programPath(QStringLiteral("Background")));
+    const QString path =
+        Platform::prompter().openFileName(QStringLiteral("Load  FITS File"), folder,
+                                          QStringLiteral("FITS files (*.fit*);;All files (*)"));
     if (path.isEmpty())
         return;
     Platform::SaveSetting(kApp, kSection, QStringLiteral("FITSDir"), FileRoutines::PathOnly(path));

@@ -2,9 +2,9 @@
 
 #include "planning/FringeMath.h"
 #include "planning/PlotDrawing.h"
-#include "toolwindow/PictureBox.h"
 #include "planning/ToolNumbers.h"
 #include "platform/Prompter.h"
+#include "toolwindow/PictureBox.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -251,7 +251,8 @@ void FormFringe::PlotFringeVsDec()
     try {
         plotPeriod();
     } catch (const std::exception &e) {
-        say(QStringLiteral("Error while plotting fringe curve: ") + QString::fromStdString(e.what()),
+        say(QStringLiteral("Error while plotting fringe curve: ") +
+                QString::fromStdString(e.what()),
             kPlotError);
     }
 }
@@ -280,8 +281,9 @@ void FormFringe::plotPeriod()
     plot.line({0.0, 0.0}, {80.0, 0.0}, Qt::black);
     plot.line({0.0, 0.0}, {0.0, yMax}, Qt::black);
     plot.text({40.0, 0.95 * yMax}, QStringLiteral("Fringe period vs declination"));
-    plot.text({40.0, 0.0}, seconds ? QStringLiteral("Declination (deg) ?, Fringe period (seconds) ?")
-                                   : QStringLiteral("Declination (deg) ?, Fringe period (minutes) ?"));
+    plot.text({40.0, 0.0}, seconds
+                               ? QStringLiteral("Declination (deg) ?, Fringe period (seconds) ?")
+                               : QStringLiteral("Declination (deg) ?, Fringe period (minutes) ?"));
     QPointF prev(0.0, std::min(period(0.0), yMax));
     for (int k = 1; k <= 160; ++k) {
         const double d = k * 0.5;
@@ -374,15 +376,13 @@ void FormFringe::PlotPattern(double hpbw, double baselineM, double decDeg, doubl
 void FormFringe::Pic1_MouseMove(double x, double y)
 {
     if (m_pattern) {
-        LBLmaxDec->setText(QStringLiteral("Hour Angle from transit = ") +
-                           formatLocal(x, QStringLiteral("0.00")) +
-                           QStringLiteral("   Relative Intensity = ") +
-                           formatLocal(y, QStringLiteral("0.000")));
+        LBLmaxDec->setText(
+            QStringLiteral("Hour Angle from transit = ") + formatLocal(x, QStringLiteral("0.00")) +
+            QStringLiteral("   Relative Intensity = ") + formatLocal(y, QStringLiteral("0.000")));
     } else {
-        LBLmaxDec->setText(QStringLiteral("DEC = ") + formatLocal(x, QStringLiteral("0.0")) +
-                           QStringLiteral("\u00b0, Fringe = ") +
-                           formatLocal(y, QStringLiteral("0.000")) +
-                           (OptSec->isChecked() ? QStringLiteral(" seconds")
-                                                : QStringLiteral(" minutes")));
+        LBLmaxDec->setText(
+            QStringLiteral("DEC = ") + formatLocal(x, QStringLiteral("0.0")) +
+            QStringLiteral("\u00b0, Fringe = ") + formatLocal(y, QStringLiteral("0.000")) +
+            (OptSec->isChecked() ? QStringLiteral(" seconds") : QStringLiteral(" minutes")));
     }
 }

@@ -1,8 +1,8 @@
 #include "planning/FormPlotFlux.h"
 
 #include "planning/PlotDrawing.h"
-#include "toolwindow/PictureBox.h"
 #include "platform/Prompter.h"
+#include "toolwindow/PictureBox.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -35,10 +35,9 @@ FormPlotFlux::FormPlotFlux(QWidget *parent) : QDialog(parent)
     Pic1->Cls();
     layout->addWidget(Pic1, 1);
 
-    LBLpsr = new QLabel(QStringLiteral("Many Pulsars have spectra that decrease below 100 MHz"),
-                        Pic1);
-    LBLpsr->setStyleSheet(
-        QStringLiteral("color: rgb(255, 255, 128); background: transparent;"));
+    LBLpsr =
+        new QLabel(QStringLiteral("Many Pulsars have spectra that decrease below 100 MHz"), Pic1);
+    LBLpsr->setStyleSheet(QStringLiteral("color: rgb(255, 255, 128); background: transparent;"));
     LBLpsr->setWordWrap(true);
     LBLpsr->setGeometry(4, 40, 90, 120);
     LBLpsr->hide();
@@ -72,8 +71,8 @@ FormPlotFlux::FormPlotFlux(QWidget *parent) : QDialog(parent)
 }
 
 void FormPlotFlux::PlotSrc(const std::array<double, 10> &frequencies,
-                           const std::array<double, 10> &fluxes, const QString &name,
-                           double alpha, bool pulsar, bool millijansky)
+                           const std::array<double, 10> &fluxes, const QString &name, double alpha,
+                           bool pulsar, bool millijansky)
 {
     m_millijansky = millijansky;
     LBLName->setText(name.trimmed());
@@ -106,8 +105,8 @@ void FormPlotFlux::mnuCopyText_Click()
 namespace FluxPlot {
 
 FormPlotFlux *openFluxPlot(const std::array<double, 10> &frequencies,
-                           const std::array<double, 10> &fluxes, const QString &name,
-                           double alpha, bool pulsar, bool millijansky, QWidget *parent)
+                           const std::array<double, 10> &fluxes, const QString &name, double alpha,
+                           bool pulsar, bool millijansky, QWidget *parent)
 {
     auto *window = new FormPlotFlux(parent);
     window->show();
@@ -115,9 +114,9 @@ FormPlotFlux *openFluxPlot(const std::array<double, 10> &frequencies,
     return window;
 }
 
-FormPlotFlux *openPulsarFluxPlot(std::array<double, 10> frequencies,
-                                 std::array<double, 10> fluxes, const QString &name,
-                                 double S400, double S1400, double alpha, QWidget *parent)
+FormPlotFlux *openPulsarFluxPlot(std::array<double, 10> frequencies, std::array<double, 10> fluxes,
+                                 const QString &name, double S400, double S1400, double alpha,
+                                 QWidget *parent)
 {
     if (S400 > 0.0) {
         frequencies[0] = 400.0;

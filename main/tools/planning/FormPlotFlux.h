@@ -50,17 +50,15 @@ namespace FluxPlot {
 // The "Plot Flux" command's window for one entry: a new FormPlotFlux, shown without
 // waiting, with PlotSrc run on the arrays.
 FormPlotFlux *openFluxPlot(const std::array<double, 10> &frequencies,
-                           const std::array<double, 10> &fluxes, const QString &name,
-                           double alpha, bool pulsar, bool millijansky,
-                           QWidget *parent = nullptr);
+                           const std::array<double, 10> &fluxes, const QString &name, double alpha,
+                           bool pulsar, bool millijansky, QWidget *parent = nullptr);
 
 // The same for a pulsar (fluxes in mJy): 400 MHz and S400 go into slot 0 when S400 is
 // above 0, 1400 MHz and S1400 into slot 1 when S1400 is above 0; without S400, 1400 MHz
 // takes slot 0; with neither, "Not enough data to plot flux." is shown and no window
 // opens (nullptr).
-FormPlotFlux *openPulsarFluxPlot(std::array<double, 10> frequencies,
-                                 std::array<double, 10> fluxes, const QString &name,
-                                 double S400, double S1400, double alpha,
+FormPlotFlux *openPulsarFluxPlot(std::array<double, 10> frequencies, std::array<double, 10> fluxes,
+                                 const QString &name, double S400, double S1400, double alpha,
                                  QWidget *parent = nullptr);
 
 } // namespace FluxPlot

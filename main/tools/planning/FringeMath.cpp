@@ -31,8 +31,8 @@ double SafeArcCos(double x)
     return std::atan(-x / std::sqrt(q)) + 2.0 * std::atan(1.0);
 }
 
-std::vector<QPointF> patternSamples(double hpbwDeg, double baselineM, double decDeg,
-                                    double freqMHz, bool phaseSwitching, double beamWidths)
+std::vector<QPointF> patternSamples(double hpbwDeg, double baselineM, double decDeg, double freqMHz,
+                                    bool phaseSwitching, double beamWidths)
 {
     const double hmax = hpbwDeg * beamWidths / 30.0;
     const double sigma = hpbwDeg / 2.0 / std::sqrt(2.0 * std::log(2.0));

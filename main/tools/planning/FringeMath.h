@@ -27,7 +27,7 @@ double SafeArcCos(double x);
 // The response of a point source drifting through a Gaussian beam of full width
 // hpbwDeg at half power: 1501 samples (hour angle in hours, response) over
 // -hmax..+hmax, hmax = hpbwDeg x beamWidths / 30.
-std::vector<QPointF> patternSamples(double hpbwDeg, double baselineM, double decDeg,
-                                    double freqMHz, bool phaseSwitching, double beamWidths);
+std::vector<QPointF> patternSamples(double hpbwDeg, double baselineM, double decDeg, double freqMHz,
+                                    bool phaseSwitching, double beamWidths);
 
 } // namespace FringeMath

@@ -16,11 +16,11 @@ struct PlotItem
 {
     enum class Kind { Line, Dot, Box, Circle, Text };
     Kind kind = Kind::Line;
-    QPointF a;      // line start, dot, box corner, circle centre, text's top left
-    QPointF b;      // line end, opposite box corner
+    QPointF a;           // line start, dot, box corner, circle centre, text's top left
+    QPointF b;           // line end, opposite box corner
     double radius = 0.0; // circle radius in x units
     QColor colour = Qt::black;
-    int penWidth = 1;    // pixels; a dot's diameter
+    int penWidth = 1; // pixels; a dot's diameter
     QString text;
 };
 
