@@ -158,20 +158,6 @@ int greyLevel(float v, const GreyScale &g)
     return static_cast<int>(std::nearbyint(level));
 }
 
-QImage previewImage(const std::vector<float> &values, const GreyScale &g)
-{
-    QImage image(kColumns, kRows, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    const size_t n = std::min(values.size(), static_cast<size_t>(kColumns) * kRows);
-    for (size_t i = 0; i < n; ++i) {
-        const int k = static_cast<int>(i / kColumns);
-        const int c = static_cast<int>(i % kColumns);
-        const int level = greyLevel(values[i], g);
-        image.setPixel(c, kRows - 1 - k, qRgb(level, level, level));
-    }
-    return image;
-}
-
 QString outputPath(const QString &inputPath)
 {
     const QFileInfo info(inputPath);

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -67,8 +66,6 @@ struct GreyScale
 GreyScale greyScale(const Range &range);
 // The grey level 0..255 of one value.
 int greyLevel(float v, const GreyScale &g);
-// The preview: 720 x 360, the first data row at the bottom.
-QImage previewImage(const std::vector<float> &values, const GreyScale &g);
 
 // The proposed .HLT name: the input's folder and its file name up to and including its
 // first "." followed by "HLT" (name.a.fits -> name.HLT).
