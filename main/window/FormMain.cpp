@@ -8,6 +8,7 @@
 #include "window/StartUp.h"
 #include "window/WindowDialogs.h"
 
+#include "catalog/editor/FormEditSRC.h"
 #include "settings/MapPictures.h"
 #include "settings/SettingsIO.h"
 #include "settings/SettingsValues.h"
@@ -546,7 +547,8 @@ void FormMain::buildMenus()
     addItem(tools, "mnuDMcalc", QStringLiteral("Dispersion &Measure Calculator"), later);
     addItem(tools, "mnuEditHorizonFile2", QStringLiteral("&Edit Horizon File"), later);
     QMenu *dataTools = addMenu(tools, "mnuDataFileTools", QStringLiteral("Data File Tools"));
-    addItem(dataTools, "mnuEditSrcFile", QStringLiteral("&Source File Editor"), later);
+    connect(addItem(dataTools, "mnuEditSrcFile", QStringLiteral("&Source File Editor"), true),
+            &QAction::triggered, this, [] { FormEditSRC::showEditor(); });
     addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"), later);
     addItem(dataTools, "mnuConvertFITS", QStringLiteral("Convert SkyView FITS to HLT File"), later);
     addItem(dataTools, "mnuConvertHLTtoCSV", QStringLiteral("Convert HLT to CSV"), later);
@@ -753,7 +755,8 @@ void FormMain::wireDialogs()
     // The Tools menu's table; the transit items are the display options'.
     for (const MenuCommand &command : dialogs->toolCommands()) {
         if (command.name == QLatin1String("mnuTransitsAt") ||
-            command.name == QLatin1String("mnuTransitsIn"))
+            command.name == QLatin1String("mnuTransitsIn") ||
+            command.name == QLatin1String("mnuEditSrcFile"))
             continue;
         QAction *a = menuItem(command.name);
         if (!a)

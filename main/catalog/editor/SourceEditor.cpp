@@ -1,0 +1,852 @@
+#include "catalog/editor/SourceEditor.h"
+
+#include "astro/ModuleHorizel.h"
+#include "astrotext/NumberPicture.h"
+#include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompter.h"
+#include "text/FileRoutines.h"
+#include "text/NumberText.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTime>
+
+#include <cmath>
+
+namespace Catalog {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+Platform::MsgResult say(const QString &text,
+                        Platform::MsgButtons buttons = Platform::MsgButtons::Ok)
+{
+    return Platform::prompter().message(text, buttons);
+}
+
+bool askYes(const QString &text)
+{
+    return say(text, Platform::MsgButtons::YesNo) == Platform::MsgResult::Yes;
+}
+
+// Blanks (and the NULs of an all-zero record) removed at both ends; line breaks stay.
+QString trimBlanks(const QString &text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\0'; };
+    while (b < e && blank(text[b]))
+        ++b;
+    while (e > b && blank(text[e - 1]))
+        --e;
+    return text.mid(b, e - b);
+}
+
+QString numberText(double x)
+{
+    return GeneralNumberText(x);
+}
+
+QString nowText()
+{
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString catalogFolder()
+{
+    return Platform::programPath(QStringLiteral("Catalog/"));
+}
+
+QString withSuffix(const QString &path, const QString &suffix)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + u'.' + suffix : path;
+}
+
+const QString kNoData = QStringLiteral("The memory loaded copy  of file:");
+
+} // namespace
+
+QString dragSrcPath()
+{
+    return Platform::programPath(QStringLiteral("DragSrc.dat"));
+}
+
+SourceEditor::SourceEditor()
+{
+    for (const char *name : {"mnuLoadSourceFile", "mnuNewCat", "mnuSaveAsTabFile", "mnuExit"})
+        setMenu(name, true);
+    for (const char *name :
+         {"mnuSaveAs", "mnuUpdateSource", "mnuDiscardChanges", "mnuImport", "mnuCombineDittos",
+          "mnuCombinePosition", "mnuSortRecords", "mnuFindRec"})
+        setMenu(name, false);
+}
+
+void SourceEditor::setMenu(const char *name, bool enabled)
+{
+    form.menuEnabled.insert(QString::fromLatin1(name), enabled);
+}
+
+void SourceEditor::offerUpdate()
+{
+    // Any change can be written back or thrown away, also after an earlier update.
+    if (model.WorkingCopyModified) {
+        setMenu("mnuDiscardChanges", true);
+        setMenu("mnuUpdateSource", true);
+    }
+}
+
+void SourceEditor::show() const
+{
+    if (hooks.showForm)
+        hooks.showForm();
+}
+
+QString SourceEditor::workingFileName() const
+{
+    return FileRoutines::FileNameOnly(model.WorkingFile);
+}
+
+// ---- Window life ------------------------------------------------------------------------
+
+void SourceEditor::Form_Load()
+{
+    form.LBLS =
+        QStringLiteral("Load catalog file to begin (File / Load Source File into Working Copy).");
+    DisableFields();
+    form.okCancelVisible = false;
+    setMenu("mnuImport", false);
+}
+
+bool SourceEditor::QueryUnload(bool forced)
+{
+    if (!model.WorkingCopyModified)
+        return true;
+    const QString question = QStringLiteral("Changes have been made to the working copy .") +
+                             kCrLf + QStringLiteral("Do you want to update the source catalog:") +
+                             kCrLf + model.WorkingFile + kCrLf +
+                             QStringLiteral("with these changes?");
+    if (!askYes(question))
+        return true;
+    return UpdateSourceFile() || forced;
+}
+
+// ---- Loading ------------------------------------------------------------------------------
+
+void SourceEditor::LoadFile()
+{
+    // Unsaved changes are offered for writing before another catalogue replaces them.
+    if (model.WorkingCopyModified) {
+        const QString question =
+            QStringLiteral("Changes have been made to the working copy .") + kCrLf +
+            QStringLiteral("Do you want to update the source catalog:") + kCrLf +
+            model.WorkingFile + kCrLf + QStringLiteral("with these changes?");
+        const Platform::MsgResult r = say(question, Platform::MsgButtons::YesNoCancel);
+        if (r == Platform::MsgResult::Cancel)
+            return;
+        if (r == Platform::MsgResult::Yes && !UpdateSourceFile())
+            return;
+    }
+    const QString path = Platform::prompter().openFileName(
+        QStringLiteral("Select Source Catalog Data File"), catalogFolder(),
+        QStringLiteral("Source catalogues (*.dat);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    loadChosenFile(path);
+}
+
+void SourceEditor::loadChosenFile(const QString &path)
+{
+    ClearAll();
+    model.WorkingFile = path;
+    form.caption = QStringLiteral("Edit Src File - ") + workingFileName();
+
+    const SourceWorkingCopy::LoadResult loaded = model.LoadeSRC(path);
+    if (loaded.zeroRecord >= 0)
+        say(QStringLiteral("Bad record #") + QString::number(loaded.zeroRecord + 1) + kCrLf +
+            QStringLiteral("0 RA and 0 DEC."));
+    if (!loaded.error.isEmpty())
+        say(QStringLiteral("There was an error loading the catalog source file:") + kCrLf + path +
+            kCrLf + loaded.error);
+    // A freshly loaded copy holds nothing unsaved.
+    model.WorkingCopyModified = false;
+
+    LoadRec(1);
+    EnableScrollButtons();
+    form.LBLS = workingFileName() + QStringLiteral(" Loaded.");
+    model.RecCount = CountRecords();
+    form.mnuUpdateSourceCaption =
+        QStringLiteral("&Update ") + workingFileName() + QStringLiteral(" with Changes.");
+    for (const char *name : {"mnuUpdateSource", "mnuSaveAs", "mnuFindRec", "mnuImport",
+                             "mnuSortRecords", "mnuCombineDittos", "mnuCombinePosition"})
+        setMenu(name, true);
+    form.LBLdragEnabled = true;
+    LoadRec(1);
+    model.CatalogLoaded = true;
+    form.List1.clear();
+    AddChg(QStringLiteral("Loaded contents of ") + workingFileName() +
+           QStringLiteral(" into memory."));
+    EnableEditButtons();
+    show();
+}
+
+void SourceEditor::mnuDiscardChanges_Click()
+{
+    if (!ModuleHorizel::FileReadable(model.WorkingFile)) {
+        say(QStringLiteral("Can't find source catalog:") + kCrLf + model.WorkingFile);
+        return;
+    }
+    const SourceWorkingCopy::LoadResult loaded = model.LoadeSRC(model.WorkingFile);
+    if (!loaded.ok) {
+        say(QStringLiteral("Error discarding changes ") + kCrLf + kCrLf +
+            (loaded.error.isEmpty() ? QStringLiteral("The catalogue holds no record.")
+                                    : loaded.error) +
+            kCrLf + QStringLiteral("Err Number: ") + QString::number(53));
+        model.RecCount = CountRecords();
+        show();
+        return;
+    }
+    if (loaded.zeroRecord >= 0)
+        say(QStringLiteral("Bad record #") + QString::number(loaded.zeroRecord + 1) + kCrLf +
+            QStringLiteral("0 RA and 0 DEC."));
+    form.List1.clear();
+    AddChg(QStringLiteral("Loaded contents of ") + workingFileName() +
+           QStringLiteral(" into memory."));
+    form.LBLS = QStringLiteral("Changes to working copy discarded.");
+    model.RecCount = CountRecords();
+    LoadRec(1);
+    show();
+}
+
+void SourceEditor::mnuNewCat_Click()
+{
+    QString path = Platform::prompter().saveFileName(
+        QStringLiteral("Enter New Source Catalog File Name"), catalogFolder(),
+        QStringLiteral("Source catalogues (*.dat);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    path = withSuffix(path, QStringLiteral("dat"));
+    model.WorkingFile = path;
+    form.caption = QStringLiteral("Edit Src File - ") + workingFileName();
+    ClearAll();
+    form.txtRecNo = QStringLiteral("1");
+    show();
+}
+
+// ---- Writing ------------------------------------------------------------------------------
+
+void SourceEditor::mnuSaveAs_Click()
+{
+    QString path = Platform::prompter().saveFileName(
+        QStringLiteral("Enter New Source Catalog File Name"), catalogFolder(),
+        QStringLiteral("Source catalogues (*.dat);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    path = withSuffix(path, QStringLiteral("dat"));
+    form.caption = QStringLiteral("Edit Src File - ") + workingFileName();
+    SaveCatAs(path);
+    show();
+}
+
+bool SourceEditor::SaveCatAs(const QString &target)
+{
+    if (model.WorkingCopy.isEmpty() || model.holdsNoData()) {
+        say(kNoData + kCrLf + model.WorkingFile + kCrLf +
+            QStringLiteral("Appears to not contain data!") + kCrLf +
+            QStringLiteral("Update Canceled."));
+        return false;
+    }
+    QString error;
+    if (!model.writeTo(target, &error)) {
+        say(QStringLiteral("There was an error saving ") + FileRoutines::FileNameOnly(target) +
+            kCrLf + error);
+        return false;
+    }
+    form.LBLS = FileRoutines::FileNameOnly(target) + QStringLiteral(" Saved at ") + nowText();
+    AddChg(QStringLiteral("Saved ") + target);
+    return true;
+}
+
+bool SourceEditor::UpdateSourceFile()
+{
+    if (!ModuleHorizel::FileReadable(model.WorkingFile)) {
+        say(QStringLiteral("Can't find source catalog:") + kCrLf + model.WorkingFile);
+        return false;
+    }
+    if (model.WorkingCopy.isEmpty() || model.holdsNoData()) {
+        say(kNoData + kCrLf + model.WorkingFile + kCrLf +
+            QStringLiteral("Appears to not contain data!") + kCrLf +
+            QStringLiteral("Update Canceled."));
+        return false;
+    }
+    QString error;
+    if (!model.writeTo(model.WorkingFile, &error)) {
+        // The file is replaced only when complete: the old catalogue is still whole.
+        say(QStringLiteral("Error updating changes to:") + kCrLf + model.WorkingFile + kCrLf +
+            error + kCrLf + QStringLiteral("Err Number: ") + QString::number(75));
+        return false;
+    }
+    model.WorkingCopyModified = false;
+    form.LBLS = workingFileName() + QStringLiteral(" Updated at ") + nowText();
+    setMenu("mnuDiscardChanges", false);
+    setMenu("mnuUpdateSource", false);
+    AddChg(QStringLiteral("Updated contents of ") + workingFileName());
+    show();
+    return true;
+}
+
+void SourceEditor::mnuSaveAsTabFile_Click()
+{
+    if (!model.CatalogLoaded || model.WorkingCopy.isEmpty() || model.holdsNoData()) {
+        say(kNoData + kCrLf + model.WorkingFile + kCrLf +
+            QStringLiteral("Appears to not contain data!") + kCrLf +
+            QStringLiteral("Text Save Canceled."));
+        return;
+    }
+    QString path = Platform::prompter().saveFileName(
+        QStringLiteral("Enter Text File Name"), Platform::programFolder() + u'/',
+        QStringLiteral("Text files (*.txt);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    exportTabFile(withSuffix(path, QStringLiteral("txt")));
+}
+
+bool SourceEditor::exportTabFile(const QString &path)
+{
+    QByteArray text;
+    const int n = CountRecords();
+    for (int k = 1; k <= n; ++k) {
+        LoadRec(k);
+        show();
+        if (hooks.yield)
+            hooks.yield();
+        cmdClrHMS_Click();
+        cmdConvertToHMS_Click();
+        show();
+        ExportBoxes boxes{form.txtRAH, form.txtRAM, form.txtRAS, form.txtDED,
+                          form.txtDEM, form.txtDES, {},          {}};
+        for (int i = 0; i < SourceRecord::kSlots; ++i) {
+            boxes.freq[i] = form.txtFreq[static_cast<size_t>(i)];
+            boxes.flux[i] = form.txtFlux[static_cast<size_t>(i)];
+        }
+        text += Platform::Cp1252::encode(exportLine(model.WorkingCopy[k - 1], boxes) + kCrLf);
+    }
+    QString error;
+    if (!Platform::writeFileAtomically(path, text, &error)) {
+        say(QStringLiteral("There was an error saving ") + FileRoutines::FileNameOnly(path) +
+            kCrLf + error);
+        show();
+        return false;
+    }
+    form.LBLS = FileRoutines::FileNameOnly(path) + QStringLiteral(" Saved at ") + nowText();
+    show();
+    return true;
+}
+
+// ---- Sort and find ------------------------------------------------------------------------
+
+void SourceEditor::mnuSortRecords_Click()
+{
+    // A pending edit stores into record CurrentRec at OK: reordering the records under it
+    // would make that OK overwrite another record.
+    if (model.EditPending || model.InsertPending) {
+        say(QStringLiteral("Finish or cancel the pending edit before sorting the records."));
+        return;
+    }
+    form.LBLdragEnabled = false;
+    SourceWorkingCopy::SortProgress progress;
+    progress.swapped = [this](int i) {
+        form.LBLS = QStringLiteral("sorted up source #") + PlainNumberText(i);
+        show();
+    };
+    progress.passDone = [this] {
+        if (hooks.yield)
+            hooks.yield();
+    };
+    progress.pairsOf = [this](int i) {
+        form.LBLS = QStringLiteral("Sorting Freq/Flux Lists: Rec#") + PlainNumberText(i);
+        show();
+    };
+    form.LBLS = QStringLiteral("Sorting Freq/Flux Lists: ");
+    model.sortRecords(progress);
+    form.LBLS = QStringLiteral("Finished Sorting");
+    offerUpdate();
+    LoadRec(model.CurrentRec);
+    form.LBLdragEnabled = true;
+    show();
+}
+
+void SourceEditor::mnuFindRec_Click()
+{
+    form.LBLdragEnabled = false;
+    show();
+    const QString prompt =
+        QStringLiteral("Enter a string for the name of the object or") + kCrLf +
+        QStringLiteral("enter the letter R plus a space and the Right Ascension") + kCrLf +
+        QStringLiteral("of the object. Example: R 21.2  would find the first object with") + kCrLf +
+        QStringLiteral("RA = 21.2 hrs or higher. 3 character min. length.");
+    const QString answer = Platform::prompter().input(prompt, QStringLiteral("Find Record"));
+    const QString s = answer.trimmed().toUpper();
+    if (!s.isEmpty()) {
+        SourceWorkingCopy::FindQuery query;
+        bool ok = true;
+        if (s.size() < 3) {
+            say(QStringLiteral("Find string: ") + s +
+                QStringLiteral(" is too short.  Min 3 characters."));
+            ok = false;
+        } else if (s.startsWith(QStringLiteral("R "))) {
+            query.byRA = true;
+            query.raLimit = LeadingNumber(s.mid(2));
+            if (query.raLimit < 0 || query.raLimit > 23.999) {
+                say(QStringLiteral("RA must be 0 to 23.999"));
+                ok = false;
+            }
+        } else {
+            query.text = s;
+        }
+        if (ok) {
+            const int n = model.findRecord(query);
+            if (n > 0) {
+                LoadRec(n);
+                form.LBLS = QStringLiteral("Record match ") + PlainNumberText(n);
+            } else {
+                form.LBLS = QStringLiteral("No match found.");
+            }
+        }
+    }
+    form.LBLdragEnabled = true;
+    show();
+}
+
+// ---- Record form --------------------------------------------------------------------------
+
+void SourceEditor::LoadRec(int n)
+{
+    if (n < 1 || n > model.WorkingCopy.size())
+        return;
+    const SourceRecord &r = model.WorkingCopy[n - 1];
+    cmdClrHMS_Click();
+    form.txtCMT = trimBlanks(r.Comment);
+    form.txtRA = numberText(r.RA);
+    form.TxtDEC = numberText(r.Dec);
+    for (size_t i = 0; i < SourceRecord::kSlots; ++i) {
+        form.txtFreq[i] = numberText(r.Freq[i]);
+        form.txtFlux[i] = numberText(r.Flux[i]);
+    }
+    form.txtRecNo = QString::number(n);
+    model.CurrentRec = n;
+
+    // A flux list in the comment shows in the free boxes from box 1 on.
+    size_t box = 1;
+    while (box < SourceRecord::kSlots && LeadingNumber(form.txtFreq[box]) != 0)
+        ++box;
+    for (const FluxListItem &item : fluxListOf(form.txtCMT)) {
+        if (box >= SourceRecord::kSlots)
+            break; // no free box left: the value stays in the comment only
+        form.txtFreq[box] = numberText(item.freqMHz);
+        form.txtFlux[box] = item.fluxText;
+        ++box;
+        while (box < SourceRecord::kSlots && LeadingNumber(form.txtFreq[box]) != 0)
+            ++box;
+    }
+}
+
+void SourceEditor::ClearAll()
+{
+    form.txtRA.clear();
+    form.TxtDEC.clear();
+    cmdClrHMS_Click();
+    form.txtCMT.clear();
+    form.txtRecNo.clear();
+    for (size_t i = 0; i < SourceRecord::kSlots; ++i) {
+        form.txtFreq[i].clear();
+        form.txtFlux[i].clear();
+    }
+    form.LBLS.clear();
+}
+
+void SourceEditor::cmdPrev_Click()
+{
+    if (model.CurrentRec > 0)
+        LoadRec(model.CurrentRec - 1);
+}
+
+void SourceEditor::cmdClrDecimal_Click()
+{
+    form.txtRA.clear();
+    form.TxtDEC.clear();
+}
+
+void SourceEditor::cmdClrHMS_Click()
+{
+    form.txtRAH.clear();
+    form.txtRAM.clear();
+    form.txtRAS.clear();
+    form.txtDED.clear();
+    form.txtDEM.clear();
+    form.txtDES.clear();
+}
+
+void SourceEditor::cmdConvertToDecimal_Click()
+{
+    const double ra = LeadingNumber(form.txtRAH) + LeadingNumber(form.txtRAM) / 60.0 +
+                      LeadingNumber(form.txtRAS) / 3600.0;
+    const double d = LeadingNumber(form.txtDED);
+    const double sign = (d < 0 || form.txtDED.contains(u'-')) ? -1.0 : 1.0;
+    const double dec = sign * (std::fabs(d) + LeadingNumber(form.txtDEM) / 60.0 +
+                               LeadingNumber(form.txtDES) / 3600.0);
+    form.txtRA = numberText(ra);
+    form.TxtDEC = numberText(dec);
+}
+
+void SourceEditor::cmdConvertToHMS_Click()
+{
+    if (form.txtRAH.isEmpty() && form.txtRAM.isEmpty() && form.txtRAS.isEmpty() &&
+        !form.txtRA.trimmed().isEmpty())
+        splitHMS(LeadingNumber(form.txtRA), form.txtRAH, form.txtRAM, form.txtRAS);
+    if (form.txtDED.isEmpty() && form.txtDEM.isEmpty() && form.txtDES.isEmpty() &&
+        !form.TxtDEC.trimmed().isEmpty())
+        splitDMS(LeadingNumber(form.TxtDEC), form.txtDED, form.txtDEM, form.txtDES);
+}
+
+void SourceEditor::txtRecNo_KeyPress(int keyAscii)
+{
+    if (keyAscii != 13 || model.WorkingFile.isEmpty())
+        return;
+    const std::optional<qint64> n = WholeNumberValue(form.txtRecNo, -(1LL << 31), (1LL << 31) - 1);
+    if (!n || *n == 0)
+        return;
+    LoadRec(static_cast<int>(*n));
+}
+
+// ---- Entry --------------------------------------------------------------------------------
+
+void SourceEditor::cmdInsert_Click()
+{
+    ClearAll();
+    const QString name =
+        Platform::prompter()
+            .input(QStringLiteral("What is the default name for this object? ") + kCrLf +
+                       QStringLiteral("Additional names must be entered using "
+                                      "the Name = X <CR>") +
+                       kCrLf + QStringLiteral("format in the comment box."),
+                   QStringLiteral("Object Name"))
+            .trimmed();
+    if (name.isEmpty()) {
+        show();
+        return;
+    }
+    form.txtCMT = QStringLiteral("Name = ") + name + kCrLf;
+    model.InsertPending = true;
+    form.cmdOKCaption = QStringLiteral("&Update Working Copy");
+    form.cmdCancelCaption = QStringLiteral("&Cancel Insert");
+    form.okCancelVisible = true;
+    DisableScrollButtons();
+    DisableEditButtons();
+    EnableFields();
+    form.LBLS = QStringLiteral("Insert Pending: Edit  fields and then press Update Working Copy.");
+    show();
+}
+
+void SourceEditor::cmdEdit_Click()
+{
+    model.EditPending = true;
+    form.cmdCancelCaption = QStringLiteral("&Cancel Edit");
+    form.cmdOKCaption = QStringLiteral("&Update Working Copy");
+    form.okCancelVisible = true;
+    EnableFields();
+    DisableEditButtons();
+    DisableScrollButtons();
+    form.LBLS = QStringLiteral("Edit Pending: Edit Fields then press Update Working Copy");
+    show();
+}
+
+void SourceEditor::endPendingMode()
+{
+    form.okCancelVisible = false;
+    EnableScrollButtons();
+    EnableEditButtons();
+    DisableFields();
+}
+
+void SourceEditor::cmdCancel_Click()
+{
+    ClearAll();
+    model.EditPending = false;
+    model.InsertPending = false;
+    LoadRec(model.CurrentRec);
+    endPendingMode();
+    show();
+}
+
+void SourceEditor::cmdOK_Click()
+{
+    bool stored = false;
+    if (model.InsertPending) {
+        if (form.txtRA.isEmpty() && form.txtRAH.isEmpty()) {
+            say(QStringLiteral("No valid RA entered."));
+            return;
+        }
+        if (form.TxtDEC.isEmpty() && form.txtDED.isEmpty()) {
+            say(QStringLiteral("No valid Dec entered."));
+            return;
+        }
+        if (form.txtFlux[0].isEmpty() || form.txtFreq[0].isEmpty()) {
+            if (!askYes(QStringLiteral("You have not entered a default Flux and Freq. ") + kCrLf +
+                        QStringLiteral("Do you want to proceed without one?")))
+                return;
+        }
+        stored = InsertRecord();
+    } else if (model.EditPending) {
+        const bool saved = SaveRec(model.CurrentRec);
+        if (!saved && model.EditPending) {
+            show(); // refused: the edit stays open for a correction
+            return;
+        }
+        stored = saved;
+        model.EditPending = false;
+    } else {
+        return;
+    }
+    if (stored)
+        offerUpdate();
+    endPendingMode();
+    show();
+}
+
+QString SourceEditor::positionProblem() const
+{
+    const double ra = LeadingNumber(form.txtRA);
+    const double dec = LeadingNumber(form.TxtDEC);
+    if (!(ra >= 0 && ra <= 24))
+        return QStringLiteral("RA should be in decimal hours 0-24.");
+    if (!(dec >= -90 && dec <= 90))
+        return QStringLiteral("Declination should be in decimal degrees -90 to 90.");
+    if (ra == 0 && dec == 0)
+        return QStringLiteral("No Source allowed at RA=0 DEC=0");
+    return {};
+}
+
+bool SourceEditor::takeSexagesimalEntry()
+{
+    bool used = false;
+    if (form.txtRA.trimmed().isEmpty()) {
+        form.txtRA = numberText(LeadingNumber(form.txtRAH) + LeadingNumber(form.txtRAM) / 60.0 +
+                                LeadingNumber(form.txtRAS) / 3600.0);
+        used = true;
+    }
+    if (form.TxtDEC.trimmed().isEmpty()) {
+        const double d = LeadingNumber(form.txtDED);
+        const double sign = (d < 0 || form.txtDED.contains(u'-')) ? -1.0 : 1.0;
+        form.TxtDEC =
+            numberText(sign * (std::fabs(d) + std::fabs(LeadingNumber(form.txtDEM)) / 60.0 +
+                               std::fabs(LeadingNumber(form.txtDES)) / 3600.0));
+        used = true;
+    }
+    return used;
+}
+
+bool SourceEditor::askEpochAndPrecess(QString *error)
+{
+    const QString answer = Platform::prompter().input(
+        QStringLiteral("Enter the Epoch for which you are supplying this RA and DECL "
+                       "(1950,2000,etc.)"),
+        QStringLiteral("Precession"), QStringLiteral("2000"));
+    if (answer.isEmpty())
+        return false;
+    const double y = LeadingNumber(answer);
+    if (y == 2000)
+        return true;
+    const std::optional<int> year = epochYear(y);
+    if (!year) {
+        *error = QStringLiteral("The epoch ") + answer.trimmed() +
+                 QStringLiteral(" is not a year a date can hold.");
+        return true;
+    }
+    double ra = LeadingNumber(form.txtRA);
+    double dec = LeadingNumber(form.TxtDEC);
+    precessTo2000(*year, ra, dec);
+    if (!std::isfinite(ra) || !std::isfinite(dec)) {
+        *error = QStringLiteral("The precession gave no position.");
+        return true;
+    }
+    form.txtRA = numberText(ra);
+    form.TxtDEC = numberText(dec);
+    cmdClrHMS_Click();
+    show();
+    say(QStringLiteral("RA and Dec have been precessed to Epoch 2000"));
+    return true;
+}
+
+std::optional<SourceRecord> SourceEditor::recordFromForm(QString *error) const
+{
+    const QString comment = trimBlanks(form.txtCMT);
+    if (comment.size() > SourceRecord::kCommentLength - 2) {
+        *error = QStringLiteral("The comment holds ") + QString::number(comment.size()) +
+                 QStringLiteral(" characters; at most 398 fit in a record.");
+        return std::nullopt;
+    }
+    SourceRecord r;
+    r.RA = LeadingNumber(form.txtRA);
+    r.Dec = LeadingNumber(form.TxtDEC);
+    r.Epoch = 2000;
+    for (size_t i = 0; i < SourceRecord::kSlots; ++i) {
+        r.Freq[i] = LeadingNumber(form.txtFreq[i]);
+        r.Flux[i] = LeadingNumber(form.txtFlux[i]);
+    }
+    r.Comment = (comment + kCrLf).leftJustified(SourceRecord::kCommentLength, u' ', true);
+    return r;
+}
+
+bool SourceEditor::InsertRecord()
+{
+    auto cancel = [this](const QString &message) {
+        say(message);
+        form.LBLS = QStringLiteral("Insert Canceled.");
+        model.InsertPending = false;
+    };
+    // Every way of entering a position is checked alike: typed decimals and
+    // sexagesimal boxes both go through the range and zero tests.
+    takeSexagesimalEntry();
+    const QString problem = positionProblem();
+    if (!problem.isEmpty()) {
+        cancel(problem);
+        if (problem.startsWith(QStringLiteral("No Source")))
+            LoadRec(model.CurrentRec);
+        return false;
+    }
+    QString error;
+    if (!askEpochAndPrecess(&error)) {
+        model.InsertPending = false;
+        ClearAll();
+        return false;
+    }
+    int m = 0;
+    if (error.isEmpty()) {
+        if (const std::optional<SourceRecord> r = recordFromForm(&error))
+            m = model.insertInRaOrder(*r);
+    }
+    if (!error.isEmpty())
+        say(QStringLiteral("There was an error in the insert record process:") + kCrLf + error);
+    else {
+        say(QStringLiteral("The new record") + QString::number(m) +
+            QStringLiteral(" has been inserted in RA order."));
+        const SourceRecord &r = model.WorkingCopy[m - 1];
+        AddChg(QStringLiteral("Inserted new record") + QString::number(m) +
+               QStringLiteral("  RA: ") + NumberPicture::format(r.RA, QStringLiteral("00.00")) +
+               QStringLiteral(" DEC:") + NumberPicture::format(r.Dec, QStringLiteral("00.00")));
+    }
+    if (m > 0)
+        LoadRec(m);
+    else
+        LoadRec(model.CurrentRec);
+    setMenu("mnuUpdateSource", true);
+    model.InsertPending = false;
+    model.RecCount = CountRecords();
+    form.LBLS = QStringLiteral("Memory copy now contains ") + QString::number(model.RecCount) +
+                QStringLiteral(" records.");
+    return m > 0;
+}
+
+bool SourceEditor::SaveRec(int n)
+{
+    const bool sexagesimal = takeSexagesimalEntry();
+    const QString problem = positionProblem();
+    if (!problem.isEmpty()) {
+        say(problem);
+        form.LBLS = QStringLiteral("Edit Pending: Edit Fields then press Update Working Copy");
+        return false;
+    }
+    if (sexagesimal) {
+        QString error;
+        if (!askEpochAndPrecess(&error)) {
+            ClearAll();
+            model.EditPending = false;
+            LoadRec(n);
+            return false;
+        }
+        if (!error.isEmpty()) {
+            say(QStringLiteral("There was an error updating the record:") + kCrLf + error);
+            return false;
+        }
+        if (!askYes(QStringLiteral("Do you still want to update this record?"))) {
+            model.EditPending = false;
+            return false;
+        }
+    }
+    QString error;
+    const std::optional<SourceRecord> r = recordFromForm(&error);
+    if (!r) {
+        say(QStringLiteral("There was an error updating the record:") + kCrLf + error);
+        return false;
+    }
+    model.storeRecord(n, SortFreqFlux(*r));
+    model.EditPending = false;
+    LoadRec(n);
+    const QString line =
+        QStringLiteral("Record ") + QString::number(n) + QStringLiteral(" Updated.");
+    form.LBLS = line;
+    AddChg(line);
+    return true;
+}
+
+void SourceEditor::cmdDelete_Click()
+{
+    if (askYes(QStringLiteral("Are you sure you want to delete the current record?")))
+        DeleteRec();
+    show();
+}
+
+bool SourceEditor::DeleteRec()
+{
+    int i = model.CurrentRec - 1;
+    const bool deleted = model.deleteRecord(model.CurrentRec);
+    if (deleted) {
+        const QString line =
+            QStringLiteral("Record ") + QString::number(i + 1) + QStringLiteral(" Deleted. ");
+        form.LBLS = line;
+        AddChg(line);
+        offerUpdate();
+    } else {
+        say(QStringLiteral("There was an error in the delete process:") + kCrLf +
+            QStringLiteral("The working copy must keep at least one record."));
+    }
+    model.RecCount = CountRecords();
+    if (i > model.RecCount - 1)
+        i = model.RecCount - 1;
+    LoadRec(i + 1);
+    return deleted;
+}
+
+// ---- Change log, counts, drag -------------------------------------------------------------
+
+void SourceEditor::AddChg(const QString &line)
+{
+    form.List1.append(line);
+}
+
+int SourceEditor::CountRecords()
+{
+    const int n = model.CountRecords();
+    form.LBLNumRecs = QString::number(n);
+    return n;
+}
+
+std::optional<QByteArray> SourceEditor::LBLdrag_MouseDown()
+{
+    if (!model.CatalogLoaded || model.CurrentRec < 1 || model.CurrentRec > model.WorkingCopy.size())
+        return std::nullopt;
+    const QByteArray bytes = model.WorkingCopy[model.CurrentRec - 1].encode();
+    QString error;
+    // An unwritten file would hand the map an older record: no drag then.
+    if (!Platform::writeFileAtomically(dragSrcPath(), bytes, &error)) {
+        say(QStringLiteral("There was an error saving ") +
+            FileRoutines::FileNameOnly(dragSrcPath()) + kCrLf + error);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace Catalog

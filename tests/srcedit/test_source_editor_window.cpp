@@ -1,0 +1,162 @@
+// The editor window and the import prompt as the program shows them: real widgets,
+// real menu actions and buttons, scripted answers.
+#include "SourceEditorTestSupport.h"
+
+#include "catalog/editor/FormEditSRC.h"
+#include "catalog/editor/FormSrcImportPrompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace SourceEditorTest;
+using Platform::MsgResult;
+using Platform::ScriptedPrompter;
+
+TEST(FormEditSRC, MenuLoadTypedEditAndCloseQuestion)
+{
+    ScriptedPrompter prompts;
+    const QString path = writeCatalog(QStringLiteral("w.dat"), {rec(1, 1, QStringLiteral("One")),
+                                                                rec(2, 2, QStringLiteral("Two"))});
+    FormEditSRC *w = FormEditSRC::showEditor();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(FormEditSRC::showEditor(), w); // one editor per process
+    EXPECT_FALSE(w->menuItem(QStringLiteral("mnuSaveAs"))->isEnabled());
+    EXPECT_FALSE(w->LBLdrag->isEnabled());
+    EXPECT_FALSE(w->txtRA->isEnabled());
+    EXPECT_EQ(
+        w->LBLS->text(),
+        QStringLiteral("Load catalog file to begin (File / Load Source File into Working Copy)."));
+
+    prompts.answer(path);
+    w->menuItem(QStringLiteral("mnuLoadSourceFile"))->trigger();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Edit Src File - w.dat"));
+    EXPECT_EQ(w->txtRA->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->txtCMT->toPlainText(), QStringLiteral("Name = One\n"));
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuSaveAs"))->isEnabled());
+    EXPECT_EQ(w->menuItem(QStringLiteral("mnuUpdateSource"))->text(),
+              QStringLiteral("&Update w.dat with Changes."));
+    EXPECT_EQ(w->List1->count(), 1);
+    EXPECT_FALSE(w->cmdOK->isVisibleTo(w));
+
+    // The record-number box with Enter.
+    w->txtRecNo->setText(QStringLiteral("2"));
+    QTest::keyClick(w->txtRecNo, Qt::Key_Return);
+    EXPECT_EQ(w->txtRA->text(), QStringLiteral("2"));
+
+    // Typed boxes reach the working copy through Edit and OK.
+    w->cmdEdit->click();
+    EXPECT_TRUE(w->txtRA->isEnabled());
+    EXPECT_TRUE(w->cmdOK->isVisibleTo(w));
+    EXPECT_EQ(w->cmdOK->text(), QStringLiteral("&Update Working Copy"));
+    w->TxtDEC->setText(QStringLiteral("-33.5"));
+    w->txtCMT->setPlainText(QStringLiteral("Name = Two\nTYPE : test"));
+    w->cmdOK->click();
+    const SourceRecord &stored = w->editor().model.WorkingCopy[1];
+    EXPECT_EQ(stored.Dec, -33.5);
+    EXPECT_TRUE(stored.Comment.startsWith(QStringLiteral("Name = Two\r\nTYPE : test\r\n")));
+    EXPECT_FALSE(w->txtRA->isEnabled());
+    EXPECT_EQ(w->List1->currentItem()->text(), QStringLiteral("Record 2 Updated."));
+
+    // The drag carries the shown record and names its label as the map expects.
+    EXPECT_EQ(w->LBLdrag->objectName(), QStringLiteral("LBLdrag"));
+    std::unique_ptr<QMimeData> data(w->dragData());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->data(QString::fromLatin1(Catalog::kSourceRecordMimeType)), stored.encode());
+    QFile drag(Catalog::dragSrcPath());
+    ASSERT_TRUE(drag.open(QIODevice::ReadOnly));
+    EXPECT_EQ(drag.readAll(), stored.encode());
+
+    // Closing asks about the changes; Yes writes them.
+    prompts.answer(MsgResult::Yes);
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(prompts.messages().last().left(44),
+              QStringLiteral("Changes have been made to the working copy ."));
+    EXPECT_EQ(Catalog::readSourceFile(path).records[1].Dec, -33.5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FormEditSRC::instance(), nullptr);
+    // The next opening starts anew.
+    FormEditSRC *again = FormEditSRC::showEditor();
+    EXPECT_FALSE(again->editor().model.CatalogLoaded);
+    again->close();
+}
+
+TEST(FormEditSRC, InsertThroughTheButtons)
+{
+    ScriptedPrompter prompts;
+    const QString path = writeCatalog(QStringLiteral("i.dat"), {rec(1, 1), rec(9, 1)});
+    FormEditSRC *w = FormEditSRC::showEditor();
+    prompts.answer(path);
+    w->menuItem(QStringLiteral("mnuLoadSourceFile"))->trigger();
+    prompts.answer(QStringLiteral("Inserted"));
+    w->cmdInsert->click();
+    EXPECT_EQ(w->cmdCancel->text(), QStringLiteral("&Cancel Insert"));
+    EXPECT_FALSE(w->cmdNext->isEnabled());
+    w->txtRAH->setText(QStringLiteral("4"));
+    w->txtDED->setText(QStringLiteral("-10"));
+    w->txtDEM->setText(QStringLiteral("30"));
+    w->txtFreq[0]->setText(QStringLiteral("1400"));
+    w->txtFlux[0]->setText(QStringLiteral("1.5"));
+    prompts.answer(QStringLiteral("2000"));
+    w->cmdOK->click();
+    EXPECT_EQ(w->editor().model.CountRecords(), 3);
+    EXPECT_EQ(w->editor().model.WorkingCopy[1].RA, 4.0);
+    EXPECT_EQ(w->editor().model.WorkingCopy[1].Dec, -10.5);
+    EXPECT_EQ(w->txtRecNo->text(), QStringLiteral("2"));
+    EXPECT_EQ(w->LBLNumRecs->text(), QStringLiteral("3"));
+    EXPECT_TRUE(w->cmdNext->isEnabled());
+    prompts.answer(MsgResult::No);
+    w->close();
+}
+
+TEST(FormSrcImportPrompt, EachButtonLeavesItsAnswer)
+{
+    ScriptedPrompter prompts;
+    struct Case
+    {
+        QPushButton *FormSrcImportPrompt::*button;
+        const char *result;
+    };
+    const Case cases[] = {
+        {&FormSrcImportPrompt::cmdImport, "Import"},
+        {&FormSrcImportPrompt::cmdCombine, "Combine"},
+        {&FormSrcImportPrompt::cmdSkip, "Skip"},
+        {&FormSrcImportPrompt::cmdStopPrompts, "NoPrompt"},
+    };
+    for (const Case &c : cases) {
+        FormSrcImportPrompt prompt;
+        EXPECT_TRUE(prompt.windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(prompt.windowTitle(), QStringLiteral("Confirm Import of Radio Source Record"));
+        Catalog::ImportPromptResult.clear();
+        prompt.open();
+        (prompt.*(c.button))->click();
+        EXPECT_EQ(Catalog::ImportPromptResult, QString::fromLatin1(c.result));
+        EXPECT_FALSE(prompt.isVisible()) << c.result;
+    }
+
+    FormSrcImportPrompt prompt;
+    Catalog::ImportPromptResult = QStringLiteral("Skip");
+    prompt.open();
+    prompts.answer(MsgResult::No);
+    prompt.cmdCancel->click();
+    EXPECT_TRUE(prompt.isVisible());
+    EXPECT_EQ(Catalog::ImportPromptResult, QStringLiteral("Skip"));
+    EXPECT_EQ(prompts.messages(),
+              QStringList{QStringLiteral("Are you sure you want to cancel all importing?")});
+    QTest::keyClick(&prompt, Qt::Key_Escape); // no other way out
+    EXPECT_TRUE(prompt.isVisible());
+    prompts.answer(MsgResult::Yes);
+    prompt.cmdCancel->click();
+    EXPECT_EQ(Catalog::ImportPromptResult, QStringLiteral("Cancel"));
+    EXPECT_FALSE(prompt.isVisible());
+}
