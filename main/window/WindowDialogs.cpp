@@ -2,6 +2,7 @@
 
 #include "window/FormMainCore.h"
 #include "window/SkyServices.h"
+#include "window/WindowPlanning.h"
 
 #include "dialogs/FormGoTo.h"
 #include "dialogs/FormPlaceBeam.h"
@@ -48,9 +49,13 @@ private:
 
 } // namespace
 
-WindowDialogs::WindowDialogs(FormMainCore &core, SkyMapService &map) : m_core(core), m_map(map)
+WindowDialogs::WindowDialogs(FormMainCore &core, SkyMapService &map)
+    : m_core(core), m_map(map),
+      m_planning(std::make_unique<PlanningToolWindows>(core, map, m_ephemerisCancelled))
 {
 }
+
+WindowDialogs::~WindowDialogs() = default;
 
 // ---- Commands -------------------------------------------------------------------------
 
@@ -353,6 +358,26 @@ QImage WindowDialogs::backgroundPicture() const
 }
 
 // ---- ToolCommandHost --------------------------------------------------------------------
+
+bool WindowDialogs::hasToolWindow(ToolWindow window) const
+{
+    return PlanningToolWindows::hasToolWindow(window);
+}
+
+void WindowDialogs::showToolWindow(ToolWindow window)
+{
+    m_planning->showToolWindow(window, dialogParent());
+}
+
+void WindowDialogs::copyEphemerisTrackToPoints()
+{
+    m_planning->copyEphemerisTrackToPoints();
+}
+
+int WindowDialogs::copyEphemerisPointsToTrack()
+{
+    return m_planning->copyEphemerisPointsToTrack();
+}
 
 bool WindowDialogs::Tracking() const
 {

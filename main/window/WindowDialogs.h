@@ -8,17 +8,17 @@
 #include "dialogs/FormColors.h"
 #include "dialogs/FormManualView.h"
 #include "dialogs/ToolCommands.h"
-#include "skymap/layers/sky/EphemerisPoint.h"
 
 #include <QPointer>
-#include <QVector>
 
+#include <memory>
 #include <vector>
 
 namespace Horizel {
 
 class FormMainCore;
 class SkyMapService;
+class PlanningToolWindows;
 
 class WindowDialogs : public DisplayHost,
                       public ViewLimitsHost,
@@ -27,6 +27,7 @@ class WindowDialogs : public DisplayHost,
 {
 public:
     WindowDialogs(FormMainCore &core, SkyMapService &map);
+    ~WindowDialogs() override;
 
     // "&Beam Characteristics" (and the toolbar's cmdBeamChar).
     void mnuBeamCharacteristics_Click();
@@ -85,7 +86,6 @@ public:
     double PointerRA() const override;
     double PointerDec() const override;
     bool &EphemerisCancelled() override { return m_ephemerisCancelled; }
-    // The planning tools' windows (WindowPlanning.cpp).
     bool hasToolWindow(ToolWindow window) const override;
     void showToolWindow(ToolWindow window) override;
     void copyEphemerisTrackToPoints() override;
@@ -107,10 +107,7 @@ private:
     PulsarFilters m_filters;
     bool m_ephemerisCancelled = false;
     QPointer<FormManualView> m_manualView;
-    // The ephemeris window's exchange with the map's track.
-    QVector<EphemerisPoint> m_ephemerisPoints{EphemerisPoint{}};
-    QPointer<QWidget> m_fringe;
-    QPointer<QWidget> m_fits;
+    std::unique_ptr<PlanningToolWindows> m_planning;
 };
 
 } // namespace Horizel

@@ -1,15 +1,15 @@
 // The planning tools of the Tools menu on one main window: the ephemeris import with
 // its exchange of the map's track, the fringe calculator, the dispersion calculator
 // and the FITS conversion, which fills the background's temperature map.
+#include "window/WindowPlanning.h"
 #include "window/FormMainCore.h"
 #include "window/SkyServices.h"
-#include "window/WindowDialogs.h"
 
 #include "dialogs/ModalRunner.h"
-#include "planning/FormDispersion.h"
-#include "planning/FormEphemeris.h"
-#include "planning/FormFITS.h"
-#include "planning/FormFringe.h"
+#include "observing/FormDispersion.h"
+#include "observing/FormEphemeris.h"
+#include "observing/FormFITS.h"
+#include "observing/FormFringe.h"
 #include "skymap/layers/background/BackgroundPicture.h"
 
 namespace Horizel {
@@ -25,7 +25,13 @@ void raise(QWidget *w)
 
 } // namespace
 
-bool WindowDialogs::hasToolWindow(ToolWindow window) const
+PlanningToolWindows::PlanningToolWindows(FormMainCore &core, SkyMapService &map,
+                                         bool &ephemerisCancelled)
+    : m_core(core), m_map(map), m_ephemerisCancelled(ephemerisCancelled)
+{
+}
+
+bool PlanningToolWindows::hasToolWindow(ToolWindow window)
 {
     switch (window) {
     case ToolWindow::Ephemeris:
@@ -38,9 +44,8 @@ bool WindowDialogs::hasToolWindow(ToolWindow window) const
     }
 }
 
-void WindowDialogs::showToolWindow(ToolWindow window)
+bool PlanningToolWindows::showToolWindow(ToolWindow window, QWidget *parent)
 {
-    QWidget *parent = dialogParent();
     switch (window) {
     case ToolWindow::Ephemeris: {
         MainSettings &st = m_core.state.settings;
@@ -88,18 +93,19 @@ void WindowDialogs::showToolWindow(ToolWindow window)
         raise(m_fits);
         break;
     default:
-        break;
+        return false;
     }
+    return true;
 }
 
-void WindowDialogs::copyEphemerisTrackToPoints()
+void PlanningToolWindows::copyEphemerisTrackToPoints()
 {
     m_ephemerisPoints = m_map.skyLayers().EphemerisTrack;
     if (m_ephemerisPoints.isEmpty())
         m_ephemerisPoints.push_back(EphemerisPoint{});
 }
 
-int WindowDialogs::copyEphemerisPointsToTrack()
+int PlanningToolWindows::copyEphemerisPointsToTrack()
 {
     QVector<EphemerisPoint> track = m_ephemerisPoints;
     if (track.isEmpty())

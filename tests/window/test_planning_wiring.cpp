@@ -8,8 +8,8 @@
 #include "window/WindowDialogs.h"
 
 #include "dialogs/ModalRunner.h"
-#include "planning/FormEphemeris.h"
-#include "planning/FormFITS.h"
+#include "observing/FormEphemeris.h"
+#include "observing/FormFITS.h"
 #include "platform/Internet.h"
 #include "platform/SettingsStore.h"
 #include "skymap/layers/background/BackgroundPicture.h"

@@ -1,8 +1,8 @@
-#include "planning/FormEphemeris.h"
+#include "observing/FormEphemeris.h"
 
 #include "astrotext/AngleText.h"
 #include "dialogs/ColorNumber.h"
-#include "planning/EphemerisTable.h"
+#include "observing/EphemerisTable.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"

@@ -1,4 +1,4 @@
-#include "planning/PlotDrawing.h"
+#include "observing/PlotDrawing.h"
 
 #include "toolwindow/PictureBox.h"
 

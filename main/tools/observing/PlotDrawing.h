@@ -1,6 +1,6 @@
 #pragma once
 // Draws a Plot into a tool window's picture box: its scale, then every item in order.
-#include "planning/PlotItems.h"
+#include "observing/PlotItems.h"
 
 class PictureBox;
 

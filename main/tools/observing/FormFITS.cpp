@@ -1,6 +1,6 @@
-#include "planning/FormFITS.h"
+#include "observing/FormFITS.h"
 
-#include "planning/FitsConversion.h"
+#include "observing/FitsConversion.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"

@@ -1,4 +1,4 @@
-#include "planning/ToolNumbers.h"
+#include "observing/ToolNumbers.h"
 
 #include "astrotext/NumberPicture.h"
 

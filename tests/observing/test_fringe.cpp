@@ -1,7 +1,7 @@
 // The fringe calculator: the calculation's cases, the checks before plotting, both
 // plots and the pointer readout.
-#include "planning/FormFringe.h"
-#include "planning/FringeMath.h"
+#include "observing/FormFringe.h"
+#include "observing/FringeMath.h"
 #include "platform/Prompter.h"
 #include "toolwindow/PictureBox.h"
 

@@ -2,7 +2,7 @@
 // "Fringe Calculations": fringe spacing and period of a two-element east-west
 // interferometer, the declination of a given period, the period against declination
 // and the drift response of an adding or phase-switching pair. One window, modeless.
-#include "planning/PlotItems.h"
+#include "observing/PlotItems.h"
 
 #include <QDialog>
 

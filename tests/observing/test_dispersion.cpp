@@ -1,6 +1,6 @@
 // The dispersion calculator: the module's laws and errors, and the window's two modes.
-#include "planning/DispersionTools.h"
-#include "planning/FormDispersion.h"
+#include "observing/DispersionTools.h"
+#include "observing/FormDispersion.h"
 #include "platform/Prompter.h"
 
 #include <QLineEdit>

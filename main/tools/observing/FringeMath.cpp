@@ -1,4 +1,4 @@
-#include "planning/FringeMath.h"
+#include "observing/FringeMath.h"
 
 #include <cmath>
 

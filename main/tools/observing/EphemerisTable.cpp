@@ -1,4 +1,4 @@
-#include "planning/EphemerisTable.h"
+#include "observing/EphemerisTable.h"
 
 #include "astro/DateTimeValue.h"
 #include "text/NumberText.h"

@@ -1,8 +1,8 @@
-#include "planning/FormFringe.h"
+#include "observing/FormFringe.h"
 
-#include "planning/FringeMath.h"
-#include "planning/PlotDrawing.h"
-#include "planning/ToolNumbers.h"
+#include "observing/FringeMath.h"
+#include "observing/PlotDrawing.h"
+#include "observing/ToolNumbers.h"
 #include "platform/Prompter.h"
 #include "toolwindow/PictureBox.h"
 

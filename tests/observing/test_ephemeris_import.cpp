@@ -1,8 +1,8 @@
 // Ephemeris import: both table layouts, the parameter lines, the window's load, OK,
 // Cancel and Save as Defaults, and the rewrite of the table with the parameter lines.
 #include "astro/DateTimeValue.h"
-#include "planning/EphemerisTable.h"
-#include "planning/FormEphemeris.h"
+#include "observing/EphemerisTable.h"
+#include "observing/FormEphemeris.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 

@@ -1,4 +1,4 @@
-#include "planning/FitsConversion.h"
+#include "observing/FitsConversion.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "planning/FormDispersion.h"
+#include "observing/FormDispersion.h"
 
-#include "planning/DispersionTools.h"
-#include "planning/ToolNumbers.h"
+#include "observing/DispersionTools.h"
+#include "observing/ToolNumbers.h"
 #include "platform/Prompter.h"
 
 #include <QFormLayout>

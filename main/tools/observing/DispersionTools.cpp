@@ -1,4 +1,4 @@
-#include "planning/DispersionTools.h"
+#include "observing/DispersionTools.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
-#include "planning/FluxPlot.h"
+#include "observing/FluxPlot.h"
 
 #include "astro/ModuleHorizel.h"
 #include "astrotext/NumberPicture.h"
-#include "planning/ToolNumbers.h"
+#include "observing/ToolNumbers.h"
 #include "text/NumberText.h"
 
 #include <cmath>

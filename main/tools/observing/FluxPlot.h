@@ -4,7 +4,7 @@
 // ln(frequency in MHz), y = ln(flux).
 #pragma once
 
-#include "planning/PlotItems.h"
+#include "observing/PlotItems.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "planning/FormPlotFlux.h"
+#include "observing/FormPlotFlux.h"
 
-#include "planning/PlotDrawing.h"
+#include "observing/PlotDrawing.h"
 #include "platform/Prompter.h"
 #include "toolwindow/PictureBox.h"
 

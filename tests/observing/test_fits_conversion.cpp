@@ -1,8 +1,8 @@
 // FITS to temperature map: the card text, the refusal of other layouts, the grey
 // scale, the unit label, and a whole conversion through the window whose .HLT file the
 // background's own reader loads back.
-#include "planning/FitsConversion.h"
-#include "planning/FormFITS.h"
+#include "observing/FitsConversion.h"
+#include "observing/FormFITS.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"

@@ -1,7 +1,7 @@
 // The flux plot: which points and lines it draws, the spectral-index line, the
 // readout and the clipboard.
-#include "planning/FluxPlot.h"
-#include "planning/FormPlotFlux.h"
+#include "observing/FluxPlot.h"
+#include "observing/FormPlotFlux.h"
 #include "platform/Prompter.h"
 #include "toolwindow/PictureBox.h"
 

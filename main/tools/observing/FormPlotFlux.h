@@ -1,7 +1,7 @@
 #pragma once
 // "Flux vs Frequency": the radio spectrum of one listed object on log-log axes. A new
 // window opens for every "Plot Flux" command; it deletes itself when closed.
-#include "planning/FluxPlot.h"
+#include "observing/FluxPlot.h"
 
 #include <QDialog>
 
