@@ -99,6 +99,16 @@ SkyMapService::SkyMapService(FormMainCore &core, std::shared_ptr<WindowCatalogs>
     bg.colorsChanged = [c](const SkyMap::ColorScheme *) { c->syncOptionFlags(); };
     bg.backgroundFileChanged = [c](const QString &) { c->syncOptionFlags(); };
 
+    m_labels = Labels::installLabelLayer(m_map, m_sky);
+    m_labels->hooks.loading = [c] { return c->state.Loading; };
+    m_labels->hooks.firstUpdateDone = [c] { return c->state.FirstRefreshDone; };
+    // A script result arrived: show it with a redraw, unless the window is closing.
+    m_labels->hooks.redraw = [this] {
+        if (!m_core.state.Closing)
+            RefreshView();
+    };
+    Labels::installDomeLabels(*m_backgroundAndDome->dome, m_labels);
+
     m_seen = m_map.controls();
     QObject::connect(&m_map, &SkyMap::MapView::controlsChanged, &m_core,
                      [this] { onMapControlsChanged(); });

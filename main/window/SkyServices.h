@@ -17,6 +17,7 @@
 #include "catalog/SourceCatalog.h"
 #include "catalog/StarCatalog.h"
 #include "info/PointerReadouts.h"
+#include "labels/LabelLayer.h"
 #include "skymap/MapView.h"
 #include "skymap/layers/catalog/CatalogLayers.h"
 #include "skymap/layers/dome/BackgroundDomeInstall.h"
@@ -57,6 +58,8 @@ public:
     SkyMap::CatalogLayerState &catalogLayers() { return *m_catalogLayers; }
     SkyMap::BackgroundPicture &background() { return *m_backgroundAndDome->background; }
     SkyMap::DomeView &dome() { return *m_backgroundAndDome->dome; }
+    // The labels of the map and the dome (the active-label controls plug in here).
+    Labels::LabelLayer &labels() { return *m_labels; }
     // The display dialogs and tool commands of the window, on this map.
     WindowDialogs &dialogs();
 
@@ -180,6 +183,7 @@ private:
     std::shared_ptr<SkyMap::SkyLayerState> m_sky;
     std::shared_ptr<SkyMap::CatalogLayerState> m_catalogLayers;
     std::unique_ptr<SkyMap::BackgroundAndDome> m_backgroundAndDome;
+    std::shared_ptr<Labels::LabelLayer> m_labels;
     std::unique_ptr<WindowDialogs> m_dialogs;
     // The map's controls as last passed on to the window.
     SkyMap::MapControls m_seen;

@@ -1,0 +1,150 @@
+// The labels on the real main window: a printed label of the current view is drawn into
+// the map by the window's redraw, and a script label runs after the first periodic
+// refresh, fetches from a loopback server and shows its text after the redraw that
+// follows.
+#include "LoopbackHttpServer.h"
+#include "WindowFakes.h"
+
+#include "window/FormMain.h"
+#include "window/SkyServices.h"
+#include "window/StartUp.h"
+
+#include "labels/LabelList.h"
+#include "platform/Internet.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
+#include "platform/Wait.h"
+#include "skymap/layers/dome/DomeProjection.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace Horizel;
+
+namespace {
+
+class LabelWiringTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        Platform::setOnlineOverride(false);
+        for (const auto &[key, value] :
+             {std::pair{"FirstUse", "False"}, {"AutoNews", "False"}, {"ShowPulsars", "False"}})
+            Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key),
+                                  QString::fromLatin1(value));
+    }
+    void TearDown() override
+    {
+        Platform::setOnlineOverride(std::nullopt);
+        WindowTest::TearDown();
+    }
+};
+
+ObjectLabel label(const QString &text, double ra, double dec)
+{
+    ObjectLabel l;
+    l.Text = Labels::fixedText(text, ObjectLabel::kTextWidth);
+    l.FontName = Labels::fixedText(QStringLiteral("DejaVu Sans"), ObjectLabel::kFontNameWidth);
+    l.FontSize = 10;
+    l.X = ra;
+    l.Y = dec;
+    l.ForeColor = 0x0000FF00;
+    l.Enabled = kFlagTrue;
+    l.Transparent = kFlagTrue;
+    l.Marker = kFlagTrue;
+    l.ScriptFile = Labels::fixedText({}, ObjectLabel::kFileWidth);
+    l.PictureFile = Labels::fixedText({}, ObjectLabel::kFileWidth);
+    l.Link = Labels::fixedText({}, ObjectLabel::kLinkWidth);
+    return l;
+}
+
+} // namespace
+
+TEST_F(LabelWiringTest, PrintedAndScriptLabelsReachTheWindowsMap)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.listening());
+    server.route("/flux", 200, "<td>Flux: 42 Jy</td>");
+    const QString folder = Platform::programPath(QStringLiteral("LabelScripts"));
+    QDir().mkpath(folder);
+    QFile script(folder + QStringLiteral("/flux.hls"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        QStringLiteral("LS_Timeout = 20\r\nLS_URL = %1/flux\r\nLS_Before =Flux:LS_BeforeEnd\r\n"
+                       "LS_After =</td>LS_AfterEnd\r\nLS_Trim =\r\n")
+            .arg(server.base())
+            .toLatin1());
+    script.close();
+
+    auto core = std::make_unique<FormMainCore>(&skyWindowServices);
+    auto &sky = dynamic_cast<SkyMapService &>(core->map());
+    sky.mapView().setPictureSize(960, 480);
+    core->Form_Load();
+
+    SkyMap::MapView &map = sky.mapView();
+    const ViewRecord &view = map.currentView();
+    // A point in the middle of the view.
+    const double ra = map.Pix2RA(480);
+    const double dec = map.Pix2Dec(240);
+    ObjectLabel scripted = label(QStringLiteral("waiting"), map.Pix2RA(200), dec);
+    scripted.ScriptFile =
+        Labels::fixedText(QStringLiteral("LabelScripts\\flux.hls"), ObjectLabel::kFileWidth);
+    scripted.Marker = kFlagFalse;
+    map.currentView().Labels = {ObjectLabel{}, label(QStringLiteral("Here"), ra, dec), scripted};
+    (void)view;
+
+    core->map().RefreshView();
+    const int x = static_cast<int>(std::lround(map.RA2Pix(ra)));
+    const int y = static_cast<int>(std::lround(map.Dec2Pix(dec)));
+    EXPECT_EQ(map.pic2().pixel(x - 4, y), qRgb(0, 255, 0));
+    EXPECT_EQ(map.pic2().pixel(x, y - 4), qRgb(0, 255, 0));
+    // Before the first periodic refresh no script runs.
+    EXPECT_TRUE(server.requests.isEmpty());
+    EXPECT_EQ(sky.labels().runningScripts(), 0);
+
+    core->state.UpdateCounter = core->state.settings.UpdateInterval;
+    clock.advanceSecs(1);
+    core->Timer1_Timer();
+    ASSERT_TRUE(core->state.FirstRefreshDone);
+    core->map().RefreshView();
+    ASSERT_EQ(Platform::waitUntil(
+                  [&] {
+                      return Labels::fieldText(map.currentView().Labels.at(2).Text) ==
+                             QStringLiteral("42 Jy");
+                  },
+                  60000),
+              Platform::WaitResult::Done);
+    EXPECT_EQ(server.requests, QStringList{"/flux"});
+    EXPECT_EQ(map.currentView().Labels.at(2).X, scripted.X);
+}
+
+TEST_F(LabelWiringTest, ThePrintedLabelsAppearOnTheDomeView)
+{
+    auto core = std::make_unique<FormMainCore>(&skyWindowServices);
+    auto &sky = dynamic_cast<SkyMapService &>(core->map());
+    sky.mapView().setPictureSize(960, 480);
+    core->Form_Load();
+    SkyMap::MapView &map = sky.mapView();
+    // Azimuth 0, altitude 45: straight above the dome's centre, half way to the rim.
+    ObjectLabel north = label(QString(), 0.0, 45.0);
+    north.Anchor = 1;
+    ObjectLabel scripted = north;
+    scripted.Y = 60.0;
+    scripted.ScriptFile =
+        Labels::fixedText(QStringLiteral("LabelScripts\\none.hls"), ObjectLabel::kFileWidth);
+    map.currentView().Labels = {ObjectLabel{}, north, scripted};
+
+    sky.dome().SkyMap_UpdateSkymap(map);
+    const QImage &dome = sky.dome().PicSkyMap();
+    const SkyMap::DomeFrame frame{dome.width(), dome.height()};
+    const QPoint at = frame.toPixel(0.0, 0.5).toPoint();
+    EXPECT_EQ(dome.pixel(at.x() - 2, at.y()), qRgb(0, 255, 0));
+    EXPECT_EQ(dome.pixel(at.x(), at.y() - 2), qRgb(0, 255, 0));
+    // A script label is not drawn on the dome.
+    const QPoint above = frame.toPixel(0.0, 1.0 - 60.0 / 90.0).toPoint();
+    EXPECT_NE(dome.pixel(above.x() - 2, above.y()), qRgb(0, 255, 0));
+    EXPECT_EQ(map.currentView().Labels.at(1).X, 0.0);
+    EXPECT_EQ(map.currentView().Labels.at(1).Y, 45.0);
+}
