@@ -7,6 +7,7 @@
 #include "window/SkyServices.h"
 #include "window/StartUp.h"
 #include "window/WindowDialogs.h"
+#include "window/WindowImport.h"
 
 #include "catalog/editor/FormEditSRC.h"
 #include "settings/MapPictures.h"
@@ -549,7 +550,9 @@ void FormMain::buildMenus()
     QMenu *dataTools = addMenu(tools, "mnuDataFileTools", QStringLiteral("Data File Tools"));
     connect(addItem(dataTools, "mnuEditSrcFile", QStringLiteral("&Source File Editor"), true),
             &QAction::triggered, this, [] { FormEditSRC::showEditor(); });
-    addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"), later);
+    connect(addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"),
+                    true),
+            &QAction::triggered, this, [this] { mnuConvertSourceFile_Click(this, *m_core); });
     addItem(dataTools, "mnuConvertFITS", QStringLiteral("Convert SkyView FITS to HLT File"), later);
     addItem(dataTools, "mnuConvertHLTtoCSV", QStringLiteral("Convert HLT to CSV"), later);
 
@@ -756,7 +759,8 @@ void FormMain::wireDialogs()
     for (const MenuCommand &command : dialogs->toolCommands()) {
         if (command.name == QLatin1String("mnuTransitsAt") ||
             command.name == QLatin1String("mnuTransitsIn") ||
-            command.name == QLatin1String("mnuEditSrcFile"))
+            command.name == QLatin1String("mnuEditSrcFile") ||
+            command.name == QLatin1String("mnuConvertSourceFile"))
             continue;
         QAction *a = menuItem(command.name);
         if (!a)
