@@ -581,8 +581,18 @@ void FormMain::buildMenus()
     addItem(edit, "mnuDeleteTask2", QStringLiteral("&Delete Task"), later);
 
     QMenu *windows = addMenu(nullptr, "mnuWindow", QStringLiteral("Window"));
-    addItem(windows, "mnuObjectWatches", QStringLiteral("Object Watches"), later);
-    addItem(windows, "mnuInfoWindows", QStringLiteral("Info Windows"), later);
+    QMenu *watches = addMenu(windows, "mnuObjectWatches", QStringLiteral("Object Watches"));
+    QMenu *infos = addMenu(windows, "mnuInfoWindows", QStringLiteral("Info Windows"));
+    for (int i = 1; i <= 8; ++i) {
+        const QByteArray watch = "mnuObject" + QByteArray::number(i);
+        const QByteArray info = "mnuInfo" + QByteArray::number(i);
+        addItem(watches, watch.constData(), QStringLiteral("Object%1").arg(i), true)
+            ->setVisible(false);
+        addItem(infos, info.constData(), QStringLiteral("Info %1").arg(i), true)
+            ->setVisible(false);
+    }
+    watches->menuAction()->setEnabled(false);
+    infos->menuAction()->setEnabled(false);
 
     // The map's pop-up menu, opened by the right button at the selected point.
     m_screenTools = new QMenu(this);
@@ -708,6 +718,7 @@ void FormMain::buildMenus()
     }
     wireDialogs();
     wireInfo();
+    wireInfoPages();
     // Menu shortcuts act only while their window is active.
     for (QAction *a : m_menuItems)
         a->setShortcutContext(Qt::WindowShortcut);

@@ -81,6 +81,10 @@ private:
     // The source-list pop-up, its menu, and the information commands of the map's and
     // the dome's menus, when the window has object information.
     void wireInfo();
+    // The information windows, object watches, the "Window" menu, the flux plot command
+    // and the drops on the map.
+    void wireInfoPages();
+    void rebuildWindowMenu();
     void applyInfoControls();
     void showPopList(const QPoint &globalPos);
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, bool enabled,

@@ -560,7 +560,8 @@ void FormMainCore::readoutsForBeam(const ViewRecord &)
 void FormMainCore::updateObjectWatches()
 {
     const ViewRecord &working = views().Views[0];
-    for (QWidget *w : OpenWindows::list()) {
+    // Hidden watches are refreshed too: they come back showing the present.
+    for (QWidget *w : OpenWindows::loaded()) {
         if (OpenWindows::tagOf(w) != QStringLiteral("Object Watch"))
             continue;
         w->setProperty("wTime", working.ViewDate);

@@ -82,6 +82,16 @@ QList<QWidget *> list()
     return out;
 }
 
+QList<QWidget *> loaded()
+{
+    QList<QWidget *> out;
+    for (const auto &p : registry()) {
+        if (p && !p->property("Unloaded").toBool())
+            out.append(p.data());
+    }
+    return out;
+}
+
 QString tagOf(const QObject *window)
 {
     return window ? window->property("Tag").toString() : QString();

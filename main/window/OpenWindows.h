@@ -15,6 +15,9 @@ void startTracking();
 void add(QWidget *window);
 // The windows that are still alive and shown, first opened first.
 QList<QWidget *> list();
+// The windows still loaded, first opened first: hidden ones included, those closed (or
+// marked with the property "Unloaded") left out.
+QList<QWidget *> loaded();
 // The "Tag" property of a window as text.
 QString tagOf(const QObject *window);
 // The tags of the open windows.

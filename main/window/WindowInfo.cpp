@@ -88,6 +88,8 @@ void WindowInfoService::DoInfo(ListAt where)
     SkyMapService *map = sky();
     if (!map || m_core.state.Closing)
         return;
+    // A new listing ends the information windows of the old one.
+    RemoveHypeWindows();
     const SkyMap::MapView &view = map->mapView();
     const SkyMap::MapGeometry &geo = view.geometry();
     Info::ListWindow window;
@@ -95,6 +97,7 @@ void WindowInfoService::DoInfo(ListAt where)
     case ListAt::Pointer:
         InfoPointRA = view.Pix2RA(view.PointerX);
         InfoPointDec = view.Pix2Dec(view.PointerY);
+        InfoPointSet = true;
         window = Info::windowAround(InfoPointRA, InfoPointDec, geo.RASpan, geo.DecSpan);
         break;
     case ListAt::LastPoint:

@@ -5,10 +5,12 @@
 // point put on a listed object, and the star information.
 #include "window/WindowServices.h"
 
+#include "info/InfoPage.h"
 #include "info/ListPopup.h"
 #include "info/ObjectListing.h"
 
 #include <QPointF>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -24,15 +26,62 @@ class WindowInfoService : public InfoService
 public:
     explicit WindowInfoService(FormMainCore &core);
 
-    // InfoService. The object watches and information windows are not part of this
-    // window yet: nothing is read, written or reopened.
-    void LoadWatches() override {}
-    void SaveObjectWatches() override {}
+    // InfoService. The watches file is read and written, and the information windows
+    // are reopened after a change of the view time (WindowInfoPages.cpp).
+    void LoadWatches() override;
+    void SaveObjectWatches() override;
     void DoInfo(bool wholeView) override
     {
         DoInfo(wholeView ? ListAt::WholeView : ListAt::Pointer);
     }
-    void reopenInfoWindows() override {}
+    void reopenInfoWindows() override { UpdateHypeWindows(); }
+
+    // ---- Information windows and object watches (WindowInfoPages.cpp) ----
+    // The values the information page is computed for.
+    Info::InfoPageInput infoPageInput() const;
+    // FormMain.MoreInfo: writes the page of source-list entry `index` and opens a new
+    // information window on it. An index that names no entry does nothing.
+    void MoreInfo(int index);
+    // Closes every information window.
+    void RemoveHypeWindows();
+    // Closes every information window, lists the objects at the last point again and
+    // reopens a window for each noted object that is still listed.
+    void UpdateHypeWindows();
+    // Brings forward the first information window whose name is `HypeName`.
+    void BringHypeForward(const QString &HypeName);
+    // FormMain.AddObjectWatch: shows the watch of that name when there is one, refuses a
+    // ninth, else opens a new watch. With `Lindex` above -1 the name and position come
+    // from that source-list entry and both flags are false. Gives the reason when the
+    // watch window cannot be made.
+    std::optional<QString> AddObjectWatch(int Lindex, QString tName = {}, double tra = 0.0,
+                                          double tdec = 0.0, bool AutoLoad = false,
+                                          bool OnTop = false);
+    // Shows the oIndex-th watch window (from 1), restored when minimized.
+    void ShowObjectWatch(int oIndex);
+    // Focus back to this main window after the windows were rebuilt; not set without one.
+    std::function<void()> focusMainWindow;
+
+    // The "Window" menu: the captions of the watch and information windows it lists.
+    struct WindowMenuEntries
+    {
+        QStringList watches;
+        QStringList infos;
+    };
+    static WindowMenuEntries windowMenuEntries();
+
+    // Commands of the pop-up's menu and its rows.
+    void mnuListMoreInfo_Click();
+    void mnuListAddWatch_Click();
+    void mnuPlotFlux_Click();
+
+    // FormMain.Pic1.DragDrop: a drag that started on the control `sourceName` ended at
+    // (x, y) map pixels; `record` is the catalogue record the drag carries, if any.
+    void Pic1_DragDrop(const QString &sourceName, double x, double y,
+                       const QByteArray *record = nullptr);
+    // Where the pop-up's caption box was grabbed, pixels from its left edge.
+    double SrcListGrabX = 0.0;
+    // Moves a dropped picture label; not set until the labels take their drops.
+    std::function<void(double x, double y)> dropPictureLabel;
 
     // Where a listing is made: around the pointer (which becomes the info point),
     // around the info point of the last such listing, or over the whole view.
@@ -42,6 +91,8 @@ public:
     // The point of the last listing at the pointer (RA hours, Dec degrees).
     double InfoPointRA = 0.0;
     double InfoPointDec = 0.0;
+    // Whether a listing at the pointer was made: only then is there one to make again.
+    bool InfoPointSet = false;
 
     // The pop-up's rows, their order and the selected row. Every change of the rows
     // counts up rowsVersion, so the window knows when to show them afresh.
