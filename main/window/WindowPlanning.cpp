@@ -6,6 +6,8 @@
 #include "window/SkyServices.h"
 
 #include "dialogs/ModalRunner.h"
+#include "info/FluxPlotCommand.h"
+#include "observing/FormPlotFlux.h"
 #include "observing/FormDispersion.h"
 #include "observing/FormEphemeris.h"
 #include "observing/FormFITS.h"
@@ -29,6 +31,10 @@ PlanningToolWindows::PlanningToolWindows(FormMainCore &core, SkyMapService &map,
                                          bool &ephemerisCancelled)
     : m_core(core), m_map(map), m_ephemerisCancelled(ephemerisCancelled)
 {
+    // "Plot Flux" of the source list opens a new flux plot for the chosen entry.
+    Info::fluxPlotOpener() = [](const Info::FluxPlotRequest &r) {
+        FluxPlot::openFluxPlot(r.fq, r.sx, r.Sname, r.alpha, r.IsPulsar, r.mJy);
+    };
 }
 
 bool PlanningToolWindows::hasToolWindow(ToolWindow window)
