@@ -25,6 +25,16 @@ QString telescopesFolder()
 
 } // namespace
 
+void TelescopeHost::DisconnectFromScope(MainTelescope &definitions)
+{
+    definitions.DisconnectFromScope();
+}
+
+void TelescopeHost::ClearTelescope(MainTelescope &definitions)
+{
+    definitions.ClearTelescope();
+}
+
 MainTelescope::MainTelescope(TelescopeHost &host) : m_host(host)
 {
 }
@@ -108,8 +118,8 @@ void MainTelescope::mnuSelectTelescope_Click()
         Platform::prompter().message(tciNotice());
         return;
     }
-    DisconnectFromScope();
-    ClearTelescope();
+    m_host.DisconnectFromScope(*this);
+    m_host.ClearTelescope(*this);
     QString error;
     if (!LoadTelescopeDefinition(chosen, &error)) {
         Platform::prompter().message(QStringLiteral("There was an error loading: ") + chosen +

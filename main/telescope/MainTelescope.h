@@ -18,6 +18,8 @@ class QWidget;
 
 namespace Horizel {
 
+class MainTelescope;
+
 class TelescopeHost
 {
 public:
@@ -45,6 +47,11 @@ public:
     // The control-point link and the task menus.
     virtual void ConnectToTelescope() = 0;
     virtual void UpdateTaskMenus() = 0;
+
+    // Before another definition is read: close the link and reset the telescope
+    // settings. By default the definition's own share (a DDE telescope's link).
+    virtual void DisconnectFromScope(MainTelescope &definitions);
+    virtual void ClearTelescope(MainTelescope &definitions);
 
     // Owner of the editor window; nullptr for none.
     virtual QWidget *dialogParent() { return nullptr; }

@@ -2,6 +2,7 @@
 
 #include "telescope/TelescopeDefinition.h"
 
+#include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
@@ -12,8 +13,27 @@ namespace Horizel {
 
 QString DefaultControlPassword()
 {
-    return Platform::GetSetting(QStringLiteral("Horizel1"), QStringLiteral("Settings"),
-                                QStringLiteral("DefaultControlPW"), QStringLiteral("QUORL"));
+    const QString app = QStringLiteral("Horizel1");
+    const QString section = QStringLiteral("Settings");
+    const QString key = QStringLiteral("DefaultControlPW");
+    if (Platform::GetAllSettingKeys(app, section).contains(key)) {
+        // A password in the clear in the settings file (an older program, an edit by hand)
+        // still counts, and moves to the secret store; it stays in the file only when the
+        // store cannot take it, so it is never lost.
+        const QString clear = Platform::GetSetting(app, section, key, QString());
+        if (Platform::storeSecret(app, key, clear)) {
+            Platform::DeleteSetting(app, section, key);
+            Platform::SyncSettings(app);
+        }
+        return clear;
+    }
+    return Platform::readSecret(app, key).value_or(QStringLiteral("QUORL"));
+}
+
+bool SaveDefaultControlPassword(const QString &password)
+{
+    return Platform::storeSecret(QStringLiteral("Horizel1"), QStringLiteral("DefaultControlPW"),
+                                 password);
 }
 
 bool ReadTelescopeDefinition(const QString &path, const QString &defaultPassword,

@@ -7,9 +7,12 @@
 
 namespace Horizel {
 
-// The password a definition without "PW" gives: the setting "DefaultControlPW" of
-// section "Settings" (default "QUORL", the control point's own default).
+// The password a definition without "PW" gives: the setting "DefaultControlPW" (default
+// "QUORL", the control point's own default), kept in the per-user secret store. A value
+// left in the clear in the settings file counts and moves to the store.
 QString DefaultControlPassword();
+// Stores the default control password; false when the store cannot be written.
+bool SaveDefaultControlPassword(const QString &password);
 
 // Reads the definition at `path` into `telescope`.
 //

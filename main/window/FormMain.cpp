@@ -402,7 +402,8 @@ void FormMain::buildControls()
     button("cmdBeamList")->setEnabled(listsBeam);
     const bool noTelescope = isPending<PendingTelescopeService>(m_core->telescope());
     button("cmdConnectToScope")->setEnabled(!noTelescope);
-    button("cmdStopTracking")->setEnabled(!noTelescope);
+    // Stopping the tracking comes with the tracking commands.
+    button("cmdStopTracking")->setEnabled(false);
 }
 
 QMenu *FormMain::addMenu(QMenu *parentMenu, const char *name, const QString &caption)
@@ -461,8 +462,8 @@ void FormMain::buildMenus()
             [this] { MapPictures::mnuSaveImage(m_core->views(), m_core->options().host()); });
     addItem(picture, "mnuSaveDomePic", QStringLiteral("Save &Dome View Image"), later);
     file->addSeparator();
-    addItem(file, "mnuFileLoadTaskList", QStringLiteral("Load Task List"), haveTelescope);
-    addItem(file, "mnuFileSaveTaskList", QStringLiteral("Save Task  List"), haveTelescope);
+    addItem(file, "mnuFileLoadTaskList", QStringLiteral("Load Task List"), later);
+    addItem(file, "mnuFileSaveTaskList", QStringLiteral("Save Task  List"), later);
     file->addSeparator();
     connect(addItem(file, "mnuExit", QStringLiteral("E&xit"), true), &QAction::triggered, m_core,
             &FormMainCore::mnuExit_Click);
@@ -570,6 +571,7 @@ void FormMain::buildMenus()
     addItem(telescope, "mnuConnectToScope", QStringLiteral("&Connect to Scope"), haveTelescope);
     addItem(telescope, "mnuDisconnectFromScope", QStringLiteral("&Disconnect from Scope"),
             haveTelescope);
+    wireTelescope(telescope);
     QMenu *automation =
         addMenu(telescope, "mnuAutomationMenu", QStringLiteral("&Automation Tasks"));
     addItem(automation, "mnuRunAutomation", QStringLiteral("&Run Task List"), later);
@@ -915,6 +917,7 @@ void FormMain::applyControls()
     setText("LBLAntAz", c.LBLAntAz);
     applyInfoControls();
     applyOptionChecks();
+    applyTelescopeControls();
     m_applying = false;
 }
 

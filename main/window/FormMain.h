@@ -86,6 +86,9 @@ private:
     void wireInfoPages();
     void rebuildWindowMenu();
     void applyInfoControls();
+    // The telescope client's menu items, panel pop-up and task number; its panel state.
+    void wireTelescope(QMenu *telescopeMenu);
+    void applyTelescopeControls();
     void showPopList(const QPoint &globalPos);
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, bool enabled,
                      const QKeySequence &shortcut = {});

@@ -159,6 +159,12 @@ public:
     static double clockLocal();
     // Announces a change of `controls` to the window.
     void touch() { emit controlsChanged(); }
+    // The window's layout pass (Form_Resize); nothing without a window.
+    void relayout()
+    {
+        if (m_ui)
+            m_ui->layoutPass();
+    }
     // A tick or shut-down is running on this object's stack.
     bool busy() const { return m_busyDepth > 0; }
 

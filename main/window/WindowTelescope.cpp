@@ -1,30 +1,71 @@
 #include "window/WindowTelescope.h"
 
 #include "window/FormMainCore.h"
+#include "window/ShowMessage.h"
 
 #include "astro/DateTimeValue.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompter.h"
+#include "platform/SettingsStore.h"
 #include "skymap/MapView.h"
+#include "web/ControlPointMarker.h"
 
+#include <QApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QWidget>
 
 namespace Horizel {
 
 namespace {
 
-// The status list keeps its newest lines: past this many the oldest go.
-constexpr qsizetype kStatusLinesMax = 500;
-constexpr qsizetype kStatusLinesKept = 400;
+const QString kApp = QStringLiteral("Horizel1");
+const QString kSettings = QStringLiteral("Settings");
+
+QString flagText(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 } // namespace
 
 WindowTelescopeService::WindowTelescopeService(FormMainCore &core)
-    : m_core(core), m_telescope(*this)
+    : m_core(core), m_telescope(*this), m_tasks(*this, core.state.settings.DurationVal),
+      m_status([] { return DateTimeValue::toQDateTime(FormMainCore::clockUT()); },
+               [&core] { return core.state.settings.DateFormat; },
+               [&core] { return core.state.Closing; }, core.state.settings.KeepAlogs,
+               core.state.AutomationLogFile),
+      m_client(*this)
 {
+    m_running = [] { return ControlPointMarker::isRunning(); };
+    m_start = [] {
+        const QString program = Platform::binFolder() + QStringLiteral("/HL_Control_Point_1");
+        if (!QFileInfo(program).isExecutable())
+            return false;
+        return QProcess::startDetached(program, {}, Platform::binFolder());
+    };
 }
+
+void WindowTelescopeService::setControlPointStarter(std::function<bool()> running,
+                                                    std::function<bool()> start)
+{
+    m_running = std::move(running);
+    m_start = std::move(start);
+}
+
+void WindowTelescopeService::syncControls()
+{
+    FormMainControls &c = m_core.controls;
+    c.cboRotStat = m_status.entries();
+    m_core.touch();
+}
+
+// ---- TelescopeService ----------------------------------------------------------------
 
 void WindowTelescopeService::ClearTelescope()
 {
-    m_telescope.ClearTelescope();
+    m_client.ClearTelescope(m_telescope);
+    m_core.touch();
 }
 
 void WindowTelescopeService::LoadTelescopeDefinition(const QString &path)
@@ -36,10 +77,32 @@ void WindowTelescopeService::LoadTelescopeDefinition(const QString &path)
     m_core.touch();
 }
 
+void WindowTelescopeService::ConnectToTelescope()
+{
+    m_client.ConnectToTelescope();
+    m_core.touch();
+}
+
 void WindowTelescopeService::DisconnectFromScope()
 {
-    m_telescope.DisconnectFromScope();
+    m_client.DisconnectFromScope();
     m_core.touch();
+}
+
+bool WindowTelescopeService::socketConnected() const
+{
+    return m_client.socketConnected();
+}
+
+void WindowTelescopeService::UpdateTaskMenus()
+{
+    // The task menus come with the task commands; the window shows the list as it is.
+    m_core.touch();
+}
+
+void WindowTelescopeService::resetTasks()
+{
+    m_tasks.resetTasks();
 }
 
 void WindowTelescopeService::mnuSelectTelescope_Click()
@@ -52,6 +115,83 @@ void WindowTelescopeService::mnuCreateTelescope_Click()
 {
     m_telescope.mnuCreateTelescope_Click();
 }
+
+// ---- Telescope menu and panel commands -----------------------------------------------
+
+void WindowTelescopeService::mnuConnectToScope_Click()
+{
+    const QString file = telescope().TelescopeFile;
+    if (!file.isEmpty() && file != QLatin1String("*.tdf"))
+        ConnectToTelescope();
+    else
+        mnuSelectTelescope_Click();
+}
+
+void WindowTelescopeService::mnuDisconnectFromScope_Click()
+{
+    DisconnectFromScope();
+}
+
+void WindowTelescopeService::mnuConnectToScopeOnStartUp_Click()
+{
+    bool &on = m_core.state.settings.ConnectToScopeOnStartUp;
+    on = !on;
+    m_core.options().checks.mnuConnectToScopeOnStartUp = on;
+    Platform::SaveSetting(kApp, kSettings, QStringLiteral("ConnectToScopeOnStartUp"), flagText(on));
+    m_core.touch();
+}
+
+void WindowTelescopeService::mnuStopTasksOnDisconnect_Click()
+{
+    bool &check = m_core.options().checks.mnuStopTasksOnDisconnect;
+    check = !check;
+    m_core.state.settings.StopTasksWhenDisconnected = check;
+    m_core.touch();
+}
+
+void WindowTelescopeService::mnuLocalIP_Click()
+{
+    QString &ip = m_core.state.settings.LocalTelescopeIP;
+    const QString answer = Platform::prompter().input(
+        QStringLiteral("Enter the IP address you want to use on\r\n"
+                       "this PC when connecting to a telescope.\r\n\r\n"
+                       "Leave blank to use the default IP."),
+        QStringLiteral("Local Telescope Connection IP"), ip);
+    ip = answer.trimmed();
+    Platform::SaveSetting(kApp, kSettings, QStringLiteral("LocalTelescopeIP"), ip);
+}
+
+void WindowTelescopeService::mnuKeepAlogs_Click()
+{
+    m_status.mnuKeepAlogs_Click();
+    m_core.options().checks.mnuKeepAlogs = m_status.KeepAlogs;
+    m_core.touch();
+}
+
+void WindowTelescopeService::mnuClearTelescopeMessages_Click()
+{
+    m_status.mnuClearTelescopeMessages_Click();
+    syncControls();
+}
+
+void WindowTelescopeService::mnuEraseLogFile_Click()
+{
+    m_status.mnuEraseLogFile_Click();
+}
+
+void WindowTelescopeService::LBLTasknum_DblClick()
+{
+    const QString details = TelescopePanel::taskDetails(m_panel, m_tasks);
+    if (!details.isEmpty())
+        ModuleHorizel::ShowMessage(details);
+}
+
+QString WindowTelescopeService::LBLTasknumToolTip() const
+{
+    return TelescopePanel::taskToolTip(m_panel, m_tasks);
+}
+
+// ---- TelescopeHost -------------------------------------------------------------------
 
 TelescopeSettings &WindowTelescopeService::telescope()
 {
@@ -80,14 +220,8 @@ QString &WindowTelescopeService::LastTelescopeLoaded()
 
 void WindowTelescopeService::ROT_Stat_Add(const QString &message)
 {
-    if (m_core.state.Closing)
-        return;
-    const QDateTime ut = DateTimeValue::toQDateTime(FormMainCore::clockUT());
-    QStringList &lines = m_core.controls.cboRotStat;
-    lines.append(ut.toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + message);
-    if (lines.size() > kStatusLinesMax)
-        lines.remove(0, lines.size() - kStatusLinesKept);
-    m_core.touch();
+    m_status.ROT_Stat_Add(message);
+    syncControls();
 }
 
 void WindowTelescopeService::showLinkState(bool up, const QString &buttonTip)
@@ -106,19 +240,126 @@ void WindowTelescopeService::setSelectTelescopeCaption(const QString &caption)
     m_core.touch();
 }
 
-void WindowTelescopeService::ConnectToTelescope()
+void WindowTelescopeService::DisconnectFromScope(MainTelescope &)
 {
-    PendingTelescopeService::ConnectToTelescope();
+    m_client.DisconnectFromScope();
 }
 
-void WindowTelescopeService::UpdateTaskMenus()
+void WindowTelescopeService::ClearTelescope(MainTelescope &definitions)
 {
-    PendingTelescopeService::UpdateTaskMenus();
+    m_client.ClearTelescope(definitions);
 }
 
 QWidget *WindowTelescopeService::dialogParent()
 {
     return qobject_cast<QWidget *>(m_core.parent());
+}
+
+// ---- ClientHost ----------------------------------------------------------------------
+
+bool &WindowTelescopeService::ConnectInProgress()
+{
+    return m_core.state.Connecting;
+}
+
+bool *WindowTelescopeService::AbortWait()
+{
+    return &m_core.state.AbortRequested;
+}
+
+bool WindowTelescopeService::WindowClosing() const
+{
+    return m_core.state.Closing;
+}
+
+bool WindowTelescopeService::StopTasksWhenDisconnected() const
+{
+    return m_core.state.settings.StopTasksWhenDisconnected;
+}
+
+double WindowTelescopeService::utNow() const
+{
+    return FormMainCore::clockUT();
+}
+
+void WindowTelescopeService::connectOnStartDone()
+{
+    m_core.state.ConnectPending = false;
+}
+
+void WindowTelescopeService::showTelescopePanel()
+{
+    if (!m_core.state.settings.ShowTelescopePanel)
+        m_core.mnuShowTelescopePanel_Click();
+}
+
+void WindowTelescopeService::ResetLBLALTAZ()
+{
+    m_panel.ResetLBLALTAZ();
+    m_core.touch();
+}
+
+void WindowTelescopeService::setTaskNumberIdle()
+{
+    m_panel.setTaskNumber(QStringLiteral("0"), TelescopePanelState::TaskColour::Black);
+    m_core.touch();
+}
+
+void WindowTelescopeService::setBusyCursor(bool busy)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++m_busyCursor;
+    } else if (m_busyCursor > 0) {
+        QApplication::restoreOverrideCursor();
+        --m_busyCursor;
+    }
+}
+
+void WindowTelescopeService::RefreshView()
+{
+    m_core.map().RefreshView();
+}
+
+void WindowTelescopeService::ResetView()
+{
+    m_core.map().ResetView(0);
+}
+
+void WindowTelescopeService::reloadObserver()
+{
+    m_core.observer().LoadObserver(m_core.state.settings.ObserverFileName, true);
+    m_core.observer().UpdateObserverLabel();
+}
+
+bool WindowTelescopeService::controlPointRunning()
+{
+    return m_running && m_running();
+}
+
+bool WindowTelescopeService::startControlPoint()
+{
+    return m_start && m_start();
+}
+
+// ---- TaskListHost --------------------------------------------------------------------
+
+void WindowTelescopeService::message(const QString &text)
+{
+    Platform::prompter().message(text);
+}
+
+void WindowTelescopeService::rowsChanged()
+{
+    m_core.touch();
+}
+
+void WindowTelescopeService::layout()
+{
+    m_core.touch();
+    m_core.relayout();
 }
 
 } // namespace Horizel

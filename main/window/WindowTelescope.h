@@ -1,30 +1,62 @@
 #pragma once
-// The telescope of one main window on the telescope library, as far as the definition
-// goes: reading it at start-up and by choice, the DDE telescope it can name, and the
-// definition editor. The control-point link and the task list are not here yet: their
-// calls keep the pending behaviour (nothing connects, no task is kept).
+// The telescope of one main window on the telescope library: the definition (read at
+// start-up and by choice, the DDE telescope it can name, the editor), the task list,
+// the status list and automation log, the telescope panel's state and the control-point
+// link with its menu commands. The window shows this state and forwards its commands.
 #include "window/WindowServices.h"
 
+#include "telescope/ControlPointClient.h"
 #include "telescope/MainTelescope.h"
+#include "telescope/StatusLog.h"
+#include "telescope/TaskList.h"
+#include "telescope/TelescopePanel.h"
+
+#include <functional>
 
 namespace Horizel {
 
 class FormMainCore;
 
-class WindowTelescopeService : public PendingTelescopeService, public TelescopeHost
+class WindowTelescopeService : public TelescopeService, public ClientHost, public TaskListHost
 {
 public:
     explicit WindowTelescopeService(FormMainCore &core);
 
     MainTelescope &telescopeCommands() { return m_telescope; }
+    TaskList &taskList() { return m_tasks; }
+    StatusLog &statusLog() { return m_status; }
+    TelescopePanelState &panel() { return m_panel; }
+    ControlPointClient &client() { return m_client; }
+    ClientState &linkState() { return m_client.state(); }
+
+    // How the local control point is found and started; tests replace them. By default
+    // its running-marker is asked, and HL_Control_Point_1 beside this program started.
+    void setControlPointStarter(std::function<bool()> running, std::function<bool()> start);
 
     // TelescopeService
     void ClearTelescope() override;
     void LoadTelescopeDefinition(const QString &path) override;
+    void ConnectToTelescope() override;
     void DisconnectFromScope() override;
+    bool socketConnected() const override;
+    void UpdateTaskMenus() override;
+    void resetTasks() override;
     bool hasDefinitionCommands() const override { return true; }
     void mnuSelectTelescope_Click() override;
     void mnuCreateTelescope_Click() override;
+
+    // Telescope menu and panel commands.
+    void mnuConnectToScope_Click();
+    void mnuDisconnectFromScope_Click();
+    void mnuConnectToScopeOnStartUp_Click();
+    void mnuStopTasksOnDisconnect_Click();
+    void mnuLocalIP_Click();
+    void mnuKeepAlogs_Click();
+    void mnuClearTelescopeMessages_Click();
+    void mnuEraseLogFile_Click();
+    // Double-click on the task number: the running task's details in a message window.
+    void LBLTasknum_DblClick();
+    QString LBLTasknumToolTip() const;
 
     // TelescopeHost
     TelescopeSettings &telescope() override;
@@ -35,13 +67,45 @@ public:
     void ROT_Stat_Add(const QString &message) override;
     void showLinkState(bool up, const QString &buttonTip) override;
     void setSelectTelescopeCaption(const QString &caption) override;
-    void ConnectToTelescope() override;
-    void UpdateTaskMenus() override;
+    void DisconnectFromScope(MainTelescope &definitions) override;
+    void ClearTelescope(MainTelescope &definitions) override;
     QWidget *dialogParent() override;
 
+    // ClientHost
+    bool &ConnectInProgress() override;
+    bool *AbortWait() override;
+    bool WindowClosing() const override;
+    TaskList &tasks() override { return m_tasks; }
+    bool StopTasksWhenDisconnected() const override;
+    double utNow() const override;
+    void connectOnStartDone() override;
+    void showTelescopePanel() override;
+    void ResetLBLALTAZ() override;
+    void setTaskNumberIdle() override;
+    void setBusyCursor(bool busy) override;
+    void RefreshView() override;
+    void ResetView() override;
+    void reloadObserver() override;
+    bool controlPointRunning() override;
+    bool startControlPoint() override;
+
+    // TaskListHost
+    void message(const QString &text) override;
+    void layout() override;
+    void rowsChanged() override;
+
 private:
+    void syncControls();
+
     FormMainCore &m_core;
     MainTelescope m_telescope;
+    TaskList m_tasks;
+    StatusLog m_status;
+    TelescopePanelState m_panel;
+    ControlPointClient m_client;
+    std::function<bool()> m_running;
+    std::function<bool()> m_start;
+    int m_busyCursor = 0;
 };
 
 } // namespace Horizel

@@ -8,6 +8,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
+#include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 
 #include <QDir>
@@ -297,4 +298,25 @@ TEST_F(MainTelescopeTest, StoredNamesFindTheirFolder)
     EXPECT_EQ(MainTelescope::definitionPath(QStringLiteral("/abs/Dish.tdf")),
               QStringLiteral("/abs/Dish.tdf"));
     EXPECT_EQ(MainTelescope::definitionPath(QString()), QString());
+}
+
+TEST_F(MainTelescopeTest, DefaultControlPasswordLivesInTheSecretStore)
+{
+    const QString app = QStringLiteral("Horizel1");
+    const QString section = QStringLiteral("Settings");
+    const QString key = QStringLiteral("DefaultControlPW");
+    Platform::deleteSecret(app, key);
+    EXPECT_EQ(DefaultControlPassword(), "QUORL");
+    // A password left in the clear in the settings file counts, and moves.
+    Platform::SaveSetting(app, section, key, QStringLiteral("s3cret"));
+    EXPECT_EQ(DefaultControlPassword(), "s3cret");
+    EXPECT_FALSE(Platform::GetAllSettingKeys(app, section).contains(key));
+    EXPECT_EQ(Platform::readSecret(app, key).value_or(QString()), "s3cret");
+    EXPECT_EQ(DefaultControlPassword(), "s3cret");
+    ASSERT_TRUE(SaveDefaultControlPassword(QStringLiteral("other")));
+    EXPECT_EQ(DefaultControlPassword(), "other");
+    // A definition without PW takes it.
+    write("Dish.tdf", "IP = 127.0.0.1\r\n");
+    ASSERT_TRUE(telescope.LoadTelescopeDefinition(file("Dish.tdf")));
+    EXPECT_EQ(host.settings.TelescopePW, "other");
 }

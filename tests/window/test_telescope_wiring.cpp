@@ -3,6 +3,8 @@
 // window's controls, and the Telescope menu's definition items choose and edit.
 #include "WindowFakes.h"
 
+#include "ControlPointTestSupport.h"
+
 #include "window/FormMain.h"
 #include "window/StartUp.h"
 #include "window/WindowTelescope.h"
@@ -16,7 +18,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
+#include <QTcpServer>
+#include <QTreeWidget>
 
 using namespace Horizel;
 
@@ -56,7 +61,8 @@ protected:
     static QString folder() { return Platform::programPath(QStringLiteral("Telescopes")); }
 
     // Writes a definition with the real editor, as the user would.
-    QString writeWithEditor(const QString &name, bool dde, const QString &port)
+    QString writeWithEditor(const QString &name, bool dde, const QString &port,
+                            const QString &password = {})
     {
         Telescope::TelescopeCreator creator;
         creator.Form_Load();
@@ -64,6 +70,7 @@ protected:
         creator.controls.chkDDE = dde ? 1 : 0;
         creator.controls.txtPort = port;
         creator.controls.txtEWBW = QStringLiteral("6.5");
+        creator.controls.txtPW = password;
         QDir().mkpath(folder());
         const QString path = folder() + QLatin1Char('/') + name + QStringLiteral(".TDF");
         prompts.answer(Platform::MsgResult::Ok);
@@ -104,14 +111,21 @@ TEST_F(TelescopeWiringTest, StartUpReadsTheRememberedDdeDefinitionAndShowsTheLin
               QStringLiteral("Press to disconnect from telescope."));
     EXPECT_FALSE(core.controls.mnuConnectToScopeVisible);
     EXPECT_TRUE(core.controls.mnuDisconnectFromScopeVisible);
-    ASSERT_EQ(core.controls.cboRotStat.size(), 1);
-    EXPECT_EQ(core.controls.cboRotStat[0], QStringLiteral("20:00:00  Using Local DDE Telescope."));
+    // The window's first status line comes after the date line.
+    ASSERT_EQ(core.controls.cboRotStat.size(), 2);
+    EXPECT_TRUE(core.controls.cboRotStat[0].startsWith(QStringLiteral("Date (")));
+    EXPECT_EQ(core.controls.cboRotStat[1], QStringLiteral("20:00:00  Using Local DDE Telescope."));
     core.Form_Unload();
 }
 
 TEST_F(TelescopeWiringTest, TheTelescopeMenuChoosesADefinitionAndOpensTheEditor)
 {
-    const QString dish = writeWithEditor(QStringLiteral("Dish"), false, QStringLiteral("6000"));
+    // Nobody listens on the Dish's port: choosing it tries to connect and fails.
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    const QString dish = writeWithEditor(QStringLiteral("Dish"), false, QString::number(port));
     const QString local = writeWithEditor(QStringLiteral("Local"), true, QStringLiteral("5566"));
     auto *w = new Horizel::FormMain(factory());
     w->core().Form_Load();
@@ -123,13 +137,20 @@ TEST_F(TelescopeWiringTest, TheTelescopeMenuChoosesADefinitionAndOpensTheEditor)
     ASSERT_NE(create, nullptr);
     EXPECT_TRUE(select->isEnabled());
     EXPECT_TRUE(create->isEnabled());
-    // The control-point commands stay off until the client exists.
-    EXPECT_FALSE(w->menuItem(QStringLiteral("mnuConnectToScope"))->isEnabled());
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuConnectToScope"))->isEnabled());
     EXPECT_FALSE(w->menuItem(QStringLiteral("mnuDisconnectFromScope"))->isVisible());
+    auto *service = dynamic_cast<WindowTelescopeService *>(&w->core().telescope());
+    ASSERT_NE(service, nullptr);
+    int started = 0;
+    service->setControlPointStarter([] { return true; }, [&] { return ++started > 0; });
 
     prompts.answer(dish);
+    prompts.answer(Platform::MsgResult::Ok);
     select->trigger();
-    EXPECT_EQ(w->core().state.telescope.TelescopePort, 6000);
+    EXPECT_EQ(w->core().state.telescope.TelescopePort, port);
+    EXPECT_EQ(prompts.messages().value(prompts.messages().size() - 1),
+              QStringLiteral("Could not connect to telescope:\r\nDish"));
+    EXPECT_EQ(started, 0);
     EXPECT_EQ(select->text(), QStringLiteral("&Telescope: Dish"));
     EXPECT_EQ(Platform::GetSetting(StartUp::kApp, StartUp::kSettings,
                                    QStringLiteral("LastTelescopeLoaded")),
@@ -145,8 +166,6 @@ TEST_F(TelescopeWiringTest, TheTelescopeMenuChoosesADefinitionAndOpensTheEditor)
     EXPECT_EQ(status->currentText(), QStringLiteral("20:00:00  Using Local DDE Telescope."));
 
     // The editor, opened from the menu, is the real window; Exit closes it.
-    auto *service = dynamic_cast<WindowTelescopeService *>(&w->core().telescope());
-    ASSERT_NE(service, nullptr);
     int shown = 0;
     service->telescopeCommands().setEditorRunner([&](Telescope::TelescopeCreator &creator) {
         ++shown;
@@ -154,4 +173,96 @@ TEST_F(TelescopeWiringTest, TheTelescopeMenuChoosesADefinitionAndOpensTheEditor)
     });
     create->trigger();
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(TelescopeWiringTest, TheWindowLogsOnToTheRealControlPoint)
+{
+    // The control point with its own definition of the telescope loaded by its operator.
+    CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    const QString path = writeWithEditor(QStringLiteral("Dish"), false,
+                                         QString::number(scope.cp.port), QStringLiteral("QUORL"));
+    set("LastTelescopeLoaded", path);
+    auto *w = new Horizel::FormMain(factory());
+    FormMainCore &core = w->core();
+    core.Form_Load();
+    w->applyControls();
+    auto *service = dynamic_cast<WindowTelescopeService *>(&core.telescope());
+    ASSERT_NE(service, nullptr);
+    int started = 0;
+    service->setControlPointStarter([] { return true; }, [&] { return ++started > 0; });
+    EXPECT_FALSE(core.state.settings.ShowTelescopePanel);
+    for (const char *item : {"mnuConnectToScope", "mnuConnectToScopeOnStartUp",
+                             "mnuStopTasksOnDisconnect", "mnuLocalIP", "mnuKeepAlogs",
+                             "mnuClearTelescopeMessages", "mnuEraseLogFile"}) {
+        QAction *a = w->menuItem(QString::fromLatin1(item));
+        ASSERT_NE(a, nullptr) << item;
+        EXPECT_TRUE(a->isEnabled()) << item;
+    }
+
+    w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
+    EXPECT_TRUE(core.state.Connected);
+    EXPECT_FALSE(core.state.Connecting);
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(core.controls.cboRotStat.value(core.controls.cboRotStat.size() - 1),
+              QStringLiteral("20:00:00  Initial data received."));
+    // The panel came up with the link, and the disconnect item with it.
+    EXPECT_TRUE(core.state.settings.ShowTelescopePanel);
+    EXPECT_TRUE(core.controls.FrameRotVisible);
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuDisconnectFromScope"))->isVisible());
+    EXPECT_FALSE(w->menuItem(QStringLiteral("mnuConnectToScope"))->isVisible());
+
+    // Every status line went to this window's automation log, the password to none.
+    QFile log(core.state.AutomationLogFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << core.state.AutomationLogFile.toStdString();
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.startsWith("261214_200000   Date (")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("261214_200000   Connecting to: Dish\r\n"));
+    EXPECT_TRUE(logged.contains("261214_200000   Initial data received.\r\n"));
+    EXPECT_FALSE(logged.contains("QUORL"));
+    EXPECT_TRUE(core.state.AutomationLogFile.endsWith(QStringLiteral("_000000.alg")));
+
+    // The connect button disconnects.
+    core.cmdConnectToScope_Click();
+    EXPECT_FALSE(core.state.Connected);
+    EXPECT_TRUE(core.controls.cboRotStat.last().endsWith(QStringLiteral("Disconnected from: Dish")));
+    EXPECT_EQ(service->panel().LBLTasknum, QStringLiteral("0"));
+
+    // The options of the Telescope menu.
+    w->menuItem(QStringLiteral("mnuConnectToScopeOnStartUp"))->trigger();
+    EXPECT_TRUE(core.state.settings.ConnectToScopeOnStartUp);
+    EXPECT_TRUE(w->menuItem(QStringLiteral("mnuConnectToScopeOnStartUp"))->isChecked());
+    EXPECT_EQ(Platform::GetSetting(StartUp::kApp, StartUp::kSettings,
+                                   QStringLiteral("ConnectToScopeOnStartUp")),
+              QStringLiteral("True"));
+    prompts.answer(QStringLiteral("  192.168.1.5 "));
+    w->menuItem(QStringLiteral("mnuLocalIP"))->trigger();
+    EXPECT_EQ(core.state.settings.LocalTelescopeIP, QStringLiteral("192.168.1.5"));
+    EXPECT_EQ(prompts.asked.back().title, QStringLiteral("Local Telescope Connection IP"));
+    w->menuItem(QStringLiteral("mnuEraseLogFile"))->trigger();
+    EXPECT_FALSE(QFile::exists(core.state.AutomationLogFile));
+    w->menuItem(QStringLiteral("mnuClearTelescopeMessages"))->trigger();
+    EXPECT_TRUE(core.controls.cboRotStat.isEmpty());
+
+    // The task list view shows the list's rows and sizes the panel by them.
+    core.cmdHideTaskList_Click();
+    ASSERT_TRUE(core.controls.LVVisible);
+    Telescope::clsRotatorTask task;
+    task.TaskType = QStringLiteral("AZEL");
+    task.ObjectName = QStringLiteral("RADEC");
+    task.Pnum = -1;
+    task.AZ = 7.04;
+    task.EL = 30;
+    for (int i = 1; i <= 5; ++i)
+        service->taskList().AddTaskToList(task, i);
+    service->taskList().ReListTasks();
+    auto *lv = qobject_cast<QTreeWidget *>(w->control(QStringLiteral("LV")));
+    ASSERT_NE(lv, nullptr);
+    ASSERT_EQ(lv->topLevelItemCount(), 5);
+    EXPECT_EQ(lv->topLevelItem(4)->text(0), QStringLiteral(" 5"));
+    EXPECT_EQ(lv->topLevelItem(0)->text(1), QStringLiteral("AZ007.0 EL030.0"));
+    EXPECT_EQ(lv->headerItem()->text(2), QStringLiteral("Observation Type"));
+    EXPECT_EQ(lv->height(), 100);
+    service->taskList().ClearTasks();
+    EXPECT_EQ(lv->topLevelItemCount(), 0);
+    core.Form_Unload();
 }

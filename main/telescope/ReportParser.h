@@ -1,0 +1,62 @@
+#pragma once
+// The connection state of a main window's control-point link, and the parser of the
+// lines the control point sends. The parser here takes what the log-on and the initial
+// status need: the log-on acceptance and the other "MSG:" texts, the telescope's name,
+// its position, the driver's identity and the task counts. Further reports are added by
+// deriving from it (ROT_ParseLine is the one entry point).
+#include <QString>
+#include <QtGlobal>
+
+namespace Horizel {
+
+class ClientHost;
+
+// -999 in a reported value means: not reported yet.
+struct ClientState
+{
+    static constexpr double kNotReported = -999.0;
+
+    // The control point accepted the log-on, or no password is set.
+    bool TelescopeLoggedOn = false;
+    // The initial status after the log-on is complete.
+    bool InitialDataReceived = false;
+    // The control point's RA (hours) and Dec (degrees), and the position it reports.
+    double TelescopeRA = 0.0;
+    double TelescopeDec = 0.0;
+    double ReportedAZ = 0.0;
+    double ReportedEL = 0.0;
+    // The task the control point runs (-1 none) and how many it holds.
+    qint16 CurrentTaskNum = 0;
+    qint16 ControlPointNumTasks = 0;
+    // The control point's clock (a date-time value, UT; remote telescopes only).
+    double TelescopeTime = 0.0;
+    // -2 waiting for the control point's answer, -1 immediate task running, 0 none,
+    // 1 task list running.
+    qint16 TaskRunState = 0;
+};
+
+class ReportParser
+{
+public:
+    ReportParser(ClientHost &host, ClientState &state) : m_host(host), m_state(state) {}
+    virtual ~ReportParser() = default;
+
+    // One line from the control point, without its line end.
+    virtual void ROT_ParseLine(const QString &line);
+
+    // The text after the first colon (the whole line when it has none).
+    static QString afterColon(const QString &line);
+    // The leading number of a report's value, clamped to the 16-bit range.
+    static qint16 shortValue(const QString &value);
+
+protected:
+    // A "MSG:" line's text (trimmed).
+    virtual void handleMessage(const QString &text);
+    // "TELESCOPENAME:" with the control point's name (trimmed).
+    virtual void handleTelescopeName(const QString &name);
+
+    ClientHost &m_host;
+    ClientState &m_state;
+};
+
+} // namespace Horizel

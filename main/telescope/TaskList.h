@@ -1,0 +1,90 @@
+#pragma once
+// The telescope task list of one main window: the task array (slot 0 the immediate task,
+// 1..last the list in running order), the operations that put tasks into it, copy and
+// empty it, and the rows of the list view LV that show it. Plain state: the window shows
+// `rows()` and forwards the user's commands here.
+#include "telescope/clsRotatorTask.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace Horizel {
+
+class TaskListHost
+{
+public:
+    virtual ~TaskListHost() = default;
+    // A plain message box with an OK button.
+    virtual void message(const QString &text) = 0;
+    // The window's layout routine (it sizes LV by its row count).
+    virtual void layout() = 0;
+    // The task menus follow the list (add, edit, insert, delete, run ...).
+    virtual void UpdateTaskMenus() = 0;
+    // The view's rows changed.
+    virtual void rowsChanged() {}
+};
+
+class TaskList
+{
+public:
+    using Task = Telescope::clsRotatorTask;
+    using TaskPtr = std::shared_ptr<Task>;
+
+    // The 24 column captions of LV, in order.
+    static const QStringList &columnCaptions();
+
+    // The array starts as the one slot 0 holding a new task. `durationVal` is the
+    // remembered duration, the stop value ("HH:nn:ss") new tasks take, as the window
+    // keeps it (read at start-up from "DurationVal", default "01:00:00").
+    TaskList(TaskListHost &host, QString &durationVal);
+
+    // Slots 0..last; an empty slot holds null.
+    QList<TaskPtr> Tasks;
+    QString &DurationVal;
+
+    // Index of the last slot (0 for an empty list).
+    int last() const { return static_cast<int>(Tasks.size()) - 1; }
+    // The task in `slot`, or null when the slot is empty or out of range.
+    Task *task(int slot) const;
+
+    // Puts a copy of `task`'s values into slot `index` (absent: 0), or with `insert`
+    // before it. A non-drift task with the stop type "DURATION" makes its stop value the
+    // remembered duration (also stored). Sends nothing and does not list.
+    void AddTaskToList(const Task &task, std::optional<int> index = std::nullopt,
+                       bool insert = false);
+    // Appends the row of `index` to the view; lists an empty slot as its number alone
+    // after "Task not defined.". Normalises the stored task's ObjectName (planet name or
+    // position label). Without `noLayout` the window is laid out for the first rows.
+    void AddTaskItemToListView(int index, bool noLayout = false);
+    // Rebuilds the view from slots 1..last.
+    void ReListTasks();
+    // Copies the values of slot `from` into slot `to` (creating its task); an empty or
+    // out-of-range source gives the "Error copying task from" message and changes nothing.
+    bool CopyTask(int from, int to);
+    // Empties the whole list, slot 0 included, then updates the menus and the view.
+    void ClearTasks();
+    // One slot 0 holding a new task (window start-up).
+    void resetTasks();
+
+    // The view: one row of 24 cells per listed task, and its background (green after the
+    // immediate task's row was added, else white).
+    const QList<QStringList> &rows() const { return m_rows; }
+    bool rowsGreen() const { return m_green; }
+    void clearRows() { m_rows.clear(); }
+
+    // The cells of the row of `task` listed as `slot` (normalising its ObjectName).
+    static QStringList rowCells(int slot, Task &task);
+    // The slot number with its sign blank (" 3").
+    static QString slotText(int slot);
+
+private:
+    TaskListHost &m_host;
+    QList<QStringList> m_rows;
+    bool m_green = false;
+};
+
+} // namespace Horizel
