@@ -970,6 +970,8 @@ void FormMain::applyOptionChecks()
     }
     if (QAction *a = menuItem(QStringLiteral("mnuTransitsIn")))
         a->setEnabled(k.mnuTransitsInEnabled);
+    if (QAction *a = menuItem(QStringLiteral("mnuShowEphem")))
+        a->setEnabled(k.mnuShowEphemEnabled);
     // Setting the format, even the same one, re-renders the picker and loses an edit.
     if (!k.DTPickFormat.isEmpty() && k.DTPickFormat != DTPick->displayFormat())
         DTPick->setDisplayFormat(k.DTPickFormat);

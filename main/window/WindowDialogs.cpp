@@ -3,6 +3,7 @@
 #include "window/FormMainCore.h"
 #include "window/SkyServices.h"
 #include "window/WindowTools.h"
+#include "window/WindowPlanning.h"
 
 #include "dialogs/FormGoTo.h"
 #include "dialogs/FormPlaceBeam.h"
@@ -49,7 +50,9 @@ private:
 
 } // namespace
 
-WindowDialogs::WindowDialogs(FormMainCore &core, SkyMapService &map) : m_core(core), m_map(map)
+WindowDialogs::WindowDialogs(FormMainCore &core, SkyMapService &map)
+    : m_core(core), m_map(map),
+      m_planning(std::make_unique<PlanningToolWindows>(core, map, m_ephemerisCancelled))
 {
 }
 
@@ -359,14 +362,26 @@ QImage WindowDialogs::backgroundPicture() const
 
 bool WindowDialogs::hasToolWindow(ToolWindow window) const
 {
-    return WindowTools::hasToolWindow(window);
+    return WindowTools::hasToolWindow(window) || PlanningToolWindows::hasToolWindow(window);
 }
 
 void WindowDialogs::showToolWindow(ToolWindow window)
 {
+    if (m_planning->showToolWindow(window, dialogParent()))
+        return;
     if (!m_tools)
         m_tools = std::make_unique<WindowTools>(m_core, m_map);
     m_tools->showToolWindow(window);
+}
+
+void WindowDialogs::copyEphemerisTrackToPoints()
+{
+    m_planning->copyEphemerisTrackToPoints();
+}
+
+int WindowDialogs::copyEphemerisPointsToTrack()
+{
+    return m_planning->copyEphemerisPointsToTrack();
 }
 
 bool WindowDialogs::Tracking() const
@@ -458,6 +473,8 @@ void WindowDialogs::setMenuEnabled(const QString &item, bool enabled)
 {
     if (item == QLatin1String("mnuTransitsIn"))
         m_core.options().checks.mnuTransitsInEnabled = enabled;
+    else if (item == QLatin1String("mnuShowEphem"))
+        m_core.options().checks.mnuShowEphemEnabled = enabled;
     m_core.syncOptionFlags();
 }
 

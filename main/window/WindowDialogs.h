@@ -19,6 +19,7 @@ namespace Horizel {
 class FormMainCore;
 class SkyMapService;
 class WindowTools;
+class PlanningToolWindows;
 
 class WindowDialogs : public DisplayHost,
                       public ViewLimitsHost,
@@ -90,6 +91,8 @@ public:
     bool hasToolWindow(ToolWindow window) const override;
     void showToolWindow(ToolWindow window) override;
     bool &EphemerisCancelled() override { return m_ephemerisCancelled; }
+    void copyEphemerisTrackToPoints() override;
+    int copyEphemerisPointsToTrack() override;
     bool canChooseBackground() const override { return true; }
     void setExportCSVPending(bool pending) override;
     void mnuBackgroundFile_Click() override;
@@ -108,6 +111,7 @@ private:
     bool m_ephemerisCancelled = false;
     QPointer<FormManualView> m_manualView;
     std::unique_ptr<WindowTools> m_tools;
+    std::unique_ptr<PlanningToolWindows> m_planning;
 };
 
 } // namespace Horizel
