@@ -401,14 +401,22 @@ TEST_F(InfoPagesWindowTest, ADamagedWatchFileOpensNothingAndSaysSo)
         QStringLiteral("There was error loading your Watch Object File:\r\n")));
 }
 
-TEST_F(InfoPagesWindowTest, PlotFluxWaitsForItsWindowAndChecksPulsars)
+TEST_F(InfoPagesWindowTest, PlotFluxOpensThePlotAndChecksPulsars)
 {
     info().DoInfo(WindowInfoService::ListAt::WholeView);
     ASSERT_GE(info().rows().rows().size(), 1);
     QAction *plot = window->menuItem(QStringLiteral("mnuPlotFlux"));
     ASSERT_NE(plot, nullptr);
-    EXPECT_FALSE(plot->isEnabled()) << "no flux plot window yet";
+    EXPECT_TRUE(plot->isEnabled()) << "the window opens the real flux plot";
 
+    // The requests are caught here instead of opening the plot; the window's own opener
+    // comes back when the test ends.
+    const Info::FluxPlotOpener real = Info::fluxPlotOpener();
+    struct Restore
+    {
+        Info::FluxPlotOpener opener;
+        ~Restore() { Info::fluxPlotOpener() = opener; }
+    } restore{real};
     QList<Info::FluxPlotRequest> opened;
     Info::fluxPlotOpener() = [&](const Info::FluxPlotRequest &r) { opened.append(r); };
     info().selectRow(0);
