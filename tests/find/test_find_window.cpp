@@ -2,7 +2,7 @@
 // through its input box, the beam list from its button with the time mode suspended
 // and given back, and the transit list of the window's beam and view.
 #include "InfoTestSupport.h"
-#include "WindowFakes.h"
+#include "InfoWindowFixture.h"
 
 #include "window/FormMain.h"
 #include "window/SkyServices.h"
@@ -28,25 +28,15 @@ using InfoTest::source;
 
 namespace {
 
-void setSetting(const char *key, const char *value)
-{
-    Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key),
-                          QString::fromLatin1(value));
-}
-
-class FindWindowTest : public WindowTest
+class FindWindowTest : public InfoTest::SkyWindowTest
 {
 protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        Platform::setOnlineOverride(false);
-        setSetting("FirstUse", "False");
-        setSetting("AutoNews", "False");
-        window = Horizel::FormMain::open(&skyWindowServices);
-        guard = window;
+        openWindow();
         FormMainCore &c = core();
-        WindowCatalogs &cat = dynamic_cast<SkyCatalogService &>(c.catalog()).catalogs();
+        WindowCatalogs &cat = catalogs();
         cat.sources.Sources = {source(0.05, 10.0, 12.5, QStringLiteral("3C 2")),
                                source(6.00, 10.0, 50.0, QStringLiteral("3C 161")),
                                source(23.90, 9.0, 1.25, QStringLiteral("3C 461"))};
@@ -54,26 +44,14 @@ protected:
         cat.pulsars.Pulsars = {pulsar(QStringLiteral("J2359+1000"), 23.98, 10.5, 120.0)};
         cat.pulsars.PulsarFileLoaded = true;
         c.state.settings.ShowPulsars = true;
-        ViewRecord &view = c.views().current();
-        view.PulsarMinFlux = 10.0;
-        view.PulsarMaxFlux = 999999.0;
-        view.PulsarMinDispersion = 0.0;
-        view.PulsarMaxDispersion = 99999.0;
-        view.PulsarMinPeriod = 0.0;
-        view.PulsarMaxPeriod = 999999.0;
+        openPulsarFilters();
     }
     void TearDown() override
     {
-        if (guard)
-            window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Info::SourceList() = QVector<Info::SourceListEntry>(1);
-        Platform::setOnlineOverride(std::nullopt);
+        closeWindow();
         WindowTest::TearDown();
     }
 
-    FormMainCore &core() { return window->core(); }
-    SkyMapService &sky() { return dynamic_cast<SkyMapService &>(core().map()); }
     QTreeWidget *list() { return qobject_cast<QTreeWidget *>(window->control("ListView1")); }
     QStringList rowNames()
     {
@@ -112,8 +90,6 @@ protected:
         return dec;
     }
 
-    Horizel::FormMain *window = nullptr;
-    QPointer<Horizel::FormMain> guard;
 };
 
 } // namespace
