@@ -1,5 +1,6 @@
 // The import window and the format file creator, driven as the user drives them: real
 // windows, real files, scripted answers to the boxes and dialogs.
+#include "WhenReady.h"
 #include "ImportTestSupport.h"
 
 #include "catalog/import/CatalogImportNames.h"
@@ -32,21 +33,6 @@ using Platform::MsgResult;
 using Platform::ScriptedPrompter;
 
 namespace {
-
-// Runs `action` once, the first time `ready` holds, looking every 10 ms while events run.
-void whenReady(std::function<bool()> ready, std::function<void()> action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, action] {
-        if (!ready())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start();
-}
 
 FormFormatFile *modalCreator()
 {

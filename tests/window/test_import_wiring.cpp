@@ -1,6 +1,7 @@
 // The main window's "Convert Radio Source File": the import window opens modally over the
 // real main window, converts with the main map switched to a fixed time, and goes when
 // closed.
+#include "WhenReady.h"
 #include "WindowFakes.h"
 
 #include "catalog/import/FormImport.h"
@@ -41,21 +42,6 @@ protected:
         WindowTest::TearDown();
     }
 };
-
-// Calls `action` once `ready` holds, looking every 10 ms while events run.
-void whenReady(std::function<bool()> ready, std::function<void()> action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, action] {
-        if (!ready())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start();
-}
 
 TEST_F(WindowImportTest, ConvertRadioSourceFileOpensTheImportWindowModally)
 {
