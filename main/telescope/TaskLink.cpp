@@ -1,0 +1,437 @@
+#include "telescope/TaskLink.h"
+
+#include "telescope/TaskRecord.h"
+
+#include "astro/DateTimeValue.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/Wait.h"
+#include "text/NumberText.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <limits>
+
+namespace Horizel {
+
+namespace {
+
+double numberOf(const QString &value)
+{
+    const double n = LeadingNumber(value);
+    return std::isfinite(n) ? n : 0.0;
+}
+
+void letEventsRun()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void RunItems::reset()
+{
+    runTaskListCaption = kRunTaskList;
+    runAutomationCaption = kRunTaskList;
+    runTaskListEnabled = true;
+    runAutomationEnabled = true;
+    runThisTaskEnabled = true;
+}
+
+TaskReportParser::TaskReportParser(ClientHost &host, ClientState &state,
+                                   TelescopePanelState &panel, RunItems &items)
+    : ReportParser(host, state), m_panel(panel), m_items(items)
+{
+}
+
+void TaskReportParser::ClipParam(QString &line, QString &field)
+{
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    if (tab < 0) {
+        field = line;
+        line.clear();
+        return;
+    }
+    field = line.left(tab);
+    line = line.mid(tab + 1);
+}
+
+std::optional<double> TaskReportParser::timeValue(const QString &value)
+{
+    const QString text = value.trimmed();
+    bool ok = false;
+    const double serial = text.toDouble(&ok);
+    if (ok && DateTimeValue::inHandledRange(serial))
+        return serial;
+    QDateTime at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!at.isValid())
+        at = QDateTime::fromString(text, Qt::ISODate);
+    if (!at.isValid())
+        return std::nullopt;
+    return DateTimeValue::fromQDateTime(QDateTime(at.date(), at.time(), Qt::UTC));
+}
+
+void TaskReportParser::ROT_ParseLine(const QString &line)
+{
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return;
+    const QString key = line.left(colon);
+    const QString value = line.mid(colon + 1);
+    TelescopeSettings &t = m_host.telescope();
+    TaskList &tasks = m_host.tasks();
+
+    if (key == QLatin1String("RA")) {
+        m_state.TelescopeRA = numberOf(value);
+    } else if (key == QLatin1String("DEC")) {
+        m_state.TelescopeDec = numberOf(value);
+    } else if (key == QLatin1String("EWBW")) {
+        t.TelescopeEWBW = numberOf(value);
+    } else if (key == QLatin1String("NSBW")) {
+        t.TelescopeNSBW = numberOf(value);
+    } else if (key == QLatin1String("TEL") || key == QLatin1String("TAZ")) {
+        (key == QLatin1String("TEL") ? m_items.txtMoveToALT : m_items.txtMoveToAZ) = value;
+        notify();
+    } else if (key == QLatin1String("TELESCOPENAME")) {
+        handleTelescopeName(value.trimmed());
+    } else if (key == QLatin1String("DRIVERID")) {
+        t.TelescopeDriverID = value.trimmed();
+        m_host.ROT_Stat_Add(t.TelescopeDriverID.isEmpty()
+                                ? QStringLiteral("Telescope reports no driver loaded!")
+                                : QStringLiteral("Telescope driver version: ") + t.TelescopeDriverID);
+    } else if (key == QLatin1String("AZEL")) {
+        if (value.contains(QLatin1Char('|')))
+            reportedPosition(value, true, false);
+    } else if (key == QLatin1String("ELEVATION")) {
+        reportedPosition(value, false, true);
+    } else if (key == QLatin1String("AZIMUTH")) {
+        reportedPosition(value, false, false);
+    } else if (key == QLatin1String("LATITUDE")) {
+        if (t.TelescopeIsRemote)
+            t.TelescopeLatitude = numberOf(value);
+    } else if (key == QLatin1String("LONGITUDE")) {
+        if (t.TelescopeIsRemote)
+            t.TelescopeLongitude = numberOf(value);
+    } else if (key == QLatin1String("TIME")) {
+        // The view time is set from the control point's clock, not shifted again by every
+        // burst; an unreadable value changes nothing.
+        if (t.TelescopeIsRemote) {
+            if (const auto at = timeValue(value))
+                m_state.TelescopeTime = *at;
+        }
+    } else if (key == QLatin1String("CURRENTTASKNUM")) {
+        currentTaskNum(shortValue(value));
+    } else if (key == QLatin1String("CURRENTTASKSTOP") || key == QLatin1String("CURRENTTASKSTART")) {
+        if (m_state.TaskRunState > 0) {
+            if (auto *task = tasks.task(m_state.CurrentTaskNum)) {
+                if (const auto at = timeValue(value)) {
+                    if (key == QLatin1String("CURRENTTASKSTOP"))
+                        task->StopTime = *at;
+                    else
+                        task->StartTime = *at;
+                }
+            }
+        }
+    } else if (key == QLatin1String("NEWTASKSLOADED")) {
+        m_host.ROT_Stat_Add(QStringLiteral("Driver Loaded New Task File: ") + value);
+        tasks.Tasks = {TaskList::TaskPtr()};
+        tasks.clearRows();
+        m_host.UpdateTaskMenus();
+        notify();
+    } else if (key == QLatin1String("NUMTASKS")) {
+        m_state.ControlPointNumTasks = shortValue(value);
+    } else if (key == QLatin1String("RUNNINGTASKS")) {
+        const double n = LeadingNumber(value);
+        const double r = std::isfinite(n) ? std::nearbyint(n) : 0.0;
+        runningTasks(r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min()
+                         ? 2
+                         : static_cast<int>(r));
+    } else if (key == QLatin1String("TASK")) {
+        ROT_ReceiveTask(value);
+    } else if (key == QLatin1String("MSG")) {
+        handleMessage(value);
+    }
+    // Everything else ("tRA", "tDEC", "AZERR", "ELERR", "MOVING", "tAZ" ...) changes nothing.
+}
+
+void TaskReportParser::reportedPosition(const QString &value, bool pair, bool elevation)
+{
+    if (pair) {
+        const qsizetype bar = value.indexOf(QLatin1Char('|'));
+        m_state.ReportedAZ = numberOf(value.left(bar));
+        m_state.ReportedEL = numberOf(value.mid(bar + 1));
+    } else if (elevation) {
+        m_state.ReportedEL = numberOf(value);
+    } else {
+        m_state.ReportedAZ = numberOf(value);
+    }
+    notify();
+}
+
+void TaskReportParser::currentTaskNum(qint16 n)
+{
+    m_state.CurrentTaskNum = n;
+    const int rows = static_cast<int>(m_host.tasks().rows().size());
+    m_items.selectedRow = (n >= 1 && n <= rows) ? n : 0;
+    const QString caption = n == 0 ? QStringLiteral("i")
+                                   : (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n);
+    m_panel.setTaskNumber(caption, n < 0 ? TelescopePanelState::TaskColour::Black
+                                         : TelescopePanelState::TaskColour::Green);
+    notify();
+}
+
+void TaskReportParser::runningTasks(int v)
+{
+    const qint16 s = m_state.TaskRunState;
+    TaskList &tasks = m_host.tasks();
+    auto resetItems = [&] {
+        m_items.reset();
+        m_panel.LBLTasknumColour = TelescopePanelState::TaskColour::Black;
+    };
+    if (s == 0 && v == 1) {
+        m_items.runTaskListEnabled = true;
+        m_items.runTaskListCaption = RunItems::kStopTaskList;
+        m_items.runAutomationCaption = RunItems::kStopTaskList;
+        m_panel.LBLTasknumColour = TelescopePanelState::TaskColour::Green;
+        m_state.TaskRunState = 1;
+    } else if ((s == 1 || s == -1) && (v == 0 || v == -2)) {
+        resetItems();
+        if (s == -1 && v == 0) {
+            tasks.clearRows();
+            for (int slot = 1; slot <= tasks.last(); ++slot)
+                tasks.AddTaskItemToListView(slot, true);
+        }
+        m_state.TaskRunState = 0;
+    } else if (v == 0 || v == -2) {
+        resetItems();
+        tasks.ReListTasks();
+        m_state.TaskRunState = 0;
+    } else if (v == -1) {
+        m_items.runTaskListCaption = RunItems::kStopTask;
+        m_items.runTaskListEnabled = true;
+        m_items.runThisTaskEnabled = false;
+        m_panel.setTaskNumber(QStringLiteral("m"), TelescopePanelState::TaskColour::Green);
+        m_state.TaskRunState = -1;
+    } else {
+        m_state.TaskRunState = static_cast<qint16>(std::clamp(v, -32768, 32767));
+    }
+    notify();
+}
+
+void TaskReportParser::ROT_ReceiveTask(const QString &record)
+{
+    if (!record.contains(QLatin1Char('\t')))
+        return;
+    QString rest = record;
+    QString first;
+    ClipParam(rest, first);
+    const std::optional<qint64> index = WholeNumberValue(first.trimmed(), 0, 32767);
+    const Telescope::TaskRecord::Parsed parsed = Telescope::TaskRecord::parse(record);
+    if (!index || !parsed.ok) {
+        m_host.ROT_Stat_Add(QStringLiteral("Error in Task") +
+                            (index ? QStringLiteral(" ") + QString::number(*index)
+                                   : QStringLiteral(" ") + first.trimmed()) +
+                            QStringLiteral(" received from Control Point: ") +
+                            (parsed.ok ? QStringLiteral("The task index is out of range.")
+                                       : parsed.error));
+        return;
+    }
+    TaskList &tasks = m_host.tasks();
+    const int slot = static_cast<int>(*index);
+    while (tasks.last() < slot)
+        tasks.Tasks.append(TaskList::TaskPtr());
+    if (!tasks.Tasks[slot])
+        tasks.Tasks[slot] = std::make_shared<TaskList::Task>();
+    Telescope::TaskRecord::applyCarried(parsed, *tasks.Tasks[slot]);
+    m_host.UpdateTaskMenus();
+    if (slot != 0)
+        tasks.AddTaskItemToListView(slot, true);
+    notify();
+}
+
+void TaskReportParser::handleMessage(const QString &text)
+{
+    if (text == QLatin1String("Log On Accepted."))
+        m_state.TelescopeLoggedOn = true;
+    auto has = [&](const char *part) { return text.contains(QLatin1String(part)); };
+    const QColor yellow(255, 255, 192);
+    if (has("EL Motor On")) {
+        m_panel.LBLAntALTBack = Qt::green;
+        m_panel.LBLAntALTFore = Qt::black;
+    } else if (has("EL Motor Off")) {
+        m_panel.LBLAntALTBack = Qt::black;
+        m_panel.LBLAntALTFore = yellow;
+    } else if (has("AZ Motor On")) {
+        m_panel.LBLAntAzBack = Qt::green;
+        m_panel.LBLAntAzFore = Qt::black;
+    } else if (has("AZ Motor Off")) {
+        m_panel.LBLAntAzBack = Qt::black;
+        m_panel.LBLAntAzFore = yellow;
+    } else if (has("AZ Lower Limit Reached") || has("AZ Upper Limit Reached")) {
+        m_panel.LBLAntAzBack = Qt::red;
+        m_panel.LBLAntAzFore = Qt::black;
+    } else if (has("EL Lower Limit Reached") || has("EL Upper Limit Reached")) {
+        m_panel.LBLAntALTBack = Qt::red;
+        m_panel.LBLAntALTFore = Qt::black;
+    } else if (has("AZ Lower Limit Cleared") || has("AZ Upper Limit Cleared")) {
+        m_panel.LBLAntAzBack = Qt::black;
+        m_panel.LBLAntAzFore = yellow;
+    } else if (has("EL Lower Limit Cleared") || has("EL Upper Limit Cleared")) {
+        m_panel.LBLAntALTBack = Qt::black;
+        m_panel.LBLAntALTFore = yellow;
+    } else if (has("No Tasks Running")) {
+        m_state.TaskRunState = 0;
+    } else {
+        m_items.LBLRotStat = text;
+        m_host.ROT_Stat_Add(text);
+    }
+    m_items.LBLRotStatTip = text;
+    notify();
+}
+
+void TaskReportParser::handleTelescopeName(const QString &reported)
+{
+    TelescopeSettings &t = m_host.telescope();
+    m_host.ROT_Stat_Add(reported.isEmpty()
+                            ? QStringLiteral("Telescope reports no telescope loaded.")
+                            : QStringLiteral("Telescope at Control Point: ") + reported);
+    if (t.TelescopeName.isEmpty()) {
+        t.TelescopeName = reported;
+    } else if (reported != QLatin1String("NONE") &&
+               reported.trimmed().toUpper() != t.TelescopeName.trimmed().toUpper()) {
+        const auto answer = Platform::prompter().message(
+            QStringLiteral("The Control Point is connected to ") + reported +
+                QStringLiteral("\r\n\r\nYour requested telescope is ") + t.TelescopeName +
+                QStringLiteral("\r\n\r\nDo you want to force the Control Point to load ") +
+                t.TelescopeName + QStringLiteral("?\r\n"),
+            Platform::MsgButtons::YesNo);
+        if (answer == Platform::MsgResult::Yes) {
+            if (updateTelescope)
+                updateTelescope();
+        } else {
+            t.TelescopeName = reported;
+        }
+    } else if (reported == QLatin1String("NONE")) {
+        if (updateTelescope)
+            updateTelescope();
+    }
+    m_host.showLinkState(true, QStringLiteral("Press to disconnect from telescope ") +
+                                   t.TelescopeName);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TaskLink::TaskLink(ClientHost &host, ControlPointClient &client, TelescopePanelState &panel)
+    : m_host(host), m_client(client)
+{
+    auto parser = std::make_unique<TaskReportParser>(host, client.state(), panel, m_items);
+    m_parser = parser.get();
+    m_parser->updateTelescope = [this] { ROT_UpdateTelescope(); };
+    client.setParser(std::move(parser));
+    client.setTransfer(this);
+}
+
+TaskLink::~TaskLink()
+{
+    m_client.setTransfer(nullptr);
+    m_parser->updateTelescope = nullptr;
+}
+
+bool TaskLink::wait(int seconds, const std::function<bool()> &done)
+{
+    // The deadline is the clock's; the wait also ends once as much time has really passed.
+    const QDateTime deadline = Platform::clock().nowUtc().addSecs(seconds);
+    Platform::waitUntil([&] { return done() || Platform::clock().nowUtc() > deadline; },
+                        seconds * 1000 + 250, nullptr, &m_client, 20);
+    return done();
+}
+
+void TaskLink::ROT_SendTask(int slot)
+{
+    TaskList &tasks = m_host.tasks();
+    if (slot < 0 || slot > tasks.last() || !m_client.socketConnected())
+        return;
+    const TaskList::Task *task = tasks.task(slot);
+    if (!task)
+        return;
+    QString why;
+    if (!Telescope::TaskRecord::canEncode(*task, &why)) {
+        m_host.ROT_Stat_Add(QStringLiteral("Task ") + QString::number(slot) +
+                            QStringLiteral(" not sent: ") + why);
+        return;
+    }
+    m_client.sendLine(Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), slot, *task));
+}
+
+bool TaskLink::Rot_StopTasks()
+{
+    m_stopping = true;
+    m_host.setBusyCursor(true);
+    bool stopped = false;
+    // The run state waits for the answer only once the stop line is out: a closed link
+    // leaves no stuck "stopping" state behind.
+    if (m_client.sendLine(QStringLiteral("STOPTASKS:"))) {
+        m_client.state().TaskRunState = -2;
+        wait(kStopSecs, [this] { return m_client.state().TaskRunState != -2; });
+        stopped = m_client.state().TaskRunState == 0;
+    }
+    m_host.setBusyCursor(false);
+    m_stopping = false;
+    return stopped;
+}
+
+int TaskLink::Rot_GetNumTasksLoaded()
+{
+    ClientState &s = m_client.state();
+    s.ControlPointNumTasks = -1;
+    if (!m_client.sendLine(QStringLiteral("NUMTASKS?")))
+        return -2;
+    wait(kCountSecs, [&] { return s.ControlPointNumTasks != -1; });
+    return s.ControlPointNumTasks;
+}
+
+int TaskLink::ROT_GetTaskList()
+{
+    const int n = Rot_GetNumTasksLoaded();
+    if (n <= 0)
+        return 0;
+    if (!m_client.sendLine(QStringLiteral("TASKLIST?")))
+        return -2;
+    TaskList &tasks = m_host.tasks();
+    wait(kListSecs, [&] { return tasks.last() >= n; });
+    return tasks.last();
+}
+
+void TaskLink::ROT_UpdateTasksOnDriver()
+{
+    if (!m_client.socketConnected())
+        return;
+    Rot_StopTasks();
+    m_client.sendLine(QStringLiteral("CLEARTASKS:"));
+    letEventsRun();
+    TaskList &tasks = m_host.tasks();
+    const int last = tasks.last();
+    int sendable = 0;
+    for (int slot = 1; slot <= last; ++slot) {
+        if (tasks.task(slot) && Telescope::TaskRecord::canEncode(*tasks.task(slot)))
+            ++sendable;
+        ROT_SendTask(slot);
+    }
+    if (last <= 0)
+        return;
+    // Reported only once the control point confirms it holds what was sent.
+    if (Rot_GetNumTasksLoaded() == sendable)
+        m_host.ROT_Stat_Add(QStringLiteral("Updated tasks at contol point with those in HL."));
+}
+
+void TaskLink::ROT_UpdateTelescope()
+{
+    if (!m_client.socketConnected())
+        return;
+    Rot_StopTasks();
+    m_client.sendLine(QStringLiteral("TELESCOPENAME:") + m_host.telescope().TelescopeName);
+    letEventsRun();
+}
+
+} // namespace Horizel
