@@ -35,8 +35,9 @@ WindowTelescopeService::WindowTelescopeService(FormMainCore &core)
                [&core] { return core.state.settings.DateFormat; },
                [&core] { return core.state.Closing; }, core.state.settings.KeepAlogs,
                core.state.AutomationLogFile),
-      m_client(*this)
+      m_client(*this), m_link(*this, m_client, m_panel)
 {
+    m_link.parser().changed = [this] { m_core.touch(); };
     m_running = [] { return ControlPointMarker::isRunning(); };
     m_start = [] {
         const QString program = Platform::binFolder() + QStringLiteral("/HL_Control_Point_1");
