@@ -323,7 +323,7 @@ void TaskReportParser::handleTelescopeName(const QString &reported)
 // ---------------------------------------------------------------------------------------
 
 TaskLink::TaskLink(ClientHost &host, ControlPointClient &client, TelescopePanelState &panel)
-    : m_host(host), m_client(client)
+    : m_host(host), m_client(client), m_panel(panel)
 {
     auto parser = std::make_unique<TaskReportParser>(host, client.state(), panel, m_items);
     m_parser = parser.get();
@@ -432,6 +432,180 @@ void TaskLink::ROT_UpdateTelescope()
     Rot_StopTasks();
     m_client.sendLine(QStringLiteral("TELESCOPENAME:") + m_host.telescope().TelescopeName);
     letEventsRun();
+}
+
+void TaskLink::changed()
+{
+    if (m_parser->changed)
+        m_parser->changed();
+}
+
+void TaskLink::loadQuestion()
+{
+    const auto answer = Platform::prompter().message(
+        QStringLiteral("The control point does not have a telescope loaded.\r\n"
+                       "Do you want to try to force it to load:\r\n") +
+            m_host.telescope().TelescopeName + QLatin1Char('?'),
+        Platform::MsgButtons::YesNo, Platform::MsgIcon::None,
+        QStringLiteral("Telescope Not Loaded at Control Point!"));
+    if (answer == Platform::MsgResult::Yes)
+        ROT_UpdateTelescope();
+}
+
+void TaskLink::mnuRunAutomation_Click()
+{
+    const TelescopeSettings &t = m_host.telescope();
+    auto say = [](const QString &text) { Platform::prompter().message(text); };
+    if (!m_host.TelescopeConnected()) {
+        say(QStringLiteral("Not connected to telescope."));
+        return;
+    }
+    if (t.TelescopeDriverID.isEmpty() && !t.TelescopeIsDDE) {
+        loadQuestion();
+        return;
+    }
+    // One run command at a time: the pop-up item stays enabled during the waits.
+    if (m_runBusy)
+        return;
+    m_runBusy = true;
+    m_host.setBusyCursor(true);
+    m_items.runAutomationEnabled = false;
+    m_items.runThisTaskEnabled = false;
+    changed();
+
+    if (m_items.runAutomationCaption == RunItems::kStopTask ||
+        m_items.runAutomationCaption == RunItems::kStopTaskList) {
+        m_host.setBusyCursor(false);
+        if (!Rot_StopTasks())
+            say(QStringLiteral("Could not confirm Tasks Stopped!"));
+        m_items.runAutomationCaption = RunItems::kRunTaskList;
+        m_items.runAutomationEnabled = true;
+        m_items.runTaskListCaption = QStringLiteral("Run Task List");
+        m_items.runThisTaskEnabled = true;
+    } else {
+        bool gaveUp = false;
+        runListFrom(gaveUp);
+        m_host.setBusyCursor(false);
+        if (gaveUp) {
+            m_items.runAutomationEnabled = true;
+            m_items.runThisTaskEnabled = true;
+        }
+    }
+    m_runBusy = false;
+    changed();
+}
+
+void TaskLink::runListFrom(bool &gaveUp)
+{
+    auto say = [](const QString &text) { Platform::prompter().message(text); };
+    auto giveUp = [&](const QString &text) {
+        m_host.setBusyCursor(false);
+        say(text);
+        m_panel.LBLTasknumColour = TelescopePanelState::TaskColour::Black;
+        gaveUp = true;
+    };
+    TaskList &tasks = m_host.tasks();
+    m_panel.LBLTasknumColour = TelescopePanelState::TaskColour::Yellow;
+    changed();
+    if (!Rot_StopTasks()) {
+        m_host.setBusyCursor(false);
+        say(QStringLiteral("Could not confirm Tasks Stopped!"));
+        m_items.runAutomationEnabled = true;
+        m_items.runThisTaskEnabled = true;
+        if (m_panel.LBLTasknum == QLatin1String("m")) {
+            m_panel.setTaskNumber(QString(), TelescopePanelState::TaskColour::Black);
+            tasks.ReListTasks();
+            return;
+        }
+        m_host.setBusyCursor(true);
+    }
+    const int last = tasks.last();
+    if (last <= 0)
+        return giveUp(QStringLiteral("No Tasks to Run."));
+    if (!m_client.socketConnected())
+        return giveUp(QStringLiteral("Not connected to rotator driver."));
+    m_client.sendLine(QStringLiteral("CLEARTASKS:"));
+    letEventsRun();
+    int n = Rot_GetNumTasksLoaded();
+    if (n > 0)
+        return giveUp(QStringLiteral("Driver would not clear tasks."));
+    if (n < 0)
+        return giveUp(QStringLiteral("Failed to retrieve number of tasks loaded in driver."));
+    for (int slot = 1; slot <= last; ++slot) {
+        ROT_SendTask(slot);
+        letEventsRun();
+    }
+    n = Rot_GetNumTasksLoaded();
+    if (n != last) {
+        return giveUp(QStringLiteral("Driver does not report correct number of tasks (") +
+                      QString::number(last) + QStringLiteral(").\r\nIt reports ") +
+                      QString::number(n));
+    }
+    m_client.sendLine(QStringLiteral("RUNTASKS:"));
+    letEventsRun();
+    ClientState &s = m_client.state();
+    bool answered = false;
+    if (m_client.sendLine(QStringLiteral("RUNNINGTASKS?"))) {
+        s.TaskRunState = -2;
+        answered = wait(kRunSecs, [&] { return s.TaskRunState != -2; });
+    }
+    m_host.setBusyCursor(false);
+    m_items.runAutomationEnabled = true;
+    m_items.runAutomationCaption = RunItems::kStopTaskList;
+    m_items.runTaskListCaption = QStringLiteral("Stop Task List");
+    m_items.runThisTaskEnabled = false;
+    if (focusList)
+        focusList();
+    if (!answered) {
+        say(QStringLiteral("Timed Out getting running status."));
+        gaveUp = true;
+        m_panel.LBLTasknumColour = TelescopePanelState::TaskColour::Black;
+    } else if (s.TaskRunState < 1) {
+        say(QStringLiteral("Driver not reporting tasks running."));
+        gaveUp = true;
+        m_panel.LBLTasknumColour = TelescopePanelState::TaskColour::Black;
+    }
+}
+
+void TaskLink::mnuRunThisTask_Click(int selectedRow)
+{
+    const TelescopeSettings &t = m_host.telescope();
+    if (!m_host.TelescopeConnected()) {
+        Platform::prompter().message(QStringLiteral("Connect to Telescope then run task."));
+        return;
+    }
+    if (m_client.state().TaskRunState != 0) {
+        Platform::prompter().message(
+            QStringLiteral("Stop current telescope activity before running this task."));
+        return;
+    }
+    if (t.TelescopeDriverID.isEmpty() && !t.TelescopeIsDDE) {
+        loadQuestion();
+        return;
+    }
+    TaskList &tasks = m_host.tasks();
+    const auto &rows = tasks.rows();
+    const int row = rows.size() == 1 ? 1 : selectedRow;
+    if (row < 1 || row > rows.size() || rows[row - 1].isEmpty())
+        return;
+    const std::optional<qint64> slot = WholeNumberValue(rows[row - 1][0].trimmed(), 0, tasks.last());
+    if (!slot || !tasks.task(static_cast<int>(*slot)))
+        return;
+    const TaskList::Task &task = *tasks.task(static_cast<int>(*slot));
+    if (task.TaskType == QLatin1String("LOOP")) {
+        Platform::prompter().message(QStringLiteral("The task type: ") + task.TaskType +
+                                     QStringLiteral(" cannot be run as an immediate task."));
+        return;
+    }
+    if (*slot > 0 && !tasks.CopyTask(static_cast<int>(*slot), 0))
+        return;
+    tasks.clearRows();
+    tasks.AddTaskItemToListView(0);
+    ROT_SendTask(0);
+    m_items.runAutomationCaption = RunItems::kStopTask;
+    m_items.runThisTaskEnabled = false;
+    m_items.runTaskListCaption = RunItems::kStopTask;
+    changed();
 }
 
 } // namespace Horizel

@@ -91,6 +91,7 @@ public:
     static constexpr int kStopSecs = 20;
     static constexpr int kCountSecs = 28;
     static constexpr int kListSecs = 14;
+    static constexpr int kRunSecs = 8;
 
     TaskLink(ClientHost &host, ControlPointClient &client, TelescopePanelState &panel);
     ~TaskLink() override;
@@ -113,15 +114,32 @@ public:
     void ROT_UpdateTasksOnDriver() override;
     // Makes the control point load the window's telescope.
     void ROT_UpdateTelescope();
+    // "The control point does not have a telescope loaded": Yes loads the window's.
+    void loadQuestion();
+
+    // "&Run Task List" (Telescope menu and the list's pop-up): starts the list at the
+    // control point, or stops what runs while a stop caption shows.
+    void mnuRunAutomation_Click();
+    void mnuRunTaskList_Click() { mnuRunAutomation_Click(); }
+    // "Run This Task Only" on the list view's row `selectedRow` (1-based; 0 none).
+    void mnuRunThisTask_Click(int selectedRow);
+    // True while the run command works (a second one returns at once).
+    bool RunBusy() const { return m_runBusy; }
+    // The list view should take the focus (the run started or was given up).
+    std::function<void()> focusList;
 
 private:
     bool wait(int seconds, const std::function<bool()> &done);
+    void runListFrom(bool &gaveUp);
+    void changed();
 
     ClientHost &m_host;
     ControlPointClient &m_client;
     RunItems m_items;
     TaskReportParser *m_parser = nullptr;
+    TelescopePanelState &m_panel;
     bool m_stopping = false;
+    bool m_runBusy = false;
 };
 
 } // namespace Horizel

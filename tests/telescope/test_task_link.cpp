@@ -483,3 +483,187 @@ TEST_F(LinkTest, TaskListsReconciledAtLogOnWithTheRealControlPoint)
     EXPECT_EQ(names(host.list), (QStringList{"Mine", "Yours"}));
     client.DisconnectFromScope();
 }
+
+namespace {
+
+// A scripted control point that answers line by line: the stop, the counts in turn and
+// the run-state question.
+class Responder
+{
+public:
+    explicit Responder(ScriptedServer &server) : m_server(server)
+    {
+        QObject::connect(server.peer, &QTcpSocket::readyRead, [this] { read(); });
+    }
+    QList<int> counts;
+    QByteArray runningAnswer = "RUNNINGTASKS:1\r\n";
+    QStringList lines;
+
+private:
+    void read()
+    {
+        for (;;) {
+            const qsizetype end = m_server.received.indexOf("\r\n", m_at);
+            if (end < 0)
+                return;
+            const QString line = QString::fromLatin1(m_server.received.mid(m_at, end - m_at));
+            m_at = end + 2;
+            lines << line;
+            if (line == QLatin1String("STOPTASKS:"))
+                m_server.peer->write("MSG:Tasks stopped.\r\nRUNNINGTASKS:0\r\n");
+            else if (line == QLatin1String("NUMTASKS?"))
+                m_server.peer->write("NUMTASKS: " +
+                                     QByteArray::number(counts.isEmpty() ? 0 : counts.takeFirst()) +
+                                     "\r\n");
+            else if (line == QLatin1String("RUNNINGTASKS?"))
+                m_server.peer->write(runningAnswer);
+        }
+    }
+    ScriptedServer &m_server;
+    qsizetype m_at = 0;
+};
+
+} // namespace
+
+TEST_F(LinkTest, RunCommandRefusalsAndItsGivingUp)
+{
+    // Not connected.
+    link.mnuRunAutomation_Click();
+    EXPECT_EQ(prompts.messages().value(0), "Not connected to telescope.");
+    link.mnuRunThisTask_Click(1);
+    EXPECT_EQ(prompts.messages().value(1), "Connect to Telescope then run task.");
+
+    struct Case
+    {
+        const char *what;
+        int local;
+        QList<int> counts;
+        QByteArray running;
+        const char *message;
+        QStringList lines;
+        const char *caption;
+    };
+    const QString three = "ADDTASK: 1|ADDTASK: 2|ADDTASK: 3";
+    const std::vector<Case> cases = {
+        {"empty list", 0, {}, {}, "No Tasks to Run.", {"STOPTASKS:"}, "&Run Task List"},
+        {"not cleared", 3, {1}, {}, "Driver would not clear tasks.",
+         {"STOPTASKS:", "CLEARTASKS:", "NUMTASKS?"}, "&Run Task List"},
+        {"count mismatch", 3, {0, 2}, {},
+         "Driver does not report correct number of tasks (3).\r\nIt reports 2",
+         {"STOPTASKS:", "CLEARTASKS:", "NUMTASKS?", "ADDTASK: 1", "ADDTASK: 2", "ADDTASK: 3",
+          "NUMTASKS?"},
+         "&Run Task List"},
+        {"no running answer", 3, {0, 3}, "", "Timed Out getting running status.",
+         {"STOPTASKS:", "CLEARTASKS:", "NUMTASKS?", "ADDTASK: 1", "ADDTASK: 2", "ADDTASK: 3",
+          "NUMTASKS?", "RUNTASKS:", "RUNNINGTASKS?"},
+         "&Stop Task List"},
+        {"not running", 3, {0, 3}, "RUNNINGTASKS:0\r\n", "Driver not reporting tasks running.",
+         {"STOPTASKS:", "CLEARTASKS:", "NUMTASKS?", "ADDTASK: 1", "ADDTASK: 2", "ADDTASK: 3",
+          "NUMTASKS?", "RUNTASKS:", "RUNNINGTASKS?"},
+         "&Stop Task List"},
+        {"runs", 3, {0, 3}, "RUNNINGTASKS:1\r\n", nullptr,
+         {"STOPTASKS:", "CLEARTASKS:", "NUMTASKS?", "ADDTASK: 1", "ADDTASK: 2", "ADDTASK: 3",
+          "NUMTASKS?", "RUNTASKS:", "RUNNINGTASKS?"},
+         "&Stop Task List"},
+    };
+    RunningClock clock;
+    host.settings.TelescopeDriverID = QStringLiteral("Fake");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server;
+        server.password = "\x01never";
+        client.socket().connectToHost(QHostAddress::LocalHost, static_cast<quint16>(server.port()));
+        ASSERT_TRUE(client.socket().waitForConnected(10000));
+        Platform::waitUntil([&] { return !server.peer.isNull(); }, 5000);
+        ASSERT_FALSE(server.peer.isNull());
+        // (The previous case's closed link took the connection state down.)
+        host.connected = true;
+        Responder responder(server);
+        responder.counts = c.counts;
+        responder.runningAnswer = c.running;
+        host.list.resetTasks();
+        addTasks(c.local);
+        link.runItems() = RunItems();
+        client.state().TaskRunState = 0;
+        int focused = 0;
+        link.focusList = [&] { ++focused; };
+        Platform::ScriptedPrompter local;
+        link.mnuRunAutomation_Click();
+        Platform::waitFor(30);
+        QStringList sent;
+        for (const QString &line : responder.lines)
+            sent << line.section(QLatin1Char('\t'), 0, 0);
+        EXPECT_EQ(sent, c.lines);
+        EXPECT_EQ(local.messages(), c.message ? QStringList{c.message} : QStringList{});
+        EXPECT_EQ(link.runItems().runAutomationCaption, c.caption);
+        EXPECT_TRUE(link.runItems().runAutomationEnabled);
+        EXPECT_FALSE(link.RunBusy());
+        if (c.message == nullptr) {
+            EXPECT_EQ(runState(), 1);
+            EXPECT_EQ(link.runItems().runTaskListCaption, "Stop Task List");
+            EXPECT_FALSE(link.runItems().runThisTaskEnabled);
+            EXPECT_EQ(focused, 1);
+            // The next click stops.
+            responder.lines.clear();
+            link.mnuRunAutomation_Click();
+            EXPECT_EQ(responder.lines, QStringList{"STOPTASKS:"});
+            EXPECT_EQ(link.runItems().runAutomationCaption, "&Run Task List");
+            EXPECT_EQ(link.runItems().runTaskListCaption, "Run Task List");
+            EXPECT_TRUE(link.runItems().runThisTaskEnabled);
+        } else {
+            EXPECT_TRUE(link.runItems().runThisTaskEnabled);
+            EXPECT_EQ(panel.LBLTasknumColour, TelescopePanelState::TaskColour::Black);
+        }
+        client.socket().abort();
+    }
+}
+
+TEST_F(LinkTest, RunTheListAndOneTaskOnTheRealControlPoint)
+{
+    CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    host.settings.TelescopePort = scope.cp.port;
+    client.ConnectToTelescope();
+    ASSERT_TRUE(host.connected);
+    ASSERT_FALSE(host.settings.TelescopeDriverID.isEmpty());
+
+    // Three tasks run as a list.
+    for (int i = 1; i <= 3; ++i) {
+        Telescope::clsRotatorTask t = azelTask(QStringLiteral("AZEL"), 100 + i, 40);
+        t.StopType = QStringLiteral("DURATION");
+        t.StopVal = QStringLiteral("01:00:00");
+        host.list.AddTaskToList(t, i);
+    }
+    host.list.ReListTasks();
+    link.mnuRunAutomation_Click();
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('|').toStdString();
+    EXPECT_EQ(runState(), 1);
+    EXPECT_EQ(link.runItems().runAutomationCaption, "&Stop Task List");
+    EXPECT_EQ(link.Rot_GetNumTasksLoaded(), 3);
+    link.mnuRunAutomation_Click();
+    EXPECT_EQ(runState(), 0);
+    EXPECT_EQ(link.runItems().runAutomationCaption, "&Run Task List");
+
+    // One task of the list alone: slot 2 goes as the immediate task.
+    host.list.ReListTasks();
+    link.mnuRunThisTask_Click(2);
+    ASSERT_NE(host.list.task(0), nullptr);
+    EXPECT_EQ(host.list.task(0)->AZ, 102);
+    ASSERT_EQ(host.list.rows().size(), 1);
+    EXPECT_TRUE(host.list.rowsGreen());
+    EXPECT_EQ(link.runItems().runAutomationCaption, "&Stop Task");
+    Platform::waitUntil([&] { return runState() == -1; }, 10000);
+    EXPECT_EQ(runState(), -1);
+    EXPECT_EQ(panel.LBLTasknum, "m");
+    // A second one is refused while it runs.
+    link.mnuRunThisTask_Click(1);
+    EXPECT_EQ(prompts.messages().value(0), "Stop current telescope activity before running this task.");
+    link.mnuRunAutomation_Click();
+    EXPECT_EQ(runState(), 0);
+
+    // A LOOP task is not run alone.
+    host.list.task(3)->TaskType = QStringLiteral("LOOP");
+    host.list.ReListTasks();
+    link.mnuRunThisTask_Click(3);
+    EXPECT_EQ(prompts.messages().value(1), "The task type: LOOP cannot be run as an immediate task.");
+    client.DisconnectFromScope();
+}
