@@ -218,6 +218,16 @@ TEST_F(TelescopeWiringTest, TheWindowLogsOnToTheRealControlPoint)
     EXPECT_TRUE(core.controls.cboRotStat.contains(
         QStringLiteral("20:00:00  Updated tasks at contol point with those in HL.")));
     EXPECT_EQ(service->taskLink().Rot_GetNumTasksLoaded(), 2);
+    // The Telescope menu's run item starts the list there, then stops it.
+    QAction *run = w->menuItem(QStringLiteral("mnuRunAutomation"));
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->isEnabled());
+    run->trigger();
+    EXPECT_EQ(service->linkState().TaskRunState, 1);
+    EXPECT_EQ(run->text(), QStringLiteral("&Stop Task List"));
+    run->trigger();
+    EXPECT_EQ(service->linkState().TaskRunState, 0);
+    EXPECT_EQ(run->text(), QStringLiteral("&Run Task List"));
     // The panel came up with the link, and the disconnect item with it.
     EXPECT_TRUE(core.state.settings.ShowTelescopePanel);
     EXPECT_TRUE(core.controls.FrameRotVisible);
