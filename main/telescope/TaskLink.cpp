@@ -2,6 +2,7 @@
 
 #include "telescope/TaskRecord.h"
 
+#include "astro/Astronomy_Funcs.h"
 #include "astro/DateTimeValue.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -450,6 +451,86 @@ void TaskLink::loadQuestion()
         QStringLiteral("Telescope Not Loaded at Control Point!"));
     if (answer == Platform::MsgResult::Yes)
         ROT_UpdateTelescope();
+}
+
+void TaskLink::ROT_RunImmediateTask(const QString &type, double ra, double dec,
+                                    const std::optional<QString> &name, std::optional<double> az,
+                                    std::optional<double> el)
+{
+    const TelescopeSettings &t = m_host.telescope();
+    if (!m_host.TelescopeConnected() || (!m_client.socketConnected() && !t.TelescopeIsDDE))
+        return;
+    if (realTimeMode && !realTimeMode()) {
+        const auto answer = Platform::prompter().message(
+            QStringLiteral("You are currently in Fixed Time Mode.\r\n"
+                           "Running telescope tasks in this mode can\r\n"
+                           "result in pointing errors.\r\n"
+                           "Press OK to continue anyway."),
+            Platform::MsgButtons::OkCancel, Platform::MsgIcon::None,
+            QStringLiteral("Horizel Important!"));
+        if (answer != Platform::MsgResult::Ok)
+            return;
+    }
+    if (t.TelescopeDriverID.isEmpty() && !t.TelescopeIsDDE) {
+        loadQuestion();
+        return;
+    }
+    TaskList &tasks = m_host.tasks();
+    if (tasks.Tasks.isEmpty())
+        tasks.Tasks.append(TaskList::TaskPtr());
+    if (!tasks.Tasks[0])
+        tasks.Tasks[0] = std::make_shared<TaskList::Task>();
+    TaskList::Task &task = *tasks.Tasks[0];
+    task.NoWait = true;
+    task.ra = ra;
+    task.dec = dec;
+    if (name) {
+        task.Pnum = Astronomy_Funcs::PlanetCodeFromName(*name);
+        task.ObjectName = *name;
+    } else {
+        auto twoDigits = [](double v) {
+            return (v < 0 ? QStringLiteral("-") : QString()) +
+                   QString::asprintf("%04.1f", std::fabs(v));
+        };
+        task.Pnum = -1;
+        task.ObjectName = QStringLiteral("RA") + twoDigits(ra) + QStringLiteral(" DEC") + twoDigits(dec);
+    }
+    if (az)
+        task.AZ = *az;
+    if (el)
+        task.EL = *el;
+    if (task.EL < 0) {
+        const auto answer = Platform::prompter().message(
+            QStringLiteral("Warning: Elevation below 0 degrees."), Platform::MsgButtons::OkCancel);
+        if (answer != Platform::MsgResult::Ok)
+            return;
+    }
+    task.TaskType = type;
+    task.StartType = QStringLiteral("IMMEDIATE");
+    task.StopVal = tasks.DurationVal;
+    task.StopType = (type == QLatin1String("TRACK") || type == QLatin1String("DRIFT"))
+                        ? QStringLiteral("DURATION")
+                        : QStringLiteral("IMMEDIATE");
+    const StripChartDefaults chart = stripChartDefaults ? stripChartDefaults() : StripChartDefaults();
+    task.TrendmillPort = chart.port;
+    task.TrendmillProfile = chart.profile;
+    task.TrendmillIP = chart.ip;
+    task.TrendmillIsServer = chart.isServer;
+    task.TrendmillPublish = chart.publish;
+    task.TrendmillPW = chart.pw;
+    task.TrendmillStop = true;
+
+    if (!editImmediateTask || !editImmediateTask(task)) {
+        Platform::prompter().message(QStringLiteral("Task Canceled"));
+        return;
+    }
+    tasks.clearRows();
+    tasks.AddTaskItemToListView(0, m_host.TelescopeConnected());
+    ROT_SendTask(0);
+    m_items.runAutomationCaption = RunItems::kStopTask;
+    m_items.runThisTaskEnabled = false;
+    m_items.runTaskListCaption = RunItems::kStopTask;
+    changed();
 }
 
 void TaskLink::mnuRunAutomation_Click()

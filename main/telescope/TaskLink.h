@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace Horizel {
 
@@ -88,6 +89,17 @@ private:
 class TaskLink : public TaskTransfer
 {
 public:
+    // The strip-chart defaults an immediate task takes (the settings "TrendmillDefault...").
+    struct StripChartDefaults
+    {
+        QString profile;
+        QString ip;
+        QString pw;
+        qint32 port = 0;
+        bool isServer = false;
+        bool publish = false;
+    };
+
     static constexpr int kStopSecs = 20;
     static constexpr int kCountSecs = 28;
     static constexpr int kListSecs = 14;
@@ -116,6 +128,20 @@ public:
     void ROT_UpdateTelescope();
     // "The control point does not have a telescope loaded": Yes loads the window's.
     void loadQuestion();
+
+    // Composes the immediate task in slot 0 (a manual move or tracking), lets the user
+    // confirm it in the task editor and sends it. Without a name the task is named by its
+    // position; AZ and EL not given keep what slot 0 held.
+    void ROT_RunImmediateTask(const QString &type, double ra, double dec,
+                              const std::optional<QString> &name = std::nullopt,
+                              std::optional<double> az = std::nullopt,
+                              std::optional<double> el = std::nullopt);
+    // The window's parts the immediate task needs: whether the view follows the clock
+    // (unset: it does), the strip-chart defaults, and the task editor shown modally on
+    // the task (false: the user cancelled; unset: nothing can be confirmed).
+    std::function<bool()> realTimeMode;
+    std::function<StripChartDefaults()> stripChartDefaults;
+    std::function<bool(TaskList::Task &task)> editImmediateTask;
 
     // "&Run Task List" (Telescope menu and the list's pop-up): starts the list at the
     // control point, or stops what runs while a stop caption shows.

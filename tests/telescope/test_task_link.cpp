@@ -667,3 +667,84 @@ TEST_F(LinkTest, RunTheListAndOneTaskOnTheRealControlPoint)
     EXPECT_EQ(prompts.messages().value(1), "The task type: LOOP cannot be run as an immediate task.");
     client.DisconnectFromScope();
 }
+
+TEST_F(LinkTest, ImmediateTaskComposedConfirmedAndSent)
+{
+    ScriptedServer server;
+    server.password = "\x01never";
+    client.socket().connectToHost(QHostAddress::LocalHost, static_cast<quint16>(server.port()));
+    ASSERT_TRUE(client.socket().waitForConnected(10000));
+    Platform::waitUntil([&] { return !server.peer.isNull(); }, 5000);
+    host.connected = true;
+    host.settings.TelescopeDriverID = QStringLiteral("Fake");
+    host.duration = QStringLiteral("00:20:00");
+    link.stripChartDefaults = [] {
+        TaskLink::StripChartDefaults d;
+        d.port = 3266;
+        d.ip = QStringLiteral("127.0.0.1");
+        return d;
+    };
+    int edits = 0;
+    bool confirm = true;
+    link.editImmediateTask = [&](TaskList::Task &) {
+        ++edits;
+        return confirm;
+    };
+    auto sentRecord = [&] {
+        Platform::waitUntil([&] { return server.received.endsWith("\r\n"); }, 5000);
+        const QByteArray r = server.received;
+        server.received.clear();
+        return QString::fromLatin1(r);
+    };
+
+    // Tracking a position without a name: named by it, stopped after the duration.
+    link.ROT_RunImmediateTask(QStringLiteral("TRACK"), 12.26, 45);
+    const QString track = sentRecord();
+    EXPECT_TRUE(track.startsWith(QStringLiteral("ADDTASK: 0\tTRACK\tIMMEDIATE\t")))
+        << track.toStdString();
+    EXPECT_TRUE(track.contains(QStringLiteral("\tDURATION\t00:20:00\t-1\t12.26\t45\t")));
+    EXPECT_TRUE(track.contains(QStringLiteral("\tRA12.3 DEC45.0\t")));
+    EXPECT_EQ(link.runItems().runAutomationCaption, "&Stop Task");
+    EXPECT_EQ(host.list.rows().size(), 1);
+    EXPECT_EQ(host.list.task(0)->ObjectName, "RA12.3 DEC45.0");
+
+    // A move: stopped at once; the elevation below 0 is asked about.
+    prompts.script.emplace_back(std::in_place_index<0>, MsgResult::Ok);
+    link.ROT_RunImmediateTask(QStringLiteral("AZEL"), 0, 0, QStringLiteral("AZEL"), 180, -2);
+    const QString move = sentRecord();
+    EXPECT_TRUE(move.contains(QStringLiteral("\tAZEL\tIMMEDIATE\t")));
+    EXPECT_TRUE(move.contains(QStringLiteral("\tIMMEDIATE\t00:20:00\t")));
+    EXPECT_EQ(prompts.messages().value(0), "Warning: Elevation below 0 degrees.");
+
+    // Fixed time, Cancel: nothing asked further, nothing sent, nothing changed.
+    link.realTimeMode = [] { return false; };
+    prompts.script.emplace_back(std::in_place_index<0>, MsgResult::Cancel);
+    const int editsBefore = edits;
+    link.ROT_RunImmediateTask(QStringLiteral("TRACK"), 5.58, -3.5);
+    EXPECT_TRUE(prompts.messages().value(1).startsWith(QStringLiteral("You are currently in Fixed Time Mode.")));
+    EXPECT_EQ(edits, editsBefore);
+    EXPECT_EQ(host.list.task(0)->TaskType, "AZEL");
+    link.realTimeMode = nullptr;
+
+    // The editor cancelled: "Task Canceled", nothing sent. (Slot 0 kept the move's
+    // elevation below 0, so that is asked about again first.)
+    confirm = false;
+    prompts.script.emplace_back(std::in_place_index<0>, MsgResult::Ok);
+    link.ROT_RunImmediateTask(QStringLiteral("TRACK"), 5.58, -3.5);
+    EXPECT_EQ(prompts.messages().value(2), "Warning: Elevation below 0 degrees.");
+    EXPECT_EQ(prompts.messages().value(3), "Task Canceled");
+    EXPECT_EQ(host.list.task(0)->ObjectName, "RA05.6 DEC-03.5");
+    Platform::waitFor(50);
+    EXPECT_TRUE(server.received.isEmpty());
+
+    // No driver at the control point: the load question; No sends nothing.
+    host.settings.TelescopeDriverID.clear();
+    prompts.script.emplace_back(std::in_place_index<0>, MsgResult::No);
+    link.ROT_RunImmediateTask(QStringLiteral("TRACK"), 1, 1);
+    EXPECT_EQ(prompts.asked.back().title, "Telescope Not Loaded at Control Point!");
+    EXPECT_EQ(prompts.messages().value(4),
+              "The control point does not have a telescope loaded.\r\n"
+              "Do you want to try to force it to load:\r\nDish?");
+    Platform::waitFor(50);
+    EXPECT_TRUE(server.received.isEmpty());
+}
