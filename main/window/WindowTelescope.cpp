@@ -38,6 +38,13 @@ WindowTelescopeService::WindowTelescopeService(FormMainCore &core)
       m_client(*this), m_link(*this, m_client, m_panel)
 {
     m_link.parser().changed = [this] { m_core.touch(); };
+    m_link.realTimeMode = [] { return SkyMap::sharedState().RealTimeMode; };
+    m_link.stripChartDefaults = [&core] {
+        const MainSettings &s = core.state.settings;
+        return TaskLink::StripChartDefaults{s.TrendmillDefaultProfile, s.TrendmillDefaultIP,
+                                            s.TrendmillDefaultPW,      s.TrendmillDefaultPort,
+                                            s.TrendmillDefaultIsServer, s.TrendmillDefaultPublish};
+    };
     m_running = [] { return ControlPointMarker::isRunning(); };
     m_start = [] {
         const QString program = Platform::binFolder() + QStringLiteral("/HL_Control_Point_1");
