@@ -89,8 +89,12 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
         m_state.TelescopeDec = numberOf(value);
     } else if (key == QLatin1String("EWBW")) {
         t.TelescopeEWBW = numberOf(value);
+        if (t.TelescopeEWBW > 0 && beamWidth)
+            beamWidth(true, t.TelescopeEWBW);
     } else if (key == QLatin1String("NSBW")) {
         t.TelescopeNSBW = numberOf(value);
+        if (t.TelescopeNSBW > 0 && beamWidth)
+            beamWidth(false, t.TelescopeNSBW);
     } else if (key == QLatin1String("TEL") || key == QLatin1String("TAZ")) {
         (key == QLatin1String("TEL") ? m_items.txtMoveToALT : m_items.txtMoveToAZ) = value;
         notify();
@@ -158,15 +162,23 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
 
 void TaskReportParser::reportedPosition(const QString &value, bool pair, bool elevation)
 {
+    std::optional<double> az;
+    std::optional<double> alt;
     if (pair) {
         const qsizetype bar = value.indexOf(QLatin1Char('|'));
         m_state.ReportedAZ = numberOf(value.left(bar));
         m_state.ReportedEL = numberOf(value.mid(bar + 1));
+        az = m_state.ReportedAZ;
+        alt = m_state.ReportedEL;
     } else if (elevation) {
         m_state.ReportedEL = numberOf(value);
+        alt = m_state.ReportedEL;
     } else {
         m_state.ReportedAZ = numberOf(value);
+        az = m_state.ReportedAZ;
     }
+    if (beamReported)
+        beamReported(az, alt);
     notify();
 }
 

@@ -64,6 +64,10 @@ public:
 
     // The task-name update (make the control point load the window's telescope).
     std::function<void()> updateTelescope;
+    // The reported position for the map's beam (a value not reported is absent), and a
+    // beam width above 0 for drawing (`eastWest` or north-south).
+    std::function<void(std::optional<double> az, std::optional<double> alt)> beamReported;
+    std::function<void(bool eastWest, double width)> beamWidth;
     // Something the window shows changed (run items, panel, list).
     std::function<void()> changed;
 

@@ -39,6 +39,24 @@ WindowTelescopeService::WindowTelescopeService(FormMainCore &core)
 {
     m_link.parser().changed = [this] { m_core.touch(); };
     m_link.realTimeMode = [] { return SkyMap::sharedState().RealTimeMode; };
+    m_link.parser().beamReported = [this](std::optional<double> az, std::optional<double> alt) {
+        MainSettings &s = m_core.state.settings;
+        bool moved = false;
+        if (az && *az != s.BeamAz) {
+            s.BeamAz = *az;
+            moved = true;
+        }
+        if (alt && *alt != s.BeamAlt) {
+            s.BeamAlt = *alt;
+            moved = true;
+        }
+        if (moved)
+            m_core.map().RedrawAntennas();
+    };
+    m_link.parser().beamWidth = [this](bool eastWest, double width) {
+        (eastWest ? m_core.state.settings.EwBw : m_core.state.settings.NsBw) =
+            static_cast<float>(width);
+    };
     m_link.stripChartDefaults = [&core] {
         const MainSettings &s = core.state.settings;
         return TaskLink::StripChartDefaults{s.TrendmillDefaultProfile, s.TrendmillDefaultIP,

@@ -152,7 +152,21 @@ TEST_F(LinkTest, LinesAreTakenByTheirLeadingKeyword)
     parse(QStringLiteral("RA:"));
     EXPECT_EQ(client.state().TelescopeRA, 0);
 
+    QList<std::pair<std::optional<double>, std::optional<double>>> beam;
+    link.parser().beamReported = [&](std::optional<double> az, std::optional<double> alt) {
+        beam.append({az, alt});
+    };
+    QList<std::pair<bool, double>> widths;
+    link.parser().beamWidth = [&](bool ew, double w) { widths.append({ew, w}); };
+    parse(QStringLiteral("NSBW: 7.5"));
+    EXPECT_EQ(widths, (QList<std::pair<bool, double>>{{false, 7.5}}));
+    parse(QStringLiteral("ELEVATION: 30"));
     parse(QStringLiteral("AZEL:123.4|45.6"));
+    ASSERT_EQ(beam.size(), 2);
+    EXPECT_EQ(beam[0].second, 30.0);
+    EXPECT_FALSE(beam[0].first.has_value());
+    EXPECT_EQ(beam[1].first, 123.4);
+    EXPECT_EQ(beam[1].second, 45.6);
     EXPECT_EQ(client.state().ReportedAZ, 123.4);
     EXPECT_EQ(client.state().ReportedEL, 45.6);
     parse(QStringLiteral("AZEL:99"));

@@ -218,6 +218,9 @@ TEST_F(TelescopeWiringTest, TheWindowLogsOnToTheRealControlPoint)
     EXPECT_TRUE(core.controls.cboRotStat.contains(
         QStringLiteral("20:00:00  Updated tasks at contol point with those in HL.")));
     EXPECT_EQ(service->taskLink().Rot_GetNumTasksLoaded(), 2);
+    // The map's beam follows the reported position.
+    EXPECT_EQ(core.state.settings.BeamAz, service->linkState().ReportedAZ);
+    EXPECT_EQ(core.state.settings.BeamAlt, service->linkState().ReportedEL);
     // The Telescope menu's run item starts the list there, then stops it.
     QAction *run = w->menuItem(QStringLiteral("mnuRunAutomation"));
     ASSERT_NE(run, nullptr);
