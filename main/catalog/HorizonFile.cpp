@@ -1,5 +1,6 @@
 #include "catalog/HorizonFile.h"
 
+#include "astrotext/NumberPicture.h"
 #include "platform/Cp1252.h"
 #include "text/NumberText.h"
 
@@ -110,9 +111,8 @@ HorizonParse parseHorizonText(const QString &text)
     return out;
 }
 
-HorizonParse parseHorizonFile(const QString &path)
+std::optional<QString> readHorizonFileText(const QString &path, QString *message)
 {
-    HorizonParse out;
     QFile file(path);
     QString why;
     if (!file.open(QIODevice::ReadOnly)) {
@@ -126,10 +126,31 @@ HorizonParse parseHorizonFile(const QString &path)
         else if (bytes.isEmpty())
             why = QStringLiteral("Input past end of file");
         else
-            return parseHorizonText(Platform::Cp1252::decode(bytes));
+            return Platform::Cp1252::decode(bytes);
     }
-    out.message = QStringLiteral("Error Loading Horizon File:") + kCrLf + why;
+    *message = QStringLiteral("Error Loading Horizon File:") + kCrLf + why;
+    return std::nullopt;
+}
+
+HorizonParse parseHorizonFile(const QString &path)
+{
+    HorizonParse out;
+    if (const std::optional<QString> text = readHorizonFileText(path, &out.message))
+        return parseHorizonText(*text);
     return out;
+}
+
+QString horizonFileText(const QVector<HorizonPoint> &points)
+{
+    QString text = QStringLiteral("# File format :") + kCrLf +
+                   QStringLiteral("# Azimuth(integer) Altitude") + kCrLf + QStringLiteral("#") +
+                   kCrLf + QStringLiteral("# Be sure to begin at the North horizon (azimuth 0)") +
+                   kCrLf + QStringLiteral("# Intermediate missing values are interpolated") + kCrLf +
+                   kCrLf;
+    for (const HorizonPoint &p : points)
+        text += QString::number(p.azimuth) + u' ' +
+                NumberPicture::format(p.altitude, QStringLiteral("0.0")) + kCrLf;
+    return text;
 }
 
 } // namespace Catalog

@@ -5,6 +5,7 @@
 #include "astro/HorizonProfile.h"
 
 #include <QString>
+#include <QVector>
 
 #include <optional>
 
@@ -32,5 +33,18 @@ bool interpolateHorizon(HorizonTable &table);
 HorizonParse parseHorizonText(const QString &text);
 // Reads and interpolates a horizon file; nothing is shown.
 HorizonParse parseHorizonFile(const QString &path);
+// The text of a horizon file; nullopt with `message` ("Error Loading Horizon File:", CR
+// LF and the reason) when it cannot be read, is empty or too large to be a profile.
+std::optional<QString> readHorizonFileText(const QString &path, QString *message);
+
+// One defined point of a profile as the editor saves it.
+struct HorizonPoint
+{
+    int azimuth = 0;
+    double altitude = 0.0;
+};
+// The text the profile editor saves: the five comment lines, an empty line, then one
+// line "azimuth altitude" (formats "0" and "0.0") per point, each ended by CR LF.
+QString horizonFileText(const QVector<HorizonPoint> &points);
 
 } // namespace Catalog

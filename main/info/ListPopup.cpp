@@ -48,6 +48,14 @@ void ListPopupRows::setRows(const QVector<ListRow> &rowsInEntryOrder)
     sort();
 }
 
+void ListPopupRows::setRowsInEntryOrder(const QVector<ListRow> &rows)
+{
+    m_rows = rows;
+    m_sortColumn = -1;
+    m_descending = false;
+    m_selected = m_rows.isEmpty() ? -1 : 0;
+}
+
 void ListPopupRows::clear()
 {
     m_rows.clear();

@@ -27,12 +27,16 @@ class ListPopupRows
 public:
     // A fresh listing: sorted by "Flux", descending; the row of entry 1 selected.
     void setRows(const QVector<ListRow> &rowsInEntryOrder);
+    // The rows of the object search or the beam list: kept in entry order, no sort
+    // column, until a header is clicked; the first row selected.
+    void setRowsInEntryOrder(const QVector<ListRow> &rows);
     // A click on a header: the column of that text becomes the sort column; the same
     // column again flips the order. Another text changes nothing.
     void columnClick(const QString &headerText);
     void clear();
 
     const QVector<ListRow> &rows() const { return m_rows; }
+    // -1 while the rows keep their entry order.
     int sortColumn() const { return m_sortColumn; }
     bool descending() const { return m_descending; }
     // The selected row (index into rows()), -1 when there are none.

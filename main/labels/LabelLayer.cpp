@@ -13,6 +13,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace Labels {
 
@@ -140,7 +142,22 @@ void LabelLayer::release(SkyMap::MapPaintContext &ctx)
 void LabelLayer::startScript(int index, const ObjectLabel &label, double t)
 {
     const QString script = fieldText(label.ScriptFile);
-    const double stamp = t + label.ScriptInterval;
+    // The stamp names this run's label when the result comes back, so it must be one no
+    // other label of the same script holds: labels that share a script and an interval and
+    // fall due in one redraw would otherwise all answer to the first of them.
+    double stamp = t + label.ScriptInterval;
+    const QList<ObjectLabel> &labels = m_map.currentView().Labels;
+    auto taken = [&](double candidate) {
+        for (qsizetype i = 1; i < labels.size(); ++i)
+            if (i != index && labels.at(i).NextRun == candidate &&
+                fieldText(labels.at(i).ScriptFile) == script)
+                return true;
+        return std::any_of(m_runs.begin(), m_runs.end(), [&](const Run &r) {
+            return r.script == script && r.stamp == candidate;
+        });
+    };
+    while (taken(stamp))
+        stamp = std::nextafter(stamp, std::numeric_limits<double>::infinity());
     m_map.currentView().Labels[index].NextRun = stamp;
     m_map.setStatusText(QStringLiteral("Running: ") + FileRoutines::FileNameOnly(script));
 

@@ -40,6 +40,8 @@ struct OptionChecks
     bool mnuTransitsAt = false;
     bool mnuTransitsIn = false;
     bool mnuTransitsInEnabled = true;
+    // "Show JPL Ephemeris Track" waits for an imported track.
+    bool mnuShowEphemEnabled = false;
     // "Place Beam" of the map's pop-up menu is shown exactly while the beam is.
     bool mnuPlaceBeamVisible = false;
     // Display format of the date and time picker DTPick.

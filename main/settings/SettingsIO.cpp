@@ -338,8 +338,10 @@ void GetDefaults(DisplayOptions &options)
         // they are.
         if (!ViewFile::read(path, &labelsView, nullptr, ViewFile::Check::LabelsOnly))
             return;
-        for (ObjectLabel &label : labelsView.Labels)
+        for (ObjectLabel &label : labelsView.Labels) {
             label.NextRun = 0.0;
+            label.ControlSlot = 0; // no control is held at start-up
+        }
         views.current().Labels = std::move(labelsView.Labels);
     });
 

@@ -43,6 +43,9 @@ void mnuLoadView(ViewSet &views, OptionsHost &host)
         Platform::prompter().message(ViewFile::loadErrorMessage(path, error));
         return;
     }
+    // The slot numbers in a file belong to the session that wrote it.
+    for (ObjectLabel &label : loaded.Labels)
+        label.ControlSlot = 0;
     views.Views[0] = std::move(loaded);
 
     double picker = views.Views[0].ViewDate;

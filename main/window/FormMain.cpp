@@ -1,5 +1,7 @@
 #include "window/FormMain.h"
 
+#include "labels/ActiveLabelPool.h"
+#include "labels/LabelCommands.h"
 #include "window/FormAbout.h"
 #include "window/Layout.h"
 #include "window/OpenWindows.h"
@@ -396,9 +398,7 @@ void FormMain::buildControls()
     button("cmdResetView")->setEnabled(!noMap);
     button("cmdBeamChar")->setEnabled(!noMap);
     button("cmdListScreen")->setEnabled(!isPending<PendingInfoService>(m_core->info()));
-    // The sky window's catalogues cannot list the sources in the beam yet either.
-    const bool listsBeam = !isPending<PendingCatalogService>(m_core->catalog()) &&
-                           !dynamic_cast<SkyCatalogService *>(&m_core->catalog());
+    const bool listsBeam = !isPending<PendingCatalogService>(m_core->catalog());
     button("cmdBeamList")->setEnabled(listsBeam);
     const bool noTelescope = isPending<PendingTelescopeService>(m_core->telescope());
     button("cmdConnectToScope")->setEnabled(!noTelescope);
@@ -453,6 +453,8 @@ void FormMain::buildMenus()
     connect(addItem(file, "mnuLoadView", QStringLiteral("L&oad View"), haveMap),
             &QAction::triggered, this, [this] {
                 ViewCommands::mnuLoadView(m_core->views(), m_core->options().host());
+                if (m_labelPool)
+                    m_labelPool->resync();
                 m_core->touch();
             });
     QMenu *picture = addMenu(file, "mnuSavePicture", QStringLiteral("Save &Picture"));
@@ -486,7 +488,8 @@ void FormMain::buildMenus()
     addItem(horizon, "mnuUseHorizonFile", QStringLiteral("&Use Horizon File"), later);
     connect(addItem(horizon, "mnuHorizonFile", QStringLiteral("Load Horizon &File"), haveCatalog),
             &QAction::triggered, this, [this] { m_core->catalog().mnuHorizonFile_Click(); });
-    addItem(horizon, "mnuEditHorizonFile", QStringLiteral("&Edit Horizon File"), later);
+    connect(addItem(horizon, "mnuEditHorizonFile", QStringLiteral("&Edit Horizon File"), true),
+            &QAction::triggered, this, [this] { showHorizonEditor(); });
     QMenu *grid = addMenu(view, "mnuGrid", QStringLiteral("&Grid"));
     addItem(grid, "mnuShowGrid", QStringLiteral("Show RADEC &Grid"), later);
     addItem(grid, "mnuShowEL", QStringLiteral("Show &Elevation Grid"), later);
@@ -547,7 +550,8 @@ void FormMain::buildMenus()
     addItem(tools, "mnuImportEphemeris", QStringLiteral("&JPL Ephemeris"), later);
     addItem(tools, "MnuFringeCalculations", QStringLiteral("Frin&ge Calculations"), later);
     addItem(tools, "mnuDMcalc", QStringLiteral("Dispersion &Measure Calculator"), later);
-    addItem(tools, "mnuEditHorizonFile2", QStringLiteral("&Edit Horizon File"), later);
+    connect(addItem(tools, "mnuEditHorizonFile2", QStringLiteral("&Edit Horizon File"), true),
+            &QAction::triggered, this, [this] { showHorizonEditor(); });
     QMenu *dataTools = addMenu(tools, "mnuDataFileTools", QStringLiteral("Data File Tools"));
     connect(addItem(dataTools, "mnuEditSrcFile", QStringLiteral("&Source File Editor"), true),
             &QAction::triggered, this, [] { FormEditSRC::showEditor(); });
@@ -616,7 +620,9 @@ void FormMain::buildMenus()
         &QAction::triggered, m_core, &FormMainCore::mnuMoveToMeridian_Click);
     addItem(m_screenTools, "mnuTrack", QStringLiteral("Track"), later);
     addItem(m_screenTools, "mnuPlaceBeam", QStringLiteral("Place Beam"), later);
-    addItem(m_screenTools, "mnuListBeamSources", QStringLiteral("List Sources in Beam"), later);
+    connect(addItem(m_screenTools, "mnuListBeamSources", QStringLiteral("List Sources in Beam"),
+                    !isPending<PendingCatalogService>(m_core->catalog())),
+            &QAction::triggered, m_core, &FormMainCore::cmdBeamList_Click);
     addItem(m_screenTools, "mnuRADECEntry", QStringLiteral("Manual RADEC Entry"), later);
     addItem(m_screenTools, "mnuALTAZEntry", QStringLiteral("Manual AZEL Entry"), later);
     addItem(m_screenTools, "mnuStarInfo", QStringLiteral("Star Info"), later);
@@ -722,6 +728,7 @@ void FormMain::buildMenus()
     wireDialogs();
     wireInfo();
     wireInfoPages();
+    wireLabels();
     // Menu shortcuts act only while their window is active.
     for (QAction *a : m_menuItems)
         a->setShortcutContext(Qt::WindowShortcut);
@@ -774,7 +781,9 @@ void FormMain::wireDialogs()
         if (command.name == QLatin1String("mnuTransitsAt") ||
             command.name == QLatin1String("mnuTransitsIn") ||
             command.name == QLatin1String("mnuEditSrcFile") ||
-            command.name == QLatin1String("mnuConvertSourceFile"))
+            command.name == QLatin1String("mnuConvertSourceFile") ||
+            command.name == QLatin1String("mnuEditHorizonFile") ||
+            command.name == QLatin1String("mnuEditHorizonFile2"))
             continue;
         QAction *a = menuItem(command.name);
         if (!a)
@@ -914,6 +923,9 @@ void FormMain::applyControls()
         a->setEnabled(haveMap && c.mnuZoomHereEnabled);
     if (QAction *a = menuItem(QStringLiteral("MnuZoomOut")))
         a->setEnabled(haveMap && c.MnuZoomOutEnabled);
+    if (QAction *a = menuItem(QStringLiteral("mnuListBeamSources")))
+        a->setEnabled(!isPending<PendingCatalogService>(m_core->catalog()) &&
+                      c.mnuListBeamSourcesEnabled);
     setText("LBLAntALT", c.LBLAntALT);
     setText("LBLAntAz", c.LBLAntAz);
     applyInfoControls();
@@ -959,6 +971,8 @@ void FormMain::applyOptionChecks()
     }
     if (QAction *a = menuItem(QStringLiteral("mnuTransitsIn")))
         a->setEnabled(k.mnuTransitsInEnabled);
+    if (QAction *a = menuItem(QStringLiteral("mnuShowEphem")))
+        a->setEnabled(k.mnuShowEphemEnabled);
     // Setting the format, even the same one, re-renders the picker and loses an edit.
     if (!k.DTPickFormat.isEmpty() && k.DTPickFormat != DTPick->displayFormat())
         DTPick->setDisplayFormat(k.DTPickFormat);

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -22,6 +23,11 @@ class QMenu;
 class QPushButton;
 class QSlider;
 class QTreeWidget;
+
+namespace Labels {
+class ActiveLabelPool;
+class LabelCommands;
+} // namespace Labels
 
 namespace Horizel {
 
@@ -67,6 +73,15 @@ public:
     // Copies the display options' menu checks onto the menus.
     void applyOptionChecks();
 
+    // The labels: the active-label controls, the label commands, the show-labels flag
+    // (with its check mark and setting) and the anchor items of the picture pop-up.
+    Labels::ActiveLabelPool *labelPool() const { return m_labelPool.get(); }
+    Labels::LabelCommands *labelCommands() const { return m_labelCommands.get(); }
+    void setShowLabels(bool on);
+    void UnCheckAnchorMenus();
+    void CheckAnchorMenu(int Anum);
+    int NewAnchor = 0;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -74,6 +89,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // "&Edit Horizon File": the profile editor, opened with the observer's elevation.
+    void showHorizonEditor();
     void buildControls();
     void buildMenus();
     // The display dialogs and the tool commands, when the map has them.
@@ -86,6 +103,7 @@ private:
     void wireInfoPages();
     void rebuildWindowMenu();
     void applyInfoControls();
+    void wireLabels();
     // The telescope client's menu items, panel pop-up and task number; its panel state.
     void wireTelescope(QMenu *telescopeMenu);
     void wireTaskRun();
@@ -118,6 +136,9 @@ private:
     QMenu *m_screenTools = nullptr;
     QMenu *m_domeTools = nullptr;
     QMenu *m_popList = nullptr;
+    QMenu *m_popImage = nullptr;
+    std::shared_ptr<Labels::ActiveLabelPool> m_labelPool;
+    std::unique_ptr<Labels::LabelCommands> m_labelCommands;
     // The source-list rows last shown (the information service counts its changes).
     quint64 m_rowsShown = 0;
     bool m_fillingRows = false;

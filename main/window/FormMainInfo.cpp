@@ -71,10 +71,6 @@ void FormMain::wireInfo()
     WindowInfoService *info = infoOf(*m_core);
     if (!info)
         return;
-    // The tool row's list buttons (the whole view, the beam) stay off until the
-    // listings they start are wired to them.
-    if (QWidget *listScreen = control(QStringLiteral("cmdListScreen")))
-        listScreen->setEnabled(false);
     auto *caption = qobject_cast<QLineEdit *>(control(QStringLiteral("txtLBLSrcList")));
     auto *close = make<QLineEdit>("txtLBLSrcListX", Pic1);
     close->setText(QStringLiteral("X"));

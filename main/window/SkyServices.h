@@ -32,6 +32,7 @@ namespace Horizel {
 
 class FormMainCore;
 class WindowDialogs;
+class WindowFind;
 
 // The program's one horizon profile, shared by every main window.
 HorizonProfile &programHorizonProfile();
@@ -205,18 +206,23 @@ public:
     void LoadSources(const QString &path) override;
     void LoadPulsars(const QString &path) override;
     void LoadHorizonFile(const QString &path) override;
-    void GetBeamSources() override {}
+    void GetBeamSources() override;
     bool SourceFileChanged() const override;
     void clearSourceFileChanged() override;
     QString Sourcefile() const override;
     bool SaveSrcCatAs(const QString &path) override;
-    void mnuFindObject_Click() override {}
+    void mnuFindObject_Click() override;
+    void FindObject(const QString &Oname, bool hidelist) override;
+    bool GetTransitList(Catalog::TransitList &list, bool IsBeamTransit) override;
+    // The window's object search, beam list and transit list.
+    WindowFind &find();
     void mnuSourceFile_Click() override;
     void mnuHorizonFile_Click() override;
 
 private:
     FormMainCore &m_core;
     std::shared_ptr<WindowCatalogs> m_catalogs;
+    std::shared_ptr<WindowFind> m_find;
 };
 
 // The services of a main window with the sky map, the catalogues, the background

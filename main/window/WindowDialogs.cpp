@@ -2,6 +2,8 @@
 
 #include "window/FormMainCore.h"
 #include "window/SkyServices.h"
+#include "window/WindowTools.h"
+#include "window/WindowPlanning.h"
 
 #include "dialogs/FormGoTo.h"
 #include "dialogs/FormPlaceBeam.h"
@@ -48,9 +50,13 @@ private:
 
 } // namespace
 
-WindowDialogs::WindowDialogs(FormMainCore &core, SkyMapService &map) : m_core(core), m_map(map)
+WindowDialogs::WindowDialogs(FormMainCore &core, SkyMapService &map)
+    : m_core(core), m_map(map),
+      m_planning(std::make_unique<PlanningToolWindows>(core, map, m_ephemerisCancelled))
 {
 }
+
+WindowDialogs::~WindowDialogs() = default;
 
 // ---- Commands -------------------------------------------------------------------------
 
@@ -354,6 +360,30 @@ QImage WindowDialogs::backgroundPicture() const
 
 // ---- ToolCommandHost --------------------------------------------------------------------
 
+bool WindowDialogs::hasToolWindow(ToolWindow window) const
+{
+    return WindowTools::hasToolWindow(window) || PlanningToolWindows::hasToolWindow(window);
+}
+
+void WindowDialogs::showToolWindow(ToolWindow window)
+{
+    if (m_planning->showToolWindow(window, dialogParent()))
+        return;
+    if (!m_tools)
+        m_tools = std::make_unique<WindowTools>(m_core, m_map);
+    m_tools->showToolWindow(window);
+}
+
+void WindowDialogs::copyEphemerisTrackToPoints()
+{
+    m_planning->copyEphemerisTrackToPoints();
+}
+
+int WindowDialogs::copyEphemerisPointsToTrack()
+{
+    return m_planning->copyEphemerisPointsToTrack();
+}
+
 bool WindowDialogs::Tracking() const
 {
     return m_core.state.Tracking;
@@ -443,6 +473,8 @@ void WindowDialogs::setMenuEnabled(const QString &item, bool enabled)
 {
     if (item == QLatin1String("mnuTransitsIn"))
         m_core.options().checks.mnuTransitsInEnabled = enabled;
+    else if (item == QLatin1String("mnuShowEphem"))
+        m_core.options().checks.mnuShowEphemEnabled = enabled;
     m_core.syncOptionFlags();
 }
 

@@ -11,12 +11,15 @@
 
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 namespace Horizel {
 
 class FormMainCore;
 class SkyMapService;
+class WindowTools;
+class PlanningToolWindows;
 
 class WindowDialogs : public DisplayHost,
                       public ViewLimitsHost,
@@ -25,6 +28,7 @@ class WindowDialogs : public DisplayHost,
 {
 public:
     WindowDialogs(FormMainCore &core, SkyMapService &map);
+    ~WindowDialogs() override;
 
     // "&Beam Characteristics" (and the toolbar's cmdBeamChar).
     void mnuBeamCharacteristics_Click();
@@ -82,7 +86,13 @@ public:
     double SelectedDec() const override;
     double PointerRA() const override;
     double PointerDec() const override;
+    bool canFindObject() const override { return true; }
+    void FindObject(const QString &upperCaseName) override;
+    bool hasToolWindow(ToolWindow window) const override;
+    void showToolWindow(ToolWindow window) override;
     bool &EphemerisCancelled() override { return m_ephemerisCancelled; }
+    void copyEphemerisTrackToPoints() override;
+    int copyEphemerisPointsToTrack() override;
     bool canChooseBackground() const override { return true; }
     void setExportCSVPending(bool pending) override;
     void mnuBackgroundFile_Click() override;
@@ -100,6 +110,8 @@ private:
     PulsarFilters m_filters;
     bool m_ephemerisCancelled = false;
     QPointer<FormManualView> m_manualView;
+    std::unique_ptr<WindowTools> m_tools;
+    std::unique_ptr<PlanningToolWindows> m_planning;
 };
 
 } // namespace Horizel

@@ -133,6 +133,13 @@ void WindowInfoService::DoInfo(ListAt where)
                                  Platform::MsgButtons::Ok);
 }
 
+void WindowInfoService::showRowsInEntryOrder(const QVector<Info::ListRow> &rows)
+{
+    m_rows.setRowsInEntryOrder(rows);
+    ++m_rowsVersion;
+    m_core.touch();
+}
+
 void WindowInfoService::LocateList(std::optional<QPointF> objectPx)
 {
     const MainWindowState &s = m_core.state;

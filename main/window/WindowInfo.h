@@ -99,6 +99,8 @@ public:
     const Info::ListPopupRows &rows() const { return m_rows; }
     quint64 rowsVersion() const { return m_rowsVersion; }
     void selectRow(int row) { m_rows.select(row); }
+    // The rows of the object search and the beam list, shown in entry order.
+    void showRowsInEntryOrder(const QVector<Info::ListRow> &rows);
 
     // The pop-up's place in map pixels. The window keeps the real widgets and hands
     // their places over through these; without a window the service keeps its own.

@@ -18,6 +18,10 @@
 #include <memory>
 #include <optional>
 
+namespace Catalog {
+struct TransitList;
+}
+
 namespace Horizel {
 
 class FormMainCore;
@@ -153,6 +157,15 @@ public:
     // Writes the catalogue to `path`; reports its own errors; false when not written.
     virtual bool SaveSrcCatAs(const QString &path) = 0;
     virtual void mnuFindObject_Click() = 0;
+    // FormMain.FindObject: lists the objects of that name; with `hidelist` the pop-up
+    // stays hidden (the task editor reads the source list itself).
+    virtual void FindObject(const QString & /*Oname*/, bool /*hidelist*/) {}
+    // FormMain.GetTransitList: appends the transits of the current view's day to `list`
+    // (see catalog/TransitList.h); false when the window has no catalogues to list.
+    virtual bool GetTransitList(Catalog::TransitList & /*list*/, bool /*IsBeamTransit*/)
+    {
+        return false;
+    }
     // "Radio Source &File" and "Load Horizon &File": choose a file and load it.
     virtual void mnuSourceFile_Click() {}
     virtual void mnuHorizonFile_Click() {}

@@ -1,7 +1,7 @@
 // Information windows, object watches, the "Window" menu, the flux plot command and the
 // drops, in the real main window on the real map with the real helper library.
 #include "InfoTestSupport.h"
-#include "WindowFakes.h"
+#include "InfoWindowFixture.h"
 
 #include "window/FormHyperInfo.h"
 #include "window/FormMain.h"
@@ -45,12 +45,6 @@ using InfoTest::source;
 
 namespace {
 
-void setSetting(const char *key, const char *value)
-{
-    Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key),
-                          QString::fromLatin1(value));
-}
-
 QList<QWidget *> windowsTagged(const QString &tag)
 {
     QList<QWidget *> out;
@@ -82,34 +76,21 @@ Info::SourceListEntry entryNamed(const QString &name, double ra, double dec)
     return e;
 }
 
-class InfoPagesWindowTest : public WindowTest
+class InfoPagesWindowTest : public InfoTest::SkyWindowTest
 {
 protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        Platform::setOnlineOverride(false);
-        setSetting("FirstUse", "False");
-        setSetting("AutoNews", "False");
-        window = Horizel::FormMain::open(&skyWindowServices);
-        guard = window;
+        openWindow();
         FormMainCore &c = core();
-        WindowCatalogs &cat = dynamic_cast<SkyCatalogService &>(c.catalog()).catalogs();
+        WindowCatalogs &cat = catalogs();
         cat.sources.Sources = {source(0.05, 10.0, 12.5, QStringLiteral("3C 2")),
                                source(6.00, 10.0, 50.0, QStringLiteral("Far")),
                                source(23.90, 9.0, 1.25, QStringLiteral("3C 461"))};
         cat.pulsars.Pulsars.clear();
-        ViewRecord &view = c.views().current();
-        view.ShowSource = -1;
-        view.MinFlux = 0.0;
-        view.ShowMoon = 0;
-        view.ShowSun = 0;
+        hideSunMoonAndPlanets();
         c.state.settings.ShowPulsars = false;
-        for (bool *planet : {&c.state.settings.ShowMercury, &c.state.settings.ShowVenus,
-                             &c.state.settings.ShowMars, &c.state.settings.ShowJupiter,
-                             &c.state.settings.ShowSaturn, &c.state.settings.ShowUranus,
-                             &c.state.settings.ShowNeptune, &c.state.settings.ShowPluto})
-            *planet = false;
         c.SetFixedTime();
         c.map().RefreshView(MapLimits{2.0, 22.0, 40.0, -40.0});
         ModuleHorizel::ShowRADEChhmmss = false;
@@ -124,22 +105,11 @@ protected:
                 qobject_cast<FormHyperInfo *>(w))
                 FormHyperInfo::unload(w);
         }
-        if (guard)
-            window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Info::SourceList() = QVector<Info::SourceListEntry>(1);
+        closeWindow();
         Info::fluxPlotOpener() = {};
-        Platform::setOnlineOverride(std::nullopt);
         WindowTest::TearDown();
     }
 
-    FormMainCore &core() { return window->core(); }
-    SkyMapService &sky() { return dynamic_cast<SkyMapService &>(core().map()); }
-    WindowInfoService &info() { return dynamic_cast<WindowInfoService &>(core().info()); }
-    WindowCatalogs &catalogs()
-    {
-        return dynamic_cast<SkyCatalogService &>(core().catalog()).catalogs();
-    }
     QStringList menuCaptions(const char *prefix)
     {
         QStringList out;
@@ -177,8 +147,6 @@ protected:
         QCoreApplication::sendEvent(pic1, &dropped);
     }
 
-    Horizel::FormMain *window = nullptr;
-    QPointer<Horizel::FormMain> guard;
 };
 
 } // namespace
@@ -401,14 +369,22 @@ TEST_F(InfoPagesWindowTest, ADamagedWatchFileOpensNothingAndSaysSo)
         QStringLiteral("There was error loading your Watch Object File:\r\n")));
 }
 
-TEST_F(InfoPagesWindowTest, PlotFluxWaitsForItsWindowAndChecksPulsars)
+TEST_F(InfoPagesWindowTest, PlotFluxOpensThePlotAndChecksPulsars)
 {
     info().DoInfo(WindowInfoService::ListAt::WholeView);
     ASSERT_GE(info().rows().rows().size(), 1);
     QAction *plot = window->menuItem(QStringLiteral("mnuPlotFlux"));
     ASSERT_NE(plot, nullptr);
-    EXPECT_FALSE(plot->isEnabled()) << "no flux plot window yet";
+    EXPECT_TRUE(plot->isEnabled()) << "the window opens the real flux plot";
 
+    // The requests are caught here instead of opening the plot; the window's own opener
+    // comes back when the test ends.
+    const Info::FluxPlotOpener real = Info::fluxPlotOpener();
+    struct Restore
+    {
+        Info::FluxPlotOpener opener;
+        ~Restore() { Info::fluxPlotOpener() = opener; }
+    } restore{real};
     QList<Info::FluxPlotRequest> opened;
     Info::fluxPlotOpener() = [&](const Info::FluxPlotRequest &r) { opened.append(r); };
     info().selectRow(0);

@@ -4,7 +4,7 @@
 // act on the selected row's entry, the star information gives the clock back, and the
 // dome pointer marks the map.
 #include "InfoTestSupport.h"
-#include "WindowFakes.h"
+#include "InfoWindowFixture.h"
 
 #include "window/FormMain.h"
 #include "window/SkyServices.h"
@@ -38,12 +38,6 @@ using InfoTest::star;
 
 namespace {
 
-void setSetting(const char *key, const char *value)
-{
-    Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key),
-                          QString::fromLatin1(value));
-}
-
 void sendMouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButton button,
                Qt::MouseButtons buttons)
 {
@@ -51,20 +45,16 @@ void sendMouse(QWidget *w, QEvent::Type type, QPointF pos, Qt::MouseButton butto
     QCoreApplication::sendEvent(w, &e);
 }
 
-class InfoWindowTest : public WindowTest
+class InfoWindowTest : public InfoTest::SkyWindowTest
 {
 protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        Platform::setOnlineOverride(false);
-        setSetting("FirstUse", "False");
-        setSetting("AutoNews", "False");
-        window = Horizel::FormMain::open(&skyWindowServices);
-        guard = window;
+        openWindow();
         QApplication::setActiveWindow(window);
         FormMainCore &c = core();
-        WindowCatalogs &cat = dynamic_cast<SkyCatalogService &>(c.catalog()).catalogs();
+        WindowCatalogs &cat = catalogs();
         // Fixture catalogues in ascending RA; the sources through their 584-byte form.
         cat.sources.Sources = {source(0.05, 10.0, 12.5, QStringLiteral("3C 2")),
                                source(0.20, 11.0, 0.01, QStringLiteral("Weak")),
@@ -73,23 +63,9 @@ protected:
         cat.pulsars.Pulsars = {pulsar(QStringLiteral("J2359+1000"), 23.98, 10.5, 120.0)};
         cat.stars.Stars = {star(0.10f, 10.0f, QStringLiteral("Star A Mag>2.0 name:>Alpha")),
                            star(23.95f, 10.2f, QStringLiteral("Star B Mag>3.1"))};
-        ViewRecord &view = c.views().current();
-        view.ShowSource = -1;
-        view.MinFlux = 0.0;
-        view.ShowMoon = 0;
-        view.ShowSun = 0;
+        hideSunMoonAndPlanets();
         c.state.settings.ShowPulsars = true;
-        for (bool *planet : {&c.state.settings.ShowMercury, &c.state.settings.ShowVenus,
-                             &c.state.settings.ShowMars, &c.state.settings.ShowJupiter,
-                             &c.state.settings.ShowSaturn, &c.state.settings.ShowUranus,
-                             &c.state.settings.ShowNeptune, &c.state.settings.ShowPluto})
-            *planet = false;
-        view.PulsarMinFlux = 10.0;
-        view.PulsarMaxFlux = 999999.0;
-        view.PulsarMinDispersion = 0.0;
-        view.PulsarMaxDispersion = 99999.0;
-        view.PulsarMinPeriod = 0.0;
-        view.PulsarMaxPeriod = 999999.0;
+        openPulsarFilters();
         // A fixed view from 2 h on the left to 22 h on the right: it crosses 0 h.
         c.SetFixedTime();
         c.map().RefreshView(MapLimits{2.0, 22.0, 40.0, -40.0});
@@ -98,18 +74,11 @@ protected:
     }
     void TearDown() override
     {
-        if (guard)
-            window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Info::SourceList() = QVector<Info::SourceListEntry>(1);
-        Platform::setOnlineOverride(std::nullopt);
+        closeWindow();
         WindowTest::TearDown();
     }
 
-    FormMainCore &core() { return window->core(); }
-    SkyMapService &sky() { return dynamic_cast<SkyMapService &>(core().map()); }
     SkyMap::MapView &map() { return sky().mapView(); }
-    WindowInfoService &info() { return dynamic_cast<WindowInfoService &>(core().info()); }
     QWidget *pic1() { return window->control(QStringLiteral("Pic1")); }
     QTreeWidget *list() { return qobject_cast<QTreeWidget *>(window->control("ListView1")); }
     QStringList rowNames()
@@ -125,8 +94,6 @@ protected:
         sendMouse(pic1(), QEvent::MouseMove, p, Qt::NoButton, buttons);
     }
 
-    Horizel::FormMain *window = nullptr;
-    QPointer<Horizel::FormMain> guard;
 };
 
 } // namespace

@@ -358,6 +358,39 @@ TEST(LabelDrawing, AResultGoesToItsOwnLabelEvenAfterTheListChanged)
     }
 }
 
+TEST(LabelDrawing, LabelsSharingAScriptAndIntervalEachGetTheirOwnResult)
+{
+    writeScript(QStringLiteral("shared.hls"), QStringLiteral("LS_URL = http://127.0.0.1:9/x\r\n"));
+    const QString script = QStringLiteral("LabelScripts/shared.hls");
+    LabelMap m;
+    m.countApplied();
+    std::vector<std::function<void(const Platform::HttpFetch::Result &)>> answers;
+    m.layer->hooks.script.fetch =
+        [&](const QUrl &, int, qint64, QObject *,
+            std::function<void(const Platform::HttpFetch::Result &)> done) {
+            answers.push_back(std::move(done));
+        };
+    ObjectLabel first = scriptLabel(script, 0.0, 1.0);
+    ObjectLabel second = scriptLabel(script, 0.0, 1.0);
+    second.X = 11;
+    m.setLabels({first, second});
+    m.draw(); // both fall due in this one redraw
+    ASSERT_EQ(answers.size(), 2u);
+    const QList<ObjectLabel> &labels = m.map.currentView().Labels;
+    EXPECT_NE(labels.at(1).NextRun, labels.at(2).NextRun);
+
+    // Answered in the opposite order, each result still lands on its own label.
+    for (int i : {1, 0}) {
+        Platform::HttpFetch::Result r;
+        r.ok = true;
+        r.body = i == 0 ? "for the first" : "for the second";
+        answers[static_cast<size_t>(i)](r);
+    }
+    ASSERT_TRUE(m.waitApplied(2));
+    EXPECT_EQ(Labels::fieldText(labels.at(1).Text), QStringLiteral("for the first"));
+    EXPECT_EQ(Labels::fieldText(labels.at(2).Text), QStringLiteral("for the second"));
+}
+
 TEST(LabelDrawing, LabelsOfALoadedViewFileDrawAgain)
 {
     ViewRecord saved;

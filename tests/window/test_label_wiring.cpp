@@ -9,15 +9,28 @@
 #include "window/SkyServices.h"
 #include "window/StartUp.h"
 
+#include "labels/ActiveLabelPool.h"
+#include "labels/LabelCommands.h"
 #include "labels/LabelList.h"
+#include "settings/SettingsIO.h"
 #include "platform/Internet.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/Wait.h"
 #include "skymap/layers/dome/DomeProjection.h"
 
+#include <QAction>
+#include <algorithm>
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 
 using namespace Horizel;
 
@@ -147,4 +160,131 @@ TEST_F(LabelWiringTest, ThePrintedLabelsAppearOnTheDomeView)
     EXPECT_NE(dome.pixel(above.x() - 2, above.y()), qRgb(0, 255, 0));
     EXPECT_EQ(map.currentView().Labels.at(1).X, 0.0);
     EXPECT_EQ(map.currentView().Labels.at(1).Y, 45.0);
+}
+
+TEST_F(LabelWiringTest, PictureLabelsFromLoopbackFillThePoolAndAnswerTheirMenus)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.listening());
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    server.route("/cam.png", 200, png);
+    const QString folder = Platform::programPath(QStringLiteral("LabelScripts"));
+    QDir().mkpath(folder);
+    QFile script(folder + QStringLiteral("/cam.hls"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("LS_Picture\r\nLS_Timeout = 20\r\nLS_Height = 30\r\n"
+                                "LS_Width = 40\r\nLS_URL = %1/cam.png\r\n")
+                     .arg(server.base())
+                     .toLatin1());
+    script.close();
+
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    QPointer<Horizel::FormMain> guard(w);
+    FormMainCore &core = w->core();
+    auto &sky = dynamic_cast<SkyMapService &>(core.map());
+    SkyMap::MapView &map = sky.mapView();
+    for (const char *name : {"mnuLabelAddCustom", "mnuShowLabels", "mnuSelectLabels",
+                             "mnuEditLabels", "mnuLableAllInView", "mnuClearAllLabels",
+                             "mnuAddCustomLabel"})
+        EXPECT_TRUE(w->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
+    Labels::ActiveLabelPool *pool = w->labelPool();
+    ASSERT_NE(pool, nullptr);
+
+    // Twenty-one picture labels and one text label, all in view.
+    const double dec = map.Pix2Dec(map.pictureHeight() / 2.0);
+    QList<ObjectLabel> labels{ObjectLabel{}};
+    for (int i = 0; i < 21; ++i) {
+        ObjectLabel l = label(QStringLiteral("cam %1").arg(i + 1), map.Pix2RA(20 + 20 * i), dec);
+        l.Marker = kFlagFalse;
+        l.ScriptFile =
+            Labels::fixedText(QStringLiteral("LabelScripts\\cam.hls"), ObjectLabel::kFileWidth);
+        // A result finds its label by script and next run: each label its own.
+        l.ScriptInterval = 1.0 + i / 1000.0;
+        labels.append(l);
+    }
+    map.currentView().Labels = labels;
+    QStringList statuses;
+    QObject::connect(&map, &SkyMap::MapView::statusTextChanged, &map,
+                     [&](const QString &t) { statuses.append(t); });
+    if (!core.state.settings.ShowLabels)
+        w->menuItem(QStringLiteral("mnuShowLabels"))->trigger();
+    core.state.UpdateCounter = core.state.settings.UpdateInterval;
+    clock.advanceSecs(1);
+    core.Timer1_Timer();
+    core.map().RefreshView();
+    ASSERT_EQ(Platform::waitUntil([&] { return sky.labels().runningScripts() == 0; }, 60000),
+              Platform::WaitResult::Done);
+    core.map().RefreshView();
+    // The results come in any order: twenty labels hold the twenty slots, one holds none.
+    QList<int> held;
+    int without = 0;
+    int firstLabel = 0;
+    for (int i = 1; i <= 21; ++i) {
+        const int slot = map.currentView().Labels.at(i).ControlSlot;
+        if (slot == 0) {
+            ++without;
+            continue;
+        }
+        held.append(slot);
+        if (slot == 1)
+            firstLabel = i;
+        EXPECT_TRUE(pool->pictureControl(slot)->isVisible()) << slot;
+        EXPECT_EQ(pool->pictureTag(slot), i);
+    }
+    std::sort(held.begin(), held.end());
+    QList<int> all;
+    for (int k = 1; k <= 20; ++k)
+        all.append(k);
+    EXPECT_EQ(held, all);
+    EXPECT_EQ(without, 1);
+    EXPECT_EQ(pool->pictureControl(1)->size(), QSize(40, 30));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Out of Picture Space for Labels")));
+    ASSERT_GT(firstLabel, 0);
+
+    // The pop-up of picture 1: exactly its anchor checked; "Anchor Screen" moves it.
+    QLabel *first = pool->pictureControl(1);
+    QStringList checked;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        QAction *screen = nullptr;
+        for (QAction *a : menu->actions()) {
+            if (a->isChecked())
+                checked.append(a->objectName());
+            if (a->objectName() == QLatin1String("mnuAnchorScreen"))
+                screen = a;
+        }
+        if (screen)
+            screen->trigger();
+        menu->close();
+    });
+    const QPoint corner = first->pos();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(first->mapToGlobal(QPoint(2, 2))),
+                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(first, &press);
+    EXPECT_EQ(checked, QStringList{QStringLiteral("mnuAnchorRADEC")});
+    const ObjectLabel &moved = map.currentView().Labels.at(firstLabel);
+    EXPECT_EQ(moved.Anchor, Labels::kAnchorScreenPercent);
+    EXPECT_NEAR(moved.X, 100.0 * corner.x() / map.pictureWidth(), 1e-6);
+
+    // Show Labels off hides every control and is stored; Clear All frees them all.
+    w->menuItem(QStringLiteral("mnuShowLabels"))->trigger();
+    EXPECT_FALSE(core.state.settings.ShowLabels);
+    EXPECT_EQ(SettingsIO::getSetting(QStringLiteral("ShowLabels"), QStringLiteral("?")),
+              QStringLiteral("False"));
+    EXPECT_FALSE(pool->pictureControl(2)->isVisible());
+    prompts.script.emplace_back(std::in_place_type<Platform::MsgResult>, Platform::MsgResult::Yes);
+    w->menuItem(QStringLiteral("mnuClearAllLabels"))->trigger();
+    EXPECT_EQ(map.currentView().Labels.size(), 1);
+    for (int k = 1; k <= 20; ++k)
+        EXPECT_EQ(pool->pictureTag(k), -1);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
 }

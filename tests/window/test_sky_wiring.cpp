@@ -464,9 +464,9 @@ TEST_F(SkyWiringTest, TheWindowShowsTheMapInPic1)
               pic1->width() * pic1->height() / 50);
     EXPECT_TRUE(w->menuItem(QStringLiteral("mnuZoomHere"))->isEnabled());
     EXPECT_TRUE(w->control(QStringLiteral("cmdUndo"))->isEnabled());
-    // Nothing lists the objects of the view or the beam yet: their buttons stay off.
-    EXPECT_FALSE(w->control(QStringLiteral("cmdListScreen"))->isEnabled());
-    EXPECT_FALSE(w->control(QStringLiteral("cmdBeamList"))->isEnabled());
+    // The tool row's list buttons: the objects of the view and those in the beam.
+    EXPECT_TRUE(w->control(QStringLiteral("cmdListScreen"))->isEnabled());
+    EXPECT_TRUE(w->control(QStringLiteral("cmdBeamList"))->isEnabled());
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());

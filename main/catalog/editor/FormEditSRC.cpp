@@ -1,5 +1,7 @@
 #include "catalog/editor/FormEditSRC.h"
 
+#include "catalog/editor/FormSrcImportPrompt.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -73,10 +75,12 @@ FormEditSRC::FormEditSRC(QWidget *parent) : QMainWindow(parent)
     addItem(mnuFile, "mnuDiscardChanges", QStringLiteral("Dis&card Changes to Working Copy"),
             [](SourceEditor &e) { e.mnuDiscardChanges_Click(); });
     mnuFile->addSeparator();
-    // Import and the two combine commands come with the record merging.
-    addItem(mnuFile, "mnuImport", QStringLiteral("&Import Records"), {});
-    addItem(mnuFile, "mnuCombineDittos", QStringLiteral("&Combine DITTO Recs"), {});
-    addItem(mnuFile, "mnuCombinePosition", QStringLiteral("Combine &Based on Position"), {});
+    addItem(mnuFile, "mnuImport", QStringLiteral("&Import Records"),
+            [](SourceEditor &e) { e.mnuImport_Click(); });
+    addItem(mnuFile, "mnuCombineDittos", QStringLiteral("&Combine DITTO Recs"),
+            [](SourceEditor &e) { e.mnuCombineDittos_Click(); });
+    addItem(mnuFile, "mnuCombinePosition", QStringLiteral("Combine &Based on Position"),
+            [](SourceEditor &e) { e.mnuCombinePosition_Click(); });
     addItem(mnuFile, "mnuSortRecords", QStringLiteral("S&ort Records"),
             [](SourceEditor &e) { e.mnuSortRecords_Click(); });
     mnuFile->addSeparator();
@@ -219,6 +223,9 @@ FormEditSRC::FormEditSRC(QWidget *parent) : QMainWindow(parent)
             LBLS->repaint();
     };
     m_editor.hooks.yield = [] { QCoreApplication::processEvents(); };
+    m_editor.hooks.importPrompt = [this](const SourceEditor::ImportPromptText &text) {
+        showImportPrompt(text);
+    };
     m_editor.Form_Load();
     applyForm();
     resize(820, 560);
@@ -268,9 +275,36 @@ QPushButton *FormEditSRC::addButton(const char *name, const QString &caption,
 
 void FormEditSRC::run(const std::function<void(SourceEditor &)> &command)
 {
+    // A long command lets the event loop run; another command started meanwhile would
+    // change the records under it.
+    if (m_running)
+        return;
+    m_running = true;
     readForm();
     command(m_editor);
     applyForm();
+    m_running = false;
+}
+
+void FormEditSRC::showImportPrompt(const SourceEditor::ImportPromptText &text)
+{
+    applyForm();
+    FormSrcImportPrompt prompt(this);
+    if (!text.caption.isEmpty())
+        prompt.setWindowTitle(text.caption);
+    prompt.LBLRA->setText(text.LBLRA);
+    prompt.LBLDEC->setText(text.LBLDEC);
+    QString body = text.LBLT;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    prompt.LBLT->setText(body);
+    // 25 twips right of the editor's left edge, 20 twips below the top of its
+    // record-number box (15 twips to the pixel).
+    const QPoint origin = frameGeometry().topLeft();
+    const int recNoTop = txtRecNo->mapTo(this, QPoint(0, 0)).y();
+    prompt.move(origin.x() + 2, origin.y() + recNoTop + 1);
+    if (promptShown)
+        promptShown(&prompt);
+    prompt.exec();
 }
 
 void FormEditSRC::readForm()
@@ -380,6 +414,11 @@ void FormEditSRC::startDrag()
 
 void FormEditSRC::closeEvent(QCloseEvent *event)
 {
+    if (m_running) {
+        // Closed while a command runs: the command ends first.
+        event->ignore();
+        return;
+    }
     readForm();
     if (!m_editor.QueryUnload()) {
         // The update the user asked for failed: the changes stay here to be saved.

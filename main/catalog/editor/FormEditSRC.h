@@ -18,6 +18,7 @@ class QMenu;
 class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
+class FormSrcImportPrompt;
 
 // The "Drag to Skymap" label: a press with either button starts the drag of the shown
 // record.
@@ -53,6 +54,9 @@ public:
     // The data a drag of the shown record carries (null when no drag may start): the
     // record's 584 bytes under the source-record type; DragSrc.dat is written too.
     QMimeData *dragData();
+
+    // Told of each import prompt just before it is shown modally (tests answer it).
+    std::function<void(FormSrcImportPrompt *)> promptShown;
 
     // Controls, by their names.
     QLineEdit *txtRA = nullptr;
@@ -95,6 +99,7 @@ private:
     void readForm();
     void applyForm();
     void startDrag();
+    void showImportPrompt(const Catalog::SourceEditor::ImportPromptText &text);
     QAction *addItem(QMenu *menu, const char *name, const QString &caption,
                      const std::function<void(Catalog::SourceEditor &)> &command);
     QPushButton *addButton(const char *name, const QString &caption,
@@ -102,5 +107,6 @@ private:
 
     Catalog::SourceEditor m_editor;
     bool m_applying = false;
+    bool m_running = false;
     static QPointer<FormEditSRC> s_instance;
 };

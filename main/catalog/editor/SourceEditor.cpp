@@ -1,6 +1,9 @@
 #include "catalog/editor/SourceEditor.h"
 
+#include "catalog/editor/FormSrcImportPrompt.h"
+
 #include "astro/ModuleHorizel.h"
+#include "astrotext/AngleText.h"
 #include "astrotext/NumberPicture.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
@@ -9,6 +12,7 @@
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTime>
@@ -66,6 +70,31 @@ QString withSuffix(const QString &path, const QString &suffix)
 }
 
 const QString kNoData = QStringLiteral("The memory loaded copy  of file:");
+
+const QString kSeparationPrompt =
+    QStringLiteral("Enter max separation distance in degrees to flag as same source.");
+const QString kSeparationTitle = QStringLiteral("Import Coincidence Flagging");
+
+QString askPromptingQuestion()
+{
+    return QStringLiteral("Do you want to be prompted when minimum") + kCrLf +
+           QStringLiteral("distance suggests the same source in both files?");
+}
+
+QString degreesText(double x)
+{
+    return NumberPicture::format(x, QStringLiteral("#0.000")) + QStringLiteral(" deg.");
+}
+
+// A typed number as a whole: blanks around it allowed, nothing else.
+std::optional<double> numberAnswer(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
 
 } // namespace
 
@@ -349,12 +378,8 @@ bool SourceEditor::exportTabFile(const QString &path)
 
 void SourceEditor::mnuSortRecords_Click()
 {
-    // A pending edit stores into record CurrentRec at OK: reordering the records under it
-    // would make that OK overwrite another record.
-    if (model.EditPending || model.InsertPending) {
-        say(QStringLiteral("Finish or cancel the pending edit before sorting the records."));
+    if (refusedForPendingEntry(QStringLiteral("sorting the records")))
         return;
-    }
     form.LBLdragEnabled = false;
     SourceWorkingCopy::SortProgress progress;
     progress.swapped = [this](int i) {
@@ -418,6 +443,334 @@ void SourceEditor::mnuFindRec_Click()
     }
     form.LBLdragEnabled = true;
     show();
+}
+
+// ---- Merging and import -------------------------------------------------------------------
+
+SourceRecord SourceEditor::AddFreqFlux(double freq, double flux, const SourceRecord &record)
+{
+    bool noRoom = false;
+    SourceRecord r = Catalog::AddFreqFlux(freq, flux, record, &noRoom);
+    if (noRoom)
+        form.LBLS = QStringLiteral("No room for new flux values..");
+    return r;
+}
+
+SourceRecord SourceEditor::CombineRecords(const SourceRecord &donor, const SourceRecord &keeper)
+{
+    int lost = 0;
+    SourceRecord r = Catalog::CombineRecords(donor, keeper, &lost);
+    if (lost > 0)
+        form.LBLS = QStringLiteral("No room for new flux values..");
+    return r;
+}
+
+bool SourceEditor::SamePosition(const SourceRecord &a, const SourceRecord &b) const
+{
+    return Catalog::SamePosition(a, b, model.MaxSeparation);
+}
+
+bool SourceEditor::refusedForPendingEntry(const QString &what)
+{
+    // A pending edit stores into record CurrentRec at OK: moving or removing records
+    // under it would make that OK overwrite another record.
+    if (!model.EditPending && !model.InsertPending)
+        return false;
+    say(QStringLiteral("Finish or cancel the pending edit before ") + what + u'.');
+    return true;
+}
+
+SourceEditor::CommandSnapshot SourceEditor::takeSnapshot() const
+{
+    return CommandSnapshot{model.snapshot(), form.List1, form.menuEnabled};
+}
+
+void SourceEditor::restoreSnapshot(const CommandSnapshot &s)
+{
+    model.restore(s.copy);
+    form.List1 = s.changeLog;
+    form.menuEnabled = s.menuEnabled;
+    model.RecCount = CountRecords();
+    ClearAll();
+    LoadRec(model.CurrentRec);
+}
+
+QString SourceEditor::restingCaption() const
+{
+    return QStringLiteral("Edit Source File      ") + workingFileName();
+}
+
+SourceEditor::ImportPromptText SourceEditor::promptText(const SourceRecord &shown,
+                                                        const SourceRecord &described,
+                                                        const BoxDistance &distance)
+{
+    ImportPromptText t;
+    t.LBLRA = QStringLiteral("RA: ") + ModuleHorizel::FormatRA(shown.RA) + QStringLiteral("  diff ") +
+              degreesText(distance.dRA);
+    t.LBLDEC = QStringLiteral("DEC: ") + ModuleHorizel::FormatDEC(shown.Dec) + QStringLiteral("  diff ") +
+               degreesText(distance.dDec);
+    QString text = trimBlanks(described.Comment);
+    for (size_t m = 0; m < 5; ++m) {
+        if (described.Freq[m] == 0)
+            break;
+        text += QStringLiteral("Freq: ") + PlainNumberText(described.Freq[m]) +
+                QStringLiteral("  Flux: ") + PlainNumberText(described.Flux[m]) + kCrLf;
+    }
+    t.LBLT = text;
+    return t;
+}
+
+void SourceEditor::CombineDITTOs()
+{
+    int total = 0;
+    for (;;) {
+        int pass = 0;
+        for (int k = 0; k + 1 < model.WorkingCopy.size(); ++k) {
+            const SourceRecord &a = model.WorkingCopy[k];
+            const SourceRecord &b = model.WorkingCopy[k + 1];
+            if (a.RA == b.RA && a.Dec == b.Dec) {
+                model.storeRecord(k + 1, CombineRecords(b, a));
+                model.CurrentRec = k + 2;
+                DeleteRec();
+                LoadRec(k + 1);
+                ++pass;
+                show();
+            }
+            if (hooks.yield)
+                hooks.yield();
+        }
+        if (pass == 0)
+            break;
+        total += pass;
+    }
+    form.LBLS = QStringLiteral("Combined ") + PlainNumberText(total) + QStringLiteral(" times.");
+    CountRecords();
+}
+
+void SourceEditor::mnuCombineDittos_Click()
+{
+    if (refusedForPendingEntry(QStringLiteral("combining records")))
+        return;
+    form.LBLdragEnabled = false;
+    show();
+    CombineDITTOs();
+    form.LBLdragEnabled = true;
+    show();
+}
+
+void SourceEditor::mnuCombinePosition_Click()
+{
+    if (refusedForPendingEntry(QStringLiteral("combining records")))
+        return;
+    form.LBLdragEnabled = false;
+    show();
+    const QString answer =
+        Platform::prompter().input(kSeparationPrompt, kSeparationTitle, QStringLiteral(".2"));
+    if (answer.isEmpty()) {
+        form.LBLdragEnabled = true;
+        show();
+        return;
+    }
+    const double d = LeadingNumber(answer);
+    bool prompting = askYes(askPromptingQuestion());
+
+    const CommandSnapshot before = takeSnapshot();
+    int total = 0;
+    int pass = 0;
+    int i = 0;
+    // The status line is shown and the event loop run after each comparison, but no
+    // more often than a few times a second: a repaint per comparison would make a long
+    // catalogue take hours.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    auto progress = [&](int a, int b) {
+        form.LBLS = QStringLiteral("Comparing Rec ") + PlainNumberText(a) +
+                    QStringLiteral("  with Rec ") + PlainNumberText(b);
+        if (sinceShown.elapsed() >= 40) {
+            show();
+            if (hooks.yield)
+                hooks.yield();
+            sinceShown.restart();
+        }
+    };
+    while (model.WorkingCopy.size() >= 2) {
+        for (int k = 1; k < model.WorkingCopy.size(); ++k) {
+            if (k == i)
+                continue;
+            progress(i, k);
+            const BoxDistance dist = boxDistance(model.WorkingCopy[i], model.WorkingCopy[k]);
+            if (dist.dRA > d || dist.dDec > d)
+                continue;
+            LoadRec(i + 1);
+            if (prompting) {
+                ImportPromptText text = promptText(model.WorkingCopy[k], model.WorkingCopy[k], dist);
+                text.caption = QStringLiteral("Combine Records by Position");
+                show();
+                if (hooks.importPrompt)
+                    hooks.importPrompt(text);
+                if (ImportPromptResult == QStringLiteral("NoPrompt")) {
+                    prompting = false;
+                } else if (ImportPromptResult == QStringLiteral("Cancel")) {
+                    restoreSnapshot(before);
+                    say(QStringLiteral("Combine Canceled - Restoring the working copy of ") +
+                        model.WorkingFile);
+                    form.caption = restingCaption();
+                    form.LBLdragEnabled = true;
+                    show();
+                    return;
+                } else if (ImportPromptResult == QStringLiteral("Skip")) {
+                    continue;
+                }
+            }
+            model.storeRecord(k + 1, CombineRecords(model.WorkingCopy[i], model.WorkingCopy[k]));
+            model.CurrentRec = i + 1;
+            DeleteRec();
+            ++pass;
+            break;
+        }
+        if (hooks.yield)
+            hooks.yield();
+        if (pass > 0) {
+            total += pass;
+            pass = 0;
+            i = 0;
+            continue;
+        }
+        ++i;
+        if (i >= model.WorkingCopy.size() - 1)
+            break;
+    }
+    form.LBLS = QStringLiteral("Combined ") + PlainNumberText(total) + QStringLiteral(" times.");
+    CountRecords();
+    form.LBLdragEnabled = true;
+    show();
+}
+
+void SourceEditor::mnuImport_Click()
+{
+    if (refusedForPendingEntry(QStringLiteral("importing records")))
+        return;
+    form.LBLdragEnabled = false;
+    show();
+    const QString path = Platform::prompter().openFileName(
+        QStringLiteral("Select Source Catalog Data File From Which to Import Records"),
+        catalogFolder(), QStringLiteral("Source catalogues (*.dat);;All files (*)"));
+    if (path.isEmpty()) {
+        form.LBLdragEnabled = true;
+        show();
+        return;
+    }
+    ClearAll();
+    model.ImportFile = path;
+    const qint64 n = roundedRecordCount(QFileInfo(path).size());
+    const QString question =
+        QStringLiteral("The file ") + FileRoutines::FileNameOnly(path) +
+        QStringLiteral(" appears to have ") + PlainNumberText(static_cast<double>(n)) +
+        QStringLiteral(" records") + kCrLf + QStringLiteral("and will consume ") +
+        PlainNumberText(std::floor(static_cast<double>(n) * SourceRecord::kLength / 1000.0)) +
+        QStringLiteral(" kB of memory.") + kCrLf + kCrLf + QStringLiteral("Continue with Import?");
+    show();
+    if (say(question, Platform::MsgButtons::OkCancel) != Platform::MsgResult::Ok) {
+        form.LBLdragEnabled = true;
+        show();
+        return;
+    }
+    auto finish = [this] {
+        model.ImportRecords.clear();
+        form.caption = restingCaption();
+        form.LBLdragEnabled = true;
+        show();
+    };
+    QString error;
+    if (!readRoundedRecords(path, &model.ImportRecords, &error)) {
+        say(QStringLiteral("There was an error loading the catalog source file:") + kCrLf + path +
+            kCrLf + error);
+        finish();
+        return;
+    }
+    // Only the records that were here before the import are partners.
+    const int m = static_cast<int>(model.WorkingCopy.size()) - 1;
+    form.caption = QStringLiteral("Edit Src File - ") + workingFileName() +
+                   QStringLiteral("   Import from ") + path;
+    show();
+
+    const QString separation =
+        Platform::prompter().input(kSeparationPrompt, kSeparationTitle, QStringLiteral(".2"));
+    if (separation.isEmpty()) {
+        finish();
+        return;
+    }
+    model.MaxSeparation = LeadingNumber(separation);
+    if (const std::optional<double> minFlux =
+            numberAnswer(Platform::prompter().input(QStringLiteral("Enter min flux in Janskys to import."),
+                                                    QStringLiteral("Import Min Flux Setting"),
+                                                    QStringLiteral("0"))))
+        model.MinImportFlux = *minFlux;
+    bool prompting = askYes(askPromptingQuestion());
+    bool combining = false;
+    if (!prompting)
+        combining = askYes(QStringLiteral("Do you want to combine record data when minimum") +
+                           kCrLf +
+                           QStringLiteral("distance suggests the same source in both files?"));
+
+    const CommandSnapshot before = takeSnapshot();
+    int added = 0;
+    int combined = 0;
+    for (qsizetype i = 0; i < model.ImportRecords.size(); ++i) {
+        const SourceRecord incoming = model.ImportRecords[i];
+        ImportPromptResult.clear();
+        if (MaxFlux(incoming) < model.MinImportFlux)
+            continue;
+        int partner = -1;
+        BoxDistance dist;
+        for (int j = 0; j <= m && j < model.WorkingCopy.size(); ++j) {
+            dist = boxDistance(model.WorkingCopy[j], incoming);
+            if (dist.dRA <= model.MaxSeparation && dist.dDec <= model.MaxSeparation) {
+                partner = j;
+                break;
+            }
+        }
+        if (partner >= 0 && prompting) {
+            LoadRec(partner + 1);
+            show();
+            if (hooks.importPrompt)
+                hooks.importPrompt(promptText(model.WorkingCopy[partner], incoming, dist));
+            if (ImportPromptResult == QStringLiteral("NoPrompt")) {
+                prompting = false;
+            } else if (ImportPromptResult == QStringLiteral("Cancel")) {
+                restoreSnapshot(before);
+                say(QStringLiteral("Import Canceled - Restoring the working copy of ") +
+                    model.WorkingFile);
+                finish();
+                return;
+            } else if (ImportPromptResult == QStringLiteral("Import")) {
+                partner = -1;
+            }
+        }
+        if (ImportPromptResult != QStringLiteral("Skip")) {
+            if (partner >= 0 &&
+                (ImportPromptResult == QStringLiteral("Combine") || combining)) {
+                form.LBLS = QStringLiteral("Import Rec ") + PlainNumberText(static_cast<double>(i)) +
+                            QStringLiteral(" too close - Combining.");
+                model.storeRecord(partner + 1, CombineRecords(incoming, model.WorkingCopy[partner]));
+                ++combined;
+            } else {
+                model.appendRecord(incoming);
+                ++added;
+            }
+            form.LBLS = QStringLiteral("New Records: ") + PlainNumberText(added);
+        }
+        show();
+    }
+    mnuSortRecords_Click();
+    form.LBLS = QStringLiteral("Finished Importing ") + PlainNumberText(added) +
+                QStringLiteral(" Records.");
+    AddChg(QStringLiteral("Finished Importing ") + PlainNumberText(added) +
+           QStringLiteral(" Records from ") + FileRoutines::FileNameOnly(path));
+    AddChg(QStringLiteral("Records Combined = ") + PlainNumberText(combined));
+    model.RecCount = CountRecords();
+    offerUpdate();
+    finish();
 }
 
 // ---- Record form --------------------------------------------------------------------------

@@ -53,11 +53,21 @@ public:
     SourceWorkingCopy model;
     SourceEditorForm form;
 
+    // The texts of the import prompt for one close pair; an empty caption keeps the
+    // prompt's own.
+    struct ImportPromptText
+    {
+        QString caption;
+        QString LBLRA, LBLDEC, LBLT;
+    };
+
     // What the editor needs of its window; an empty hook is not called.
     struct Hooks
     {
         std::function<void()> showForm; // repaint the window from `form`
         std::function<void()> yield;    // let the event loop run once
+        // Shows the import prompt modally; the choice is left in ImportPromptResult.
+        std::function<void(const ImportPromptText &)> importPrompt;
     };
     Hooks hooks;
 
@@ -83,6 +93,18 @@ public:
     bool exportTabFile(const QString &path);
     void mnuSortRecords_Click();
     void mnuFindRec_Click();
+
+    // ---- Merging and import ----
+    // The pair operations, with the "No room" text in the status line when a pair finds
+    // no free slot.
+    SourceRecord AddFreqFlux(double freq, double flux, const SourceRecord &record);
+    SourceRecord CombineRecords(const SourceRecord &donor, const SourceRecord &keeper);
+    bool SamePosition(const SourceRecord &a, const SourceRecord &b) const;
+    // Merges neighbouring records at identical positions, pass after pass.
+    void CombineDITTOs();
+    void mnuCombineDittos_Click();
+    void mnuCombinePosition_Click();
+    void mnuImport_Click();
 
     // ---- Record form ----
     void LoadRec(int n);
@@ -145,6 +167,22 @@ private:
     // The record the boxes describe; nullopt with `error` when the comment is too long.
     std::optional<SourceRecord> recordFromForm(QString *error) const;
     void endPendingMode();
+    // True (with the message shown) while an edit or insert is pending: a command that
+    // moves or removes records must not run under it.
+    bool refusedForPendingEntry(const QString &what);
+    // What a cancelled merge or import gives back.
+    struct CommandSnapshot
+    {
+        SourceWorkingCopy::Snapshot copy;
+        QStringList changeLog;
+        QHash<QString, bool> menuEnabled;
+    };
+    CommandSnapshot takeSnapshot() const;
+    void restoreSnapshot(const CommandSnapshot &s);
+    // "RA: ..." and "DEC: ..." of `shown` with the differences, the text of `described`.
+    static ImportPromptText promptText(const SourceRecord &shown, const SourceRecord &described,
+                                       const BoxDistance &distance);
+    QString restingCaption() const;
 };
 
 // The path of DragSrc.dat in the program folder.

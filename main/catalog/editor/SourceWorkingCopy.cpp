@@ -5,6 +5,7 @@
 #include "astro/AstroLib.h"
 #include "astro/Astronomy_Funcs.h"
 #include "astro/DateTimeValue.h"
+#include "astro/ModuleHorizel.h"
 #include "astrotext/AngleText.h"
 #include "astrotext/NumberPicture.h"
 #include "platform/AtomicFile.h"
@@ -12,6 +13,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -38,31 +40,14 @@ SourceWorkingCopy::LoadResult SourceWorkingCopy::LoadeSRC(const QString &path)
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists() || !info.isFile())
         return result;
-    const qint64 size = info.size();
-    // Whole records, a last part of at least half a record counted as one more
-    // (an exact half goes to the even count).
-    const qint64 whole = size / SourceRecord::kLength;
-    const qint64 rest = size % SourceRecord::kLength;
-    qint64 n = whole;
-    if (2 * rest > SourceRecord::kLength || (2 * rest == SourceRecord::kLength && (whole % 2) == 1))
-        ++n;
-    if (n < 1)
-        return result;
-    if (n * SourceRecord::kLength > kMaxRecordFileBytes + SourceRecord::kLength) {
-        result.error = QStringLiteral("The file is too large for a source catalogue.");
-        return result;
-    }
-
-    QByteArray bytes;
+    QVector<SourceRecord> records;
     QString error;
-    if (!Platform::readWholeFile(path, &bytes, &error,
-                                 kMaxRecordFileBytes + SourceRecord::kLength)) {
+    if (!readRoundedRecords(path, &records, &error)) {
         result.error = error;
         return result;
     }
-    // A partial last record reads as the bytes present followed by zeros.
-    bytes.resize(n * SourceRecord::kLength, '\0');
-    QVector<SourceRecord> records = decodeRecords<SourceRecord>(bytes);
+    if (records.isEmpty())
+        return result;
     WorkingCopy = std::move(records);
 
     result.zeroRecord = CheckForZeroSrc();
@@ -92,6 +77,62 @@ bool SourceWorkingCopy::holdsNoData() const
 bool SourceWorkingCopy::writeTo(const QString &path, QString *error) const
 {
     return writeSourceFile(path, WorkingCopy, error);
+}
+
+void SourceWorkingCopy::appendRecord(const SourceRecord &record)
+{
+    WorkingCopy.append(record);
+    markChanged();
+}
+
+SourceWorkingCopy::Snapshot SourceWorkingCopy::snapshot() const
+{
+    return Snapshot{WorkingCopy, WorkingCopyModified, CurrentRec, RecCount};
+}
+
+void SourceWorkingCopy::restore(const Snapshot &s)
+{
+    WorkingCopy = s.records;
+    WorkingCopyModified = s.modified;
+    CurrentRec = s.currentRec;
+    RecCount = s.recCount;
+}
+
+qint64 roundedRecordCount(qint64 bytes)
+{
+    // Whole records, a last part of more than half a record counted as one more
+    // (an exact half goes to the even count).
+    const qint64 whole = bytes / SourceRecord::kLength;
+    const qint64 rest = bytes % SourceRecord::kLength;
+    qint64 n = whole;
+    if (2 * rest > SourceRecord::kLength || (2 * rest == SourceRecord::kLength && (whole % 2) == 1))
+        ++n;
+    return n;
+}
+
+bool readRoundedRecords(const QString &path, QVector<SourceRecord> *records, QString *error)
+{
+    records->clear();
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        *error = QStringLiteral("File not found.");
+        return false;
+    }
+    const qint64 n = roundedRecordCount(info.size());
+    if (n < 1)
+        return true;
+    if (n * SourceRecord::kLength > kMaxRecordFileBytes + SourceRecord::kLength) {
+        *error = QStringLiteral("The file is too large for a source catalogue.");
+        return false;
+    }
+    QByteArray bytes;
+    if (!Platform::readWholeFile(path, &bytes, error,
+                                 kMaxRecordFileBytes + SourceRecord::kLength))
+        return false;
+    // A partial last record reads as the bytes present followed by zeros.
+    bytes.resize(n * SourceRecord::kLength, '\0');
+    *records = decodeRecords<SourceRecord>(bytes);
+    return true;
 }
 
 int SourceWorkingCopy::insertInRaOrder(const SourceRecord &record)
@@ -318,6 +359,88 @@ QString exportLine(const SourceRecord &record, const ExportBoxes &boxes)
                     QStringLiteral("  ");
     }
     return line + rest;
+}
+
+// ---- Merging -----------------------------------------------------------------------------
+
+SourceRecord AddFreqFlux(double freq, double flux, const SourceRecord &record, bool *noRoom)
+{
+    for (size_t k = 0; k < SourceRecord::kSlots; ++k) {
+        if (record.Freq[k] == 0) {
+            SourceRecord r = record;
+            r.Freq[k] = freq;
+            r.Flux[k] = flux;
+            return SortFreqFlux(r);
+        }
+    }
+    if (noRoom)
+        *noRoom = true;
+    return record;
+}
+
+namespace {
+
+// The comment as merging compares it: blanks off both ends, every DITTO name line
+// turned into blanks of its length.
+QString mergeComment(const QString &comment)
+{
+    static const QString ditto = QStringLiteral("Name =   DITTO");
+    // Only blanks count as surrounding blanks, line breaks stay.
+    qsizetype b = 0;
+    qsizetype e = comment.size();
+    while (b < e && comment[b] == u' ')
+        ++b;
+    while (e > b && comment[e - 1] == u' ')
+        --e;
+    QString t = comment.mid(b, e - b);
+    t.replace(ditto, QString(ditto.size(), u' '));
+    return t;
+}
+
+} // namespace
+
+SourceRecord CombineRecords(const SourceRecord &donor, const SourceRecord &keeper, int *lostPairs)
+{
+    SourceRecord result = keeper;
+    for (size_t i = 0; i < SourceRecord::kSlots; ++i) {
+        const double f = donor.Freq[i];
+        if (!(f > 0 && donor.Flux[i] > 0))
+            continue;
+        if (std::find(keeper.Freq.begin(), keeper.Freq.end(), f) != keeper.Freq.end())
+            continue;
+        bool noRoom = false;
+        result = AddFreqFlux(f, donor.Flux[i], result, &noRoom);
+        if (noRoom && lostPairs)
+            ++*lostPairs;
+    }
+    const QString k = mergeComment(keeper.Comment);
+    const QString d = mergeComment(donor.Comment);
+    if (k != d)
+        result.Comment = (k + QStringLiteral("\r\n") + d)
+                             .leftJustified(SourceRecord::kCommentLength, u' ', true);
+    return result;
+}
+
+double MaxFlux(const SourceRecord &record)
+{
+    double m = 0.0;
+    for (double s : record.Flux) {
+        if (s > m)
+            m = s;
+    }
+    return m;
+}
+
+BoxDistance boxDistance(const SourceRecord &a, const SourceRecord &b)
+{
+    return BoxDistance{15.0 * ModuleHorizel::RADiff(a.RA, b.RA),
+                       ModuleHorizel::AbsDiff(a.Dec, b.Dec)};
+}
+
+bool SamePosition(const SourceRecord &a, const SourceRecord &b, double maxSeparation)
+{
+    return ModuleHorizel::RADiff(a.RA, b.RA) < maxSeparation / 15.0 &&
+           ModuleHorizel::AbsDiff(a.Dec, b.Dec) < maxSeparation;
 }
 
 } // namespace Catalog

@@ -61,6 +61,21 @@ public:
     // Writes the copy to `path`, replacing the file atomically; false with `error`.
     bool writeTo(const QString &path, QString *error) const;
 
+    // Appends `record` as the last record.
+    void appendRecord(const SourceRecord &record);
+
+    // What a merge or an import may change, taken when the command starts so that a
+    // cancel gives back exactly this copy (other unsaved changes included).
+    struct Snapshot
+    {
+        QVector<SourceRecord> records;
+        bool modified = false;
+        int currentRec = 0;
+        int recCount = 0;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot &s);
+
     // ---- Record changes (each marks the copy modified) ----
     // Puts `record` in RA order and returns its number (from 1). The lone all-zero
     // placeholder of an empty file is replaced, not kept in front of the new record.
@@ -103,6 +118,41 @@ private:
 // (the lowest slot keeps it), the used pairs moved to the front and sorted by ascending
 // frequency, each flux with its frequency. Position, epoch and comment unchanged.
 SourceRecord SortFreqFlux(const SourceRecord &record);
+
+// The records of a catalogue file as the editor counts them: the file length over 584
+// rounded to the nearest whole number (halves to even); a last, partial record reads as
+// its bytes followed by zeros. Records are taken as they are. False with `error` when
+// the file cannot be read or is too large.
+bool readRoundedRecords(const QString &path, QVector<SourceRecord> *records, QString *error);
+// That count for a file of `bytes` bytes.
+qint64 roundedRecordCount(qint64 bytes);
+
+// ---- Merging ----
+
+// `record` with the pair (freq, flux) put into its first free slot and the pairs then
+// brought into order. Without a free slot the record comes back unchanged and
+// `noRoom` (when given) is set.
+SourceRecord AddFreqFlux(double freq, double flux, const SourceRecord &record,
+                         bool *noRoom = nullptr);
+// `keeper` with the pairs and the comment of `donor` merged in: each donor pair with a
+// positive frequency and flux whose frequency the keeper did not hold is added; the
+// comments (trimmed, the DITTO name line blanked) are joined with CR LF when they
+// differ. Position and epoch stay the keeper's. `lostPairs` (when given) counts the
+// donor pairs that found no free slot.
+SourceRecord CombineRecords(const SourceRecord &donor, const SourceRecord &keeper,
+                            int *lostPairs = nullptr);
+// The largest flux of the record; 0 when none is positive.
+double MaxFlux(const SourceRecord &record);
+// The box distance of two records in degrees: the RA difference (the shorter way
+// across 0 h, times 15, not scaled by the declination) and the Dec difference.
+struct BoxDistance
+{
+    double dRA = 0.0;
+    double dDec = 0.0;
+};
+BoxDistance boxDistance(const SourceRecord &a, const SourceRecord &b);
+// True when both differences lie strictly inside `maxSeparation` degrees.
+bool SamePosition(const SourceRecord &a, const SourceRecord &b, double maxSeparation);
 
 // The text before the first CR LF; the whole text when there is none.
 QString FirstLine(const QString &text);
