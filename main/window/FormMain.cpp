@@ -579,6 +579,7 @@ void FormMain::buildMenus()
     QMenu *automation =
         addMenu(telescope, "mnuAutomationMenu", QStringLiteral("&Automation Tasks"));
     addItem(automation, "mnuRunAutomation", QStringLiteral("&Run Task List"), later);
+    wireTaskRun();
     addItem(automation, "mnuSaveAutomationList", QStringLiteral("&Save Task List"), later);
     QMenu *edit = addMenu(automation, "mnuEditTaskListSubMenu", QStringLiteral("&Edit Task List"));
     addItem(edit, "mnuAddTask3", QStringLiteral("&Add Task "), later);

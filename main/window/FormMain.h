@@ -106,6 +106,7 @@ private:
     void wireLabels();
     // The telescope client's menu items, panel pop-up and task number; its panel state.
     void wireTelescope(QMenu *telescopeMenu);
+    void wireTaskRun();
     void applyTelescopeControls();
     void showPopList(const QPoint &globalPos);
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, bool enabled,

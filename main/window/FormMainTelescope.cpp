@@ -143,6 +143,19 @@ void FormMain::wireTelescope(QMenu *telescopeMenu)
     LV->setHeaderLabels(TaskList::columnCaptions());
 }
 
+void FormMain::wireTaskRun()
+{
+    QAction *run = menuItem(QStringLiteral("mnuRunAutomation"));
+    WindowTelescopeService *s = service(m_core);
+    if (!run || !s)
+        return;
+    s->taskLink().focusList = [this] { LV->setFocus(); };
+    connect(run, &QAction::triggered, this, [this] {
+        if (auto *t = service(m_core))
+            t->taskLink().mnuRunAutomation_Click();
+    });
+}
+
 void FormMain::applyTelescopeControls()
 {
     WindowTelescopeService *s = service(m_core);
@@ -157,6 +170,12 @@ void FormMain::applyTelescopeControls()
     for (const auto &[name, checked] : checks) {
         if (QAction *a = menuItem(QString::fromLatin1(name)))
             a->setChecked(checked);
+    }
+    // The run item starts and stops the list as the reports and its own command left it.
+    if (QAction *a = menuItem(QStringLiteral("mnuRunAutomation"))) {
+        const RunItems &run = s->taskLink().runItems();
+        a->setText(run.runAutomationCaption);
+        a->setEnabled(run.runAutomationEnabled);
     }
 
     // The task list view: rebuilt only when its rows changed.

@@ -35,8 +35,34 @@ WindowTelescopeService::WindowTelescopeService(FormMainCore &core)
                [&core] { return core.state.settings.DateFormat; },
                [&core] { return core.state.Closing; }, core.state.settings.KeepAlogs,
                core.state.AutomationLogFile),
-      m_client(*this)
+      m_client(*this), m_link(*this, m_client, m_panel)
 {
+    m_link.parser().changed = [this] { m_core.touch(); };
+    m_link.realTimeMode = [] { return SkyMap::sharedState().RealTimeMode; };
+    m_link.parser().beamReported = [this](std::optional<double> az, std::optional<double> alt) {
+        MainSettings &s = m_core.state.settings;
+        bool moved = false;
+        if (az && *az != s.BeamAz) {
+            s.BeamAz = *az;
+            moved = true;
+        }
+        if (alt && *alt != s.BeamAlt) {
+            s.BeamAlt = *alt;
+            moved = true;
+        }
+        if (moved)
+            m_core.map().RedrawAntennas();
+    };
+    m_link.parser().beamWidth = [this](bool eastWest, double width) {
+        (eastWest ? m_core.state.settings.EwBw : m_core.state.settings.NsBw) =
+            static_cast<float>(width);
+    };
+    m_link.stripChartDefaults = [&core] {
+        const MainSettings &s = core.state.settings;
+        return TaskLink::StripChartDefaults{s.TrendmillDefaultProfile, s.TrendmillDefaultIP,
+                                            s.TrendmillDefaultPW,      s.TrendmillDefaultPort,
+                                            s.TrendmillDefaultIsServer, s.TrendmillDefaultPublish};
+    };
     m_running = [] { return ControlPointMarker::isRunning(); };
     m_start = [] {
         const QString program = Platform::binFolder() + QStringLiteral("/HL_Control_Point_1");

@@ -8,6 +8,7 @@
 #include "telescope/ControlPointClient.h"
 #include "telescope/MainTelescope.h"
 #include "telescope/StatusLog.h"
+#include "telescope/TaskLink.h"
 #include "telescope/TaskList.h"
 #include "telescope/TelescopePanel.h"
 
@@ -27,6 +28,8 @@ public:
     StatusLog &statusLog() { return m_status; }
     TelescopePanelState &panel() { return m_panel; }
     ControlPointClient &client() { return m_client; }
+    // The task transfers and the full report parser on the client.
+    TaskLink &taskLink() { return m_link; }
     ClientState &linkState() { return m_client.state(); }
 
     // How the local control point is found and started; tests replace them. By default
@@ -103,6 +106,7 @@ private:
     StatusLog m_status;
     TelescopePanelState m_panel;
     ControlPointClient m_client;
+    TaskLink m_link;
     std::function<bool()> m_running;
     std::function<bool()> m_start;
     int m_busyCursor = 0;

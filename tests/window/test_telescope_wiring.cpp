@@ -199,12 +199,38 @@ TEST_F(TelescopeWiringTest, TheWindowLogsOnToTheRealControlPoint)
         EXPECT_TRUE(a->isEnabled()) << item;
     }
 
+    // The window's two tasks go to the control point, which holds none, at log-on.
+    for (int slot = 1; slot <= 2; ++slot) {
+        Telescope::clsRotatorTask task;
+        task.TaskType = QStringLiteral("AZEL");
+        task.StartType = QStringLiteral("IMMEDIATE");
+        task.StopType = QStringLiteral("IMMEDIATE");
+        task.AZ = 90.0 * slot;
+        task.EL = 30;
+        service->taskList().AddTaskToList(task, slot);
+    }
     w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
     EXPECT_TRUE(core.state.Connected);
     EXPECT_FALSE(core.state.Connecting);
     EXPECT_EQ(started, 0);
-    EXPECT_EQ(core.controls.cboRotStat.value(core.controls.cboRotStat.size() - 1),
-              QStringLiteral("20:00:00  Initial data received."));
+    // The name answer may already have come in after the log-on's last line.
+    EXPECT_TRUE(core.controls.cboRotStat.contains(QStringLiteral("20:00:00  Initial data received.")));
+    EXPECT_TRUE(core.controls.cboRotStat.contains(
+        QStringLiteral("20:00:00  Updated tasks at contol point with those in HL.")));
+    EXPECT_EQ(service->taskLink().Rot_GetNumTasksLoaded(), 2);
+    // The map's beam follows the reported position.
+    EXPECT_EQ(core.state.settings.BeamAz, service->linkState().ReportedAZ);
+    EXPECT_EQ(core.state.settings.BeamAlt, service->linkState().ReportedEL);
+    // The Telescope menu's run item starts the list there, then stops it.
+    QAction *run = w->menuItem(QStringLiteral("mnuRunAutomation"));
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->isEnabled());
+    run->trigger();
+    EXPECT_EQ(service->linkState().TaskRunState, 1);
+    EXPECT_EQ(run->text(), QStringLiteral("&Stop Task List"));
+    run->trigger();
+    EXPECT_EQ(service->linkState().TaskRunState, 0);
+    EXPECT_EQ(run->text(), QStringLiteral("&Run Task List"));
     // The panel came up with the link, and the disconnect item with it.
     EXPECT_TRUE(core.state.settings.ShowTelescopePanel);
     EXPECT_TRUE(core.controls.FrameRotVisible);

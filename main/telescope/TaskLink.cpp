@@ -1,0 +1,704 @@
+#include "telescope/TaskLink.h"
+
+#include "telescope/TaskRecord.h"
+
+#include "astro/Astronomy_Funcs.h"
+#include "astro/DateTimeValue.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/Wait.h"
+#include "text/NumberText.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <limits>
+
+namespace Horizel {
+
+namespace {
+
+double numberOf(const QString &value)
+{
+    const double n = LeadingNumber(value);
+    return std::isfinite(n) ? n : 0.0;
+}
+
+void letEventsRun()
+{
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void RunItems::reset()
+{
+    runTaskListCaption = kRunTaskList;
+    runAutomationCaption = kRunTaskList;
+    runTaskListEnabled = true;
+    runAutomationEnabled = true;
+    runThisTaskEnabled = true;
+}
+
+TaskReportParser::TaskReportParser(ClientHost &host, ClientState &state,
+                                   TelescopePanelState &panel, RunItems &items)
+    : ReportParser(host, state), m_panel(panel), m_items(items)
+{
+}
+
+void TaskReportParser::ClipParam(QString &line, QString &field)
+{
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    if (tab < 0) {
+        field = line;
+        line.clear();
+        return;
+    }
+    field = line.left(tab);
+    line = line.mid(tab + 1);
+}
+
+std::optional<double> TaskReportParser::timeValue(const QString &value)
+{
+    const QString text = value.trimmed();
+    bool ok = false;
+    const double serial = text.toDouble(&ok);
+    if (ok && DateTimeValue::inHandledRange(serial))
+        return serial;
+    QDateTime at = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!at.isValid())
+        at = QDateTime::fromString(text, Qt::ISODate);
+    if (!at.isValid())
+        return std::nullopt;
+    return DateTimeValue::fromQDateTime(QDateTime(at.date(), at.time(), Qt::UTC));
+}
+
+void TaskReportParser::ROT_ParseLine(const QString &line)
+{
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return;
+    const QString key = line.left(colon);
+    const QString value = line.mid(colon + 1);
+    TelescopeSettings &t = m_host.telescope();
+    TaskList &tasks = m_host.tasks();
+
+    if (key == QLatin1String("RA")) {
+        m_state.TelescopeRA = numberOf(value);
+    } else if (key == QLatin1String("DEC")) {
+        m_state.TelescopeDec = numberOf(value);
+    } else if (key == QLatin1String("EWBW")) {
+        t.TelescopeEWBW = numberOf(value);
+        if (t.TelescopeEWBW > 0 && beamWidth)
+            beamWidth(true, t.TelescopeEWBW);
+    } else if (key == QLatin1String("NSBW")) {
+        t.TelescopeNSBW = numberOf(value);
+        if (t.TelescopeNSBW > 0 && beamWidth)
+            beamWidth(false, t.TelescopeNSBW);
+    } else if (key == QLatin1String("TEL") || key == QLatin1String("TAZ")) {
+        (key == QLatin1String("TEL") ? m_items.txtMoveToALT : m_items.txtMoveToAZ) = value;
+        notify();
+    } else if (key == QLatin1String("TELESCOPENAME")) {
+        handleTelescopeName(value.trimmed());
+    } else if (key == QLatin1String("DRIVERID")) {
+        t.TelescopeDriverID = value.trimmed();
+        m_host.ROT_Stat_Add(t.TelescopeDriverID.isEmpty()
+                                ? QStringLiteral("Telescope reports no driver loaded!")
+                                : QStringLiteral("Telescope driver version: ") + t.TelescopeDriverID);
+    } else if (key == QLatin1String("AZEL")) {
+        if (value.contains(QLatin1Char('|')))
+            reportedPosition(value, true, false);
+    } else if (key == QLatin1String("ELEVATION")) {
+        reportedPosition(value, false, true);
+    } else if (key == QLatin1String("AZIMUTH")) {
+        reportedPosition(value, false, false);
+    } else if (key == QLatin1String("LATITUDE")) {
+        if (t.TelescopeIsRemote)
+            t.TelescopeLatitude = numberOf(value);
+    } else if (key == QLatin1String("LONGITUDE")) {
+        if (t.TelescopeIsRemote)
+            t.TelescopeLongitude = numberOf(value);
+    } else if (key == QLatin1String("TIME")) {
+        // The view time is set from the control point's clock, not shifted again by every
+        // burst; an unreadable value changes nothing.
+        if (t.TelescopeIsRemote) {
+            if (const auto at = timeValue(value))
+                m_state.TelescopeTime = *at;
+        }
+    } else if (key == QLatin1String("CURRENTTASKNUM")) {
+        currentTaskNum(shortValue(value));
+    } else if (key == QLatin1String("CURRENTTASKSTOP") || key == QLatin1String("CURRENTTASKSTART")) {
+        if (m_state.TaskRunState > 0) {
+            if (auto *task = tasks.task(m_state.CurrentTaskNum)) {
+                if (const auto at = timeValue(value)) {
+                    if (key == QLatin1String("CURRENTTASKSTOP"))
+                        task->StopTime = *at;
+                    else
+                        task->StartTime = *at;
+                }
+            }
+        }
+    } else if (key == QLatin1String("NEWTASKSLOADED")) {
+        m_host.ROT_Stat_Add(QStringLiteral("Driver Loaded New Task File: ") + value);
+        tasks.Tasks = {TaskList::TaskPtr()};
+        tasks.clearRows();
+        m_host.UpdateTaskMenus();
+        notify();
+    } else if (key == QLatin1String("NUMTASKS")) {
+        m_state.ControlPointNumTasks = shortValue(value);
+    } else if (key == QLatin1String("RUNNINGTASKS")) {
+        const double n = LeadingNumber(value);
+        const double r = std::isfinite(n) ? std::nearbyint(n) : 0.0;
+        runningTasks(r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min()
+                         ? 2
+                         : static_cast<int>(r));
+    } else if (key == QLatin1String("TASK")) {
+        ROT_ReceiveTask(value);
+    } else if (key == QLatin1String("MSG")) {
+        handleMessage(value);
+    }
+    // Everything else ("tRA", "tDEC", "AZERR", "ELERR", "MOVING", "tAZ" ...) changes nothing.
+}
+
+void TaskReportParser::reportedPosition(const QString &value, bool pair, bool elevation)
+{
+    std::optional<double> az;
+    std::optional<double> alt;
+    if (pair) {
+        const qsizetype bar = value.indexOf(QLatin1Char('|'));
+        m_state.ReportedAZ = numberOf(value.left(bar));
+        m_state.ReportedEL = numberOf(value.mid(bar + 1));
+        az = m_state.ReportedAZ;
+        alt = m_state.ReportedEL;
+    } else if (elevation) {
+        m_state.ReportedEL = numberOf(value);
+        alt = m_state.ReportedEL;
+    } else {
+        m_state.ReportedAZ = numberOf(value);
+        az = m_state.ReportedAZ;
+    }
+    if (beamReported)
+        beamReported(az, alt);
+    notify();
+}
+
+void TaskReportParser::currentTaskNum(qint16 n)
+{
+    m_state.CurrentTaskNum = n;
+    const int rows = static_cast<int>(m_host.tasks().rows().size());
+    m_items.selectedRow = (n >= 1 && n <= rows) ? n : 0;
+    const QString caption = n == 0 ? QStringLiteral("i")
+                                   : (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n);
+    m_panel.setTaskNumber(caption, n < 0 ? TelescopePanelState::TaskColour::Black
+                                         : TelescopePanelState::TaskColour::Green);
+    notify();
+}
+
+void TaskReportParser::runningTasks(int v)
+{
+    const qint16 s = m_state.TaskRunState;
+    TaskList &tasks = m_host.tasks();
+    auto resetItems = [&] {
+        m_items.reset();
+        m_panel.LBLTasknumColour = TelescopePanelState::TaskColour::Black;
+    };
+    if (s == 0 && v == 1) {
+        m_items.runTaskListEnabled = true;
+        m_items.runTaskListCaption = RunItems::kStopTaskList;
+        m_items.runAutomationCaption = RunItems::kStopTaskList;
+        m_panel.LBLTasknumColour = TelescopePanelState::TaskColour::Green;
+        m_state.TaskRunState = 1;
+    } else if ((s == 1 || s == -1) && (v == 0 || v == -2)) {
+        resetItems();
+        if (s == -1 && v == 0) {
+            tasks.clearRows();
+            for (int slot = 1; slot <= tasks.last(); ++slot)
+                tasks.AddTaskItemToListView(slot, true);
+        }
+        m_state.TaskRunState = 0;
+    } else if (v == 0 || v == -2) {
+        resetItems();
+        tasks.ReListTasks();
+        m_state.TaskRunState = 0;
+    } else if (v == -1) {
+        m_items.runTaskListCaption = RunItems::kStopTask;
+        m_items.runTaskListEnabled = true;
+        m_items.runThisTaskEnabled = false;
+        m_panel.setTaskNumber(QStringLiteral("m"), TelescopePanelState::TaskColour::Green);
+        m_state.TaskRunState = -1;
+    } else {
+        m_state.TaskRunState = static_cast<qint16>(std::clamp(v, -32768, 32767));
+    }
+    notify();
+}
+
+void TaskReportParser::ROT_ReceiveTask(const QString &record)
+{
+    if (!record.contains(QLatin1Char('\t')))
+        return;
+    QString rest = record;
+    QString first;
+    ClipParam(rest, first);
+    const std::optional<qint64> index = WholeNumberValue(first.trimmed(), 0, 32767);
+    const Telescope::TaskRecord::Parsed parsed = Telescope::TaskRecord::parse(record);
+    if (!index || !parsed.ok) {
+        m_host.ROT_Stat_Add(QStringLiteral("Error in Task") +
+                            (index ? QStringLiteral(" ") + QString::number(*index)
+                                   : QStringLiteral(" ") + first.trimmed()) +
+                            QStringLiteral(" received from Control Point: ") +
+                            (parsed.ok ? QStringLiteral("The task index is out of range.")
+                                       : parsed.error));
+        return;
+    }
+    TaskList &tasks = m_host.tasks();
+    const int slot = static_cast<int>(*index);
+    while (tasks.last() < slot)
+        tasks.Tasks.append(TaskList::TaskPtr());
+    if (!tasks.Tasks[slot])
+        tasks.Tasks[slot] = std::make_shared<TaskList::Task>();
+    Telescope::TaskRecord::applyCarried(parsed, *tasks.Tasks[slot]);
+    m_host.UpdateTaskMenus();
+    if (slot != 0)
+        tasks.AddTaskItemToListView(slot, true);
+    notify();
+}
+
+void TaskReportParser::handleMessage(const QString &text)
+{
+    if (text == QLatin1String("Log On Accepted."))
+        m_state.TelescopeLoggedOn = true;
+    auto has = [&](const char *part) { return text.contains(QLatin1String(part)); };
+    const QColor yellow(255, 255, 192);
+    if (has("EL Motor On")) {
+        m_panel.LBLAntALTBack = Qt::green;
+        m_panel.LBLAntALTFore = Qt::black;
+    } else if (has("EL Motor Off")) {
+        m_panel.LBLAntALTBack = Qt::black;
+        m_panel.LBLAntALTFore = yellow;
+    } else if (has("AZ Motor On")) {
+        m_panel.LBLAntAzBack = Qt::green;
+        m_panel.LBLAntAzFore = Qt::black;
+    } else if (has("AZ Motor Off")) {
+        m_panel.LBLAntAzBack = Qt::black;
+        m_panel.LBLAntAzFore = yellow;
+    } else if (has("AZ Lower Limit Reached") || has("AZ Upper Limit Reached")) {
+        m_panel.LBLAntAzBack = Qt::red;
+        m_panel.LBLAntAzFore = Qt::black;
+    } else if (has("EL Lower Limit Reached") || has("EL Upper Limit Reached")) {
+        m_panel.LBLAntALTBack = Qt::red;
+        m_panel.LBLAntALTFore = Qt::black;
+    } else if (has("AZ Lower Limit Cleared") || has("AZ Upper Limit Cleared")) {
+        m_panel.LBLAntAzBack = Qt::black;
+        m_panel.LBLAntAzFore = yellow;
+    } else if (has("EL Lower Limit Cleared") || has("EL Upper Limit Cleared")) {
+        m_panel.LBLAntALTBack = Qt::black;
+        m_panel.LBLAntALTFore = yellow;
+    } else if (has("No Tasks Running")) {
+        m_state.TaskRunState = 0;
+    } else {
+        m_items.LBLRotStat = text;
+        m_host.ROT_Stat_Add(text);
+    }
+    m_items.LBLRotStatTip = text;
+    notify();
+}
+
+void TaskReportParser::handleTelescopeName(const QString &reported)
+{
+    TelescopeSettings &t = m_host.telescope();
+    m_host.ROT_Stat_Add(reported.isEmpty()
+                            ? QStringLiteral("Telescope reports no telescope loaded.")
+                            : QStringLiteral("Telescope at Control Point: ") + reported);
+    if (t.TelescopeName.isEmpty()) {
+        t.TelescopeName = reported;
+    } else if (reported != QLatin1String("NONE") &&
+               reported.trimmed().toUpper() != t.TelescopeName.trimmed().toUpper()) {
+        const auto answer = Platform::prompter().message(
+            QStringLiteral("The Control Point is connected to ") + reported +
+                QStringLiteral("\r\n\r\nYour requested telescope is ") + t.TelescopeName +
+                QStringLiteral("\r\n\r\nDo you want to force the Control Point to load ") +
+                t.TelescopeName + QStringLiteral("?\r\n"),
+            Platform::MsgButtons::YesNo);
+        if (answer == Platform::MsgResult::Yes) {
+            if (updateTelescope)
+                updateTelescope();
+        } else {
+            t.TelescopeName = reported;
+        }
+    } else if (reported == QLatin1String("NONE")) {
+        if (updateTelescope)
+            updateTelescope();
+    }
+    m_host.showLinkState(true, QStringLiteral("Press to disconnect from telescope ") +
+                                   t.TelescopeName);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TaskLink::TaskLink(ClientHost &host, ControlPointClient &client, TelescopePanelState &panel)
+    : m_host(host), m_client(client), m_panel(panel)
+{
+    auto parser = std::make_unique<TaskReportParser>(host, client.state(), panel, m_items);
+    m_parser = parser.get();
+    m_parser->updateTelescope = [this] { ROT_UpdateTelescope(); };
+    client.setParser(std::move(parser));
+    client.setTransfer(this);
+}
+
+TaskLink::~TaskLink()
+{
+    m_client.setTransfer(nullptr);
+    m_parser->updateTelescope = nullptr;
+}
+
+bool TaskLink::wait(int seconds, const std::function<bool()> &done)
+{
+    // The deadline is the clock's; the wait also ends once as much time has really passed.
+    const QDateTime deadline = Platform::clock().nowUtc().addSecs(seconds);
+    Platform::waitUntil([&] { return done() || Platform::clock().nowUtc() > deadline; },
+                        seconds * 1000 + 250, nullptr, &m_client, 20);
+    return done();
+}
+
+void TaskLink::ROT_SendTask(int slot)
+{
+    TaskList &tasks = m_host.tasks();
+    if (slot < 0 || slot > tasks.last() || !m_client.socketConnected())
+        return;
+    const TaskList::Task *task = tasks.task(slot);
+    if (!task)
+        return;
+    QString why;
+    if (!Telescope::TaskRecord::canEncode(*task, &why)) {
+        m_host.ROT_Stat_Add(QStringLiteral("Task ") + QString::number(slot) +
+                            QStringLiteral(" not sent: ") + why);
+        return;
+    }
+    m_client.sendLine(Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), slot, *task));
+}
+
+bool TaskLink::Rot_StopTasks()
+{
+    m_stopping = true;
+    m_host.setBusyCursor(true);
+    bool stopped = false;
+    // The run state waits for the answer only once the stop line is out: a closed link
+    // leaves no stuck "stopping" state behind.
+    if (m_client.sendLine(QStringLiteral("STOPTASKS:"))) {
+        m_client.state().TaskRunState = -2;
+        wait(kStopSecs, [this] { return m_client.state().TaskRunState != -2; });
+        stopped = m_client.state().TaskRunState == 0;
+    }
+    m_host.setBusyCursor(false);
+    m_stopping = false;
+    return stopped;
+}
+
+int TaskLink::Rot_GetNumTasksLoaded()
+{
+    ClientState &s = m_client.state();
+    s.ControlPointNumTasks = -1;
+    if (!m_client.sendLine(QStringLiteral("NUMTASKS?")))
+        return -2;
+    wait(kCountSecs, [&] { return s.ControlPointNumTasks != -1; });
+    return s.ControlPointNumTasks;
+}
+
+int TaskLink::ROT_GetTaskList()
+{
+    const int n = Rot_GetNumTasksLoaded();
+    if (n <= 0)
+        return 0;
+    if (!m_client.sendLine(QStringLiteral("TASKLIST?")))
+        return -2;
+    TaskList &tasks = m_host.tasks();
+    wait(kListSecs, [&] { return tasks.last() >= n; });
+    return tasks.last();
+}
+
+void TaskLink::ROT_UpdateTasksOnDriver()
+{
+    if (!m_client.socketConnected())
+        return;
+    Rot_StopTasks();
+    m_client.sendLine(QStringLiteral("CLEARTASKS:"));
+    letEventsRun();
+    TaskList &tasks = m_host.tasks();
+    const int last = tasks.last();
+    int sendable = 0;
+    for (int slot = 1; slot <= last; ++slot) {
+        if (tasks.task(slot) && Telescope::TaskRecord::canEncode(*tasks.task(slot)))
+            ++sendable;
+        ROT_SendTask(slot);
+    }
+    if (last <= 0)
+        return;
+    // Reported only once the control point confirms it holds what was sent.
+    if (Rot_GetNumTasksLoaded() == sendable)
+        m_host.ROT_Stat_Add(QStringLiteral("Updated tasks at contol point with those in HL."));
+}
+
+void TaskLink::ROT_UpdateTelescope()
+{
+    if (!m_client.socketConnected())
+        return;
+    Rot_StopTasks();
+    m_client.sendLine(QStringLiteral("TELESCOPENAME:") + m_host.telescope().TelescopeName);
+    letEventsRun();
+}
+
+void TaskLink::changed()
+{
+    if (m_parser->changed)
+        m_parser->changed();
+}
+
+void TaskLink::loadQuestion()
+{
+    const auto answer = Platform::prompter().message(
+        QStringLiteral("The control point does not have a telescope loaded.\r\n"
+                       "Do you want to try to force it to load:\r\n") +
+            m_host.telescope().TelescopeName + QLatin1Char('?'),
+        Platform::MsgButtons::YesNo, Platform::MsgIcon::None,
+        QStringLiteral("Telescope Not Loaded at Control Point!"));
+    if (answer == Platform::MsgResult::Yes)
+        ROT_UpdateTelescope();
+}
+
+void TaskLink::ROT_RunImmediateTask(const QString &type, double ra, double dec,
+                                    const std::optional<QString> &name, std::optional<double> az,
+                                    std::optional<double> el)
+{
+    const TelescopeSettings &t = m_host.telescope();
+    if (!m_host.TelescopeConnected() || (!m_client.socketConnected() && !t.TelescopeIsDDE))
+        return;
+    if (realTimeMode && !realTimeMode()) {
+        const auto answer = Platform::prompter().message(
+            QStringLiteral("You are currently in Fixed Time Mode.\r\n"
+                           "Running telescope tasks in this mode can\r\n"
+                           "result in pointing errors.\r\n"
+                           "Press OK to continue anyway."),
+            Platform::MsgButtons::OkCancel, Platform::MsgIcon::None,
+            QStringLiteral("Horizel Important!"));
+        if (answer != Platform::MsgResult::Ok)
+            return;
+    }
+    if (t.TelescopeDriverID.isEmpty() && !t.TelescopeIsDDE) {
+        loadQuestion();
+        return;
+    }
+    TaskList &tasks = m_host.tasks();
+    if (tasks.Tasks.isEmpty())
+        tasks.Tasks.append(TaskList::TaskPtr());
+    if (!tasks.Tasks[0])
+        tasks.Tasks[0] = std::make_shared<TaskList::Task>();
+    TaskList::Task &task = *tasks.Tasks[0];
+    task.NoWait = true;
+    task.ra = ra;
+    task.dec = dec;
+    if (name) {
+        task.Pnum = Astronomy_Funcs::PlanetCodeFromName(*name);
+        task.ObjectName = *name;
+    } else {
+        auto twoDigits = [](double v) {
+            return (v < 0 ? QStringLiteral("-") : QString()) +
+                   QString::asprintf("%04.1f", std::fabs(v));
+        };
+        task.Pnum = -1;
+        task.ObjectName = QStringLiteral("RA") + twoDigits(ra) + QStringLiteral(" DEC") + twoDigits(dec);
+    }
+    if (az)
+        task.AZ = *az;
+    if (el)
+        task.EL = *el;
+    if (task.EL < 0) {
+        const auto answer = Platform::prompter().message(
+            QStringLiteral("Warning: Elevation below 0 degrees."), Platform::MsgButtons::OkCancel);
+        if (answer != Platform::MsgResult::Ok)
+            return;
+    }
+    task.TaskType = type;
+    task.StartType = QStringLiteral("IMMEDIATE");
+    task.StopVal = tasks.DurationVal;
+    task.StopType = (type == QLatin1String("TRACK") || type == QLatin1String("DRIFT"))
+                        ? QStringLiteral("DURATION")
+                        : QStringLiteral("IMMEDIATE");
+    const StripChartDefaults chart = stripChartDefaults ? stripChartDefaults() : StripChartDefaults();
+    task.TrendmillPort = chart.port;
+    task.TrendmillProfile = chart.profile;
+    task.TrendmillIP = chart.ip;
+    task.TrendmillIsServer = chart.isServer;
+    task.TrendmillPublish = chart.publish;
+    task.TrendmillPW = chart.pw;
+    task.TrendmillStop = true;
+
+    if (!editImmediateTask || !editImmediateTask(task)) {
+        Platform::prompter().message(QStringLiteral("Task Canceled"));
+        return;
+    }
+    tasks.clearRows();
+    tasks.AddTaskItemToListView(0, m_host.TelescopeConnected());
+    ROT_SendTask(0);
+    m_items.runAutomationCaption = RunItems::kStopTask;
+    m_items.runThisTaskEnabled = false;
+    m_items.runTaskListCaption = RunItems::kStopTask;
+    changed();
+}
+
+void TaskLink::mnuRunAutomation_Click()
+{
+    const TelescopeSettings &t = m_host.telescope();
+    auto say = [](const QString &text) { Platform::prompter().message(text); };
+    if (!m_host.TelescopeConnected()) {
+        say(QStringLiteral("Not connected to telescope."));
+        return;
+    }
+    if (t.TelescopeDriverID.isEmpty() && !t.TelescopeIsDDE) {
+        loadQuestion();
+        return;
+    }
+    // One run command at a time: the pop-up item stays enabled during the waits.
+    if (m_runBusy)
+        return;
+    m_runBusy = true;
+    m_host.setBusyCursor(true);
+    m_items.runAutomationEnabled = false;
+    m_items.runThisTaskEnabled = false;
+    changed();
+
+    if (m_items.runAutomationCaption == RunItems::kStopTask ||
+        m_items.runAutomationCaption == RunItems::kStopTaskList) {
+        m_host.setBusyCursor(false);
+        if (!Rot_StopTasks())
+            say(QStringLiteral("Could not confirm Tasks Stopped!"));
+        m_items.runAutomationCaption = RunItems::kRunTaskList;
+        m_items.runAutomationEnabled = true;
+        m_items.runTaskListCaption = QStringLiteral("Run Task List");
+        m_items.runThisTaskEnabled = true;
+    } else {
+        bool gaveUp = false;
+        runListFrom(gaveUp);
+        m_host.setBusyCursor(false);
+        if (gaveUp) {
+            m_items.runAutomationEnabled = true;
+            m_items.runThisTaskEnabled = true;
+        }
+    }
+    m_runBusy = false;
+    changed();
+}
+
+void TaskLink::runListFrom(bool &gaveUp)
+{
+    auto say = [](const QString &text) { Platform::prompter().message(text); };
+    auto giveUp = [&](const QString &text) {
+        m_host.setBusyCursor(false);
+        say(text);
+        m_panel.LBLTasknumColour = TelescopePanelState::TaskColour::Black;
+        gaveUp = true;
+    };
+    TaskList &tasks = m_host.tasks();
+    m_panel.LBLTasknumColour = TelescopePanelState::TaskColour::Yellow;
+    changed();
+    if (!Rot_StopTasks()) {
+        m_host.setBusyCursor(false);
+        say(QStringLiteral("Could not confirm Tasks Stopped!"));
+        m_items.runAutomationEnabled = true;
+        m_items.runThisTaskEnabled = true;
+        if (m_panel.LBLTasknum == QLatin1String("m")) {
+            m_panel.setTaskNumber(QString(), TelescopePanelState::TaskColour::Black);
+            tasks.ReListTasks();
+            return;
+        }
+        m_host.setBusyCursor(true);
+    }
+    const int last = tasks.last();
+    if (last <= 0)
+        return giveUp(QStringLiteral("No Tasks to Run."));
+    if (!m_client.socketConnected())
+        return giveUp(QStringLiteral("Not connected to rotator driver."));
+    m_client.sendLine(QStringLiteral("CLEARTASKS:"));
+    letEventsRun();
+    int n = Rot_GetNumTasksLoaded();
+    if (n > 0)
+        return giveUp(QStringLiteral("Driver would not clear tasks."));
+    if (n < 0)
+        return giveUp(QStringLiteral("Failed to retrieve number of tasks loaded in driver."));
+    for (int slot = 1; slot <= last; ++slot) {
+        ROT_SendTask(slot);
+        letEventsRun();
+    }
+    n = Rot_GetNumTasksLoaded();
+    if (n != last) {
+        return giveUp(QStringLiteral("Driver does not report correct number of tasks (") +
+                      QString::number(last) + QStringLiteral(").\r\nIt reports ") +
+                      QString::number(n));
+    }
+    m_client.sendLine(QStringLiteral("RUNTASKS:"));
+    letEventsRun();
+    ClientState &s = m_client.state();
+    bool answered = false;
+    if (m_client.sendLine(QStringLiteral("RUNNINGTASKS?"))) {
+        s.TaskRunState = -2;
+        answered = wait(kRunSecs, [&] { return s.TaskRunState != -2; });
+    }
+    m_host.setBusyCursor(false);
+    m_items.runAutomationEnabled = true;
+    m_items.runAutomationCaption = RunItems::kStopTaskList;
+    m_items.runTaskListCaption = QStringLiteral("Stop Task List");
+    m_items.runThisTaskEnabled = false;
+    if (focusList)
+        focusList();
+    if (!answered) {
+        say(QStringLiteral("Timed Out getting running status."));
+        gaveUp = true;
+        m_panel.LBLTasknumColour = TelescopePanelState::TaskColour::Black;
+    } else if (s.TaskRunState < 1) {
+        say(QStringLiteral("Driver not reporting tasks running."));
+        gaveUp = true;
+        m_panel.LBLTasknumColour = TelescopePanelState::TaskColour::Black;
+    }
+}
+
+void TaskLink::mnuRunThisTask_Click(int selectedRow)
+{
+    const TelescopeSettings &t = m_host.telescope();
+    if (!m_host.TelescopeConnected()) {
+        Platform::prompter().message(QStringLiteral("Connect to Telescope then run task."));
+        return;
+    }
+    if (m_client.state().TaskRunState != 0) {
+        Platform::prompter().message(
+            QStringLiteral("Stop current telescope activity before running this task."));
+        return;
+    }
+    if (t.TelescopeDriverID.isEmpty() && !t.TelescopeIsDDE) {
+        loadQuestion();
+        return;
+    }
+    TaskList &tasks = m_host.tasks();
+    const auto &rows = tasks.rows();
+    const int row = rows.size() == 1 ? 1 : selectedRow;
+    if (row < 1 || row > rows.size() || rows[row - 1].isEmpty())
+        return;
+    const std::optional<qint64> slot = WholeNumberValue(rows[row - 1][0].trimmed(), 0, tasks.last());
+    if (!slot || !tasks.task(static_cast<int>(*slot)))
+        return;
+    const TaskList::Task &task = *tasks.task(static_cast<int>(*slot));
+    if (task.TaskType == QLatin1String("LOOP")) {
+        Platform::prompter().message(QStringLiteral("The task type: ") + task.TaskType +
+                                     QStringLiteral(" cannot be run as an immediate task."));
+        return;
+    }
+    if (*slot > 0 && !tasks.CopyTask(static_cast<int>(*slot), 0))
+        return;
+    tasks.clearRows();
+    tasks.AddTaskItemToListView(0);
+    ROT_SendTask(0);
+    m_items.runAutomationCaption = RunItems::kStopTask;
+    m_items.runThisTaskEnabled = false;
+    m_items.runTaskListCaption = RunItems::kStopTask;
+    changed();
+}
+
+} // namespace Horizel

@@ -1,0 +1,175 @@
+#pragma once
+// The task side of the control-point link: the full report parser (position, beam widths,
+// the telescope's name, the run state, task records, messages) and the transfers of tasks
+// and commands with the waits that watch the parser's answers (stop, count, list).
+//
+// Plain state: the window shows `runItems()` and the panel state, and forwards the user's
+// commands here.
+#include "telescope/ControlPointClient.h"
+#include "telescope/ReportParser.h"
+#include "telescope/TaskList.h"
+#include "telescope/TelescopePanel.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace Horizel {
+
+// The run menus and the list view's look as the reports leave them.
+struct RunItems
+{
+    static inline const QString kRunTaskList = QStringLiteral("&Run Task List");
+    static inline const QString kStopTaskList = QStringLiteral("&Stop Task List");
+    static inline const QString kStopTask = QStringLiteral("&Stop Task");
+
+    // mnuRunTaskList, mnuRunAutomation, mnuRunThisTask.
+    QString runTaskListCaption = kRunTaskList;
+    bool runTaskListEnabled = true;
+    QString runAutomationCaption = kRunTaskList;
+    bool runAutomationEnabled = true;
+    bool runThisTaskEnabled = true;
+    // The row of LV selected as the running task (1-based; 0 none).
+    int selectedRow = 0;
+    // The requested position boxes (txtMoveToALT, txtMoveToAZ) as the control point set them.
+    QString txtMoveToALT;
+    QString txtMoveToAZ;
+    // The last message (LBLRotStat) and its tool tip.
+    QString LBLRotStat;
+    QString LBLRotStatTip;
+
+    // Back to the idle state: both run items "&Run Task List", all enabled.
+    void reset();
+};
+
+// Reads every report of the control point. Lines are taken by their leading keyword (the
+// text before the first colon, case significant), so a name or message that holds another
+// keyword is never read as that report.
+class TaskReportParser : public ReportParser
+{
+public:
+    TaskReportParser(ClientHost &host, ClientState &state, TelescopePanelState &panel,
+                     RunItems &items);
+
+    void ROT_ParseLine(const QString &line) override;
+
+    // Takes a task record (the value of a "TASK:" line) into the task array.
+    void ROT_ReceiveTask(const QString &record);
+    // Cuts the first TAB field off `line` into `field`.
+    static void ClipParam(QString &line, QString &field);
+    // The value of a "TIME:" report as a date-time value: the serial day number or the date
+    // text ("yyyy-MM-dd HH:mm:ss"); nullopt when it is neither.
+    static std::optional<double> timeValue(const QString &value);
+
+    // The task-name update (make the control point load the window's telescope).
+    std::function<void()> updateTelescope;
+    // The reported position for the map's beam (a value not reported is absent), and a
+    // beam width above 0 for drawing (`eastWest` or north-south).
+    std::function<void(std::optional<double> az, std::optional<double> alt)> beamReported;
+    std::function<void(bool eastWest, double width)> beamWidth;
+    // Something the window shows changed (run items, panel, list).
+    std::function<void()> changed;
+
+protected:
+    void handleMessage(const QString &text) override;
+    void handleTelescopeName(const QString &name) override;
+
+private:
+    void runningTasks(int v);
+    void currentTaskNum(qint16 n);
+    void reportedPosition(const QString &value, bool pair, bool elevation);
+    void notify()
+    {
+        if (changed)
+            changed();
+    }
+
+    TelescopePanelState &m_panel;
+    RunItems &m_items;
+};
+
+// The transfers to the control point. Installs its parser and itself on the client.
+class TaskLink : public TaskTransfer
+{
+public:
+    // The strip-chart defaults an immediate task takes (the settings "TrendmillDefault...").
+    struct StripChartDefaults
+    {
+        QString profile;
+        QString ip;
+        QString pw;
+        qint32 port = 0;
+        bool isServer = false;
+        bool publish = false;
+    };
+
+    static constexpr int kStopSecs = 20;
+    static constexpr int kCountSecs = 28;
+    static constexpr int kListSecs = 14;
+    static constexpr int kRunSecs = 8;
+
+    TaskLink(ClientHost &host, ControlPointClient &client, TelescopePanelState &panel);
+    ~TaskLink() override;
+
+    RunItems &runItems() { return m_items; }
+    TaskReportParser &parser() { return *m_parser; }
+    // True while Rot_StopTasks waits.
+    bool StoppingTasks() const { return m_stopping; }
+
+    // Writes the record of `slot`; nothing for a slot beyond the list, an empty slot, a
+    // closed socket, or a task whose texts hold a TAB or a line end (status line then).
+    void ROT_SendTask(int slot);
+    // Stops the control point's tasks; true when it confirmed that none runs.
+    bool Rot_StopTasks() override;
+    // The control point's task count; -1 no answer, -2 not connected.
+    int Rot_GetNumTasksLoaded();
+    // Fetches the control point's list into the window's; the last slot after the wait.
+    int ROT_GetTaskList() override;
+    // Stops, clears and sends the whole list to the control point.
+    void ROT_UpdateTasksOnDriver() override;
+    // Makes the control point load the window's telescope.
+    void ROT_UpdateTelescope();
+    // "The control point does not have a telescope loaded": Yes loads the window's.
+    void loadQuestion();
+
+    // Composes the immediate task in slot 0 (a manual move or tracking), lets the user
+    // confirm it in the task editor and sends it. Without a name the task is named by its
+    // position; AZ and EL not given keep what slot 0 held.
+    void ROT_RunImmediateTask(const QString &type, double ra, double dec,
+                              const std::optional<QString> &name = std::nullopt,
+                              std::optional<double> az = std::nullopt,
+                              std::optional<double> el = std::nullopt);
+    // The window's parts the immediate task needs: whether the view follows the clock
+    // (unset: it does), the strip-chart defaults, and the task editor shown modally on
+    // the task (false: the user cancelled; unset: nothing can be confirmed).
+    std::function<bool()> realTimeMode;
+    std::function<StripChartDefaults()> stripChartDefaults;
+    std::function<bool(TaskList::Task &task)> editImmediateTask;
+
+    // "&Run Task List" (Telescope menu and the list's pop-up): starts the list at the
+    // control point, or stops what runs while a stop caption shows.
+    void mnuRunAutomation_Click();
+    void mnuRunTaskList_Click() { mnuRunAutomation_Click(); }
+    // "Run This Task Only" on the list view's row `selectedRow` (1-based; 0 none).
+    void mnuRunThisTask_Click(int selectedRow);
+    // True while the run command works (a second one returns at once).
+    bool RunBusy() const { return m_runBusy; }
+    // The list view should take the focus (the run started or was given up).
+    std::function<void()> focusList;
+
+private:
+    bool wait(int seconds, const std::function<bool()> &done);
+    void runListFrom(bool &gaveUp);
+    void changed();
+
+    ClientHost &m_host;
+    ControlPointClient &m_client;
+    RunItems m_items;
+    TaskReportParser *m_parser = nullptr;
+    TelescopePanelState &m_panel;
+    bool m_stopping = false;
+    bool m_runBusy = false;
+};
+
+} // namespace Horizel
