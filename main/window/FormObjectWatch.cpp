@@ -68,6 +68,20 @@ QString timeText(double dateTime)
 
 } // namespace
 
+QString FormObjectWatch::transitsInText(double days)
+{
+    if (!(days >= 0.0))
+        return timeText(days);
+    const long long seconds = std::llround(days * 86400.0);
+    const long long whole = seconds / 86400;
+    const long long rest = seconds % 86400;
+    const QString hms = QStringLiteral("%1:%2:%3")
+                            .arg(rest / 3600, 2, 10, QLatin1Char('0'))
+                            .arg(rest / 60 % 60, 2, 10, QLatin1Char('0'))
+                            .arg(rest % 60, 2, 10, QLatin1Char('0'));
+    return whole > 0 ? QString::number(whole) + QStringLiteral("d ") + hms : hms;
+}
+
 FormObjectWatch *FormObjectWatch::create(QString *error)
 {
     auto helper = Platform::createObjectAs<Platform::LateBound>(kHelperClass, error);
@@ -150,7 +164,7 @@ void FormObjectWatch::UpdateAll()
         if (transit.isValid()) {
             const double t = transit.toDouble();
             LBLNextTransit->setText(timeText(t));
-            LBLTransitTime->setText(timeText(t - wTime));
+            LBLTransitTime->setText(transitsInText(t - wTime));
             const double e = h.get(QStringLiteral("TransitEL")).toDouble();
             LBLTransitALT->setText(
                 e > 90.0

@@ -34,6 +34,9 @@ public:
     // A new watch window with its own helper object; nullptr with `error` set when the
     // helper cannot be created.
     static FormObjectWatch *create(QString *error = nullptr);
+    // The time until the next transit, "HH:nn:ss", led by the whole days when there are
+    // any (the Moon's next transit can be more than a day ahead).
+    static QString transitsInText(double days);
     ~FormObjectWatch() override;
 
     QString wObjectName;

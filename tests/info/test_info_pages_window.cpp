@@ -249,6 +249,23 @@ TEST_F(InfoPagesWindowTest, NineInformationWindowsListTheFirstEight)
     EXPECT_TRUE(windowsTagged(QStringLiteral("HYPE")).isEmpty());
 }
 
+TEST(ObjectWatchText, TransitsInShowsWholeDaysBeforeTheHours)
+{
+    const struct
+    {
+        double days;
+        const char *text;
+    } cases[] = {
+        {0.0, "00:00:00"},
+        {0.5 + 61.0 / 86400.0, "12:01:01"},
+        {1.25, "1d 06:00:00"},
+        {(86400.0 - 0.4) / 86400.0, "1d 00:00:00"}, // rounds up into the next day
+        {2.0 + 3661.0 / 86400.0, "2d 01:01:01"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormObjectWatch::transitsInText(c.days), QString::fromLatin1(c.text)) << c.days;
+}
+
 TEST_F(InfoPagesWindowTest, WatchesFollowTheirObjectsAreCappedSavedAndRestored)
 {
     ViewRecord &working = core().views().Views[0];
