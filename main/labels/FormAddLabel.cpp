@@ -349,6 +349,21 @@ QColor FormAddLabel::textBackground() const
     return m_textBackground;
 }
 
+void FormAddLabel::storeStyle(ObjectLabel &l) const
+{
+    const QFont f = currentFont();
+    l.ForeColor = colorNumber(txtColor.isValid() ? txtColor : LBLColor);
+    l.FontBold = toFlag(f.bold());
+    l.FontItalic = toFlag(f.italic());
+    l.FontName = fixedText(f.family(), ObjectLabel::kFontNameWidth);
+    l.FontSize = static_cast<qint16>(std::lround(f.pointSizeF()));
+    l.FontUnderline = toFlag(f.underline());
+    l.Transparent = toFlag(chkTransparent->isChecked());
+    l.Marker = toFlag(chkMarker->isChecked());
+    l.Enabled = toFlag(chkEnabled->isChecked());
+    l.BackColor = colorNumber(textBackground());
+}
+
 QFont FormAddLabel::currentFont() const
 {
     return Text1->font();
@@ -483,17 +498,8 @@ void FormAddLabel::cmdOK_Click()
         Text1->setText(text);
         l.Text = fixedText(text, ObjectLabel::kTextWidth);
     }
+    storeStyle(l);
     const QFont f = currentFont();
-    l.ForeColor = colorNumber(txtColor.isValid() ? txtColor : LBLColor);
-    l.FontBold = toFlag(f.bold());
-    l.FontItalic = toFlag(f.italic());
-    l.FontName = fixedText(f.family(), ObjectLabel::kFontNameWidth);
-    l.FontSize = static_cast<qint16>(std::lround(f.pointSizeF()));
-    l.FontUnderline = toFlag(f.underline());
-    l.Transparent = toFlag(chkTransparent->isChecked());
-    l.Marker = toFlag(chkMarker->isChecked());
-    l.Enabled = toFlag(chkEnabled->isChecked());
-    l.BackColor = colorNumber(textBackground());
     l.Anchor = static_cast<qint16>(ListType->currentIndex());
     if (readLeadingNumber(txtInterval->text()) < 5)
         txtInterval->setText(QStringLiteral("60"));
@@ -588,17 +594,8 @@ void FormAddLabel::cmdEdit_Click()
     l.ScriptFile = fixedText(fieldText(txtScript->text()), ObjectLabel::kFileWidth);
     l.Anchor = static_cast<qint16>(anchor);
     l.Text = fixedText(Text1->text(), ObjectLabel::kTextWidth);
+    storeStyle(l);
     const QFont f = currentFont();
-    l.ForeColor = colorNumber(txtColor.isValid() ? txtColor : LBLColor);
-    l.FontBold = toFlag(f.bold());
-    l.FontItalic = toFlag(f.italic());
-    l.FontName = fixedText(f.family(), ObjectLabel::kFontNameWidth);
-    l.FontSize = static_cast<qint16>(std::lround(f.pointSizeF()));
-    l.FontUnderline = toFlag(f.underline());
-    l.Transparent = toFlag(chkTransparent->isChecked());
-    l.Marker = toFlag(chkMarker->isChecked());
-    l.Enabled = toFlag(chkEnabled->isChecked());
-    l.BackColor = colorNumber(textBackground());
     LBLFontName = f.family();
     LBLFontSize = l.FontSize;
     LBLFontBold = f.bold();

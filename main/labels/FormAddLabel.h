@@ -111,6 +111,8 @@ private:
     QColor textBackground() const;
     void setTextBackground(const QColor &c);
     QFont currentFont() const;
+    // The colours, font and flags of the boxes into a label.
+    void storeStyle(ObjectLabel &l) const;
     void pickPreviewColor(const QPoint &pos);
     void message(const QString &text);
 
