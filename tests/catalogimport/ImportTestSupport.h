@@ -91,4 +91,25 @@ inline CatalogImport::FieldGrid fixtureGrid()
     return g;
 }
 
+// The format creator's boxes for fixture lines laid out as
+// "3C48     01 37 41.3 +33 09 35  16.10   2.20 QSO   ": the name in columns 1-8, RA and
+// Dec in 10-29, records of 50 characters. Tests add their flux and comment columns.
+inline CatalogImport::FormatCreatorBoxes positionBoxes(const QString &catalog, int records)
+{
+    CatalogImport::FormatCreatorBoxes b;
+    b.txtRAH = "10-11";
+    b.txtRAM = "13-14";
+    b.txtRAS = "16-19";
+    b.txtDecSign = "21-21";
+    b.txtDecD = "22-23";
+    b.txtDECM = "25-26";
+    b.txtDES = "28-29";
+    b.txtName[0] = "NAME";
+    b.txtCol[0] = "01-08";
+    b.txtRecLen = "50";
+    b.CatalogFile = catalog;
+    b.CatalogRecords = records;
+    return b;
+}
+
 } // namespace ImportTest

@@ -179,23 +179,12 @@ namespace {
 
 FormatCreatorBoxes fullBoxes(const QString &catalog)
 {
-    FormatCreatorBoxes b;
-    b.txtRAH = "10-11";
-    b.txtRAM = "13-14";
-    b.txtRAS = "16-19";
-    b.txtDecSign = "21-21";
-    b.txtDecD = "22-23";
-    b.txtDECM = "25-26";
-    b.txtDES = "28-29";
-    b.txtName[0] = "NAME";
-    b.txtCol[0] = "01-08";
+    FormatCreatorBoxes b = ImportTest::positionBoxes(catalog, 4);
     b.txtName[1] = "S408";
     b.txtCol[1] = "31-36";
     b.txtName[7] = "Type";
     b.txtCol[7] = "45-50";
     b.txtRecLen = " 50";
-    b.CatalogFile = catalog;
-    b.CatalogRecords = 4;
     return b;
 }
 

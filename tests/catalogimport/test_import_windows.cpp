@@ -77,25 +77,15 @@ struct Watchdog
 
 FormatCreatorBoxes fixtureBoxes(const QString &catalog, bool withName)
 {
-    FormatCreatorBoxes b;
-    b.txtRAH = "10-11";
-    b.txtRAM = "13-14";
-    b.txtRAS = "16-19";
-    b.txtDecSign = "21-21";
-    b.txtDecD = "22-23";
-    b.txtDECM = "25-26";
-    b.txtDES = "28-29";
-    b.txtName[0] = withName ? "NAME" : "Obj";
-    b.txtCol[0] = "01-08";
+    FormatCreatorBoxes b = positionBoxes(catalog, 1000000);
+    if (!withName)
+        b.txtName[0] = "Obj";
     b.txtName[1] = "S408";
     b.txtCol[1] = "31-36";
     b.txtName[2] = "S1400";
     b.txtCol[2] = "38-43";
     b.txtName[3] = "Type";
     b.txtCol[3] = "45-50";
-    b.txtRecLen = "50";
-    b.CatalogFile = catalog;
-    b.CatalogRecords = 1000000;
     return b;
 }
 

@@ -1,6 +1,7 @@
 // The main window's "Convert Radio Source File": the import window opens modally over the
 // real main window, converts with the main map switched to a fixed time, and goes when
 // closed.
+#include "../catalogimport/ImportTestSupport.h"
 #include "WhenReady.h"
 #include "WindowFakes.h"
 
@@ -57,19 +58,7 @@ TEST_F(WindowImportTest, ConvertRadioSourceFileOpensTheImportWindowModally)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("3C48     01 37 41.3 +33 09 35  16.10   2.20 QSO   \r\n");
     }
-    CatalogImport::FormatCreatorBoxes b;
-    b.txtRAH = "10-11";
-    b.txtRAM = "13-14";
-    b.txtRAS = "16-19";
-    b.txtDecSign = "21-21";
-    b.txtDecD = "22-23";
-    b.txtDECM = "25-26";
-    b.txtDES = "28-29";
-    b.txtName[0] = "NAME";
-    b.txtCol[0] = "01-08";
-    b.txtRecLen = "50";
-    b.CatalogFile = catalog;
-    b.CatalogRecords = 1;
+    const CatalogImport::FormatCreatorBoxes b = ImportTest::positionBoxes(catalog, 1);
     {
         QFile f(dir.filePath("list.FMT"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
