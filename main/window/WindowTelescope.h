@@ -8,6 +8,7 @@
 #include "telescope/ControlPointClient.h"
 #include "telescope/MainTelescope.h"
 #include "telescope/StatusLog.h"
+#include "telescope/TaskEditorSeam.h"
 #include "telescope/TaskLink.h"
 #include "telescope/TaskList.h"
 #include "telescope/TelescopePanel.h"
@@ -31,6 +32,9 @@ public:
     // The task transfers and the full report parser on the client.
     TaskLink &taskLink() { return m_link; }
     ClientState &linkState() { return m_client.state(); }
+    // Opens the task editor for the task commands (unset: no editor, every edit counts as
+    // cancelled). The window installs the real editor; tests script it.
+    TaskEditorOpener openTaskEditor;
 
     // How the local control point is found and started; tests replace them. By default
     // its running-marker is asked, and HL_Control_Point_1 beside this program started.
