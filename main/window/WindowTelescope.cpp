@@ -388,4 +388,9 @@ void WindowTelescopeService::layout()
     m_core.relayout();
 }
 
+void WindowTelescopeService::UpdateDDE()
+{
+    // The DDE item is not served yet.
+}
+
 } // namespace Horizel

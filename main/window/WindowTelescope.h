@@ -35,6 +35,11 @@ public:
     // Opens the task editor for the task commands (unset: no editor, every edit counts as
     // cancelled). The window installs the real editor; tests script it.
     TaskEditorOpener openTaskEditor;
+    // True while a manual move from the move boxes is handed to the control point; Place
+    // Beam waits meanwhile.
+    bool ManualMovePending = false;
+    // Puts the requested position of the move boxes into the DDE item "TrackingData".
+    void UpdateDDE();
 
     // How the local control point is found and started; tests replace them. By default
     // its running-marker is asked, and HL_Control_Point_1 beside this program started.
