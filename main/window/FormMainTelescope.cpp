@@ -3,6 +3,7 @@
 // the task list view, status list and position colours shown from the client's state.
 #include "window/FormMain.h"
 #include "window/FormMainCore.h"
+#include "window/WindowTaskEditor.h"
 #include "window/WindowTelescope.h"
 
 #include <QAction>
@@ -141,6 +142,8 @@ void FormMain::wireTelescope(QMenu *telescopeMenu)
     LV->setHeaderHidden(false);
     LV->setColumnCount(static_cast<int>(TaskList::columnCaptions().size()));
     LV->setHeaderLabels(TaskList::columnCaptions());
+    installTaskEditor(*m_core, *s);
+    installMoveBoxes(*this, *s);
 }
 
 void FormMain::wireTaskRun()

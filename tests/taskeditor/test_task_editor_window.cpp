@@ -1,0 +1,314 @@
+// The task editor in the real main window: the opener the task commands call hands the
+// edited task back to the window whose tag it was given, into the right row; Cancel
+// changes nothing; the move boxes move the beam marker without a control point and send
+// the immediate task, confirmed in the real dialog, to the real control point.
+#include "EditorDialogScript.h"
+#include "WindowFakes.h"
+
+#include "ControlPointTestSupport.h"
+
+#include "window/FormMain.h"
+#include "window/StartUp.h"
+#include "window/WindowTaskEditor.h"
+#include "window/WindowTelescope.h"
+
+#include "telescopeeditor/TelescopeCreator.h"
+
+#include "astrotext/AngleText.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
+#include "platform/Wait.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Horizel;
+
+namespace {
+
+class TaskEditorWindowTest : public WindowTest
+{
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        QDir(folder()).removeRecursively();
+        set("FirstUse", QStringLiteral("False"));
+        set("AutoNews", QStringLiteral("False"));
+        Platform::DeleteSetting(StartUp::kApp, StartUp::kSettings,
+                                QStringLiteral("LastTelescopeLoaded"));
+        ModuleHorizel::ShowALTAZhhmmss = false;
+        ModuleHorizel::ShowRADEChhmmss = false;
+    }
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->parentWidget())
+                windows.append(w);
+        }
+        for (const QPointer<QWidget> &w : windows)
+            delete w.data();
+        Platform::DeleteSetting(StartUp::kApp, StartUp::kSettings,
+                                QStringLiteral("LastTelescopeLoaded"));
+        QDir(folder()).removeRecursively();
+        WindowTest::TearDown();
+    }
+    static void set(const char *key, const QString &value)
+    {
+        Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key), value);
+    }
+    static QString folder() { return Platform::programPath(QStringLiteral("Telescopes")); }
+
+    QString writeWithEditor(const QString &name, const QString &port, const QString &password)
+    {
+        Telescope::TelescopeCreator creator;
+        creator.Form_Load();
+        creator.controls.txtTelescopeName = name;
+        creator.controls.txtPort = port;
+        creator.controls.txtEWBW = QStringLiteral("6.5");
+        creator.controls.txtLat = QStringLiteral("40");
+        creator.controls.txtPW = password;
+        QDir().mkpath(folder());
+        const QString path = folder() + QLatin1Char('/') + name + QStringLiteral(".TDF");
+        prompts.script.emplace_back(std::in_place_index<0>, Platform::MsgResult::Ok);
+        creator.SaveTelescope(path);
+        return path;
+    }
+
+    WindowServicesFactory factory()
+    {
+        return [this](FormMainCore &core) {
+            WindowServices s = fakes.factory()(core);
+            s.telescope = std::make_unique<WindowTelescopeService>(core);
+            return s;
+        };
+    }
+
+    Horizel::FormMain *openWindow()
+    {
+        auto *w = new Horizel::FormMain(factory());
+        w->core().Form_Load();
+        w->applyControls();
+        w->show();
+        return w;
+    }
+    static WindowTelescopeService &serviceOf(Horizel::FormMain *w)
+    {
+        return dynamic_cast<WindowTelescopeService &>(w->core().telescope());
+    }
+    static Telescope::clsRotatorTask azel(double az)
+    {
+        Telescope::clsRotatorTask t;
+        t.TaskType = QStringLiteral("AZEL");
+        t.ObjectName = QStringLiteral("RADEC");
+        t.Pnum = -1;
+        t.StartType = QStringLiteral("IMMEDIATE");
+        t.setStartVal(QStringLiteral("00:00:00"));
+        t.StopType = QStringLiteral("IMMEDIATE");
+        t.StopVal = QStringLiteral("00:00:00");
+        t.AZ = az;
+        t.EL = 30;
+        return t;
+    }
+    static QLineEdit *box(Horizel::FormMain *w, const char *name)
+    {
+        return qobject_cast<QLineEdit *>(w->control(QString::fromLatin1(name)));
+    }
+    static void typeInto(QLineEdit *edit, const QString &text)
+    {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+
+    Fakes fakes;
+};
+
+} // namespace
+
+TEST_F(TaskEditorWindowTest, AnEditedTaskComesBackToItsRowOfTheWindowWithTheTag)
+{
+    Horizel::FormMain *w = openWindow();
+    Horizel::FormMain *other = openWindow();
+    WindowTelescopeService &s = serviceOf(w);
+    WindowTelescopeService &o = serviceOf(other);
+    ASSERT_NE(w->core().state.Tag, other->core().state.Tag);
+    ASSERT_TRUE(s.openTaskEditor);
+    for (int slot = 1; slot <= 3; ++slot)
+        s.taskList().AddTaskToList(azel(10.0 * slot), slot);
+    auto azOf = [&s](int slot) { return s.taskList().task(slot)->AZ; };
+
+    TaskEditRequest request;
+    request.caption = QStringLiteral("Edit Telescope Task");
+    request.beamWidth = 6.5;
+    request.parentTag = w->core().state.Tag;
+    request.taskIndexNum = 2;
+    EditorScript::whenShown([](FormEditTask &form) {
+        EXPECT_EQ(form.LBLtaskNum->text(), QStringLiteral("2"));
+        EXPECT_EQ(form.TxtManualAZ->text(), QStringLiteral(" 20"));
+        form.TxtManualAZ->setText(QStringLiteral("222.5"));
+        form.cmdOKAddTask->click();
+    });
+    EXPECT_TRUE(s.openTaskEditor(*s.taskList().task(2), request));
+    ASSERT_EQ(s.taskList().last(), 3);
+    EXPECT_EQ(azOf(1), 10);
+    EXPECT_EQ(azOf(2), 222.5);
+    EXPECT_EQ(azOf(3), 30);
+    EXPECT_EQ(o.taskList().last(), 0) << "the other window's list is untouched";
+
+    // Inserted before row 2.
+    request.caption = QStringLiteral("Insert New Telescope Task");
+    request.doInsert = true;
+    EditorScript::whenShown([](FormEditTask &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Insert New Telescope Task"));
+        form.TxtManualAZ->setText(QStringLiteral("111"));
+        form.cmdOKAddTask->click();
+    });
+    EXPECT_TRUE(s.openTaskEditor(azel(0), request));
+    ASSERT_EQ(s.taskList().last(), 4);
+    EXPECT_EQ(azOf(1), 10);
+    EXPECT_EQ(azOf(2), 111);
+    EXPECT_EQ(azOf(3), 222.5);
+    EXPECT_EQ(azOf(4), 30);
+
+    // Cancel: nothing changes.
+    request.doInsert = false;
+    EditorScript::whenShown([](FormEditTask &form) {
+        form.TxtManualAZ->setText(QStringLiteral("5"));
+        form.cmdCancelAddTask->click();
+    });
+    EXPECT_FALSE(s.openTaskEditor(*s.taskList().task(2), request));
+    EXPECT_EQ(s.taskList().last(), 4);
+    EXPECT_EQ(azOf(2), 111);
+
+    // The other window's tag: the task lands there, appended.
+    request.parentTag = other->core().state.Tag;
+    request.taskIndexNum = 1;
+    EditorScript::whenShown([](FormEditTask &form) { form.cmdOKAddTask->click(); });
+    EXPECT_TRUE(s.openTaskEditor(azel(77), request));
+    ASSERT_EQ(o.taskList().last(), 1);
+    EXPECT_EQ(o.taskList().task(1)->AZ, 77);
+    EXPECT_EQ(s.taskList().last(), 4);
+
+    // No window with the tag: nothing handed back, still no error.
+    EXPECT_FALSE(handTaskBackByTag(QStringLiteral("nobody"), azel(1), 1, false));
+}
+
+TEST_F(TaskEditorWindowTest, WithoutAControlPointTheMoveBoxesMoveTheBeamMarker)
+{
+    Horizel::FormMain *w = openWindow();
+    MainSettings &s = w->core().state.settings;
+    QLineEdit *az = box(w, "txtMoveToAZ");
+    QLineEdit *alt = box(w, "txtMoveToALT");
+    ASSERT_NE(az, nullptr);
+    ASSERT_NE(alt, nullptr);
+    s.BeamAz = 100;
+    s.BeamAlt = 20;
+    const struct
+    {
+        bool azimuth;
+        const char *text;
+        bool moves;
+        double wantAz, wantAlt;
+    } cases[] = {
+        {true, "360", false, 100, 20},     {false, "90.5", false, 100, 20},
+        {true, "-1", false, 100, 20},      {true, "359.99", true, 359.99, 20},
+        {false, "90", true, 359.99, 90},   {true, "0", true, 0, 90},
+        {false, "ALT", true, 0, 0},
+    };
+    for (const auto &c : cases) {
+        QLineEdit *edit = c.azimuth ? az : alt;
+        typeInto(edit, QString::fromLatin1(c.text));
+        const int refreshes = fakes.calls.count(QStringLiteral("RefreshView"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(s.BeamAz, c.wantAz) << c.text;
+        EXPECT_EQ(s.BeamAlt, c.wantAlt) << c.text;
+        EXPECT_EQ(fakes.calls.count(QStringLiteral("RefreshView")) > refreshes, c.moves) << c.text;
+        // The box keeps what was typed, also over the window's next update.
+        w->applyControls();
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.text));
+    }
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+TEST_F(TaskEditorWindowTest, EnterInAMoveBoxSendsTheConfirmedMoveToTheControlPoint)
+{
+    CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    const QString path = writeWithEditor(QStringLiteral("Dish"), QString::number(scope.cp.port),
+                                         QStringLiteral("QUORL"));
+    set("LastTelescopeLoaded", path);
+    Horizel::FormMain *w = openWindow();
+    FormMainCore &core = w->core();
+    WindowTelescopeService &s = serviceOf(w);
+    s.setControlPointStarter([] { return true; }, [] { return false; });
+    w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
+    ASSERT_TRUE(core.state.Connected);
+    ASSERT_TRUE(s.socketConnected());
+
+    SkyMap::sharedState().RealTimeMode = true;
+    QLineEdit *az = box(w, "txtMoveToAZ");
+    QLineEdit *alt = box(w, "txtMoveToALT");
+    typeInto(az, QStringLiteral("123.4"));
+    typeInto(alt, QStringLiteral("45"));
+    int shown = 0;
+    bool pendingWhileOpen = false;
+    EditorScript::whenShown(
+        [&](FormEditTask &form) {
+            pendingWhileOpen = s.ManualMovePending;
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit Telescope Task"));
+            EXPECT_EQ(form.LBLtaskNum->text(), QStringLiteral("0"));
+            EXPECT_EQ(form.ComboType->currentText(), QStringLiteral("AZEL"));
+            EXPECT_EQ(form.TxtManualAZ->text(), QStringLiteral(" 123.4"));
+            EXPECT_EQ(form.txtManualEL->text(), QStringLiteral(" 45"));
+            EXPECT_TRUE(form.cmdOKAddTask->isDefault());
+            form.cmdOKAddTask->click();
+        },
+        &shown);
+    QTest::keyClick(az, Qt::Key_Return);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(pendingWhileOpen);
+    EXPECT_FALSE(s.ManualMovePending);
+    EXPECT_FALSE(prompts.messages().contains(QStringLiteral("Task Canceled")));
+    // The box that took Enter shows its number with two decimals; the other is as typed.
+    w->applyControls();
+    EXPECT_EQ(az->text(), QStringLiteral("123.40"));
+    EXPECT_EQ(alt->text(), QStringLiteral("45"));
+    // The immediate task came back to slot 0 and went to the control point as task 0.
+    const Telescope::clsRotatorTask *mine = s.taskList().task(0);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(mine->TaskType, QStringLiteral("AZEL"));
+    EXPECT_EQ(mine->AZ, 123.4);
+    auto received = [&] {
+        const auto &tasks = scope.cp.core.Tasks;
+        return !tasks.empty() && tasks[0] && tasks[0]->TaskType == QLatin1String("AZEL") &&
+               tasks[0]->AZ == 123.4 && tasks[0]->EL == 45;
+    };
+    EXPECT_EQ(Platform::waitUntil(received, 15000), Platform::WaitResult::Done);
+
+    // While a task runs the move is refused, and no editor opens.
+    s.linkState().TaskRunState = 1;
+    typeInto(alt, QStringLiteral("50"));
+    QTest::keyClick(alt, Qt::Key_Return);
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("Stop Tasks Running before manual move."));
+    EXPECT_EQ(shown, 1);
+    s.linkState().TaskRunState = 0;
+
+    // Cancelled in the editor: "Task Canceled", and nothing goes to the control point.
+    EditorScript::whenShown([](FormEditTask &form) { form.cmdCancelAddTask->click(); }, &shown);
+    QTest::keyClick(alt, Qt::Key_Return);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("Task Canceled"));
+    EXPECT_FALSE(s.ManualMovePending);
+    Platform::waitFor(100);
+    ASSERT_FALSE(scope.cp.core.Tasks.empty());
+    EXPECT_EQ(scope.cp.core.Tasks[0]->EL, 45) << "nothing was sent";
+    core.Form_Unload();
+}
