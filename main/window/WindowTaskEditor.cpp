@@ -190,8 +190,8 @@ void installMoveBoxes(FormMain &window, WindowTelescopeService &service)
 {
     FormMainCore *core = &window.core();
     for (const bool azimuth : {true, false}) {
-        auto *box = qobject_cast<QLineEdit *>(
-            window.control(azimuth ? QStringLiteral("txtMoveToAZ") : QStringLiteral("txtMoveToALT")));
+        auto *box = qobject_cast<QLineEdit *>(window.control(
+            azimuth ? QStringLiteral("txtMoveToAZ") : QStringLiteral("txtMoveToALT")));
         if (!box)
             continue;
         // The window shows its controls again at every tick: what the user types lives there.

@@ -164,8 +164,9 @@ TEST_F(FormEditTaskTest, TheObjectBoxSearchesOnEnterAndPicksFromTheMatches)
     QStringList searched;
     editor.findObject = [&](const QString &name) { searched << name; };
     editor.sourceList = [] {
-        return QVector<TaskEditor::Source>{
-            {}, {QStringLiteral("3C 48          "), 1.6, 33.2}, {QStringLiteral("3C 147         "), 5.7, 49.9}};
+        return QVector<TaskEditor::Source>{{},
+                                           {QStringLiteral("3C 48          "), 1.6, 33.2},
+                                           {QStringLiteral("3C 147         "), 5.7, 49.9}};
     };
     EditorScript::whenShown([&](FormEditTask &form) {
         form.ComboType->setCurrentIndex(3);

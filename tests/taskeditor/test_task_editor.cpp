@@ -96,12 +96,11 @@ TEST_F(TaskEditorTest, TransitElevationStatusAndAzimuth)
         double lat, dec, elevation, azimuth;
         int status;
     } cases[] = {
-        {40, 60, 70, 0, 1},      // circumpolar: 50 < 60
-        {40, -60, -10, 180, -1}, // never rises
-        {-30, 20, 40, 0, 0},     // 140 folded to 40
-        {50, 45, 85, 180, 1},    // lower culmination at 5 degrees
-        {0, 0, 90, 180, 0},
-        {-30, -70, 50, 180, 1},  // circumpolar in the south
+        {40, 60, 70, 0, 1},                              // circumpolar: 50 < 60
+        {40, -60, -10, 180, -1},                         // never rises
+        {-30, 20, 40, 0, 0},                             // 140 folded to 40
+        {50, 45, 85, 180, 1},                            // lower culmination at 5 degrees
+        {0, 0, 90, 180, 0},      {-30, -70, 50, 180, 1}, // circumpolar in the south
     };
     for (const auto &c : cases) {
         TaskEditor e;
@@ -193,7 +192,8 @@ TEST_F(TaskEditorTest, AdjustToBeamwidthTimesTheScanAroundTheTransit)
         EXPECT_EQ(e.controls.txtStopVal, c.value) << c.dec;
         EXPECT_EQ(e.controls.startTypeText(), "TRANSIT-");
         EXPECT_EQ(e.controls.stopTypeText(), "TRANSIT+");
-        EXPECT_EQ(prompts.messages().value(0), c.message ? QString::fromLatin1(c.message) : QString());
+        EXPECT_EQ(prompts.messages().value(0),
+                  c.message ? QString::fromLatin1(c.message) : QString());
         EXPECT_EQ(Platform::GetSetting(kApp, kSettings, QStringLiteral("BeamwidthMultiplier")),
                   QString::fromLatin1(c.multiplier));
     }
@@ -231,7 +231,8 @@ TEST_F(TaskEditorTest, AdjustToBeamwidthRefusals)
         e.controls.txtBWX = QString::fromLatin1(c.multiplier);
         const QString before = e.controls.txtStartVal;
         e.cmdAdjustToBeam_Click();
-        EXPECT_EQ(prompts.messages().value(prompts.messages().size() - 1), QString::fromLatin1(c.message))
+        EXPECT_EQ(prompts.messages().value(prompts.messages().size() - 1),
+                  QString::fromLatin1(c.message))
             << c.multiplier << " " << c.beam << " " << c.dec;
         EXPECT_EQ(e.controls.txtStartVal, before);
         EXPECT_EQ(e.controls.startTypeText(), "IMMEDIATE");
@@ -357,7 +358,8 @@ TEST_F(TaskEditorTest, HandBackIndexAndInsertAndCancel)
         std::optional<int> got;
         bool inserted = false;
         int calls = 0;
-        e.handBack = [&](const QString &, const TaskEditor::Task &, std::optional<int> i, bool ins) {
+        e.handBack = [&](const QString &, const TaskEditor::Task &, std::optional<int> i,
+                         bool ins) {
             ++calls;
             got = i;
             inserted = ins;
@@ -505,8 +507,8 @@ TEST_F(TaskEditorTest, ChannelsFillFromTheTaskAndAreChecked)
 
     const QString range = QStringLiteral(
         "Enter a Channel number 1 to 8 for Trendmill %1 Channel or deselect this option.");
-    const QString same =
-        QStringLiteral("The Trendmill %1 Channel matches another channel. Please specify unique channels.");
+    const QString same = QStringLiteral(
+        "The Trendmill %1 Channel matches another channel. Please specify unique channels.");
     const struct
     {
         const char *ra, *dec, *az, *el;
@@ -578,7 +580,8 @@ TEST_F(TaskEditorTest, StripChartDefaultsAreSavedWithThePasswordInTheSecretStore
     ASSERT_TRUE(editor.cmdOKAddTask_Click());
     EXPECT_EQ(back.task.TrendmillPort, 4000) << "halves to the even neighbour";
     auto setting = [](const char *key) {
-        return Platform::GetSetting(kApp, kSettings, QString::fromLatin1(key), QStringLiteral("<none>"));
+        return Platform::GetSetting(kApp, kSettings, QString::fromLatin1(key),
+                                    QStringLiteral("<none>"));
     };
     EXPECT_EQ(setting("TrendmillDefaultPublish"), "True");
     EXPECT_EQ(setting("TrendmillDefaultIsServer"), "False");

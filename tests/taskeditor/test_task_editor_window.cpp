@@ -219,9 +219,9 @@ TEST_F(TaskEditorWindowTest, WithoutAControlPointTheMoveBoxesMoveTheBeamMarker)
         bool moves;
         double wantAz, wantAlt;
     } cases[] = {
-        {true, "360", false, 100, 20},     {false, "90.5", false, 100, 20},
-        {true, "-1", false, 100, 20},      {true, "359.99", true, 359.99, 20},
-        {false, "90", true, 359.99, 90},   {true, "0", true, 0, 90},
+        {true, "360", false, 100, 20},   {false, "90.5", false, 100, 20},
+        {true, "-1", false, 100, 20},    {true, "359.99", true, 359.99, 20},
+        {false, "90", true, 359.99, 90}, {true, "0", true, 0, 90},
         {false, "ALT", true, 0, 0},
     };
     for (const auto &c : cases) {

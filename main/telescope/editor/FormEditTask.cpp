@@ -43,8 +43,7 @@ void setItems(QComboBox *box, const QStringList &items)
 
 } // namespace
 
-FormEditTask::FormEditTask(TaskEditor &editor, QWidget *parent)
-    : QDialog(parent), m_editor(editor)
+FormEditTask::FormEditTask(TaskEditor &editor, QWidget *parent) : QDialog(parent), m_editor(editor)
 {
     setObjectName(QStringLiteral("FormEditTask"));
     setProperty("Tag", QStringLiteral("FormEditTask"));
@@ -128,8 +127,9 @@ FormEditTask::FormEditTask(TaskEditor &editor, QWidget *parent)
     txtTMIP = edit("txtTMIP", QStringLiteral("IP address where the Admin function of the Trendmill "
                                              "program is listening for a connection."));
     Label2 = label("Label2", QStringLiteral("Admin Port:"));
-    txtTMport = edit("txtTMport",
-                     QStringLiteral("Administrative Port number defined in the Trendmill program."));
+    txtTMport =
+        edit("txtTMport",
+             QStringLiteral("Administrative Port number defined in the Trendmill program."));
     lblpw = label("lblpw", QStringLiteral("Admin PW:"));
     txtTMPW = edit("txtTMPW", QStringLiteral("Password required by the Trendmill Admin function."));
     txtTMPW->setEchoMode(QLineEdit::Password);
@@ -360,25 +360,36 @@ void FormEditTask::showControls()
     if (ComboPlanetNum->currentText() != c.ComboPlanetNum)
         ComboPlanetNum->setEditText(c.ComboPlanetNum);
 
-    const std::pair<QLineEdit *, const QString *> edits[] = {
-        {txtManualEL, &c.txtManualEL}, {TxtManualAZ, &c.TxtManualAZ},
-        {txtManualRA, &c.txtManualRA}, {txtManualDec, &c.txtManualDec},
-        {txtStartVal, &c.txtStartVal}, {txtStopVal, &c.txtStopVal},
-        {txtStartUT, &c.txtStartUT},   {txtStopUT, &c.txtStopUT},
-        {txtBWX, &c.txtBWX},           {txtTMIP, &c.txtTMIP},
-        {txtTMport, &c.txtTMport},     {txtTMPW, &c.txtTMPW},
-        {txtTMProfile, &c.txtTMProfile}, {txtTMRA, &c.txtTMRA},
-        {txtTMDEC, &c.txtTMDEC},       {txtTMAZ, &c.txtTMAZ},
-        {txtTMEL, &c.txtTMEL}};
+    const std::pair<QLineEdit *, const QString *> edits[] = {{txtManualEL, &c.txtManualEL},
+                                                             {TxtManualAZ, &c.TxtManualAZ},
+                                                             {txtManualRA, &c.txtManualRA},
+                                                             {txtManualDec, &c.txtManualDec},
+                                                             {txtStartVal, &c.txtStartVal},
+                                                             {txtStopVal, &c.txtStopVal},
+                                                             {txtStartUT, &c.txtStartUT},
+                                                             {txtStopUT, &c.txtStopUT},
+                                                             {txtBWX, &c.txtBWX},
+                                                             {txtTMIP, &c.txtTMIP},
+                                                             {txtTMport, &c.txtTMport},
+                                                             {txtTMPW, &c.txtTMPW},
+                                                             {txtTMProfile, &c.txtTMProfile},
+                                                             {txtTMRA, &c.txtTMRA},
+                                                             {txtTMDEC, &c.txtTMDEC},
+                                                             {txtTMAZ, &c.txtTMAZ},
+                                                             {txtTMEL, &c.txtTMEL}};
     for (const auto &[edit, text] : edits)
         setTextIfChanged(edit, *text);
-    const std::pair<QCheckBox *, bool> checks[] = {
-        {chkNoWait, c.chkNoWait},           {chkRunTrendmill, c.chkRunTrendmill},
-        {chkLowerCul, c.chkLowerCul},       {chkTMRA, c.chkTMRA},
-        {chkTMDEC, c.chkTMDEC},             {chkTMAZ, c.chkTMAZ},
-        {chkTMEL, c.chkTMEL},               {chkTMServerMode, c.chkTMServerMode},
-        {chkTMPublish, c.chkTMPublish},     {chkStopChart, c.chkStopChart},
-        {chkSaveTMDefaults, c.chkSaveTMDefaults}};
+    const std::pair<QCheckBox *, bool> checks[] = {{chkNoWait, c.chkNoWait},
+                                                   {chkRunTrendmill, c.chkRunTrendmill},
+                                                   {chkLowerCul, c.chkLowerCul},
+                                                   {chkTMRA, c.chkTMRA},
+                                                   {chkTMDEC, c.chkTMDEC},
+                                                   {chkTMAZ, c.chkTMAZ},
+                                                   {chkTMEL, c.chkTMEL},
+                                                   {chkTMServerMode, c.chkTMServerMode},
+                                                   {chkTMPublish, c.chkTMPublish},
+                                                   {chkStopChart, c.chkStopChart},
+                                                   {chkSaveTMDefaults, c.chkSaveTMDefaults}};
     for (const auto &[box, on] : checks)
         box->setChecked(on);
 

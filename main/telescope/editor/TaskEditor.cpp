@@ -111,19 +111,19 @@ QString TaskEditor::timeText(const Telescope::TaskValue &value)
 
 TaskEditor::TaskEditor()
 {
-    controls.ComboTypeList = {QStringLiteral("AZEL"),      QStringLiteral("RADEC"),
-                              QStringLiteral("DRIFT"),     QStringLiteral("TRACK"),
-                              QStringLiteral("MAP"),       QStringLiteral("PARK"),
-                              QStringLiteral("UNPARK"),    QStringLiteral("CALIBRATE"),
-                              QStringLiteral("LOOP"),      QStringLiteral("END")};
+    controls.ComboTypeList = {QStringLiteral("AZEL"),   QStringLiteral("RADEC"),
+                              QStringLiteral("DRIFT"),  QStringLiteral("TRACK"),
+                              QStringLiteral("MAP"),    QStringLiteral("PARK"),
+                              QStringLiteral("UNPARK"), QStringLiteral("CALIBRATE"),
+                              QStringLiteral("LOOP"),   QStringLiteral("END")};
     controls.ComboPlanetNumList = {QStringLiteral("RADEC"), QStringLiteral("SUN"),
                                    QStringLiteral("MOON"), QStringLiteral("JUPITER")};
     controls.ComboPlanetNum = controls.ComboPlanetNumList.first();
     controls.ComboTypeIndex = 0;
     controls.ComboStartTypeIndex = 0;
     controls.ComboStopTypeIndex = 0;
-    controls.txtBWX =
-        Platform::GetSetting(kApp, kSettings, QStringLiteral("BeamwidthMultiplier"), QStringLiteral("1"));
+    controls.txtBWX = Platform::GetSetting(kApp, kSettings, QStringLiteral("BeamwidthMultiplier"),
+                                           QStringLiteral("1"));
 }
 
 void TaskEditor::LoadTask(const Task &task, const QString &parentTag,
@@ -192,7 +192,7 @@ void TaskEditor::fillChannels()
     c.txtTMAZ = TrimmedNumberText(m_task.TrendmillAZChannel().toNumber());
     c.txtTMEL = TrimmedNumberText(m_task.TrendmillELChannel().toNumber());
     for (const QString &ch : {QStringLiteral("DEC"), QStringLiteral("RA"), QStringLiteral("AZ"),
-                             QStringLiteral("EL")}) {
+                              QStringLiteral("EL")}) {
         const bool on = LeadingNumber(*channelBox(ch)) != 0.0;
         c.show(QStringLiteral("txtTM") + ch, on);
         if (on)
@@ -489,14 +489,17 @@ void TaskEditor::cmdAdjustToBeam_Click()
         return;
     }
     if (T < 1.0) {
-        say(QStringLiteral("Minimum drift scan duration is 1 minute.\r\nModifying to that duration."));
+        say(QStringLiteral(
+            "Minimum drift scan duration is 1 minute.\r\nModifying to that duration."));
         T = 1.0;
     }
     const double H = T / 1440.0 / 2.0;
     c.txtStartVal = timeText(H);
     c.txtStopVal = c.txtStartVal;
-    c.ComboStartTypeIndex = static_cast<int>(c.ComboStartTypeList.indexOf(QStringLiteral("TRANSIT-")));
-    c.ComboStopTypeIndex = static_cast<int>(c.ComboStopTypeList.indexOf(QStringLiteral("TRANSIT+")));
+    c.ComboStartTypeIndex =
+        static_cast<int>(c.ComboStartTypeList.indexOf(QStringLiteral("TRANSIT-")));
+    c.ComboStopTypeIndex =
+        static_cast<int>(c.ComboStopTypeList.indexOf(QStringLiteral("TRANSIT+")));
     if (choicesApply())
         DoTaskOptions();
     Platform::SaveSetting(kApp, kSettings, QStringLiteral("BeamwidthMultiplier"), c.txtBWX);
@@ -556,8 +559,8 @@ bool TaskEditor::UpdateTMCH()
         bool ticked;
         double value;
         const char *name;
-    } ranges[] = {{c.chkTMRA, r, "RA"}, {c.chkTMDEC, d, "DECL"}, {c.chkTMAZ, a, "AZ"},
-                  {c.chkTMEL, e, "EL"}};
+    } ranges[] = {
+        {c.chkTMRA, r, "RA"}, {c.chkTMDEC, d, "DECL"}, {c.chkTMAZ, a, "AZ"}, {c.chkTMEL, e, "EL"}};
     for (const auto &ch : ranges) {
         if (ch.ticked && bad(ch.value)) {
             say(QStringLiteral("Enter a Channel number 1 to 8 for Trendmill %1 Channel or "

@@ -82,12 +82,10 @@ struct EditTaskControls
     bool chkSaveTMDefaults = false;
 
     // Visibility by control name; a control not named here is shown.
-    QHash<QString, bool> visible{{QStringLiteral("chkLowerCul"), false},
-                                 {QStringLiteral("Label16"), false},
-                                 {QStringLiteral("txtStartUT"), false},
-                                 {QStringLiteral("Label17"), false},
-                                 {QStringLiteral("txtStopUT"), false},
-                                 {QStringLiteral("FrameTM"), false}};
+    QHash<QString, bool> visible{
+        {QStringLiteral("chkLowerCul"), false}, {QStringLiteral("Label16"), false},
+        {QStringLiteral("txtStartUT"), false},  {QStringLiteral("Label17"), false},
+        {QStringLiteral("txtStopUT"), false},   {QStringLiteral("FrameTM"), false}};
     bool isShown(const QString &name) const { return visible.value(name, true); }
     void show(const QString &name, bool on) { visible.insert(name, on); }
 
