@@ -70,6 +70,15 @@ public:
     std::function<void(bool eastWest, double width)> beamWidth;
     // Something the window shows changed (run items, panel, list).
     std::function<void()> changed;
+    // The requested position the control point reports ("TEL:" elevation, "TAZ:"
+    // azimuth) for the move box; the running task's row has taken it already.
+    std::function<void(bool elevation, const QString &text)> requestedPosition;
+    // The reported position's readout as shown ("##0.00").
+    std::function<void(bool elevation, const QString &text)> antennaReadout;
+    // The running list or immediate task ended (run state 1 or -1 went to 0).
+    std::function<void()> tasksEnded;
+    // A remote telescope's clock and site were reported (not both site values 0).
+    std::function<void(double telescopeTime)> remoteClock;
 
 protected:
     void handleMessage(const QString &text) override;
@@ -113,6 +122,7 @@ public:
     ~TaskLink() override;
 
     RunItems &runItems() { return m_items; }
+    const RunItems &runItems() const { return m_items; }
     TaskReportParser &parser() { return *m_parser; }
     // True while Rot_StopTasks waits.
     bool StoppingTasks() const { return m_stopping; }

@@ -108,6 +108,10 @@ private:
     void wireTelescope(QMenu *telescopeMenu);
     void wireTaskRun();
     void applyTelescopeControls();
+    // Track, Stop Tracking and Place Beam on the map's, the dome's and the source list's
+    // pop-up menus and the stop button; the items tracking hides and shows.
+    void wireTracking();
+    void applyTrackingControls();
     void showPopList(const QPoint &globalPos);
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, bool enabled,
                      const QKeySequence &shortcut = {});

@@ -50,7 +50,8 @@ WindowTelescopeService::WindowTelescopeService(FormMainCore &core)
             s.BeamAlt = *alt;
             moved = true;
         }
-        if (moved)
+        // Not while the connect of the start-up is still to come.
+        if (moved && !m_core.state.ConnectPending)
             m_core.map().RedrawAntennas();
     };
     m_link.parser().beamWidth = [this](bool eastWest, double width) {
@@ -63,6 +64,7 @@ WindowTelescopeService::WindowTelescopeService(FormMainCore &core)
                                             s.TrendmillDefaultPW,      s.TrendmillDefaultPort,
                                             s.TrendmillDefaultIsServer, s.TrendmillDefaultPublish};
     };
+    wireReports();
     m_running = [] { return ControlPointMarker::isRunning(); };
     m_start = [] {
         const QString program = Platform::binFolder() + QStringLiteral("/HL_Control_Point_1");
@@ -129,6 +131,8 @@ void WindowTelescopeService::UpdateTaskMenus()
 void WindowTelescopeService::resetTasks()
 {
     m_tasks.resetTasks();
+    // Start-up resets the tasks once the window has its tag.
+    startDdeLink();
 }
 
 void WindowTelescopeService::mnuSelectTelescope_Click()
@@ -356,6 +360,7 @@ void WindowTelescopeService::ResetView()
 
 void WindowTelescopeService::reloadObserver()
 {
+    m_remoteShift = 0.0;
     m_core.observer().LoadObserver(m_core.state.settings.ObserverFileName, true);
     m_core.observer().UpdateObserverLabel();
 }
@@ -386,11 +391,6 @@ void WindowTelescopeService::layout()
 {
     m_core.touch();
     m_core.relayout();
-}
-
-void WindowTelescopeService::UpdateDDE()
-{
-    // The DDE item is not served yet.
 }
 
 } // namespace Horizel

@@ -6,6 +6,7 @@
 #include "window/WindowServices.h"
 
 #include "telescope/ControlPointClient.h"
+#include "telescope/DdeLink.h"
 #include "telescope/MainTelescope.h"
 #include "telescope/StatusLog.h"
 #include "telescope/TaskEditorSeam.h"
@@ -14,6 +15,7 @@
 #include "telescope/TelescopePanel.h"
 
 #include <functional>
+#include <optional>
 
 namespace Horizel {
 
@@ -40,6 +42,34 @@ public:
     bool ManualMovePending = false;
     // Puts the requested position of the move boxes into the DDE item "TrackingData".
     void UpdateDDE();
+
+    // The DDE items of the window's topic and their server (WindowDde.cpp).
+    const QString &TrackingData() const { return m_trackingData; }
+    const QString &ReportALTAZ() const { return m_reportALTAZ; }
+    // The telescope program wrote `text` into ReportALTAZ (its change event follows).
+    void pokeReportALTAZ(const QString &text);
+    void ReportALTAZ_Change();
+    DdeLink &ddeLink() { return m_dde; }
+    // Serves the items under the window's tag (once the tag is known).
+    void startDdeLink();
+
+    // Tracking and manual moves (WindowTracking.cpp).
+    void TrackThisObject(int entry);
+    void StartTracking(const std::optional<QString> &name = std::nullopt);
+    void StopTracking();
+    void StopTrackingLocal();
+    void mnuTrack_Click();
+    void mnuDomeTrack_Click();
+    void mnuPlaceBeam_Click();
+    void mnuDomePlaceBeam_Click();
+    // The map's pop-up shows "Stop Tracking" in place of "Track", "Reset View", "Move to
+    // Meridian" and "Center Here".
+    bool TrackingMenus = false;
+    // The last message of the control point and "Manual Move Pending" (LBLRotStat).
+    QString LBLRotStat() const { return m_link.runItems().LBLRotStat; }
+    const RunItems &taskLinkState() const { return m_link.runItems(); }
+    // A remote telescope's site and clock for every view (shift in days).
+    void LocalizeSViews(double latitude, double longitude, double shift);
 
     // How the local control point is found and started; tests replace them. By default
     // its running-marker is asked, and HL_Control_Point_1 beside this program started.
@@ -108,6 +138,9 @@ public:
 
 private:
     void syncControls();
+    // The report parser's parts that reach the window (WindowTracking.cpp).
+    void wireReports();
+    void placeBeamAt(double ra, double dec);
 
     FormMainCore &m_core;
     MainTelescope m_telescope;
@@ -119,6 +152,11 @@ private:
     std::function<bool()> m_running;
     std::function<bool()> m_start;
     int m_busyCursor = 0;
+    DdeLink m_dde;
+    QString m_trackingData;
+    QString m_reportALTAZ;
+    // The shift of the views' dates to a remote telescope's clock (days).
+    double m_remoteShift = 0.0;
 };
 
 } // namespace Horizel
