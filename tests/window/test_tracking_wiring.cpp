@@ -18,6 +18,7 @@
 #include "astrotext/AngleText.h"
 #include "astrotext/NumberPicture.h"
 #include "info/SourceList.h"
+#include "platform/Internet.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/Wait.h"
@@ -83,7 +84,7 @@ protected:
         creator.controls.txtPW = password;
         QDir().mkpath(folder());
         const QString path = folder() + QLatin1Char('/') + name + QStringLiteral(".TDF");
-        prompts.answer(Platform::MsgResult::Ok);
+        // Its "Saved:" box takes the default answer.
         creator.SaveTelescope(path);
         if (nonPositionReporting) {
             // The editor has no box for it; the definition file has the key.
@@ -96,9 +97,9 @@ protected:
     }
 
     // The real window on the real map and telescope client; task editing accepts.
-    FormMain *open()
+    Horizel::FormMain *open()
     {
-        auto *w = new FormMain(&skyWindowServices);
+        auto *w = new Horizel::FormMain(&skyWindowServices);
         w->core().Form_Load();
         w->applyControls();
         service(w).taskLink().editImmediateTask = [this](TaskList::Task &) {
@@ -108,22 +109,22 @@ protected:
         service(w).setControlPointStarter([] { return true; }, [] { return false; });
         return w;
     }
-    static WindowTelescopeService &service(FormMain *w)
+    static WindowTelescopeService &service(Horizel::FormMain *w)
     {
         return dynamic_cast<WindowTelescopeService &>(w->core().telescope());
     }
-    static SkyMapService &sky(FormMain *w) { return dynamic_cast<SkyMapService &>(w->core().map()); }
+    static SkyMapService &sky(Horizel::FormMain *w) { return dynamic_cast<SkyMapService &>(w->core().map()); }
     // The map's selected point on a sky point.
-    static void pointAt(FormMain *w, double ra, double dec)
+    static void pointAt(Horizel::FormMain *w, double ra, double dec)
     {
         sky(w).runOnMap([&](SkyMap::MapView &m) {
             m.PointerX = m.RA2Pix(ra);
             m.PointerY = static_cast<float>(m.Dec2Pix(dec));
         });
     }
-    static QPointF pointer(FormMain *w) { return *w->core().map().pointerRADec(); }
+    static QPointF pointer(Horizel::FormMain *w) { return *w->core().map().pointerRADec(); }
     // Elevation and azimuth of a sky point for the window's observer and view.
-    static std::pair<double, double> elAz(FormMain *w, double ra, double dec)
+    static std::pair<double, double> elAz(Horizel::FormMain *w, double ra, double dec)
     {
         double el = 0;
         double az = 0;
@@ -132,7 +133,7 @@ protected:
                                          w->core().views().current().LMST, ra, dec, el, az, 0);
         return {el, az};
     }
-    static bool visible(FormMain *w, const char *item)
+    static bool visible(Horizel::FormMain *w, const char *item)
     {
         return w->menuItem(QString::fromLatin1(item))->isVisible();
     }
@@ -160,7 +161,7 @@ protected:
 
 TEST_F(TrackingWiringTest, TrackAndStopWithoutATelescope)
 {
-    FormMain *w = open();
+    Horizel::FormMain *w = open();
     FormMainCore &core = w->core();
     WindowTelescopeService &t = service(w);
     // From fixed time: tracking follows the clock.
@@ -232,15 +233,16 @@ TEST_F(TrackingWiringTest, TrackAndStopWithoutATelescope)
 
 TEST_F(TrackingWiringTest, PlaceBeamWithoutATelescopeMovesTheBeamOnTheMap)
 {
-    FormMain *w = open();
+    Horizel::FormMain *w = open();
     FormMainCore &core = w->core();
     const MainWindowState &s = core.state;
     core.views().current().ShowBeam = 0;
     pointAt(w, core.views().current().LMST, 0.0);
     const QPointF at = pointer(w);
     w->menuItem(QStringLiteral("mnuPlaceBeam"))->trigger();
-    EXPECT_DOUBLE_EQ(s.BeamRA, at.x());
-    EXPECT_DOUBLE_EQ(s.BeamDEC, at.y());
+    // The map keeps the beam by its elevation and azimuth: RA and Dec come back from them.
+    EXPECT_NEAR(s.BeamRA, at.x(), 1e-6);
+    EXPECT_NEAR(s.BeamDEC, at.y(), 1e-6);
     const auto [el, az] = elAz(w, at.x(), at.y());
     EXPECT_DOUBLE_EQ(s.settings.BeamAlt, el);
     EXPECT_DOUBLE_EQ(s.settings.BeamAz, az);
@@ -277,7 +279,7 @@ TEST_F(TrackingWiringTest, TrackAndPlaceBeamLinkedToTheRealControlPoint)
 {
     CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
     useDefinition(QStringLiteral("Dish"), false, scope.cp.port, QStringLiteral("QUORL"));
-    FormMain *w = open();
+    Horizel::FormMain *w = open();
     FormMainCore &core = w->core();
     WindowTelescopeService &t = service(w);
     const MainWindowState &s = core.state;
@@ -358,7 +360,7 @@ TEST_F(TrackingWiringTest, PlaceBeamOnATelescopeThatReportsNoPositionMovesTheBea
 {
     CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
     useDefinition(QStringLiteral("Dish"), false, scope.cp.port, QStringLiteral("QUORL"), true);
-    FormMain *w = open();
+    Horizel::FormMain *w = open();
     FormMainCore &core = w->core();
     WindowTelescopeService &t = service(w);
     const MainWindowState &s = core.state;
@@ -369,8 +371,9 @@ TEST_F(TrackingWiringTest, PlaceBeamOnATelescopeThatReportsNoPositionMovesTheBea
     const QPointF at = pointer(w);
     w->menuItem(QStringLiteral("mnuPlaceBeam"))->trigger();
     EXPECT_EQ(edited, 1);
-    EXPECT_DOUBLE_EQ(s.BeamRA, at.x());
-    EXPECT_DOUBLE_EQ(s.BeamDEC, at.y());
+    // The map keeps the beam by its elevation and azimuth: RA and Dec come back from them.
+    EXPECT_NEAR(s.BeamRA, at.x(), 1e-6);
+    EXPECT_NEAR(s.BeamDEC, at.y(), 1e-6);
     EXPECT_TRUE(waitFor([&] {
         return !scope.cp.core.Tasks.empty() && scope.cp.core.Tasks[0] &&
                scope.cp.core.Tasks[0]->TaskType == QLatin1String("AZEL");
@@ -382,7 +385,7 @@ TEST_F(TrackingWiringTest, PlaceBeamOnATelescopeThatReportsNoPositionMovesTheBea
 TEST_F(TrackingWiringTest, ASeparateProcessReadsAndPokesTheDdeItems)
 {
     useDefinition(QStringLiteral("Local"), true, 5566, QString());
-    FormMain *w = open();
+    Horizel::FormMain *w = open();
     FormMainCore &core = w->core();
     WindowTelescopeService &t = service(w);
     ASSERT_TRUE(core.state.telescope.TelescopeIsDDE);
@@ -463,7 +466,7 @@ TEST_F(TrackingWiringTest, ASeparateProcessReadsAndPokesTheDdeItems)
 
 TEST_F(TrackingWiringTest, WithoutTheDdeStateAPokedTextStaysAndChangesNothing)
 {
-    FormMain *w = open();
+    Horizel::FormMain *w = open();
     FormMainCore &core = w->core();
     WindowTelescopeService &t = service(w);
     ASSERT_FALSE(core.state.telescope.TelescopeIsDDE);
