@@ -215,6 +215,8 @@ void WindowTelescopeService::placeBeamAt(double ra, double dec)
             // closing the window gives it up.
             m_link.runItems().LBLRotStat = QStringLiteral("Manual Move Pending");
             m_core.touch();
+            // Only an Escape pressed while this one waits gives it up.
+            s.AbortRequested = false;
             Platform::waitUntil([this] { return !ManualMovePending; }, -1, &s.AbortRequested,
                                 &m_core);
             if (ManualMovePending || s.Closing)

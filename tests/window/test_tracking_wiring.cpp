@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 
 using namespace Horizel;
 
@@ -474,5 +475,73 @@ TEST_F(TrackingWiringTest, WithoutTheDdeStateAPokedTextStaysAndChangesNothing)
     t.pokeReportALTAZ(QStringLiteral("AZ123.4 EL45.6"));
     EXPECT_EQ(t.ReportALTAZ(), QStringLiteral("AZ123.4 EL45.6"));
     EXPECT_EQ(core.controls.LBLAntAz, QStringLiteral("AZ"));
+    core.Form_Unload();
+}
+
+TEST_F(TrackingWiringTest, PlaceBeamWaitsForTheManualMoveUnderWay)
+{
+    // A DDE telescope: linked without a control point.
+    useDefinition(QStringLiteral("Local"), true, 5566, QString());
+    Horizel::FormMain *w = open();
+    FormMainCore &core = w->core();
+    WindowTelescopeService &t = service(w);
+    ASSERT_TRUE(core.state.Connected);
+    pointAt(w, core.views().current().LMST, 10.0);
+
+    // The other move ends a little later: this one shows that it waits, then runs.
+    t.ManualMovePending = true;
+    QString shownMeanwhile;
+    QTimer::singleShot(100, &core, [&] {
+        shownMeanwhile = t.LBLRotStat();
+        t.ManualMovePending = false;
+    });
+    w->menuItem(QStringLiteral("mnuPlaceBeam"))->trigger();
+    EXPECT_EQ(shownMeanwhile, QStringLiteral("Manual Move Pending"));
+    EXPECT_EQ(edited, 1);
+    EXPECT_FALSE(t.ManualMovePending);
+
+    // Escape gives the waiting one up: nothing is composed. An Escape pressed before the
+    // wait began does not count.
+    core.Form_KeyPress(27);
+    t.ManualMovePending = true;
+    QTimer::singleShot(100, &core, [&] { core.Form_KeyPress(27); });
+    QTimer::singleShot(5000, &core, [&] { t.ManualMovePending = false; });
+    w->menuItem(QStringLiteral("mnuPlaceBeam"))->trigger();
+    EXPECT_EQ(edited, 1);
+    t.ManualMovePending = false;
+    core.Form_Unload();
+}
+
+TEST_F(TrackingWiringTest, ARemoteTelescopesClockAndSiteReachEveryViewOnce)
+{
+    Horizel::FormMain *w = open();
+    FormMainCore &core = w->core();
+    WindowTelescopeService &t = service(w);
+    TelescopeSettings &scope = core.state.telescope;
+    scope.TelescopeName = QStringLiteral("Far Dish");
+    scope.TelescopeIsRemote = true;
+    ViewSet &views = core.views();
+    views.Views[3] = views.Views[0];
+    const double stored = views.Views[3].ViewDate;
+    const double now = FormMainCore::clockUT();
+    TaskReportParser &parser = t.taskLink().parser();
+    parser.ROT_ParseLine(QStringLiteral("LATITUDE: 52.5"));
+    parser.ROT_ParseLine(QStringLiteral("LONGITUDE: 355.25"));
+    const double ahead = now + 2.0 / 24.0;
+    const QString line = QStringLiteral("TIME: ") + QString::number(ahead, 'f', 8);
+    parser.ROT_ParseLine(line);
+    for (int i : {0, 3, 20}) {
+        EXPECT_EQ(views.Views[i].Latitude, 52.5) << i;
+        EXPECT_EQ(views.Views[i].Longitude, 355.25) << i;
+    }
+    EXPECT_NEAR(views.Views[3].ViewDate, stored + 2.0 / 24.0, 1e-6);
+    EXPECT_EQ(SkyMap::sharedState().ObserverLatitude, 52.5);
+    EXPECT_EQ(SkyMap::sharedState().ObserverLongitude, 355.25);
+    // The observer caption names the telescope.
+    EXPECT_TRUE(core.controls.LBLObserver.contains(QStringLiteral("Far Dish")))
+        << core.controls.LBLObserver.toStdString();
+    // The same clock again moves the views no further.
+    parser.ROT_ParseLine(line);
+    EXPECT_NEAR(views.Views[3].ViewDate, stored + 2.0 / 24.0, 1e-6);
     core.Form_Unload();
 }
