@@ -77,7 +77,8 @@ public:
     std::function<void(bool elevation, const QString &text)> antennaReadout;
     // The running list or immediate task ended (run state 1 or -1 went to 0).
     std::function<void()> tasksEnded;
-    // A remote telescope's clock and site were reported (not both site values 0).
+    // A remote telescope's clock, once its site is known (a latitude within -90..90 and
+    // not both values 0).
     std::function<void(double telescopeTime)> remoteClock;
 
 protected:
