@@ -729,6 +729,7 @@ void FormMain::buildMenus()
     wireInfo();
     wireInfoPages();
     wireLabels();
+    wireTaskCommands();
     // Menu shortcuts act only while their window is active.
     for (QAction *a : m_menuItems)
         a->setShortcutContext(Qt::WindowShortcut);
@@ -931,6 +932,7 @@ void FormMain::applyControls()
     applyInfoControls();
     applyOptionChecks();
     applyTelescopeControls();
+    applyTaskCommandControls();
     m_applying = false;
 }
 

@@ -107,6 +107,9 @@ private:
     // The telescope client's menu items, panel pop-up and task number; its panel state.
     void wireTelescope(QMenu *telescopeMenu);
     void wireTaskRun();
+    // The task-list commands: the list view's pop-up and the commands' menu items.
+    void wireTaskCommands();
+    void applyTaskCommandControls();
     void applyTelescopeControls();
     void showPopList(const QPoint &globalPos);
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, bool enabled,
