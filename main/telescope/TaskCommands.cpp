@@ -4,6 +4,8 @@
 #include "astro/ModuleHorizel.h"
 #include "platform/Prompter.h"
 
+#include <algorithm>
+
 namespace Horizel {
 
 namespace {
@@ -61,8 +63,8 @@ TaskList::Task TaskCommands::newTask(double ra, double dec,
     t.dec = dec;
     double el = t.EL;
     double az = t.AZ;
-    ModuleHorizel::ConvertALTAZRADEC(m_host.viewLatitude(), 0.0, m_host.viewLMST(), ra, dec, el,
-                                     az, 0);
+    ModuleHorizel::ConvertALTAZRADEC(m_host.viewLatitude(), 0.0, m_host.viewLMST(), ra, dec, el, az,
+                                     0);
     t.EL = el;
     t.AZ = az;
     t.TaskType = QStringLiteral("RADEC");
@@ -120,7 +122,8 @@ void TaskCommands::mnuInsertTask_Click()
             message(QStringLiteral("Please select task prior to insertion."));
             return;
         }
-        n = slotOf(*cell);
+        // The immediate task's row (0) is not part of the list: the new task goes first.
+        n = std::max(1, slotOf(*cell));
     }
     const QPointF at = m_host.pointerRADec();
     const TaskList::Task t = newTask(at.x(), at.y(), m_host.stripChartDefaults(false));

@@ -55,10 +55,9 @@ void TaskCommands::SaveTasks()
     const QString folder = taskFolder();
     const TaskList::Task *first = m_tasks.task(1);
     const QString proposed = defaultFileName(first ? first->ObjectName : QString(), folder);
-    QString path = Platform::prompter().saveFileName(QStringLiteral("Save Observation Tasks"),
-                                                     folder,
-                                                     QStringLiteral("HL Task File (*.tsk)"),
-                                                     proposed);
+    QString path =
+        Platform::prompter().saveFileName(QStringLiteral("Save Observation Tasks"), folder,
+                                          QStringLiteral("HL Task File (*.tsk)"), proposed);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

@@ -118,7 +118,8 @@ void WindowTaskCommandsHost::focusList()
 void WindowTaskCommandsHost::showList(bool visible)
 {
     m_core.controls.LVVisible = visible;
-    m_core.controls.cmdHideTaskList = visible ? QStringLiteral("Hide List") : QStringLiteral("Show List");
+    m_core.controls.cmdHideTaskList =
+        visible ? QStringLiteral("Hide List") : QStringLiteral("Show List");
     m_core.touch();
     m_core.relayout();
 }

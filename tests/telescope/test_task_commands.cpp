@@ -1,6 +1,7 @@
 // The task-list commands on a window host of their own: the busy guard, new tasks at the
 // pointer and for a listed object, insert, edit, delete and unload with their questions,
-// the menu state, and the task file's load and save with a damaged file.
+// the menu state, the task file's load and save with a damaged file, and the stop a
+// closing window waits for.
 #include "ClientTestSupport.h"
 
 #include "telescope/TaskCommands.h"
@@ -52,8 +53,12 @@ public:
     int runState = 0;
     QPointF pointer{5.5, 22.0};
     double telescopeLat = -999.0;
-    TaskLink::StripChartDefaults chart{QStringLiteral("sky.tmf"), QStringLiteral("127.0.0.1"),
-                                       QStringLiteral("Secret"), 3266, false, true};
+    TaskLink::StripChartDefaults chart{QStringLiteral("sky.tmf"),
+                                       QStringLiteral("127.0.0.1"),
+                                       QStringLiteral("Secret"),
+                                       3266,
+                                       false,
+                                       true};
     int reloads = 0;
     std::optional<ListedObject> listed;
     std::optional<QString> selected;
@@ -301,6 +306,11 @@ TEST_F(TaskCommandsTest, InsertPutsTheNewTaskBeforeTheSelectedOneOrFirst)
     commands.mnuInsertTask_Click();
     EXPECT_EQ(opened.back().request.taskIndexNum, 3);
     EXPECT_EQ(names(), (QStringList{"N", "A", "N", "B", "C"}));
+    // The immediate task's row: the new task goes before task 1, never into slot 0.
+    host.selected = QStringLiteral(" 0");
+    commands.mnuInsertTask_Click();
+    EXPECT_EQ(opened.back().request.taskIndexNum, 1);
+    EXPECT_EQ(names(), (QStringList{"N", "N", "A", "N", "B", "C"}));
     // A row without a number.
     host.selected = QString();
     const size_t before = opened.size();
@@ -588,4 +598,35 @@ TEST_F(TaskCommandsTest, SavingAnEmptyListOrFailingToWriteSaysSo)
     EXPECT_TRUE(prompts.messages().last().startsWith(
         QStringLiteral("There was an error saving the task file:\r\n") + path + "\r\n"));
     EXPECT_EQ(names(), QStringList{QStringLiteral("A")});
+}
+
+TEST(TaskStopOnClose, AWindowThatClosesStillHearsTheStopConfirmed)
+{
+    // The window's unload waits for the stop its disconnect sends: the run state is read
+    // while it closes, every other report is not.
+    FakeClientHost host;
+    ControlPointClient client{host};
+    TelescopePanelState panel;
+    TaskLink link{host, client, panel};
+    bool stoppingSeen = false;
+    link.stoppingChanged = [&](bool on) { stoppingSeen = stoppingSeen || on; };
+    ScriptedServer server;
+    server.password = "\x01never";
+    client.socket().connectToHost(QHostAddress::LocalHost, static_cast<quint16>(server.port()));
+    ASSERT_TRUE(client.socket().waitForConnected(10000));
+    Platform::waitUntil([&] { return !server.peer.isNull(); }, 5000);
+    ASSERT_FALSE(server.peer.isNull());
+    RunningClock clock;
+    QObject::connect(server.peer, &QTcpSocket::readyRead, [&server] {
+        if (server.received.contains("STOPTASKS:")) {
+            server.received.clear();
+            server.peer->write("NUMTASKS: 5\r\nRUNNINGTASKS:0\r\n");
+        }
+    });
+    client.state().ControlPointNumTasks = 2;
+    host.closing = true;
+    EXPECT_TRUE(link.Rot_StopTasks());
+    EXPECT_TRUE(stoppingSeen);
+    EXPECT_FALSE(link.StoppingTasks());
+    EXPECT_EQ(client.state().ControlPointNumTasks, 2) << "other reports are not read";
 }

@@ -7,8 +7,8 @@
 #include "ControlPointTestSupport.h"
 
 #include "window/FormMain.h"
-#include "window/StartUp.h"
 #include "window/SkyServices.h"
+#include "window/StartUp.h"
 #include "window/WindowInfo.h"
 #include "window/WindowTelescope.h"
 
@@ -214,9 +214,8 @@ TEST_F(TaskCommandsWiringTest, TasksAddedInTheWindowReachTheControlPointAndAFile
     QDir().mkpath(folder);
     const QString file = folder + QStringLiteral("/three.tsk");
     QString error;
-    ASSERT_TRUE(Telescope::TaskFile::save(
-        file, {azel("F1", 30), azel("F2", 60), azel("F3", 90)},
-        Telescope::TaskFile::Writer::MainProgram, &error))
+    ASSERT_TRUE(Telescope::TaskFile::save(file, {azel("F1", 30), azel("F2", 60), azel("F3", 90)},
+                                          Telescope::TaskFile::Writer::MainProgram, &error))
         << error.toStdString();
     bool sawStopping = false;
     QObject::connect(&core, &FormMainCore::controlsChanged,
@@ -241,7 +240,8 @@ TEST_F(TaskCommandsWiringTest, TasksAddedInTheWindowReachTheControlPointAndAFile
     bad.close();
     prompts.answer(damaged);
     w->menuItem(QStringLiteral("mnuLoadAutomationList"))->trigger();
-    EXPECT_TRUE(prompts.messages().last().startsWith(QStringLiteral("There was an error loading: ")));
+    EXPECT_TRUE(
+        prompts.messages().last().startsWith(QStringLiteral("There was an error loading: ")));
     EXPECT_EQ(windowNames(*service), (QStringList{"F1", "F2", "F3"}));
     EXPECT_EQ(controlPointNames(scope.cp.core), (QStringList{"F1", "F2", "F3"}));
 
@@ -280,8 +280,8 @@ TEST_F(TaskCommandsWiringTest, TasksAddedInTheWindowReachTheControlPointAndAFile
     EXPECT_EQ(service->taskList().last(), 0);
     EXPECT_FALSE(core.controls.LVVisible);
     EXPECT_EQ(core.controls.cmdHideTaskList, QStringLiteral("Show List"));
-    EXPECT_TRUE(core.controls.cboRotStat.last().endsWith(
-        QStringLiteral("Manually Unloaded Task List.")));
+    EXPECT_TRUE(
+        core.controls.cboRotStat.last().endsWith(QStringLiteral("Manually Unloaded Task List.")));
     EXPECT_EQ(controlPointNames(scope.cp.core), (QStringList{"F1", "F2", "F3", "T130"}));
     EXPECT_FALSE(run->isEnabled());
     EXPECT_FALSE(fileSave->isVisible());
