@@ -208,6 +208,17 @@ TEST_F(TaskCommandsWiringTest, TasksAddedInTheWindowReachTheControlPointAndAFile
     ASSERT_EQ(requests.size(), 4U);
     EXPECT_EQ(requests.back().caption, QStringLiteral("Edit Telescope Task"));
     EXPECT_EQ(requests.back().taskIndexNum, 2);
+    // The Telescope menu's Edit and Insert act like their twins of the pop-up.
+    lv->setCurrentItem(lv->topLevelItem(0));
+    w->menuItem(QStringLiteral("mnuEditTask2"))->trigger();
+    EXPECT_EQ(requests.back().caption, QStringLiteral("Edit Telescope Task"));
+    EXPECT_EQ(requests.back().taskIndexNum, 1);
+    lv->setCurrentItem(lv->topLevelItem(1));
+    w->menuItem(QStringLiteral("mnuInsertTask2"))->trigger();
+    EXPECT_EQ(requests.back().caption, QStringLiteral("Insert New Telescope Task"));
+    EXPECT_EQ(requests.back().taskIndexNum, 2);
+    EXPECT_TRUE(requests.back().doInsert);
+    EXPECT_EQ(controlPointNames(scope.cp.core), (QStringList{"T100", "T130", "T120"}));
 
     // A task file from the File menu replaces both lists.
     const QString folder = Platform::programPath(QStringLiteral("ObservationTasks"));
@@ -263,14 +274,14 @@ TEST_F(TaskCommandsWiringTest, TasksAddedInTheWindowReachTheControlPointAndAFile
     ASSERT_NE(listed, nullptr);
     EXPECT_TRUE(listed->isEnabled());
     listed->trigger();
-    ASSERT_EQ(proposed.size(), 5U);
+    ASSERT_EQ(proposed.size(), 7U);
     EXPECT_EQ(proposed.back().TaskType, QStringLiteral("TRACK"));
     EXPECT_EQ(proposed.back().Pnum, 11);
     EXPECT_EQ(proposed.back().ObjectName, QStringLiteral("Moon           "));
     EXPECT_EQ(proposed.back().ra, 14.25);
     EXPECT_EQ(proposed.back().dec, -12.75);
     EXPECT_EQ(requests.back().taskIndexNum, 4);
-    EXPECT_EQ(controlPointNames(scope.cp.core), (QStringList{"F1", "F2", "F3", "T130"}));
+    EXPECT_EQ(controlPointNames(scope.cp.core), (QStringList{"F1", "F2", "F3", "T140"}));
 
     // Unload: the question, then an empty hidden list; the control point keeps its own.
     prompts.answer(Platform::MsgResult::No);
@@ -282,7 +293,7 @@ TEST_F(TaskCommandsWiringTest, TasksAddedInTheWindowReachTheControlPointAndAFile
     EXPECT_EQ(core.controls.cmdHideTaskList, QStringLiteral("Show List"));
     EXPECT_TRUE(
         core.controls.cboRotStat.last().endsWith(QStringLiteral("Manually Unloaded Task List.")));
-    EXPECT_EQ(controlPointNames(scope.cp.core), (QStringList{"F1", "F2", "F3", "T130"}));
+    EXPECT_EQ(controlPointNames(scope.cp.core), (QStringList{"F1", "F2", "F3", "T140"}));
     EXPECT_FALSE(run->isEnabled());
     EXPECT_FALSE(fileSave->isVisible());
     EXPECT_FALSE(w->menuItem(QStringLiteral("mnuSaveAutomationList"))->isEnabled());
