@@ -405,6 +405,8 @@ void TaskLink::ROT_SendTask(int slot)
 bool TaskLink::Rot_StopTasks()
 {
     m_stopping = true;
+    if (stoppingChanged)
+        stoppingChanged(true);
     m_host.setBusyCursor(true);
     bool stopped = false;
     // The run state waits for the answer only once the stop line is out: a closed link
@@ -416,6 +418,8 @@ bool TaskLink::Rot_StopTasks()
     }
     m_host.setBusyCursor(false);
     m_stopping = false;
+    if (stoppingChanged)
+        stoppingChanged(false);
     return stopped;
 }
 

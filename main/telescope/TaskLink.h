@@ -127,6 +127,8 @@ public:
     TaskReportParser &parser() { return *m_parser; }
     // True while Rot_StopTasks waits.
     bool StoppingTasks() const { return m_stopping; }
+    // Told when StoppingTasks changes (the window's unload waits for the stop).
+    std::function<void(bool stopping)> stoppingChanged;
 
     // Writes the record of `slot`; nothing for a slot beyond the list, an empty slot, a
     // closed socket, or a task whose texts hold a TAB or a line end (status line then).

@@ -730,6 +730,7 @@ void FormMain::buildMenus()
     wireInfoPages();
     wireLabels();
     wireTracking();
+    wireTaskCommands();
     // Menu shortcuts act only while their window is active.
     for (QAction *a : m_menuItems)
         a->setShortcutContext(Qt::WindowShortcut);
@@ -933,6 +934,7 @@ void FormMain::applyControls()
     applyOptionChecks();
     applyTelescopeControls();
     applyTrackingControls();
+    applyTaskCommandControls();
     m_applying = false;
 }
 

@@ -107,6 +107,9 @@ private:
     // The telescope client's menu items, panel pop-up and task number; its panel state.
     void wireTelescope(QMenu *telescopeMenu);
     void wireTaskRun();
+    // The task-list commands: the list view's pop-up and the commands' menu items.
+    void wireTaskCommands();
+    void applyTaskCommandControls();
     void applyTelescopeControls();
     // Track, Stop Tracking and Place Beam on the map's, the dome's and the source list's
     // pop-up menus and the stop button; the items tracking hides and shows.

@@ -2,6 +2,7 @@
 
 #include "window/FormMainCore.h"
 #include "window/ShowMessage.h"
+#include "window/WindowTaskCommands.h"
 
 #include "astro/DateTimeValue.h"
 #include "platform/ProgramFolder.h"
@@ -65,6 +66,9 @@ WindowTelescopeService::WindowTelescopeService(FormMainCore &core)
                                             s.TrendmillDefaultIsServer, s.TrendmillDefaultPublish};
     };
     wireReports();
+    m_link.stoppingChanged = [this](bool stopping) { m_core.state.StoppingTasks = stopping; };
+    m_commandsHost = std::make_unique<WindowTaskCommandsHost>(core, *this);
+    m_commands = std::make_unique<TaskCommands>(*m_commandsHost, m_tasks, m_link, openTaskEditor);
     m_running = [] { return ControlPointMarker::isRunning(); };
     m_start = [] {
         const QString program = Platform::binFolder() + QStringLiteral("/HL_Control_Point_1");
@@ -73,6 +77,8 @@ WindowTelescopeService::WindowTelescopeService(FormMainCore &core)
         return QProcess::startDetached(program, {}, Platform::binFolder());
     };
 }
+
+WindowTelescopeService::~WindowTelescopeService() = default;
 
 void WindowTelescopeService::setControlPointStarter(std::function<bool()> running,
                                                     std::function<bool()> start)
@@ -108,13 +114,14 @@ void WindowTelescopeService::LoadTelescopeDefinition(const QString &path)
 void WindowTelescopeService::ConnectToTelescope()
 {
     m_client.ConnectToTelescope();
-    m_core.touch();
+    // The run items follow the link, whichever command made it.
+    UpdateTaskMenus();
 }
 
 void WindowTelescopeService::DisconnectFromScope()
 {
     m_client.DisconnectFromScope();
-    m_core.touch();
+    UpdateTaskMenus();
 }
 
 bool WindowTelescopeService::socketConnected() const
@@ -124,7 +131,8 @@ bool WindowTelescopeService::socketConnected() const
 
 void WindowTelescopeService::UpdateTaskMenus()
 {
-    // The task menus come with the task commands; the window shows the list as it is.
+    if (m_commands)
+        m_commands->UpdateTaskMenus();
     m_core.touch();
 }
 

@@ -9,6 +9,7 @@
 #include "telescope/DdeLink.h"
 #include "telescope/MainTelescope.h"
 #include "telescope/StatusLog.h"
+#include "telescope/TaskCommands.h"
 #include "telescope/TaskEditorSeam.h"
 #include "telescope/TaskLink.h"
 #include "telescope/TaskList.h"
@@ -16,15 +17,18 @@
 
 #include <functional>
 #include <optional>
+#include <memory>
 
 namespace Horizel {
 
 class FormMainCore;
+class WindowTaskCommandsHost;
 
 class WindowTelescopeService : public TelescopeService, public ClientHost, public TaskListHost
 {
 public:
     explicit WindowTelescopeService(FormMainCore &core);
+    ~WindowTelescopeService() override;
 
     MainTelescope &telescopeCommands() { return m_telescope; }
     TaskList &taskList() { return m_tasks; }
@@ -34,6 +38,9 @@ public:
     // The task transfers and the full report parser on the client.
     TaskLink &taskLink() { return m_link; }
     ClientState &linkState() { return m_client.state(); }
+    // The task list's commands, and what they read of the window.
+    TaskCommands &taskCommands() { return *m_commands; }
+    WindowTaskCommandsHost &taskCommandsHost() { return *m_commandsHost; }
     // Opens the task editor for the task commands (unset: no editor, every edit counts as
     // cancelled). The window installs the real editor; tests script it.
     TaskEditorOpener openTaskEditor;
@@ -149,6 +156,8 @@ private:
     TelescopePanelState m_panel;
     ControlPointClient m_client;
     TaskLink m_link;
+    std::unique_ptr<WindowTaskCommandsHost> m_commandsHost;
+    std::unique_ptr<TaskCommands> m_commands;
     std::function<bool()> m_running;
     std::function<bool()> m_start;
     int m_busyCursor = 0;
