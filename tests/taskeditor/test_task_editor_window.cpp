@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace Horizel;
 
@@ -311,4 +312,53 @@ TEST_F(TaskEditorWindowTest, EnterInAMoveBoxSendsTheConfirmedMoveToTheControlPoi
     ASSERT_FALSE(scope.cp.core.Tasks.empty());
     EXPECT_EQ(scope.cp.core.Tasks[0]->EL, 45) << "nothing was sent";
     core.Form_Unload();
+}
+
+TEST_F(TaskEditorWindowTest, TheTaskCommandsOpenTheRealEditor)
+{
+    Horizel::FormMain *w = openWindow();
+    WindowTelescopeService &s = serviceOf(w);
+    QAction *add = w->menuItem(QStringLiteral("mnuAddTask3"));
+    ASSERT_NE(add, nullptr);
+    int shown = 0;
+    EditorScript::whenShown(
+        [](FormEditTask &form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Add New Telescope Task"));
+            EXPECT_EQ(form.LBLtaskNum->text(), QStringLiteral("1"));
+            EXPECT_EQ(form.ComboType->currentText(), QStringLiteral("RADEC"));
+            form.ComboType->setCurrentIndex(0);
+            emit form.ComboType->activated(0); // AZEL
+            EXPECT_TRUE(form.TxtManualAZ->isVisible());
+            form.TxtManualAZ->setText(QStringLiteral("250"));
+            form.txtManualEL->setText(QStringLiteral("35"));
+            form.cmdOKAddTask->click();
+        },
+        &shown);
+    add->trigger();
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(s.taskList().last(), 1);
+    EXPECT_EQ(s.taskList().task(1)->TaskType, QStringLiteral("AZEL"));
+    EXPECT_EQ(s.taskList().task(1)->AZ, 250);
+    EXPECT_EQ(s.taskList().task(1)->EL, 35);
+    ASSERT_EQ(s.taskList().rows().size(), 1);
+    EXPECT_EQ(s.taskList().rows().at(0).value(1), QStringLiteral("AZ250.0 EL035.0"));
+
+    // Edit from the list, cancelled: the task and its row stay.
+    w->core().cmdHideTaskList_Click();
+    w->applyControls();
+    auto *lv = qobject_cast<QTreeWidget *>(w->control(QStringLiteral("LV")));
+    ASSERT_NE(lv, nullptr);
+    ASSERT_EQ(lv->topLevelItemCount(), 1);
+    EditorScript::whenShown(
+        [](FormEditTask &form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit Telescope Task"));
+            EXPECT_EQ(form.TxtManualAZ->text(), QStringLiteral(" 250"));
+            form.TxtManualAZ->setText(QStringLiteral("10"));
+            form.cmdCancelAddTask->click();
+        },
+        &shown);
+    emit lv->itemDoubleClicked(lv->topLevelItem(0), 0);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(s.taskList().last(), 1);
+    EXPECT_EQ(s.taskList().task(1)->AZ, 250);
 }
