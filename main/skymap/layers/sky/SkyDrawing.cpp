@@ -69,19 +69,9 @@ double heldPixel(double v)
 }
 } // namespace
 
-int pixelIndex(double v)
-{
-    return static_cast<int>(std::floor(heldPixel(v) + 0.5));
-}
-
 int pixelIndexEven(double v)
 {
     return static_cast<int>(std::nearbyint(heldPixel(v)));
-}
-
-bool isDrawable(QPointF pos)
-{
-    return std::isfinite(pos.x()) && std::isfinite(pos.y());
 }
 
 bool clipToPixelLimit(QPointF &from, QPointF &to)

@@ -34,11 +34,25 @@ inline constexpr double kPixelLimit = 16777216.0;
 
 // Pixel index of a pixel coordinate (nearest, halves up). A coordinate beyond
 // +-kPixelLimit is taken as the limit; NaN gives -kPixelLimit (off every picture).
-int pixelIndex(double v);
+// Inline: it runs twice for every dot of every layer.
+inline int pixelIndex(double v)
+{
+    // floor(v + 0.5) of the held value; the NaN test is the negated range test.
+    if (!(v >= -kPixelLimit))
+        return static_cast<int>(-kPixelLimit);
+    if (v > kPixelLimit)
+        v = kPixelLimit;
+    const double h = v + 0.5;
+    const int t = static_cast<int>(h); // towards zero; |h| is far inside an int
+    return h < t ? t - 1 : t;
+}
 // The same, halves to even.
 int pixelIndexEven(double v);
 // True when both coordinates are finite.
-bool isDrawable(QPointF pos);
+inline bool isDrawable(QPointF pos)
+{
+    return std::isfinite(pos.x()) && std::isfinite(pos.y());
+}
 // The segment from..to cut to the square +-kPixelLimit, its direction kept. False when
 // an end is NaN or nothing of the segment lies in the square.
 bool clipToPixelLimit(QPointF &from, QPointF &to);
