@@ -116,20 +116,29 @@ void AZGridLayer::draw(MapPaintContext &ctx)
     const qint32 oldFore = s.ForeColor;
     s.ForeColor = s.GridColor;
     const QColor colour = windowsColor(s.GridColor);
-    const LocalSky sky = localSkyOf(ctx);
 
-    // Labels and points share the colour, so the points may all go out at the end.
-    PointBatch points(ctx.painter, colour);
-    QPointF pos;
-    for (int az = 0; az <= 350; az += 10) {
-        for (int alt = 90; alt >= 0; --alt) {
-            if (!sky.toPixel(alt, az, pos))
-                continue;
-            points.add(pos);
-            if (alt == 0)
-                printAt(ctx.painter, pos, blankSigned(az), colour);
+    const LocalSkyKey key = LocalSkyKey::of(ctx);
+    if (m_kept.key != key) {
+        const LocalSky sky = localSkyOf(ctx);
+        m_kept.key.reset();
+        m_kept.dots.clear();
+        m_kept.labels.clear();
+        QPointF pos;
+        for (int az = 0; az <= 350; az += 10) {
+            for (int alt = 90; alt >= 0; --alt) {
+                if (!sky.toPixel(alt, az, pos))
+                    continue;
+                m_kept.dots.add(pos);
+                if (alt == 0)
+                    m_kept.labels.push_back({pos, az});
+            }
         }
+        m_kept.key = key;
     }
+    // Labels and points share the colour, so the points may all go out at the end.
+    for (const LocalGridDots::Label &label : m_kept.labels)
+        printAt(ctx.painter, label.pos, blankSigned(label.value), colour);
+    m_kept.dots.fill(ctx.painter, colour);
     s.ForeColor = oldFore;
 }
 
@@ -139,19 +148,28 @@ void ELGridLayer::draw(MapPaintContext &ctx)
     const qint32 oldFore = s.ForeColor;
     s.ForeColor = s.GridColor;
     const QColor colour = windowsColor(s.GridColor);
-    const LocalSky sky = localSkyOf(ctx);
 
-    PointBatch points(ctx.painter, colour);
-    QPointF pos;
-    for (int el = 10; el <= 80; el += 10) {
-        for (int az = 0; az <= 360; ++az) {
-            if (!sky.toPixel(el, az, pos))
-                continue;
-            points.add(pos);
-            if (az == 180 || az == 360)
-                printAt(ctx.painter, pos, blankSigned(el), colour);
+    const LocalSkyKey key = LocalSkyKey::of(ctx);
+    if (m_kept.key != key) {
+        const LocalSky sky = localSkyOf(ctx);
+        m_kept.key.reset();
+        m_kept.dots.clear();
+        m_kept.labels.clear();
+        QPointF pos;
+        for (int el = 10; el <= 80; el += 10) {
+            for (int az = 0; az <= 360; ++az) {
+                if (!sky.toPixel(el, az, pos))
+                    continue;
+                m_kept.dots.add(pos);
+                if (az == 180 || az == 360)
+                    m_kept.labels.push_back({pos, el});
+            }
         }
+        m_kept.key = key;
     }
+    for (const LocalGridDots::Label &label : m_kept.labels)
+        printAt(ctx.painter, label.pos, blankSigned(label.value), colour);
+    m_kept.dots.fill(ctx.painter, colour);
     s.ForeColor = oldFore;
 }
 
@@ -159,11 +177,17 @@ void GalacticGridLayer::draw(MapPaintContext &ctx)
 {
     const QColor colour = windowsColor(state().GalacticEquatorColor);
     const MapGeometry &g = ctx.geo;
-    const std::vector<SkyPoint> &grid = galacticGridPoints();
-    PointBatch points(ctx.painter, colour, 1, grid.size());
-    for (const SkyPoint &p : grid)
-        if (g.InRangeXY(p.ra, p.dec))
-            points.add(g.toScreen(p.ra, p.dec));
+    if (m_keptFor != g) {
+        const std::vector<SkyPoint> &grid = galacticGridPoints();
+        m_keptFor.reset();
+        m_dots.clear();
+        m_dots.reserve(grid.size());
+        for (const SkyPoint &p : grid)
+            if (g.InRangeXY(p.ra, p.dec))
+                m_dots.add(g.toScreen(p.ra, p.dec));
+        m_keptFor = g;
+    }
+    m_dots.fill(ctx.painter, colour);
 }
 
 } // namespace SkyMap

@@ -131,10 +131,23 @@ void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour)
     }
 }
 
-PointBatch::PointBatch(QPainter &painter, const QColor &colour, int width, size_t expected)
-    : m_painter(painter), m_colour(colour), m_width(width < 1 ? 1 : width > 3 ? 3 : width)
+void DotList::fill(QPainter &painter, const QColor &colour) const
 {
-    m_rects.reserve(expected);
+    if (m_rects.empty())
+        return;
+    // Filled rectangles without an outline: on the raster engine each one is the same
+    // span fill as fillRect with the colour.
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRects(m_rects.data(), static_cast<int>(m_rects.size()));
+    painter.restore();
+}
+
+PointBatch::PointBatch(QPainter &painter, const QColor &colour, int width, size_t expected)
+    : m_painter(painter), m_colour(colour), m_dots(width)
+{
+    m_dots.reserve(expected);
 }
 
 PointBatch::~PointBatch()
@@ -144,16 +157,8 @@ PointBatch::~PointBatch()
 
 void PointBatch::flush()
 {
-    if (m_rects.empty())
-        return;
-    // Filled rectangles without an outline: on the raster engine each one is the same
-    // span fill as fillRect with the colour.
-    m_painter.save();
-    m_painter.setPen(Qt::NoPen);
-    m_painter.setBrush(m_colour);
-    m_painter.drawRects(m_rects.data(), static_cast<int>(m_rects.size()));
-    m_painter.restore();
-    m_rects.clear();
+    m_dots.fill(m_painter, m_colour);
+    m_dots.clear();
 }
 
 void drawLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour)

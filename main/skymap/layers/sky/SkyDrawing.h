@@ -62,6 +62,34 @@ bool clipToPixelLimit(QPointF &from, QPointF &to);
 // that is not finite draws nothing.
 void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour);
 
+// The pixels of points of one draw width (1 to 3): the squares setPoint would fill,
+// gathered so that they can be kept (for a view that did not change) and set in a
+// single call per colour.
+class DotList
+{
+public:
+    explicit DotList(int width = 1) : m_width(width < 1 ? 1 : width > 3 ? 3 : width) {}
+
+    void add(QPointF pos)
+    {
+        if (!isDrawable(pos))
+            return;
+        m_rects.emplace_back(pixelIndex(pos.x()) - m_width / 2,
+                             pixelIndex(pos.y()) - m_width / 2, m_width, m_width);
+    }
+    void reserve(size_t count) { m_rects.reserve(count); }
+    void clear() { m_rects.clear(); }
+    bool empty() const { return m_rects.empty(); }
+    size_t size() const { return m_rects.size(); }
+    int width() const { return m_width; }
+    // Sets every point in `colour`, in one call; the painter's state is left as it was.
+    void fill(QPainter &painter, const QColor &colour) const;
+
+private:
+    int m_width;
+    std::vector<QRect> m_rects;
+};
+
 // Points of one colour and one draw width (1 to 3) gathered and set in a single call,
 // when flush() is called or the batch goes out of scope. The pixels are those setPoint
 // gives point by point (nothing for a position that is not finite); the order among them does not matter, they are all alike. Keep
@@ -75,20 +103,13 @@ public:
     PointBatch(const PointBatch &) = delete;
     PointBatch &operator=(const PointBatch &) = delete;
 
-    void add(QPointF pos)
-    {
-        if (!isDrawable(pos))
-            return;
-        m_rects.emplace_back(pixelIndex(pos.x()) - m_width / 2,
-                             pixelIndex(pos.y()) - m_width / 2, m_width, m_width);
-    }
+    void add(QPointF pos) { m_dots.add(pos); }
     void flush();
 
 private:
     QPainter &m_painter;
     QColor m_colour;
-    int m_width;
-    std::vector<QRect> m_rects;
+    DotList m_dots;
 };
 
 // A straight 1-pixel line between two pixel positions, cut to +-kPixelLimit; nothing
