@@ -26,13 +26,19 @@ int roundEven(double v)
     return pixelIndexEven(v);
 }
 
-void drawCircle(QPainter &painter, QPointF centre, double r, const QColor &colour, bool fill)
+// The pen and brush of a layer's circles, set once for all of them.
+void setCircleStyle(QPainter &painter, const QColor &colour, bool fill)
+{
+    painter.setPen(QPen(colour, 0));
+    painter.setBrush(fill ? QBrush(colour) : QBrush(Qt::NoBrush));
+}
+
+// A circle in the style setCircleStyle set.
+void drawCircle(QPainter &painter, QPointF centre, double r)
 {
     if (!isDrawable(centre) || !std::isfinite(r) || std::abs(centre.x()) > kPixelLimit ||
         std::abs(centre.y()) > kPixelLimit || r > kPixelLimit)
         return;
-    painter.setPen(QPen(colour, 0));
-    painter.setBrush(fill ? QBrush(colour) : QBrush(Qt::NoBrush));
     painter.drawEllipse(centre, r, r);
 }
 
@@ -92,6 +98,7 @@ void SourceLayer::draw(MapPaintContext &ctx)
     const double minFlux = ctx.map.currentView().MinFlux;
     const QColor colour = windowsColor(s.SourceColor);
     int count = 0;
+    setCircleStyle(ctx.painter, colour, s.SourceFill);
     for (const Catalog::SourceRecord &src : std::as_const(cat->Sources)) {
         const double flux = src.Flux[0];
         if (!(flux >= minFlux))
@@ -100,8 +107,7 @@ void SourceLayer::draw(MapPaintContext &ctx)
             continue;
         if (!ctx.geo.InRangeXY(src.RA, src.Dec))
             continue;
-        drawCircle(ctx.painter, ctx.geo.toScreen(src.RA, src.Dec), sourceRadius(flux, s.SourceFill),
-                   colour, s.SourceFill);
+        drawCircle(ctx.painter, ctx.geo.toScreen(src.RA, src.Dec), sourceRadius(flux, s.SourceFill));
         ++count;
     }
 
@@ -126,13 +132,14 @@ void PulsarLayer::draw(MapPaintContext &ctx)
     try {
         const QColor colour = windowsColor(s.PulsarColor);
         if (s.pulsars) {
+            setCircleStyle(ctx.painter, colour, s.PulsarFill);
             for (const Catalog::PulsarRecord &p : s.pulsars->Pulsars) {
                 if (!pulsarPassesFilters(p, s))
                     continue;
                 if (!ctx.geo.InRangeXY(p.RAHours, p.DecDeg))
                     continue;
                 drawCircle(ctx.painter, ctx.geo.toScreen(p.RAHours, p.DecDeg),
-                           pulsarRadius(p.S400, s.PulsarFill), colour, s.PulsarFill);
+                           pulsarRadius(p.S400, s.PulsarFill));
                 ++count;
             }
         }

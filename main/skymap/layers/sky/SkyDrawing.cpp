@@ -161,11 +161,28 @@ void PointBatch::flush()
     m_dots.clear();
 }
 
+namespace {
+
+// Sets a solid 1-pixel pen of `colour` unless the painter already holds one that draws
+// the same: setting a pen costs the paint engine more than the short lines and labels
+// it is set for.
+void useThinPen(QPainter &painter, const QColor &colour)
+{
+    const QPen &pen = painter.pen();
+    if (pen.style() == Qt::SolidLine && pen.widthF() == 0.0 && pen.color() == colour &&
+        pen.brush().style() == Qt::SolidPattern && pen.capStyle() == Qt::SquareCap &&
+        pen.joinStyle() == Qt::BevelJoin)
+        return;
+    painter.setPen(QPen(colour, 0));
+}
+
+} // namespace
+
 void drawLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour)
 {
     if (!clipToPixelLimit(from, to))
         return;
-    painter.setPen(QPen(colour, 0));
+    useThinPen(painter, colour);
     painter.drawLine(QPoint(pixelIndex(from.x()), pixelIndex(from.y())),
                      QPoint(pixelIndex(to.x()), pixelIndex(to.y())));
 }
@@ -177,10 +194,12 @@ void printAt(QPainter &painter, QPointF pos, const QString &text, const QColor &
     // Map labels are small: plain pixels keep them crisp on any background and leave
     // exactly the text colour wherever a glyph is.
     QFont font = painter.font();
-    font.setStyleStrategy(QFont::NoAntialias);
-    painter.setFont(font);
+    if (font.styleStrategy() != QFont::NoAntialias) {
+        font.setStyleStrategy(QFont::NoAntialias);
+        painter.setFont(font);
+    }
     const QFontMetricsF metrics(font);
-    painter.setPen(QPen(colour, 0));
+    useThinPen(painter, colour);
     painter.drawText(QPointF(pixelIndex(pos.x()), pixelIndex(pos.y()) + metrics.ascent()), text);
 }
 
