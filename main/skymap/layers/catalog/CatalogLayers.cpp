@@ -161,6 +161,10 @@ void StarLayer::draw(MapPaintContext &ctx)
     const Catalog::StarCatalog *cat = state().stars;
     if (!cat)
         return;
+    const QPaintDevice *device = ctx.painter.device();
+    const QSize size = device ? QSize(device->width(), device->height())
+                              : QSize(ctx.geo.widthPx, ctx.geo.heightPx);
+    m_dots.begin(ctx.painter, size);
     // The table is read afresh for every star, as another handler may replace it.
     for (qsizetype i = 0; i < cat->Stars.size(); ++i) {
         const Catalog::StarRecord &star = cat->Stars[i];
@@ -169,9 +173,18 @@ void StarLayer::draw(MapPaintContext &ctx)
         if (!std::isfinite(star.Magnitude) || !ctx.geo.InRangeXY(star.RA, star.Dec))
             continue;
         const int g = starGrey(star.Magnitude);
-        setPoint(ctx.painter, ctx.geo.toScreen(star.RA, star.Dec), starWidth(star.Magnitude),
-                 QColor(g, g, g));
+        const int width = starWidth(star.Magnitude);
+        const QPointF pos = ctx.geo.toScreen(star.RA, star.Dec);
+        if (width > 3) {
+            // A round dot: set in turn, after everything before it.
+            m_dots.finish();
+            setPoint(ctx.painter, pos, width, QColor(g, g, g));
+            m_dots.begin(ctx.painter, size);
+            continue;
+        }
+        m_dots.add(pos, width, qRgb(g, g, g));
     }
+    m_dots.finish();
 }
 
 void installCatalogLayers(MapView &map, const std::shared_ptr<CatalogLayerState> &state)
