@@ -100,6 +100,39 @@ TEST(LayersKeptDots, RedrawAfterAChangeShowsWhatAFreshMapShows)
     }
 }
 
+// The planets keep their positions by date: a new date moves them as on a fresh map.
+TEST(LayersKeptDots, PlanetsFollowTheDate)
+{
+    auto planetsOn = [](SkyFixture &f) {
+        f.map.display.ShowMercury = f.map.display.ShowVenus = f.map.display.ShowMars = true;
+        f.map.display.ShowSaturn = f.map.display.ShowUranus = true;
+        f.map.display.ShowNeptune = f.map.display.ShowPluto = true;
+        f.view().ShowJupiter = kFlagTrue;
+        f.sky->ShowJupiter = true;
+    };
+    for (const double days : {1.0 / 86400.0, 1.0, 40.0, -400.0}) {
+        SkyFixture kept;
+        planetsOn(kept);
+        kept.map.ZoomTo(23.99999, 0.0, 90.0, -90.0);
+        const QImage before = kept.pic2().copy();
+        for (ViewRecord &v : kept.map.viewSet().Views)
+            v.ViewDate += days;
+        kept.map.ZoomTo(23.99999, 0.0, 90.0, -90.0);
+
+        SkyFixture fresh;
+        planetsOn(fresh);
+        for (ViewRecord &v : fresh.map.viewSet().Views)
+            v.ViewDate += days;
+        fresh.map.ZoomTo(23.99999, 0.0, 90.0, -90.0);
+
+        EXPECT_TRUE(kept.pic2() == fresh.pic2()) << days << " days on";
+        EXPECT_DOUBLE_EQ(kept.sky->TaskJupRA, fresh.sky->TaskJupRA) << days << " days on";
+        if (days >= 1.0) {
+            EXPECT_FALSE(kept.pic2() == before) << days << " days on: the Moon or a planet moves";
+        }
+    }
+}
+
 // Two maps, each with its own layers: what one keeps never shows on the other.
 TEST(LayersKeptDots, EachMapKeepsItsOwn)
 {
