@@ -58,6 +58,7 @@ TEST(OrderedDots, SameAsOneByOneHoweverTheyOverlap)
         {"dense, many colours", {40, 30}, 2000, 250, 1.0},
         {"half off the picture", {100, 80}, 1500, 20, 2.0},
         {"odd size, cells cut at the edges", {37, 23}, 800, 7, 1.1},
+        {"more colours than one run numbers", {300, 200}, 4000, 700, 1.0},
     };
     SkyMap::OrderedDots batches; // one for all: what a run keeps must not leak into the next
     std::mt19937 random(20231);
@@ -68,9 +69,9 @@ TEST(OrderedDots, SameAsOneByOneHoweverTheyOverlap)
         std::uniform_int_distribution<int> grey(0, c.colours - 1);
         std::vector<Dot> dots;
         for (int i = 0; i < c.count; ++i) {
-            const int g = 255 - grey(random);
+            const int k = grey(random);
             dots.push_back({QPointF(x(random), y(random)), width(random),
-                            qRgb(g, (g * 7) & 0xFF, (g * 13) & 0xFF)});
+                            qRgb(255 - (k & 0xFF), (k >> 8) * 60, (k * 13) & 0xFF)});
         }
         EXPECT_TRUE(oneByOne(c.size, dots) == batched(batches, c.size, dots)) << c.name;
     }

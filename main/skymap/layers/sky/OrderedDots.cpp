@@ -21,9 +21,10 @@ void OrderedDots::begin(QPainter &painter, QSize size)
         m_cells.assign(cells, 0);
     // A run that ended early (an exception in the layer) may have left marks.
     else if (!m_batches.empty())
-        std::fill(m_cells.begin(), m_cells.end(), std::uint16_t{0});
+        std::fill(m_cells.begin(), m_cells.end(), std::uint8_t{0});
     m_batches.clear();
     m_byColour.clear();
+    m_lastBatch = 0;
 }
 
 template<typename Visit>
@@ -49,22 +50,31 @@ void OrderedDots::add(QPointF pos, int width, QRgb colour)
     const QRect rect(pixelIndex(pos.x()) - width / 2, pixelIndex(pos.y()) - width / 2, width,
                      width);
 
-    std::uint16_t &own = m_byColour[colour];
+    std::uint8_t own = m_lastBatch != 0 && m_lastColour == colour ? m_lastBatch : 0;
     if (own == 0) {
-        if (m_batches.size() >= std::numeric_limits<std::uint16_t>::max()) {
-            for (size_t i = 0; i < m_batches.size(); ++i)
-                flush(static_cast<std::uint16_t>(i + 1));
-            m_batches.clear();
-            m_byColour.clear();
-            return add(pos, width, colour);
+        std::uint8_t &known = m_byColour[colour];
+        if (known == 0) {
+            if (m_batches.size() >= std::numeric_limits<std::uint8_t>::max()) {
+                // Out of batch numbers: everything waiting goes out, numbering starts afresh.
+                for (size_t i = 0; i < m_batches.size(); ++i)
+                    flush(static_cast<std::uint8_t>(i + 1));
+                m_batches.clear();
+                m_byColour.clear();
+                m_lastBatch = 0;
+                add(pos, width, colour);
+                return;
+            }
+            m_batches.push_back(Batch{colour, {}});
+            known = static_cast<std::uint8_t>(m_batches.size());
         }
-        m_batches.push_back(Batch{colour, {}});
-        own = static_cast<std::uint16_t>(m_batches.size());
+        own = known;
+        m_lastColour = colour;
+        m_lastBatch = own;
     }
 
     // A waiting point of another colour under this one goes out first.
     forCells(rect, [&](size_t cell) {
-        const std::uint16_t other = m_cells[cell];
+        const std::uint8_t other = m_cells[cell];
         if (other != 0 && other != own)
             flush(other);
     });
@@ -72,7 +82,7 @@ void OrderedDots::add(QPointF pos, int width, QRgb colour)
     m_batches[own - 1u].rects.push_back(rect);
 }
 
-void OrderedDots::flush(std::uint16_t batch)
+void OrderedDots::flush(std::uint8_t batch)
 {
     Batch &b = m_batches[batch - 1u];
     if (b.rects.empty())
@@ -96,9 +106,10 @@ void OrderedDots::finish()
     if (!m_painter)
         return;
     for (size_t i = 0; i < m_batches.size(); ++i)
-        flush(static_cast<std::uint16_t>(i + 1));
+        flush(static_cast<std::uint8_t>(i + 1));
     m_batches.clear();
     m_byColour.clear();
+    m_lastBatch = 0;
     m_painter = nullptr;
 }
 

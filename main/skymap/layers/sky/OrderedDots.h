@@ -39,11 +39,11 @@ private:
         QRgb colour = 0;
         std::vector<QRect> rects;
     };
-    static constexpr int kCellShift = 2; // 4 x 4 pixels per cell
+    static constexpr int kCellShift = 3; // 8 x 8 pixels per cell: small enough to stay in cache
     // The cells a rectangle touches on the picture, as a visitor over cell indexes.
     template<typename Visit>
     void forCells(const QRect &r, Visit &&visit);
-    void flush(std::uint16_t batch);
+    void flush(std::uint8_t batch);
 
     QPainter *m_painter = nullptr;
     int m_cellsX = 0;
@@ -52,10 +52,13 @@ private:
     int m_height = 0;
     // Per cell: 0 when no waiting point lies in it, else the index + 1 of the batch
     // whose point does.
-    std::vector<std::uint16_t> m_cells;
+    std::vector<std::uint8_t> m_cells;
     std::vector<Batch> m_batches;
     // Batch index + 1 by colour.
-    std::unordered_map<QRgb, std::uint16_t> m_byColour;
+    std::unordered_map<QRgb, std::uint8_t> m_byColour;
+    // The last colour added and its batch, which most points repeat.
+    QRgb m_lastColour = 0;
+    std::uint8_t m_lastBatch = 0;
 };
 
 } // namespace SkyMap
