@@ -21,27 +21,6 @@ QString twoDigits(int v)
     return v < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-// Alt/az (degrees) of the current view's place and sidereal time to a pixel position,
-// or nothing when the point lies outside the view.
-struct LocalSky
-{
-    const MapGeometry &geo;
-    double latitude;
-    double longitude;
-    double lmst;
-
-    bool toPixel(double alt, double az, QPointF &pos) const
-    {
-        double ra = 0.0;
-        double dec = 0.0;
-        ModuleHorizel::ConvertALTAZRADEC(latitude, longitude, lmst, ra, dec, alt, az, 1);
-        if (!geo.InRangeXY(ra, dec))
-            return false;
-        pos = geo.toScreen(ra, dec);
-        return true;
-    }
-};
-
 struct SkyPoint
 {
     double ra;
@@ -69,12 +48,6 @@ const std::vector<SkyPoint> &galacticGridPoints()
         return out;
     }();
     return points;
-}
-
-LocalSky localSkyOf(MapPaintContext &ctx)
-{
-    const ViewRecord &view = ctx.map.currentView();
-    return LocalSky{ctx.geo, view.Latitude, view.Longitude, view.LMST};
 }
 
 } // namespace
@@ -117,22 +90,29 @@ void AZGridLayer::draw(MapPaintContext &ctx)
     s.ForeColor = s.GridColor;
     const QColor colour = windowsColor(s.GridColor);
 
+    // Azimuth lines every 10 degrees, from the zenith down, one point per degree.
+    static const std::vector<AltAzPoint> grid = [] {
+        std::vector<AltAzPoint> out;
+        for (int az = 0; az <= 350; az += 10)
+            for (int alt = 90; alt >= 0; --alt)
+                out.push_back({static_cast<double>(alt), static_cast<double>(az)});
+        return out;
+    }();
     const LocalSkyKey key = LocalSkyKey::of(ctx);
     if (m_kept.key != key) {
-        const LocalSky sky = localSkyOf(ctx);
         m_kept.key.reset();
         m_kept.dots.clear();
         m_kept.labels.clear();
-        QPointF pos;
-        for (int az = 0; az <= 350; az += 10) {
-            for (int alt = 90; alt >= 0; --alt) {
-                if (!sky.toPixel(alt, az, pos))
-                    continue;
-                m_kept.dots.add(pos);
-                if (alt == 0)
-                    m_kept.labels.push_back({pos, az});
-            }
-        }
+        size_t i = 0;
+        m_kept.points.forEach(key.latitude, key.lmst, grid, [&](double ra, double dec) {
+            const AltAzPoint &p = grid[i++];
+            if (!key.geo.InRangeXY(ra, dec))
+                return;
+            const QPointF pos = key.geo.toScreen(ra, dec);
+            m_kept.dots.add(pos);
+            if (p.alt == 0.0)
+                m_kept.labels.push_back({pos, static_cast<int>(p.az)});
+        });
         m_kept.key = key;
     }
     // Labels and points share the colour, so the points may all go out at the end.
@@ -149,22 +129,29 @@ void ELGridLayer::draw(MapPaintContext &ctx)
     s.ForeColor = s.GridColor;
     const QColor colour = windowsColor(s.GridColor);
 
+    // Elevation circles every 10 degrees, one point per degree of azimuth.
+    static const std::vector<AltAzPoint> grid = [] {
+        std::vector<AltAzPoint> out;
+        for (int el = 10; el <= 80; el += 10)
+            for (int az = 0; az <= 360; ++az)
+                out.push_back({static_cast<double>(el), static_cast<double>(az)});
+        return out;
+    }();
     const LocalSkyKey key = LocalSkyKey::of(ctx);
     if (m_kept.key != key) {
-        const LocalSky sky = localSkyOf(ctx);
         m_kept.key.reset();
         m_kept.dots.clear();
         m_kept.labels.clear();
-        QPointF pos;
-        for (int el = 10; el <= 80; el += 10) {
-            for (int az = 0; az <= 360; ++az) {
-                if (!sky.toPixel(el, az, pos))
-                    continue;
-                m_kept.dots.add(pos);
-                if (az == 180 || az == 360)
-                    m_kept.labels.push_back({pos, el});
-            }
-        }
+        size_t i = 0;
+        m_kept.points.forEach(key.latitude, key.lmst, grid, [&](double ra, double dec) {
+            const AltAzPoint &p = grid[i++];
+            if (!key.geo.InRangeXY(ra, dec))
+                return;
+            const QPointF pos = key.geo.toScreen(ra, dec);
+            m_kept.dots.add(pos);
+            if (p.az == 180.0 || p.az == 360.0)
+                m_kept.labels.push_back({pos, static_cast<int>(p.alt)});
+        });
         m_kept.key = key;
     }
     for (const LocalGridDots::Label &label : m_kept.labels)

@@ -37,6 +37,7 @@ struct LocalGridDots
     std::optional<LocalSkyKey> key;
     DotList dots;
     std::vector<Label> labels; // in the order they are printed
+    LocalSkyPoints points;     // the grid's points for the latitude last drawn
 };
 
 // Azimuth lines every 10 degrees from the zenith down to the horizon, one point per

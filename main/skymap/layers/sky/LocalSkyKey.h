@@ -30,3 +30,65 @@ struct LocalSkyKey
 };
 
 } // namespace SkyMap
+
+#include "astro/ModuleHorizel.h"
+
+#include <cmath>
+#include <vector>
+
+namespace SkyMap {
+
+// An alt/az point of a local-sky curve, degrees.
+struct AltAzPoint
+{
+    double alt;
+    double az;
+    bool operator==(const AltAzPoint &) const = default;
+};
+
+// The points of a local-sky curve kept as hour angle and Dec, which depend on the
+// latitude only: when the sidereal time moves on, only the RA is worked out again.
+// forEach gives every point's RA/Dec exactly as ModuleHorizel::ConvertALTAZRADEC gives
+// it (0 h, 0 degrees where that leaves its outputs alone).
+class LocalSkyPoints
+{
+public:
+    template<typename Visit>
+    void forEach(double latitude, double lmst, const std::vector<AltAzPoint> &altAz, Visit &&visit)
+    {
+        if (!m_have || !(m_latitude == latitude) || m_altAz != altAz) {
+            m_have = false;
+            m_points.clear();
+            m_points.reserve(altAz.size());
+            for (const AltAzPoint &p : altAz) {
+                Point q;
+                q.ok = ModuleHorizel::AltAzToHourAngle(latitude, p.alt, p.az, q.hourAngle, q.dec);
+                m_points.push_back(q);
+            }
+            m_altAz = altAz;
+            m_latitude = latitude;
+            m_have = true;
+        }
+        const bool timeOk = std::isfinite(lmst);
+        for (const Point &q : m_points) {
+            if (timeOk && q.ok)
+                visit(ModuleHorizel::RAOfHourAngle(lmst, q.hourAngle), q.dec);
+            else
+                visit(0.0, 0.0);
+        }
+    }
+
+private:
+    struct Point
+    {
+        double hourAngle = 0.0;
+        double dec = 0.0;
+        bool ok = false;
+    };
+    bool m_have = false;
+    double m_latitude = 0.0;
+    std::vector<AltAzPoint> m_altAz;
+    std::vector<Point> m_points;
+};
+
+} // namespace SkyMap

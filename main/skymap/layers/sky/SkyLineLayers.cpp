@@ -104,16 +104,13 @@ void HorizonLayer::draw(MapPaintContext &ctx)
     if (m_key != key || altitudes != m_altitudes) {
         m_key.reset();
         m_dots.clear();
-        for (int az = 0; az <= 360; ++az) {
-            double alt = altitudes[static_cast<size_t>(az)];
-            double azDeg = az;
-            double ra = 0.0;
-            double dec = 0.0;
-            ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, ra, dec,
-                                             alt, azDeg, 1);
+        m_altAz.resize(altitudes.size());
+        for (size_t az = 0; az < altitudes.size(); ++az)
+            m_altAz[az] = AltAzPoint{altitudes[az], static_cast<double>(az)};
+        m_points.forEach(view.Latitude, view.LMST, m_altAz, [&](double ra, double dec) {
             if (g.InRangeXY(ra, dec))
                 m_dots.add(g.toScreen(ra, dec));
-        }
+        });
         m_altitudes = altitudes;
         m_key = key;
     }

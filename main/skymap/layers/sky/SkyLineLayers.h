@@ -74,6 +74,8 @@ private:
     std::optional<LocalSkyKey> m_key;
     std::array<double, 361> m_altitudes{};
     DotList m_dots{2};
+    std::vector<AltAzPoint> m_altAz;
+    LocalSkyPoints m_points;
 };
 
 // Each segment 1..last whose two stars are both inside the view and that passes
