@@ -1,14 +1,20 @@
 // What a curve fixed on the local sky (the azimuth and elevation grids, the horizon)
 // depends on once it is drawn: the place, the sidereal time and the projection. Layers
 // keep the dots they made under such a key and set them again while it holds, so a
-// redraw of an unchanged view converts nothing; in real time the sidereal time moves
-// every second and the dots are made afresh. Compared value by value (a value that is
-// not a number never matches, so it is never kept).
+// redraw of an unchanged view converts nothing. In real time the sidereal time moves
+// every second: the dots are made afresh then, from hour angles kept for the latitude
+// (LocalSkyPoints), so only the RA is worked out again. Keys are compared value by
+// value (a value that is not a number never matches, so it is never kept).
 #pragma once
 
 #include "skymap/MapGeometry.h"
 #include "skymap/MapLayer.h"
 #include "skymap/MapView.h"
+
+#include "astro/ModuleHorizel.h"
+
+#include <cmath>
+#include <vector>
 
 namespace SkyMap {
 
@@ -29,14 +35,6 @@ struct LocalSkyKey
     }
 };
 
-} // namespace SkyMap
-
-#include "astro/ModuleHorizel.h"
-
-#include <cmath>
-#include <vector>
-
-namespace SkyMap {
 
 // An alt/az point of a local-sky curve, degrees.
 struct AltAzPoint

@@ -3,7 +3,7 @@
 // A layer whose points come in many colours (the stars, one grey per brightness) adds
 // them in drawing order; each colour's points wait in a batch of their own. A later
 // point may only cover a pixel of an earlier one of another colour if the earlier one
-// is on the picture first: when a point comes near (within the same 4-pixel cell as) a
+// is on the picture first: when a point comes near (within the same 8-pixel cell as) a
 // waiting point of another colour, that colour's batch goes out before the point
 // joins its own. Waiting batches never overlap one another, so at finish() their order
 // does not matter and the picture is exactly the one point-by-point drawing gives.
