@@ -63,7 +63,9 @@ constexpr double kStartAz = 10, kStartEl = 20;
 constexpr double kFirstAz = 40, kFirstEl = 30;
 constexpr double kFarAz = 200, kFarEl = 30;
 constexpr double kLimitEnd = 250, kBeyondLimitAz = 300;
-constexpr double kBackAz = 60;
+// Far from wherever the stop left the antenna, so that the move is long enough to kill
+// its driver in the middle of it.
+constexpr double kKillAz = 230;
 
 // What a chain is made of, and what the test can see of its device.
 struct Chain
@@ -305,13 +307,13 @@ void TelescopeRoad::runCourse(Chain &chain)
     // ---- the driver killed in the middle of a move ----
     {
         SCOPED_TRACE("driver killed");
-        ASSERT_TRUE(sendList({azel(kBackAz, kFirstEl, "01:00:00"), azel(kFirstAz, kFirstEl, "01:00:00")}))
+        ASSERT_TRUE(sendList({azel(kKillAz, kFirstEl, "01:00:00"), azel(kFirstAz, kFirstEl, "01:00:00")}))
             << kClientToCP << story(chain);
         const qsizetype mark = statusMark();
         runOrStop();
         ASSERT_EQ(runState(), 1) << kClientToCP << "the run did not start" << story(chain);
-        ASSERT_TRUE(waitFor([&] { return chain.commanded(kBackAz) && chain.moving(); }, kMoveMs))
-            << kDriverToDevice << "the device never moved toward " << kBackAz << story(chain);
+        ASSERT_TRUE(waitFor([&] { return chain.commanded(kKillAz) && chain.moving(); }, kMoveMs))
+            << kDriverToDevice << "the device never moved toward " << kKillAz << story(chain);
         ASSERT_EQ(cp.drivers(), std::set<qint64>{driverPid}) << kCPToDriver << story(chain);
         ASSERT_EQ(::kill(static_cast<pid_t>(driverPid), SIGKILL), 0);
         // Told, and the run ended long before the move's time-out of 30 s.
@@ -466,7 +468,10 @@ TEST_F(TelescopeRoad, AscomDriverWithALoopbackAlpacaTelescope)
 {
     AlpacaSimulator sim;
     ASSERT_TRUE(sim.listening());
-    sim.slewTimeMs = 1200;
+    // Slews take a second; those to the far and the kill targets long enough for the stop
+    // and the kill to come in the middle of them.
+    sim.slewTimeMs = 1000;
+    sim.altAzSlewTimeMs = [](double az) { return az == kFarAz || az == kKillAz ? 15000 : 1000; };
     sim.azimuth = kStartAz;
     sim.altitude = kStartEl;
     Chain chain;
