@@ -41,16 +41,23 @@ inline int freePort()
     return probe.serverPort();
 }
 
-// The process state letter of /proc/<pid>/stat ('R', 'S', 'Z' ...); 0 when there is no
-// such process.
-inline char processState(qint64 pid)
+// The fields of /proc/<pid>/stat after the program name: state, parent, ...; empty when
+// there is no such process.
+inline QList<QByteArray> statFields(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     const QByteArray text = stat.readAll();
     const qsizetype close = text.lastIndexOf(')');
-    return close < 0 || close + 2 >= text.size() ? 0 : text.at(close + 2);
+    return close < 0 ? QList<QByteArray>() : text.mid(close + 2).split(' ');
+}
+
+// The process state letter ('R', 'S', 'Z' ...); 0 when there is no such process.
+inline char processState(qint64 pid)
+{
+    const QList<QByteArray> fields = statFields(pid);
+    return fields.isEmpty() || fields.first().isEmpty() ? 0 : fields.first().at(0);
 }
 
 // A process that no longer runs: gone, or dead and waiting to be reaped.
@@ -60,20 +67,21 @@ inline bool processEnded(qint64 pid)
     return state == 0 || state == 'Z' || state == 'X';
 }
 
-// The children of `pid` that still run.
+// The children of `pid` that still run (every process's parent, as /proc tells it).
 inline std::set<qint64> childrenOf(qint64 pid)
 {
     std::set<qint64> out;
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(task) + QStringLiteral("/children"));
-        if (!f.open(QIODevice::ReadOnly))
+    if (pid <= 0)
+        return out;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isNumber = false;
+        const qint64 candidate = entry.toLongLong(&isNumber);
+        if (!isNumber)
             continue;
-        for (const QByteArray &word : f.readAll().simplified().split(' ')) {
-            const qint64 child = word.toLongLong();
-            if (child > 0 && !processEnded(child))
-                out.insert(child);
-        }
+        const QList<QByteArray> fields = statFields(candidate);
+        if (fields.size() > 1 && fields.at(1).toLongLong() == pid && !processEnded(candidate))
+            out.insert(candidate);
     }
     return out;
 }

@@ -544,6 +544,8 @@ TEST_F(TelescopeRoad, Horizel1ConnectsOnStartUpAndTakesTheControlPointsList)
     const bool tookList = waitFor(
         [&] { return automationLog().contains(QStringLiteral(" 2 tasks received.")); }, 90000);
     const QString output = QString::fromLocal8Bit(horizel.readAll());
+    // It found the running control point: it started none of its own.
+    EXPECT_TRUE(childrenOf(horizel.processId()).empty()) << kClientToCP;
     horizel.terminate();
     if (!horizel.waitForFinished(10000)) {
         horizel.kill();
