@@ -153,6 +153,13 @@ protected:
             if (shown)
                 shown();
         };
+        // The north-south beam width closes every status burst of the control point.
+        parser.beamWidth = [this, given = parser.beamWidth](bool eastWest, double width) {
+            if (!eastWest)
+                ++burstsEnded;
+            if (given)
+                given(eastWest, width);
+        };
         return *m_window;
     }
     Horizel::FormMainCore &core() { return m_window->core(); }
@@ -234,6 +241,7 @@ protected:
     ControlPointProcess cp;
     Platform::ScriptedPrompter prompts;
     QList<QColor> azColours;
+    int burstsEnded = 0;
 
 private:
     QPointer<Horizel::FormMain> m_window;
@@ -339,12 +347,17 @@ void TelescopeRoad::runCourse(Chain &chain)
     {
         SCOPED_TRACE("load again");
         const qsizetype mark = statusMark();
+        const int bursts = burstsEnded;
         service().taskLink().ROT_UpdateTelescope();
         again = cp.waitForDriver(driverPid);
         ASSERT_GT(again, 0) << kCPToDriver << "the telescope did not load again" << story(chain);
         ASSERT_TRUE(waitFor([&] { return statusSays(QStringLiteral("Connected to ") + chain.driver, mark); },
                             20000))
             << kCPToDriver << "the driver did not connect to its device again" << story(chain);
+        // The control point's answer to the load ends with its status burst; what the
+        // window sends before it has read that burst would meet stale answers.
+        ASSERT_TRUE(waitFor([&] { return burstsEnded > bursts; }, 20000))
+            << kBack << "no status after the load" << story(chain);
     }
 
     // ---- a limit ----
