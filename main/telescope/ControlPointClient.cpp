@@ -366,7 +366,9 @@ void ControlPointClient::onReadyRead()
             m_skipToLineEnd = false;
             continue;
         }
-        if (m_host.WindowClosing())
+        // While the window closes only the run state is read: its unload waits for the
+        // control point to confirm the stop it sent on the way out.
+        if (m_host.WindowClosing() && !line.startsWith("RUNNINGTASKS:"))
             continue;
         m_parser->ROT_ParseLine(QString::fromLatin1(line));
     }

@@ -4,6 +4,7 @@
 
 #include "astro/Astronomy_Funcs.h"
 #include "astro/DateTimeValue.h"
+#include "astrotext/NumberPicture.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Wait.h"
@@ -96,7 +97,16 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
         if (t.TelescopeNSBW > 0 && beamWidth)
             beamWidth(false, t.TelescopeNSBW);
     } else if (key == QLatin1String("TEL") || key == QLatin1String("TAZ")) {
-        (key == QLatin1String("TEL") ? m_items.txtMoveToALT : m_items.txtMoveToAZ) = value;
+        const bool elevation = key == QLatin1String("TEL");
+        (elevation ? m_items.txtMoveToALT : m_items.txtMoveToAZ) = value;
+        const int row = m_state.CurrentTaskNum;
+        if (row >= 1 && row <= tasks.rows().size()) {
+            const qsizetype column = TaskList::columnCaptions().indexOf(
+                elevation ? QStringLiteral("EL") : QStringLiteral("AZ"));
+            tasks.setCell(row - 1, static_cast<int>(column), value);
+        }
+        if (requestedPosition)
+            requestedPosition(elevation, value);
         notify();
     } else if (key == QLatin1String("TELESCOPENAME")) {
         handleTelescopeName(value.trimmed());
@@ -122,8 +132,14 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
         // The view time is set from the control point's clock, not shifted again by every
         // burst; an unreadable value changes nothing.
         if (t.TelescopeIsRemote) {
-            if (const auto at = timeValue(value))
+            if (const auto at = timeValue(value)) {
                 m_state.TelescopeTime = *at;
+                // A site not known yet (both 0, or the latitude still -999) moves no view.
+                const bool site = (t.TelescopeLatitude != 0.0 || t.TelescopeLongitude != 0.0) &&
+                                  std::fabs(t.TelescopeLatitude) <= 90.0;
+                if (site && remoteClock)
+                    remoteClock(*at);
+            }
         }
     } else if (key == QLatin1String("CURRENTTASKNUM")) {
         currentTaskNum(shortValue(value));
@@ -177,6 +193,13 @@ void TaskReportParser::reportedPosition(const QString &value, bool pair, bool el
         m_state.ReportedAZ = numberOf(value);
         az = m_state.ReportedAZ;
     }
+    if (antennaReadout) {
+        const QString picture = QStringLiteral("##0.00");
+        if (alt)
+            antennaReadout(true, NumberPicture::format(*alt, picture));
+        if (az)
+            antennaReadout(false, NumberPicture::format(*az, picture));
+    }
     if (beamReported)
         beamReported(az, alt);
     notify();
@@ -216,6 +239,8 @@ void TaskReportParser::runningTasks(int v)
                 tasks.AddTaskItemToListView(slot, true);
         }
         m_state.TaskRunState = 0;
+        if (tasksEnded)
+            tasksEnded();
     } else if (v == 0 || v == -2) {
         resetItems();
         tasks.ReListTasks();
@@ -380,6 +405,8 @@ void TaskLink::ROT_SendTask(int slot)
 bool TaskLink::Rot_StopTasks()
 {
     m_stopping = true;
+    if (stoppingChanged)
+        stoppingChanged(true);
     m_host.setBusyCursor(true);
     bool stopped = false;
     // The run state waits for the answer only once the stop line is out: a closed link
@@ -391,6 +418,8 @@ bool TaskLink::Rot_StopTasks()
     }
     m_host.setBusyCursor(false);
     m_stopping = false;
+    if (stoppingChanged)
+        stoppingChanged(false);
     return stopped;
 }
 

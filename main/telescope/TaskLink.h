@@ -70,6 +70,16 @@ public:
     std::function<void(bool eastWest, double width)> beamWidth;
     // Something the window shows changed (run items, panel, list).
     std::function<void()> changed;
+    // The requested position the control point reports ("TEL:" elevation, "TAZ:"
+    // azimuth) for the move box; the running task's row has taken it already.
+    std::function<void(bool elevation, const QString &text)> requestedPosition;
+    // The reported position's readout as shown ("##0.00").
+    std::function<void(bool elevation, const QString &text)> antennaReadout;
+    // The running list or immediate task ended (run state 1 or -1 went to 0).
+    std::function<void()> tasksEnded;
+    // A remote telescope's clock, once its site is known (a latitude within -90..90 and
+    // not both values 0).
+    std::function<void(double telescopeTime)> remoteClock;
 
 protected:
     void handleMessage(const QString &text) override;
@@ -113,9 +123,12 @@ public:
     ~TaskLink() override;
 
     RunItems &runItems() { return m_items; }
+    const RunItems &runItems() const { return m_items; }
     TaskReportParser &parser() { return *m_parser; }
     // True while Rot_StopTasks waits.
     bool StoppingTasks() const { return m_stopping; }
+    // Told when StoppingTasks changes (the window's unload waits for the stop).
+    std::function<void(bool stopping)> stoppingChanged;
 
     // Writes the record of `slot`; nothing for a slot beyond the list, an empty slot, a
     // closed socket, or a task whose texts hold a TAB or a line end (status line then).

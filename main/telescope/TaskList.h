@@ -75,6 +75,12 @@ public:
     const QList<QStringList> &rows() const { return m_rows; }
     bool rowsGreen() const { return m_green; }
     void clearRows() { m_rows.clear(); }
+    // One cell of the view (row and column from 0); nothing outside the rows.
+    void setCell(int row, int column, const QString &text)
+    {
+        if (row >= 0 && row < m_rows.size() && column >= 0 && column < m_rows[row].size())
+            m_rows[row][column] = text;
+    }
 
     // The cells of the row of `task` listed as `slot` (normalising its ObjectName).
     static QStringList rowCells(int slot, Task &task);

@@ -729,6 +729,8 @@ void FormMain::buildMenus()
     wireInfo();
     wireInfoPages();
     wireLabels();
+    wireTracking();
+    wireTaskCommands();
     // Menu shortcuts act only while their window is active.
     for (QAction *a : m_menuItems)
         a->setShortcutContext(Qt::WindowShortcut);
@@ -931,6 +933,8 @@ void FormMain::applyControls()
     applyInfoControls();
     applyOptionChecks();
     applyTelescopeControls();
+    applyTrackingControls();
+    applyTaskCommandControls();
     m_applying = false;
 }
 

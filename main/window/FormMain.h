@@ -107,7 +107,14 @@ private:
     // The telescope client's menu items, panel pop-up and task number; its panel state.
     void wireTelescope(QMenu *telescopeMenu);
     void wireTaskRun();
+    // The task-list commands: the list view's pop-up and the commands' menu items.
+    void wireTaskCommands();
+    void applyTaskCommandControls();
     void applyTelescopeControls();
+    // Track, Stop Tracking and Place Beam on the map's, the dome's and the source list's
+    // pop-up menus and the stop button; the items tracking hides and shows.
+    void wireTracking();
+    void applyTrackingControls();
     void showPopList(const QPoint &globalPos);
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, bool enabled,
                      const QKeySequence &shortcut = {});

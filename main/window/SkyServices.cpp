@@ -221,6 +221,9 @@ void SkyMapService::pushWindowState()
     sky.ShowBeam = st.ShowBeam;
     sky.TrackingRA = s.TrackingRA;
     sky.TrackingDec = s.TrackingDec;
+    // While the immediate task runs, the antenna readouts show what the telescope reports.
+    if (auto *telescope = dynamic_cast<WindowTelescopeService *>(&m_core.telescope()))
+        sky.TaskRunState = telescope->linkState().TaskRunState;
     sky.EphemerisColor = st.EphemerisColor;
     sky.EphemerisFill = st.EphemerisFill;
     sky.EphemerisPointSize = st.EphemerisPointSize;

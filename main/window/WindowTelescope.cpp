@@ -2,6 +2,7 @@
 
 #include "window/FormMainCore.h"
 #include "window/ShowMessage.h"
+#include "window/WindowTaskCommands.h"
 
 #include "astro/DateTimeValue.h"
 #include "platform/ProgramFolder.h"
@@ -50,7 +51,8 @@ WindowTelescopeService::WindowTelescopeService(FormMainCore &core)
             s.BeamAlt = *alt;
             moved = true;
         }
-        if (moved)
+        // Not while the connect of the start-up is still to come.
+        if (moved && !m_core.state.ConnectPending)
             m_core.map().RedrawAntennas();
     };
     m_link.parser().beamWidth = [this](bool eastWest, double width) {
@@ -63,6 +65,10 @@ WindowTelescopeService::WindowTelescopeService(FormMainCore &core)
                                             s.TrendmillDefaultPW,      s.TrendmillDefaultPort,
                                             s.TrendmillDefaultIsServer, s.TrendmillDefaultPublish};
     };
+    wireReports();
+    m_link.stoppingChanged = [this](bool stopping) { m_core.state.StoppingTasks = stopping; };
+    m_commandsHost = std::make_unique<WindowTaskCommandsHost>(core, *this);
+    m_commands = std::make_unique<TaskCommands>(*m_commandsHost, m_tasks, m_link, openTaskEditor);
     m_running = [] { return ControlPointMarker::isRunning(); };
     m_start = [] {
         const QString program = Platform::binFolder() + QStringLiteral("/HL_Control_Point_1");
@@ -71,6 +77,8 @@ WindowTelescopeService::WindowTelescopeService(FormMainCore &core)
         return QProcess::startDetached(program, {}, Platform::binFolder());
     };
 }
+
+WindowTelescopeService::~WindowTelescopeService() = default;
 
 void WindowTelescopeService::setControlPointStarter(std::function<bool()> running,
                                                     std::function<bool()> start)
@@ -106,13 +114,14 @@ void WindowTelescopeService::LoadTelescopeDefinition(const QString &path)
 void WindowTelescopeService::ConnectToTelescope()
 {
     m_client.ConnectToTelescope();
-    m_core.touch();
+    // The run items follow the link, whichever command made it.
+    UpdateTaskMenus();
 }
 
 void WindowTelescopeService::DisconnectFromScope()
 {
     m_client.DisconnectFromScope();
-    m_core.touch();
+    UpdateTaskMenus();
 }
 
 bool WindowTelescopeService::socketConnected() const
@@ -122,13 +131,16 @@ bool WindowTelescopeService::socketConnected() const
 
 void WindowTelescopeService::UpdateTaskMenus()
 {
-    // The task menus come with the task commands; the window shows the list as it is.
+    if (m_commands)
+        m_commands->UpdateTaskMenus();
     m_core.touch();
 }
 
 void WindowTelescopeService::resetTasks()
 {
     m_tasks.resetTasks();
+    // Start-up resets the tasks once the window has its tag.
+    startDdeLink();
 }
 
 void WindowTelescopeService::mnuSelectTelescope_Click()
@@ -356,6 +368,7 @@ void WindowTelescopeService::ResetView()
 
 void WindowTelescopeService::reloadObserver()
 {
+    m_remoteShift = 0.0;
     m_core.observer().LoadObserver(m_core.state.settings.ObserverFileName, true);
     m_core.observer().UpdateObserverLabel();
 }
@@ -386,11 +399,6 @@ void WindowTelescopeService::layout()
 {
     m_core.touch();
     m_core.relayout();
-}
-
-void WindowTelescopeService::UpdateDDE()
-{
-    // The DDE item is not served yet.
 }
 
 } // namespace Horizel

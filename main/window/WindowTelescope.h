@@ -6,23 +6,29 @@
 #include "window/WindowServices.h"
 
 #include "telescope/ControlPointClient.h"
+#include "telescope/DdeLink.h"
 #include "telescope/MainTelescope.h"
 #include "telescope/StatusLog.h"
+#include "telescope/TaskCommands.h"
 #include "telescope/TaskEditorSeam.h"
 #include "telescope/TaskLink.h"
 #include "telescope/TaskList.h"
 #include "telescope/TelescopePanel.h"
 
 #include <functional>
+#include <optional>
+#include <memory>
 
 namespace Horizel {
 
 class FormMainCore;
+class WindowTaskCommandsHost;
 
 class WindowTelescopeService : public TelescopeService, public ClientHost, public TaskListHost
 {
 public:
     explicit WindowTelescopeService(FormMainCore &core);
+    ~WindowTelescopeService() override;
 
     MainTelescope &telescopeCommands() { return m_telescope; }
     TaskList &taskList() { return m_tasks; }
@@ -32,6 +38,9 @@ public:
     // The task transfers and the full report parser on the client.
     TaskLink &taskLink() { return m_link; }
     ClientState &linkState() { return m_client.state(); }
+    // The task list's commands, and what they read of the window.
+    TaskCommands &taskCommands() { return *m_commands; }
+    WindowTaskCommandsHost &taskCommandsHost() { return *m_commandsHost; }
     // Opens the task editor for the task commands (unset: no editor, every edit counts as
     // cancelled). The window installs the real editor; tests script it.
     TaskEditorOpener openTaskEditor;
@@ -40,6 +49,34 @@ public:
     bool ManualMovePending = false;
     // Puts the requested position of the move boxes into the DDE item "TrackingData".
     void UpdateDDE();
+
+    // The DDE items of the window's topic and their server (WindowDde.cpp).
+    const QString &TrackingData() const { return m_trackingData; }
+    const QString &ReportALTAZ() const { return m_reportALTAZ; }
+    // The telescope program wrote `text` into ReportALTAZ (its change event follows).
+    void pokeReportALTAZ(const QString &text);
+    void ReportALTAZ_Change();
+    DdeLink &ddeLink() { return m_dde; }
+    // Serves the items under the window's tag (once the tag is known).
+    void startDdeLink();
+
+    // Tracking and manual moves (WindowTracking.cpp).
+    void TrackThisObject(int entry);
+    void StartTracking(const std::optional<QString> &name = std::nullopt);
+    void StopTracking();
+    void StopTrackingLocal();
+    void mnuTrack_Click();
+    void mnuDomeTrack_Click();
+    void mnuPlaceBeam_Click();
+    void mnuDomePlaceBeam_Click();
+    // The map's pop-up shows "Stop Tracking" in place of "Track", "Reset View", "Move to
+    // Meridian" and "Center Here".
+    bool TrackingMenus = false;
+    // The last message of the control point and "Manual Move Pending" (LBLRotStat).
+    QString LBLRotStat() const { return m_link.runItems().LBLRotStat; }
+    const RunItems &taskLinkState() const { return m_link.runItems(); }
+    // A remote telescope's site and clock for every view (shift in days).
+    void LocalizeSViews(double latitude, double longitude, double shift);
 
     // How the local control point is found and started; tests replace them. By default
     // its running-marker is asked, and HL_Control_Point_1 beside this program started.
@@ -108,6 +145,9 @@ public:
 
 private:
     void syncControls();
+    // The report parser's parts that reach the window (WindowTracking.cpp).
+    void wireReports();
+    void placeBeamAt(double ra, double dec);
 
     FormMainCore &m_core;
     MainTelescope m_telescope;
@@ -116,9 +156,16 @@ private:
     TelescopePanelState m_panel;
     ControlPointClient m_client;
     TaskLink m_link;
+    std::unique_ptr<WindowTaskCommandsHost> m_commandsHost;
+    std::unique_ptr<TaskCommands> m_commands;
     std::function<bool()> m_running;
     std::function<bool()> m_start;
     int m_busyCursor = 0;
+    DdeLink m_dde;
+    QString m_trackingData;
+    QString m_reportALTAZ;
+    // The shift of the views' dates to a remote telescope's clock (days).
+    double m_remoteShift = 0.0;
 };
 
 } // namespace Horizel

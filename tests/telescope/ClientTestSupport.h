@@ -36,7 +36,7 @@ public:
     // ClientHost
     bool &ConnectInProgress() override { return inProgress; }
     bool *AbortWait() override { return &abort; }
-    bool WindowClosing() const override { return false; }
+    bool WindowClosing() const override { return closing; }
     TaskList &tasks() override { return list; }
     bool StopTasksWhenDisconnected() const override { return stopOnDisconnect; }
     double utNow() const override { return 45000.0; }
@@ -60,6 +60,7 @@ public:
     bool connected = false;
     bool inProgress = false;
     bool abort = false;
+    bool closing = false;
     bool stopOnDisconnect = true;
     bool running = true;
     std::function<bool()> start;

@@ -1,0 +1,141 @@
+// The reports that reach the window beyond the run state: the requested position into
+// the move boxes and the running task's row, the reported position's readouts, the end
+// of a running task, and a remote telescope's clock.
+#include "ClientTestSupport.h"
+
+#include "telescope/TaskLink.h"
+
+#include <gtest/gtest.h>
+
+using namespace Horizel;
+using namespace ClientSupport;
+
+namespace {
+
+class ReportsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TaskReportParser &p = link.parser();
+        p.requestedPosition = [this](bool elevation, const QString &text) {
+            (elevation ? boxALT : boxAZ) = text;
+        };
+        p.antennaReadout = [this](bool elevation, const QString &text) {
+            (elevation ? antALT : antAZ) = text;
+        };
+        p.tasksEnded = [this] { ++ended; };
+        p.remoteClock = [this](double at) { clocks.append(at); };
+        for (int i = 1; i <= 3; ++i) {
+            Telescope::clsRotatorTask t;
+            t.TaskType = QStringLiteral("AZEL");
+            t.StartType = QStringLiteral("IMMEDIATE");
+            t.StopType = QStringLiteral("IMMEDIATE");
+            t.AZ = 10.0 * i;
+            t.EL = 20;
+            host.list.AddTaskToList(t, i);
+        }
+        host.list.ReListTasks();
+    }
+    void parse(const QString &line) { link.parser().ROT_ParseLine(line); }
+    QString cell(int row, const char *caption) const
+    {
+        const qsizetype column = TaskList::columnCaptions().indexOf(QString::fromLatin1(caption));
+        return host.list.rows().at(row).at(column);
+    }
+
+    Platform::ScriptedPrompter prompts;
+    FakeClientHost host;
+    ControlPointClient client{host};
+    TelescopePanelState panel;
+    TaskLink link{host, client, panel};
+    QString boxALT, boxAZ, antALT, antAZ;
+    int ended = 0;
+    QList<double> clocks;
+};
+
+} // namespace
+
+TEST_F(ReportsTest, RequestedPositionFillsTheBoxesAndTheRunningTasksRow)
+{
+    const QString az2 = cell(1, "AZ");
+    // No task runs: only the boxes take the text, as it came.
+    parse(QStringLiteral("CURRENTTASKNUM: -1"));
+    parse(QStringLiteral("TEL: 33.5"));
+    parse(QStringLiteral("TAZ:123.25"));
+    EXPECT_EQ(boxALT, QStringLiteral(" 33.5"));
+    EXPECT_EQ(boxAZ, QStringLiteral("123.25"));
+    EXPECT_EQ(cell(1, "AZ"), az2);
+
+    // Task 2 runs: its row's cells follow, the others stay.
+    parse(QStringLiteral("CURRENTTASKNUM: 2"));
+    parse(QStringLiteral("TEL: 41"));
+    parse(QStringLiteral("TAZ: 99.5"));
+    EXPECT_EQ(cell(1, "EL"), QStringLiteral(" 41"));
+    EXPECT_EQ(cell(1, "AZ"), QStringLiteral(" 99.5"));
+    EXPECT_NE(cell(0, "AZ"), QStringLiteral(" 99.5"));
+    EXPECT_NE(cell(2, "EL"), QStringLiteral(" 41"));
+
+    // A task number beyond the rows touches no row.
+    parse(QStringLiteral("CURRENTTASKNUM: 7"));
+    parse(QStringLiteral("TAZ: 5"));
+    EXPECT_EQ(boxAZ, QStringLiteral(" 5"));
+    for (int row = 0; row < 3; ++row)
+        EXPECT_NE(cell(row, "AZ"), QStringLiteral(" 5"));
+}
+
+TEST_F(ReportsTest, ReportedPositionShowsWithTwoDecimals)
+{
+    const struct
+    {
+        const char *line;
+        const char *alt;
+        const char *az;
+    } cases[] = {
+        {"ELEVATION: 5", "5.00", ""},
+        {"AZIMUTH: 7", "5.00", "7.00"},
+        {"AZEL:123.4|45.6", "45.60", "123.40"},
+        {"AZEL:200", "45.60", "123.40"},
+        {"AZIMUTH: 359.996", "45.60", "360.00"},
+    };
+    for (const auto &c : cases) {
+        parse(QString::fromLatin1(c.line));
+        EXPECT_EQ(antALT, QString::fromLatin1(c.alt)) << c.line;
+        EXPECT_EQ(antAZ, QString::fromLatin1(c.az)) << c.line;
+    }
+}
+
+TEST_F(ReportsTest, TheEndOfARunningTaskIsAnnouncedOnce)
+{
+    parse(QStringLiteral("RUNNINGTASKS:-1"));
+    EXPECT_EQ(ended, 0);
+    parse(QStringLiteral("RUNNINGTASKS:0"));
+    EXPECT_EQ(ended, 1);
+    // Already idle: a further 0 rebuilds the list but ends nothing.
+    parse(QStringLiteral("RUNNINGTASKS:0"));
+    EXPECT_EQ(ended, 1);
+    parse(QStringLiteral("RUNNINGTASKS:1"));
+    parse(QStringLiteral("RUNNINGTASKS:-2"));
+    EXPECT_EQ(ended, 2);
+}
+
+TEST_F(ReportsTest, RemoteClockReachesTheViewsOnlyWithASite)
+{
+    host.settings.TelescopeIsRemote = true;
+    ASSERT_EQ(host.settings.TelescopeLatitude, -999.0) << "not known yet";
+    parse(QStringLiteral("TIME: 46000.5"));
+    EXPECT_TRUE(clocks.isEmpty()) << "no site reported yet";
+    parse(QStringLiteral("LATITUDE: 0"));
+    parse(QStringLiteral("LONGITUDE: 0"));
+    parse(QStringLiteral("TIME: 46000.5"));
+    EXPECT_TRUE(clocks.isEmpty()) << "a site of 0 and 0 counts as none";
+    parse(QStringLiteral("LONGITUDE: 355.25"));
+    parse(QStringLiteral("TIME: 46000.75"));
+    ASSERT_EQ(clocks.size(), 1);
+    EXPECT_EQ(clocks[0], 46000.75);
+    parse(QStringLiteral("TIME: never"));
+    EXPECT_EQ(clocks.size(), 1);
+    host.settings.TelescopeIsRemote = false;
+    parse(QStringLiteral("TIME: 46001"));
+    EXPECT_EQ(clocks.size(), 1);
+}
