@@ -371,6 +371,33 @@ void BM_FullRedrawAnchorBatchedPainter(benchmark::State &state)
 }
 BENCHMARK(BM_FullRedrawAnchorBatchedPainter)->Unit(benchmark::kMillisecond);
 
+// The periodic refresh in real time: the view's date and sidereal time move on by the
+// shortest update interval (5 s) before every redraw, so nothing that depends on the
+// time can be kept. Argument 0: the view stays where it is; 1: it is centred on the
+// meridian again, as with "centre on meridian", so the projection moves too.
+void BM_FullRedrawClockMovingOn(benchmark::State &state)
+{
+    Platform::ScriptedPrompter prompts;
+    auto core = startAllLayers(kWidth, kHeight);
+    auto &map = dynamic_cast<Horizel::SkyMapService &>(core->map()).mapView();
+    const bool recentre = state.range(0) != 0;
+    constexpr double kStepDays = 5.0 / 86400.0;
+    constexpr double kStepHours = 5.0 * 1.0027379093 / 3600.0;
+    for (auto _ : state) {
+        ViewRecord &view = map.currentView();
+        view.ViewDate += kStepDays;
+        view.LMST += kStepHours;
+        if (view.LMST >= 24.0)
+            view.LMST -= 24.0;
+        if (recentre)
+            core->map().SetViewtoMeridian();
+        else
+            core->map().RefreshView();
+        benchmark::DoNotOptimize(map.pic1().constBits());
+    }
+}
+BENCHMARK(BM_FullRedrawClockMovingOn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_ZoomedRedrawDefaultCatalogues(benchmark::State &state)
 {
     Platform::ScriptedPrompter prompts;

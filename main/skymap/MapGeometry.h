@@ -32,6 +32,9 @@ struct MapGeometry
     int widthPx = 1;              // picture size the scales were taken from
     int heightPx = 1;
 
+    // Field by field: what is kept for one projection serves only an equal one.
+    bool operator==(const MapGeometry &) const = default;
+
     // Smallest region the map accepts: narrower or lower ones are refused.
     static constexpr double kMinRASpanHours = 0.005;
     static constexpr double kMinDecSpanDeg = 0.002;

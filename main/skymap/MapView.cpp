@@ -275,7 +275,7 @@ void MapView::startFromBackground()
                                  });
     if (same) {
         // Shared until the first layer paints: the kept one stays as it is.
-        m_pic2 = b.image;
+        keepSpare(std::exchange(m_pic2, b.image));
         return;
     }
     clearBuffer();
@@ -283,15 +283,48 @@ void MapView::startFromBackground()
     b = BackgroundBuffer{m_allSky.cacheKey(), std::move(pieces), size, blank, m_pic2};
 }
 
+void MapView::keepSpare(QImage img)
+{
+    if (img.isNull())
+        return;
+    // The working copy and the screen's copy: two are all a redraw needs.
+    constexpr size_t kKept = 2;
+    if (m_spares.size() >= kKept)
+        m_spares.erase(m_spares.begin());
+    m_spares.push_back(std::move(img));
+}
+
+QImage MapView::takeSpare(const QImage &like)
+{
+    for (auto it = m_spares.begin(); it != m_spares.end(); ++it) {
+        if (it->isDetached() && it->size() == like.size() && it->format() == like.format() &&
+            it->bytesPerLine() == like.bytesPerLine()) {
+            QImage img = std::move(*it);
+            m_spares.erase(it);
+            return img;
+        }
+    }
+    return QImage();
+}
+
 QImage MapView::copyOfPic2()
 {
-    QImage img = std::move(m_spare);
-    m_spare = QImage();
-    if (img.isNull() || !img.isDetached() || img.size() != m_pic2.size() ||
-        img.format() != m_pic2.format() || img.bytesPerLine() != m_pic2.bytesPerLine())
+    QImage img = takeSpare(m_pic2);
+    if (img.isNull())
         return m_pic2.copy();
     std::memcpy(img.bits(), m_pic2.constBits(), static_cast<size_t>(m_pic2.sizeInBytes()));
     return img;
+}
+
+void MapView::detachIntoSpare(QImage &img)
+{
+    if (img.isNull() || img.isDetached())
+        return;
+    QImage own = takeSpare(img);
+    if (own.isNull())
+        return; // the painter makes its own copy
+    std::memcpy(own.bits(), img.constBits(), static_cast<size_t>(img.sizeInBytes()));
+    img = std::move(own);
 }
 
 void MapView::updateZoomMenus()
@@ -453,7 +486,7 @@ void MapView::drawStuffBody(QString &failure)
     m_pic2 = std::move(work);
     // The screen picture of the last redraw is given up here: the next redraw draws
     // into it.
-    m_spare = std::exchange(m_pic1, m_pic2);
+    keepSpare(std::exchange(m_pic1, m_pic2));
     // The new picture wipes the marks drawn over the old one.
     m_overlays = {};
 
@@ -477,6 +510,7 @@ void MapView::DrawBeam(double thisLMST, bool usePic2)
     // pixels with the other picture.
     QImage &target = usePic2 ? m_pic2 : m_pic1;
     QImage img = std::move(target);
+    detachIntoSpare(img);
     {
         QPainter painter(&img);
         runLayer(LayerSlot::DrawBeam, painter, m_geo,
@@ -493,6 +527,7 @@ void MapView::DrawBeamCenter()
         return;
     QString failure;
     QImage img = std::move(m_pic1);
+    detachIntoSpare(img);
     {
         QPainter painter(&img);
         runLayer(LayerSlot::DrawBeamCenter, painter, m_geo, PaintTarget::Screen, -1, 0.0, failure);

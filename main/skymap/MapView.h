@@ -358,6 +358,15 @@ private:
     void startFromBackground();
     // A picture of its own holding a copy of pic2, in the spare one when it fits.
     QImage copyOfPic2();
+    // Keeps a given-up picture for reuse; a kept one is reused only once nothing else
+    // shares its pixels.
+    void keepSpare(QImage img);
+    // A kept picture of the same size and layout as `like` that nothing else shares,
+    // or a null picture.
+    QImage takeSpare(const QImage &like);
+    // `img` with pixels of its own: a kept picture filled by a plain copy when it
+    // still shares them.
+    void detachIntoSpare(QImage &img);
     void drawDots(bool persistent);
     void xorDot(int x, int y, bool persistent);
     void setCentringFlags(bool meridian, bool beam);
@@ -373,9 +382,9 @@ private:
     QImage m_pic2;
     QImage m_pic1;
     QImage m_allSky;
-    // A picture the last redraw gave up, kept for the next one to draw into instead of
-    // allocating a fresh one.
-    QImage m_spare;
+    // Pictures the last redraws gave up, kept for the next one to draw into instead of
+    // allocating fresh ones (the working copy of the buffer and the screen's own copy).
+    std::vector<QImage> m_spares;
     // The last background buffer made and what it was made from.
     struct BackgroundBuffer
     {

@@ -223,14 +223,29 @@ void ConvertALTAZRADEC(double latitudeDeg, double longitude, double lstHours, do
         az = subtractWhileAbove(y * kRadToDeg, 360.0);
         alt = x * kRadToDeg;
     } else {
-        if (!std::isfinite(alt) || !std::isfinite(az))
+        double h = 0.0;
+        if (!AltAzToHourAngle(latitudeDeg, alt, az, h, dec))
             return;
-        rotate(latitudeTrig(latitudeDeg), alt * kDegToRad, az * kDegToRad, x, y);
-        const double h = y * kRadToDeg / 15.0;
-        dec = x * kRadToDeg;
-        double r = addUntilNotNegative(lstHours - h, 24.0);
-        ra = subtractWhileAbove(r, 24.0);
+        ra = RAOfHourAngle(lstHours, h);
     }
+}
+
+bool AltAzToHourAngle(double latitudeDeg, double alt, double az, double &hourAngle, double &dec)
+{
+    if (!std::isfinite(latitudeDeg) || !std::isfinite(alt) || !std::isfinite(az))
+        return false;
+    double x = 0.0;
+    double y = 0.0;
+    rotate(latitudeTrig(latitudeDeg), alt * kDegToRad, az * kDegToRad, x, y);
+    hourAngle = y * kRadToDeg / 15.0;
+    dec = x * kRadToDeg;
+    return true;
+}
+
+double RAOfHourAngle(double lstHours, double hourAngle)
+{
+    const double r = addUntilNotNegative(lstHours - hourAngle, 24.0);
+    return subtractWhileAbove(r, 24.0);
 }
 
 void HADEC2ALTAZ(double latitudeDeg, double longitude, double lstHours, double raHours,

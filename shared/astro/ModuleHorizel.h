@@ -72,6 +72,16 @@ double TimeToTransit(double lstNowHours, double raHours);
 void ConvertALTAZRADEC(double latitudeDeg, double longitude, double lstHours, double &ra,
                        double &dec, double &alt, double &az, short direction);
 
+// The two halves of ConvertALTAZRADEC's Alt/Az -> RA/Dec, for curves fixed on the local
+// sky that are drawn again as the sidereal time moves: AltAzToHourAngle gives the hour
+// angle (hours, before it is brought into a day) and the Dec of alt, az (deg) at a
+// latitude, and is false, writing nothing, for an input that is not a finite number;
+// RAOfHourAngle gives the RA (0..24 h) of that hour angle at a sidereal time. Together
+// they give exactly what ConvertALTAZRADEC gives.
+bool AltAzToHourAngle(double latitudeDeg, double alt, double az, double &hourAngle,
+                      double &dec);
+double RAOfHourAngle(double lstHours, double hourAngle);
+
 // Alt/Az (deg) of ra (h), dec (deg) through AstroLib::hadec_aa. The longitude
 // and the last argument are accepted and not used.
 void HADEC2ALTAZ(double latitudeDeg, double longitude, double lstHours, double raHours,

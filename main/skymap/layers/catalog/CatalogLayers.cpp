@@ -26,13 +26,19 @@ int roundEven(double v)
     return pixelIndexEven(v);
 }
 
-void drawCircle(QPainter &painter, QPointF centre, double r, const QColor &colour, bool fill)
+// The pen and brush of a layer's circles, set once for all of them.
+void setCircleStyle(QPainter &painter, const QColor &colour, bool fill)
+{
+    painter.setPen(QPen(colour, 0));
+    painter.setBrush(fill ? QBrush(colour) : QBrush(Qt::NoBrush));
+}
+
+// A circle in the style setCircleStyle set.
+void drawCircle(QPainter &painter, QPointF centre, double r)
 {
     if (!isDrawable(centre) || !std::isfinite(r) || std::abs(centre.x()) > kPixelLimit ||
         std::abs(centre.y()) > kPixelLimit || r > kPixelLimit)
         return;
-    painter.setPen(QPen(colour, 0));
-    painter.setBrush(fill ? QBrush(colour) : QBrush(Qt::NoBrush));
     painter.drawEllipse(centre, r, r);
 }
 
@@ -92,6 +98,7 @@ void SourceLayer::draw(MapPaintContext &ctx)
     const double minFlux = ctx.map.currentView().MinFlux;
     const QColor colour = windowsColor(s.SourceColor);
     int count = 0;
+    setCircleStyle(ctx.painter, colour, s.SourceFill);
     for (const Catalog::SourceRecord &src : std::as_const(cat->Sources)) {
         const double flux = src.Flux[0];
         if (!(flux >= minFlux))
@@ -100,8 +107,7 @@ void SourceLayer::draw(MapPaintContext &ctx)
             continue;
         if (!ctx.geo.InRangeXY(src.RA, src.Dec))
             continue;
-        drawCircle(ctx.painter, ctx.geo.toScreen(src.RA, src.Dec), sourceRadius(flux, s.SourceFill),
-                   colour, s.SourceFill);
+        drawCircle(ctx.painter, ctx.geo.toScreen(src.RA, src.Dec), sourceRadius(flux, s.SourceFill));
         ++count;
     }
 
@@ -126,13 +132,14 @@ void PulsarLayer::draw(MapPaintContext &ctx)
     try {
         const QColor colour = windowsColor(s.PulsarColor);
         if (s.pulsars) {
+            setCircleStyle(ctx.painter, colour, s.PulsarFill);
             for (const Catalog::PulsarRecord &p : s.pulsars->Pulsars) {
                 if (!pulsarPassesFilters(p, s))
                     continue;
                 if (!ctx.geo.InRangeXY(p.RAHours, p.DecDeg))
                     continue;
                 drawCircle(ctx.painter, ctx.geo.toScreen(p.RAHours, p.DecDeg),
-                           pulsarRadius(p.S400, s.PulsarFill), colour, s.PulsarFill);
+                           pulsarRadius(p.S400, s.PulsarFill));
                 ++count;
             }
         }
@@ -154,6 +161,10 @@ void StarLayer::draw(MapPaintContext &ctx)
     const Catalog::StarCatalog *cat = state().stars;
     if (!cat)
         return;
+    const QPaintDevice *device = ctx.painter.device();
+    const QSize size = device ? QSize(device->width(), device->height())
+                              : QSize(ctx.geo.widthPx, ctx.geo.heightPx);
+    m_dots.begin(ctx.painter, size);
     // The table is read afresh for every star, as another handler may replace it.
     for (qsizetype i = 0; i < cat->Stars.size(); ++i) {
         const Catalog::StarRecord &star = cat->Stars[i];
@@ -162,9 +173,18 @@ void StarLayer::draw(MapPaintContext &ctx)
         if (!std::isfinite(star.Magnitude) || !ctx.geo.InRangeXY(star.RA, star.Dec))
             continue;
         const int g = starGrey(star.Magnitude);
-        setPoint(ctx.painter, ctx.geo.toScreen(star.RA, star.Dec), starWidth(star.Magnitude),
-                 QColor(g, g, g));
+        const int width = starWidth(star.Magnitude);
+        const QPointF pos = ctx.geo.toScreen(star.RA, star.Dec);
+        if (width > 3) {
+            // A round dot: set in turn, after everything before it.
+            m_dots.finish();
+            setPoint(ctx.painter, pos, width, QColor(g, g, g));
+            m_dots.begin(ctx.painter, size);
+            continue;
+        }
+        m_dots.add(pos, width, qRgb(g, g, g));
     }
+    m_dots.finish();
 }
 
 void installCatalogLayers(MapView &map, const std::shared_ptr<CatalogLayerState> &state)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "skymap/MapLayer.h"
+#include "skymap/layers/sky/OrderedDots.h"
 
 #include "catalog/PulsarCatalog.h"
 #include "catalog/SourceCatalog.h"
@@ -99,6 +100,9 @@ class StarLayer : public CatalogLayer
 public:
     using CatalogLayer::CatalogLayer;
     void draw(MapPaintContext &ctx) override;
+
+private:
+    OrderedDots m_dots; // one call per grey, the stars' order kept where they overlap
 };
 
 // Plugs the three layers into their slots of `map`.

@@ -21,27 +21,6 @@ QString twoDigits(int v)
     return v < 0 ? QLatin1Char('-') + digits : digits;
 }
 
-// Alt/az (degrees) of the current view's place and sidereal time to a pixel position,
-// or nothing when the point lies outside the view.
-struct LocalSky
-{
-    const MapGeometry &geo;
-    double latitude;
-    double longitude;
-    double lmst;
-
-    bool toPixel(double alt, double az, QPointF &pos) const
-    {
-        double ra = 0.0;
-        double dec = 0.0;
-        ModuleHorizel::ConvertALTAZRADEC(latitude, longitude, lmst, ra, dec, alt, az, 1);
-        if (!geo.InRangeXY(ra, dec))
-            return false;
-        pos = geo.toScreen(ra, dec);
-        return true;
-    }
-};
-
 struct SkyPoint
 {
     double ra;
@@ -69,12 +48,6 @@ const std::vector<SkyPoint> &galacticGridPoints()
         return out;
     }();
     return points;
-}
-
-LocalSky localSkyOf(MapPaintContext &ctx)
-{
-    const ViewRecord &view = ctx.map.currentView();
-    return LocalSky{ctx.geo, view.Latitude, view.Longitude, view.LMST};
 }
 
 } // namespace
@@ -116,20 +89,36 @@ void AZGridLayer::draw(MapPaintContext &ctx)
     const qint32 oldFore = s.ForeColor;
     s.ForeColor = s.GridColor;
     const QColor colour = windowsColor(s.GridColor);
-    const LocalSky sky = localSkyOf(ctx);
 
-    // Labels and points share the colour, so the points may all go out at the end.
-    PointBatch points(ctx.painter, colour);
-    QPointF pos;
-    for (int az = 0; az <= 350; az += 10) {
-        for (int alt = 90; alt >= 0; --alt) {
-            if (!sky.toPixel(alt, az, pos))
-                continue;
-            points.add(pos);
-            if (alt == 0)
-                printAt(ctx.painter, pos, blankSigned(az), colour);
-        }
+    // Azimuth lines every 10 degrees, from the zenith down, one point per degree.
+    static const std::vector<AltAzPoint> grid = [] {
+        std::vector<AltAzPoint> out;
+        for (int az = 0; az <= 350; az += 10)
+            for (int alt = 90; alt >= 0; --alt)
+                out.push_back({static_cast<double>(alt), static_cast<double>(az)});
+        return out;
+    }();
+    const LocalSkyKey key = LocalSkyKey::of(ctx);
+    if (m_kept.key != key) {
+        m_kept.key.reset();
+        m_kept.dots.clear();
+        m_kept.labels.clear();
+        size_t i = 0;
+        m_kept.points.forEach(key.latitude, key.lmst, grid, [&](double ra, double dec) {
+            const AltAzPoint &p = grid[i++];
+            if (!key.geo.InRangeXY(ra, dec))
+                return;
+            const QPointF pos = key.geo.toScreen(ra, dec);
+            m_kept.dots.add(pos);
+            if (p.alt == 0.0)
+                m_kept.labels.push_back({pos, static_cast<int>(p.az)});
+        });
+        m_kept.key = key;
     }
+    // Labels and points share the colour, so the points may all go out at the end.
+    for (const LocalGridDots::Label &label : m_kept.labels)
+        printAt(ctx.painter, label.pos, blankSigned(label.value), colour);
+    m_kept.dots.fill(ctx.painter, colour);
     s.ForeColor = oldFore;
 }
 
@@ -139,19 +128,35 @@ void ELGridLayer::draw(MapPaintContext &ctx)
     const qint32 oldFore = s.ForeColor;
     s.ForeColor = s.GridColor;
     const QColor colour = windowsColor(s.GridColor);
-    const LocalSky sky = localSkyOf(ctx);
 
-    PointBatch points(ctx.painter, colour);
-    QPointF pos;
-    for (int el = 10; el <= 80; el += 10) {
-        for (int az = 0; az <= 360; ++az) {
-            if (!sky.toPixel(el, az, pos))
-                continue;
-            points.add(pos);
-            if (az == 180 || az == 360)
-                printAt(ctx.painter, pos, blankSigned(el), colour);
-        }
+    // Elevation circles every 10 degrees, one point per degree of azimuth.
+    static const std::vector<AltAzPoint> grid = [] {
+        std::vector<AltAzPoint> out;
+        for (int el = 10; el <= 80; el += 10)
+            for (int az = 0; az <= 360; ++az)
+                out.push_back({static_cast<double>(el), static_cast<double>(az)});
+        return out;
+    }();
+    const LocalSkyKey key = LocalSkyKey::of(ctx);
+    if (m_kept.key != key) {
+        m_kept.key.reset();
+        m_kept.dots.clear();
+        m_kept.labels.clear();
+        size_t i = 0;
+        m_kept.points.forEach(key.latitude, key.lmst, grid, [&](double ra, double dec) {
+            const AltAzPoint &p = grid[i++];
+            if (!key.geo.InRangeXY(ra, dec))
+                return;
+            const QPointF pos = key.geo.toScreen(ra, dec);
+            m_kept.dots.add(pos);
+            if (p.az == 180.0 || p.az == 360.0)
+                m_kept.labels.push_back({pos, static_cast<int>(p.alt)});
+        });
+        m_kept.key = key;
     }
+    for (const LocalGridDots::Label &label : m_kept.labels)
+        printAt(ctx.painter, label.pos, blankSigned(label.value), colour);
+    m_kept.dots.fill(ctx.painter, colour);
     s.ForeColor = oldFore;
 }
 
@@ -159,11 +164,17 @@ void GalacticGridLayer::draw(MapPaintContext &ctx)
 {
     const QColor colour = windowsColor(state().GalacticEquatorColor);
     const MapGeometry &g = ctx.geo;
-    const std::vector<SkyPoint> &grid = galacticGridPoints();
-    PointBatch points(ctx.painter, colour, 1, grid.size());
-    for (const SkyPoint &p : grid)
-        if (g.InRangeXY(p.ra, p.dec))
-            points.add(g.toScreen(p.ra, p.dec));
+    if (m_keptFor != g) {
+        const std::vector<SkyPoint> &grid = galacticGridPoints();
+        m_keptFor.reset();
+        m_dots.clear();
+        m_dots.reserve(grid.size());
+        for (const SkyPoint &p : grid)
+            if (g.InRangeXY(p.ra, p.dec))
+                m_dots.add(g.toScreen(p.ra, p.dec));
+        m_keptFor = g;
+    }
+    m_dots.fill(ctx.painter, colour);
 }
 
 } // namespace SkyMap

@@ -5,7 +5,12 @@
 // simply not set.
 #pragma once
 
+#include "skymap/layers/sky/LocalSkyKey.h"
+#include "skymap/layers/sky/SkyDrawing.h"
 #include "skymap/layers/sky/SkyLayer.h"
+
+#include <optional>
+#include <vector>
 
 namespace SkyMap {
 
@@ -21,6 +26,20 @@ public:
     void draw(MapPaintContext &ctx) override;
 };
 
+// The dots and labels of a local-sky grid as last made, under the key they were made for.
+struct LocalGridDots
+{
+    struct Label
+    {
+        QPointF pos;
+        int value;
+    };
+    std::optional<LocalSkyKey> key;
+    DotList dots;
+    std::vector<Label> labels; // in the order they are printed
+    LocalSkyPoints points;     // the grid's points for the latitude last drawn
+};
+
 // Azimuth lines every 10 degrees from the zenith down to the horizon, one point per
 // degree of altitude, labelled with the azimuth where they meet the horizon.
 class AZGridLayer : public SkyLayer
@@ -28,6 +47,9 @@ class AZGridLayer : public SkyLayer
 public:
     using SkyLayer::SkyLayer;
     void draw(MapPaintContext &ctx) override;
+
+private:
+    LocalGridDots m_kept;
 };
 
 // Elevation circles at 10..80 degrees, one point per degree of azimuth, each labelled
@@ -37,6 +59,9 @@ class ELGridLayer : public SkyLayer
 public:
     using SkyLayer::SkyLayer;
     void draw(MapPaintContext &ctx) override;
+
+private:
+    LocalGridDots m_kept;
 };
 
 // Galactic meridians every 10 degrees of longitude and parallels every 10 degrees of
@@ -46,6 +71,11 @@ class GalacticGridLayer : public SkyLayer
 public:
     using SkyLayer::SkyLayer;
     void draw(MapPaintContext &ctx) override;
+
+private:
+    // The grid is fixed on the sky: its dots change only with the projection.
+    std::optional<MapGeometry> m_keptFor;
+    DotList m_dots;
 };
 
 } // namespace SkyMap

@@ -69,19 +69,9 @@ double heldPixel(double v)
 }
 } // namespace
 
-int pixelIndex(double v)
-{
-    return static_cast<int>(std::floor(heldPixel(v) + 0.5));
-}
-
 int pixelIndexEven(double v)
 {
     return static_cast<int>(std::nearbyint(heldPixel(v)));
-}
-
-bool isDrawable(QPointF pos)
-{
-    return std::isfinite(pos.x()) && std::isfinite(pos.y());
 }
 
 bool clipToPixelLimit(QPointF &from, QPointF &to)
@@ -141,10 +131,23 @@ void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour)
     }
 }
 
-PointBatch::PointBatch(QPainter &painter, const QColor &colour, int width, size_t expected)
-    : m_painter(painter), m_colour(colour), m_width(width < 1 ? 1 : width > 3 ? 3 : width)
+void DotList::fill(QPainter &painter, const QColor &colour) const
 {
-    m_rects.reserve(expected);
+    if (m_rects.empty())
+        return;
+    // Filled rectangles without an outline: on the raster engine each one is the same
+    // span fill as fillRect with the colour.
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRects(m_rects.data(), static_cast<int>(m_rects.size()));
+    painter.restore();
+}
+
+PointBatch::PointBatch(QPainter &painter, const QColor &colour, int width, size_t expected)
+    : m_painter(painter), m_colour(colour), m_dots(width)
+{
+    m_dots.reserve(expected);
 }
 
 PointBatch::~PointBatch()
@@ -154,23 +157,32 @@ PointBatch::~PointBatch()
 
 void PointBatch::flush()
 {
-    if (m_rects.empty())
-        return;
-    // Filled rectangles without an outline: on the raster engine each one is the same
-    // span fill as fillRect with the colour.
-    m_painter.save();
-    m_painter.setPen(Qt::NoPen);
-    m_painter.setBrush(m_colour);
-    m_painter.drawRects(m_rects.data(), static_cast<int>(m_rects.size()));
-    m_painter.restore();
-    m_rects.clear();
+    m_dots.fill(m_painter, m_colour);
+    m_dots.clear();
 }
+
+namespace {
+
+// Sets a solid 1-pixel pen of `colour` unless the painter already holds one that draws
+// the same: setting a pen costs the paint engine more than the short lines and labels
+// it is set for.
+void useThinPen(QPainter &painter, const QColor &colour)
+{
+    const QPen &pen = painter.pen();
+    if (pen.style() == Qt::SolidLine && pen.widthF() == 0.0 && pen.color() == colour &&
+        pen.brush().style() == Qt::SolidPattern && pen.capStyle() == Qt::SquareCap &&
+        pen.joinStyle() == Qt::BevelJoin)
+        return;
+    painter.setPen(QPen(colour, 0));
+}
+
+} // namespace
 
 void drawLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour)
 {
     if (!clipToPixelLimit(from, to))
         return;
-    painter.setPen(QPen(colour, 0));
+    useThinPen(painter, colour);
     painter.drawLine(QPoint(pixelIndex(from.x()), pixelIndex(from.y())),
                      QPoint(pixelIndex(to.x()), pixelIndex(to.y())));
 }
@@ -182,10 +194,12 @@ void printAt(QPainter &painter, QPointF pos, const QString &text, const QColor &
     // Map labels are small: plain pixels keep them crisp on any background and leave
     // exactly the text colour wherever a glyph is.
     QFont font = painter.font();
-    font.setStyleStrategy(QFont::NoAntialias);
-    painter.setFont(font);
+    if (font.styleStrategy() != QFont::NoAntialias) {
+        font.setStyleStrategy(QFont::NoAntialias);
+        painter.setFont(font);
+    }
     const QFontMetricsF metrics(font);
-    painter.setPen(QPen(colour, 0));
+    useThinPen(painter, colour);
     painter.drawText(QPointF(pixelIndex(pos.x()), pixelIndex(pos.y()) + metrics.ascent()), text);
 }
 

@@ -34,11 +34,25 @@ inline constexpr double kPixelLimit = 16777216.0;
 
 // Pixel index of a pixel coordinate (nearest, halves up). A coordinate beyond
 // +-kPixelLimit is taken as the limit; NaN gives -kPixelLimit (off every picture).
-int pixelIndex(double v);
+// Inline: it runs twice for every dot of every layer.
+inline int pixelIndex(double v)
+{
+    // floor(v + 0.5) of the held value; the NaN test is the negated range test.
+    if (!(v >= -kPixelLimit))
+        return static_cast<int>(-kPixelLimit);
+    if (v > kPixelLimit)
+        v = kPixelLimit;
+    const double h = v + 0.5;
+    const int t = static_cast<int>(h); // towards zero; |h| is far inside an int
+    return h < t ? t - 1 : t;
+}
 // The same, halves to even.
 int pixelIndexEven(double v);
 // True when both coordinates are finite.
-bool isDrawable(QPointF pos);
+inline bool isDrawable(QPointF pos)
+{
+    return std::isfinite(pos.x()) && std::isfinite(pos.y());
+}
 // The segment from..to cut to the square +-kPixelLimit, its direction kept. False when
 // an end is NaN or nothing of the segment lies in the square.
 bool clipToPixelLimit(QPointF &from, QPointF &to);
@@ -47,6 +61,34 @@ bool clipToPixelLimit(QPointF &from, QPointF &to);
 // width x width pixels centred on it for 2 and 3, a round dot above that. A position
 // that is not finite draws nothing.
 void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour);
+
+// The pixels of points of one draw width (1 to 3): the squares setPoint would fill,
+// gathered so that they can be kept (for a view that did not change) and set in a
+// single call per colour.
+class DotList
+{
+public:
+    explicit DotList(int width = 1) : m_width(width < 1 ? 1 : width > 3 ? 3 : width) {}
+
+    void add(QPointF pos)
+    {
+        if (!isDrawable(pos))
+            return;
+        m_rects.emplace_back(pixelIndex(pos.x()) - m_width / 2,
+                             pixelIndex(pos.y()) - m_width / 2, m_width, m_width);
+    }
+    void reserve(size_t count) { m_rects.reserve(count); }
+    void clear() { m_rects.clear(); }
+    bool empty() const { return m_rects.empty(); }
+    size_t size() const { return m_rects.size(); }
+    int width() const { return m_width; }
+    // Sets every point in `colour`, in one call; the painter's state is left as it was.
+    void fill(QPainter &painter, const QColor &colour) const;
+
+private:
+    int m_width;
+    std::vector<QRect> m_rects;
+};
 
 // Points of one colour and one draw width (1 to 3) gathered and set in a single call,
 // when flush() is called or the batch goes out of scope. The pixels are those setPoint
@@ -61,20 +103,13 @@ public:
     PointBatch(const PointBatch &) = delete;
     PointBatch &operator=(const PointBatch &) = delete;
 
-    void add(QPointF pos)
-    {
-        if (!isDrawable(pos))
-            return;
-        m_rects.emplace_back(pixelIndex(pos.x()) - m_width / 2,
-                             pixelIndex(pos.y()) - m_width / 2, m_width, m_width);
-    }
+    void add(QPointF pos) { m_dots.add(pos); }
     void flush();
 
 private:
     QPainter &m_painter;
     QColor m_colour;
-    int m_width;
-    std::vector<QRect> m_rects;
+    DotList m_dots;
 };
 
 // A straight 1-pixel line between two pixel positions, cut to +-kPixelLimit; nothing

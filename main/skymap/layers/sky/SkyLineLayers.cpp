@@ -95,19 +95,26 @@ void HorizonLayer::draw(MapPaintContext &ctx)
     const HorizonProfile *profile = s.horizon.usesProfile() ? s.horizon.profile : nullptr;
     const double flatAlt = flatHorizonAltitude(s.oElevation);
 
-    PointBatch points(ctx.painter, colour, 2);
-    for (int az = 0; az <= 360; ++az) {
-        // Azimuth 360 takes the value of azimuth 0, which closes the curve.
-        double alt =
-            profile ? profile->altitudeDeg[static_cast<size_t>(az == 360 ? 0 : az)] : flatAlt;
-        double azDeg = az;
-        double ra = 0.0;
-        double dec = 0.0;
-        ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, ra, dec, alt,
-                                         azDeg, 1);
-        if (g.InRangeXY(ra, dec))
-            points.add(g.toScreen(ra, dec));
+    // Azimuth 360 takes the value of azimuth 0, which closes the curve.
+    std::array<double, 361> altitudes{};
+    for (size_t az = 0; az < altitudes.size(); ++az)
+        altitudes[az] = profile ? profile->altitudeDeg[az == 360 ? 0 : az] : flatAlt;
+
+    const LocalSkyKey key = LocalSkyKey::of(ctx);
+    if (m_key != key || altitudes != m_altitudes) {
+        m_key.reset();
+        m_dots.clear();
+        m_altAz.resize(altitudes.size());
+        for (size_t az = 0; az < altitudes.size(); ++az)
+            m_altAz[az] = AltAzPoint{altitudes[az], static_cast<double>(az)};
+        m_points.forEach(view.Latitude, view.LMST, m_altAz, [&](double ra, double dec) {
+            if (g.InRangeXY(ra, dec))
+                m_dots.add(g.toScreen(ra, dec));
+        });
+        m_altitudes = altitudes;
+        m_key = key;
     }
+    m_dots.fill(ctx.painter, colour);
 }
 
 void ConstellationLayer::draw(MapPaintContext &ctx)

@@ -5,10 +5,14 @@
 // way across the map.
 #pragma once
 
+#include "skymap/layers/sky/LocalSkyKey.h"
+#include "skymap/layers/sky/SkyDrawing.h"
 #include "skymap/layers/sky/SkyLayer.h"
 
 #include <QPointF>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace SkyMap {
@@ -63,6 +67,15 @@ class HorizonLayer : public SkyLayer
 public:
     using SkyLayer::SkyLayer;
     void draw(MapPaintContext &ctx) override;
+
+private:
+    // The dots as last made, for the place, time, projection and altitudes they were
+    // made from.
+    std::optional<LocalSkyKey> m_key;
+    std::array<double, 361> m_altitudes{};
+    DotList m_dots{2};
+    std::vector<AltAzPoint> m_altAz;
+    LocalSkyPoints m_points;
 };
 
 // Each segment 1..last whose two stars are both inside the view and that passes

@@ -46,6 +46,26 @@ void drawSymbol(MapPaintContext &ctx, const StockPictures &pics, double ra, doub
 
 } // namespace
 
+void KeptPlanetPositions::positionOf(double utDateTime, int code, double &raHours,
+                                     double &decDeg)
+{
+    raHours = 0.0;
+    decDeg = 0.0;
+    if (code < 0 || code >= static_cast<int>(m_entries.size())) {
+        ModuleHorizel::PlanetRADEC(utDateTime, code, raHours, decDeg);
+        return;
+    }
+    Entry &e = m_entries[static_cast<size_t>(code)];
+    if (!e.have || e.date != utDateTime) {
+        e.have = false;
+        ModuleHorizel::PlanetRADEC(utDateTime, code, raHours, decDeg);
+        e = Entry{true, utDateTime, raHours, decDeg};
+        return;
+    }
+    raHours = e.ra;
+    decDeg = e.dec;
+}
+
 double sunRadiusPx(double pixelsPerDegree)
 {
     const double r = 0.125 * pixelsPerDegree;
@@ -93,7 +113,7 @@ void JupiterLayer::draw(MapPaintContext &ctx)
         return;
     double ra = 0.0;
     double dec = 0.0;
-    ModuleHorizel::PlanetRADEC(ctx.map.currentView().ViewDate, kJupiterCode, ra, dec);
+    m_kept.positionOf(ctx.map.currentView().ViewDate, kJupiterCode, ra, dec);
     s.TaskJupRA = ra;
     s.TaskJupDec = dec;
     if (!ctx.geo.InRangeXY(ra, dec))
@@ -110,7 +130,7 @@ void PlanetLayer::draw(MapPaintContext &ctx)
         return;
     double ra = 0.0;
     double dec = 0.0;
-    ModuleHorizel::PlanetRADEC(ctx.map.workingView().ViewDate, code, ra, dec);
+    m_kept.positionOf(ctx.map.workingView().ViewDate, code, ra, dec);
     if (!ctx.geo.InRangeXY(ra, dec))
         return;
     const QString name = Astronomy_Funcs::PlanetNameFromCode(code);

@@ -16,6 +16,25 @@ class MapView;
 // below 8 pixels.
 double sunRadiusPx(double pixelsPerDegree);
 
+// Planet positions (PlanetRADEC from 0 h, 0 degrees, codes 0..7) kept by date: the
+// series are long, and a redraw for the same date (the clock held, a zoom, a layer
+// switched) needs the same positions again. A date that is not a number never matches.
+class KeptPlanetPositions
+{
+public:
+    void positionOf(double utDateTime, int code, double &raHours, double &decDeg);
+
+private:
+    struct Entry
+    {
+        bool have = false;
+        double date = 0.0;
+        double ra = 0.0;
+        double dec = 0.0;
+    };
+    std::array<Entry, 8> m_entries{};
+};
+
 // The Sun for the current view's date: a yellow disc outlined in magenta when its
 // centre lies inside the view. Publishes TaskSunRA/Dec and (from the same series)
 // MoonRA/Dec and TaskMoonRA/Dec whether or not it is drawn.
@@ -42,6 +61,9 @@ class JupiterLayer : public SkyLayer
 public:
     using SkyLayer::SkyLayer;
     void draw(MapPaintContext &ctx) override;
+
+private:
+    KeptPlanetPositions m_kept;
 };
 
 // Planet ctx.item (0..7) for the WORKING view's date: a white 6-pixel point with the
@@ -51,6 +73,9 @@ class PlanetLayer : public SkyLayer
 public:
     using SkyLayer::SkyLayer;
     void draw(MapPaintContext &ctx) override;
+
+private:
+    KeptPlanetPositions m_kept;
 };
 
 // The object-selection dialog's choice: entry i = 1 shows, any other value hides.
