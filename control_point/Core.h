@@ -384,6 +384,9 @@ private:
     void onClientData(const QString &text);
     void onLoggedOn();
     void onDriverReport(Platform::ReportChannel channel, const QString &text);
+    // The driver program ended on its own (crashed, killed): a run cannot go on without
+    // it, so it stops; the task list stays as it is.
+    void onDriverGone(const QString &text);
     void passAZ(const QString &text);
     void passEL(const QString &text);
     void releaseDriver();
@@ -448,6 +451,8 @@ private:
     int m_preparing = 0;
     bool m_inTick = false;
     bool m_exiting = false;
+    // True while RunTasks starts a run (before RunningTasks is set).
+    bool m_startingRun = false;
     bool m_shutDown = false;
 };
 

@@ -205,6 +205,7 @@ bool Core::LoadTelescopeDefinition(const QString &nameArgument)
             programPath = Platform::DriverLink::driverProgramPath(DriverName);
             auto link = std::make_unique<Platform::DriverLink>();
             connect(link.get(), &Platform::DriverLink::reported, this, &Core::onDriverReport);
+            connect(link.get(), &Platform::DriverLink::driverGone, this, &Core::onDriverGone);
             QString startError;
             if (!link->start(DriverName, {}, &startError))
                 return fail(startError);
@@ -375,6 +376,15 @@ void Core::mnuUnloadTelescope_Click()
 {
     if (m_rot)
         UnloadTelescope();
+}
+
+void Core::onDriverGone(const QString &text)
+{
+    Add2Log(text);
+    // The status channel has told the client already; a run waiting on the driver ends
+    // here instead of stepping through the list with a driver that cannot answer.
+    if (RunningTasks || RunningImmediate)
+        cmdStopTasks_Click();
 }
 
 // ----- Report boxes -------------------------------------------------------------------

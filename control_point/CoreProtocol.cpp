@@ -265,7 +265,7 @@ struct CommandHandlers
     }
     static void runningTasksQ(Core &c, const QString &)
     {
-        c.SendToHL(c.RunningTasks ? QStringLiteral("RUNNINGTASKS:1")
+        c.SendToHL(c.RunningTasks || c.m_startingRun ? QStringLiteral("RUNNINGTASKS:1")
                                   : QStringLiteral("RUNNINGTASKS:0"));
     }
     static void numTasksQ(Core &c, const QString &)

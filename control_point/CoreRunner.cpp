@@ -340,6 +340,11 @@ void Core::RunTasks()
     } else {
         CurrentTaskNum = 0;
     }
+    // From here the run is under way. The stop below waits for the driver, and the
+    // client's lines behind this command run inside that wait: one asking whether tasks
+    // run is told they do, not what held before the command.
+    m_startingRun = true;
+    const auto started = qScopeGuard([this] { m_startingRun = false; });
     StopMoving();
     if (m_rot && CANTRACK)
         rotLet(QStringLiteral("Tracking"), -1);

@@ -238,6 +238,8 @@ void FormMain::buildControls()
     FrameRot = make<QFrame>("FrameRot", m_client);
     FrameRot->setFrameShape(QFrame::StyledPanel);
     make<QComboBox>("cboRotStat", FrameRot);
+    // The telescope's state line lies over the status list's text, leaving its arrow free.
+    make<QLabel>("LBLRotStat", FrameRot)->setText(QStringLiteral("Rotator Status"));
     make<QPushButton>("cmdHideTaskList", FrameRot);
     make<QLabel>("LBLtaskNum", FrameRot);
     make<QLabel>("LBLDesired", FrameRot)->setText(QStringLiteral("Desired"));

@@ -208,6 +208,13 @@ void FormMain::applyTelescopeControls()
             back = QColor(255, 255, 0);
         taskNum->setStyleSheet(colourSheet(back, back == Qt::black ? Qt::white : Qt::black));
     }
+    if (auto *rotStat = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("LBLRotStat")))) {
+        const RunItems &items = s->taskLink().runItems();
+        if (!items.LBLRotStat.isEmpty())
+            rotStat->setText(items.LBLRotStat);
+        rotStat->setToolTip(items.LBLRotStatTip);
+        rotStat->setStyleSheet(colourSheet(Qt::black, QColor(255, 255, 192)));
+    }
     if (QWidget *w = m_controls.value(QStringLiteral("LBLAntALT")))
         w->setStyleSheet(colourSheet(panel.LBLAntALTBack, panel.LBLAntALTFore));
     if (QWidget *w = m_controls.value(QStringLiteral("LBLAntAz")))

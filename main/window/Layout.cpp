@@ -48,6 +48,7 @@ const QHash<QString, QRect> &designTable()
         // Telescope panel and its controls (in the panel's coordinates).
         t.insert(QStringLiteral("FrameRot"), QRect(5, 24, 860, 103));
         t.insert(QStringLiteral("cboRotStat"), QRect(8, 4, 200, 21));
+        t.insert(QStringLiteral("LBLRotStat"), QRect(10, 6, 176, 17));
         t.insert(QStringLiteral("cmdHideTaskList"), QRect(420, 4, 90, 21));
         t.insert(QStringLiteral("LBLtaskNum"), QRect(520, 4, 60, 21));
         t.insert(QStringLiteral("LBLDesired"), QRect(585, 4, 50, 21));
@@ -221,6 +222,8 @@ Result layoutPass(const Input &in)
         put("LBLtaskNum", taskNum);
         put("cmdHideTaskList", hide);
         put("cboRotStat", combo);
+        put("LBLRotStat", QRect(combo.left() + 2, combo.top() + 2,
+                                std::max(0, combo.width() - 24), combo.height() - 4));
     } else {
         pic1.moveTop(33);
         pic1.setHeight(height - (in.sliderValue + 110));

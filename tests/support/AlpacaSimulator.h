@@ -70,6 +70,8 @@ public:
     bool canSetRightAscensionRate = true;
     bool canSetDeclinationRate = true;
     int slewTimeMs = 0;
+    // When set, the time of an Alt/Az slew to this azimuth (ms) instead of slewTimeMs.
+    std::function<int(double azimuth)> altAzSlewTimeMs;
     int slewSettleTime = 0;
     int alignmentMode = 0; // algAltAz
 
@@ -304,10 +306,12 @@ private:
                 return refuse(kParked, QStringLiteral("The telescope is parked"));
             if (az < 0 || az >= 360 || alt < -90 || alt > 90)
                 return refuse(kInvalidValue, QStringLiteral("Azimuth or altitude out of range"));
-            startSlew([this, az, alt] {
-                azimuth = az;
-                altitude = alt;
-            });
+            startSlew(
+                [this, az, alt] {
+                    azimuth = az;
+                    altitude = alt;
+                },
+                altAzSlewTimeMs ? altAzSlewTimeMs(az) : slewTimeMs);
             return async ? done() : answerAfterSlew(socket, transaction);
         }
         if (m == QLatin1String("slewtocoordinatesasync") ||
@@ -398,16 +402,17 @@ private:
         httpAnswer(socket, 400, "Unknown member");
     }
 
-    void startSlew(std::function<void()> arrive)
+    void startSlew(std::function<void()> arrive, int ms)
     {
         m_arrive = std::move(arrive);
-        if (slewTimeMs <= 0) {
+        if (ms <= 0) {
             finishSlew();
             return;
         }
         m_slewing = true;
-        m_slewTimer.start(slewTimeMs);
+        m_slewTimer.start(ms);
     }
+    void startSlew(std::function<void()> arrive) { startSlew(std::move(arrive), slewTimeMs); }
     void finishSlew()
     {
         m_slewing = false;

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTreeWidget>
@@ -231,6 +232,13 @@ TEST_F(TelescopeWiringTest, TheWindowLogsOnToTheRealControlPoint)
     run->trigger();
     EXPECT_EQ(service->linkState().TaskRunState, 0);
     EXPECT_EQ(run->text(), QStringLiteral("&Run Task List"));
+    // The control point's last message stands in the panel's state line, as its tip too.
+    const QString lastMessage = service->taskLink().runItems().LBLRotStat;
+    EXPECT_FALSE(lastMessage.isEmpty());
+    auto *rotStat = qobject_cast<QLabel *>(w->control(QStringLiteral("LBLRotStat")));
+    ASSERT_NE(rotStat, nullptr);
+    EXPECT_EQ(rotStat->text(), lastMessage);
+    EXPECT_EQ(rotStat->toolTip(), lastMessage);
     // The panel came up with the link, and the disconnect item with it.
     EXPECT_TRUE(core.state.settings.ShowTelescopePanel);
     EXPECT_TRUE(core.controls.FrameRotVisible);

@@ -1,0 +1,273 @@
+// The control point as its own program (HL_Control_Point_1 of this build) with a driver
+// program loaded (the scriptable fake driver, whose device answers at once), measured
+// from a logged-on loopback client:
+//  - BM_CommandReplyWithDriver: "AZIMUTH?" to its answer, the control point reading the
+//    position from the driver program on the way; median and 99th percentile.
+//  - BM_RunnerTickWhileTracking: the runner's one-second tick while a tracking task runs,
+//    seen as the interval between the position lines it sends every tick. One iteration
+//    is one tick, so the run lasts as long as the minimum time asks: the CTest smoke run
+//    measures a tick or two; a full run measures a minute:
+//      bench_telescope_road --benchmark_filter=Tick --benchmark_min_time=60
+//    Counters: the median interval and the 99th percentile and largest distance of an
+//    interval from the median (the jitter), in milliseconds.
+#include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
+#include "platform/Wait.h"
+#include "telescope/TaskRecord.h"
+#include "telescope/clsRotatorTask.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A home of its own, so the benchmark never touches the user's settings or data.
+struct Environment
+{
+    Environment()
+    {
+        const QByteArray root = dir.path().toUtf8();
+        for (const char *name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "HORIZEL_HOME"}) {
+            QDir().mkpath(QString::fromUtf8(root + '/' + name));
+            qputenv(name, root + '/' + name);
+        }
+        QFile::setPermissions(QString::fromUtf8(root + "/XDG_RUNTIME_DIR"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner);
+        if (qEnvironmentVariableIsEmpty("HORIZEL_BIN_DIR"))
+            qputenv("HORIZEL_BIN_DIR", HORIZEL_BENCH_BIN_DIR);
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        Platform::setSettingsFolder(QString());
+        Platform::resetProgramFolderCache();
+    }
+    QTemporaryDir dir;
+};
+
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "bench_telescope_road";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// The control point program with the fake driver loaded, and a logged-on client.
+class Road
+{
+public:
+    Road()
+    {
+        application();
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        m_port = probe.serverPort();
+        probe.close();
+        const QString app = QStringLiteral("Horizel1");
+        const QString section = QStringLiteral("Control_Point");
+        Platform::SaveSetting(app, section, QStringLiteral("ListenIP"), QStringLiteral("127.0.0.1"));
+        Platform::SaveSetting(app, section, QStringLiteral("ListenPort"), QString::number(m_port));
+        Platform::SaveSetting(app, section, QStringLiteral("LoadTelescopeOnStartUp"),
+                              QStringLiteral("True"));
+        Platform::SyncSettings(app);
+
+        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
+        QDir().mkpath(folder);
+        const QString definition = folder + QStringLiteral("/Bench.TDF");
+        QFile f(definition);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            m_error = "cannot write the telescope definition";
+            return;
+        }
+        f.write("AZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\nELRANGE = 90\r\nAZMIN = 0\r\n"
+                "AZRANGE = 360\r\nMOTORSEQUENCE = 1\r\nAZTIMEOUT = 20\r\nELTIMEOUT = 20\r\n"
+                "LATITUDE = 52.5\r\nLONGITUDE = 355.25\r\nPARKAZ = 180\r\nPARKEL = 80\r\n"
+                "DELAY = 0\r\nDEVICEINI = PORT=1|\r\nDRIVER = Fake_Axis_Driver\r\n");
+        f.close();
+
+        // Its window's diagnostics would only clutter the report.
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(Platform::binFolder() + QStringLiteral("/HL_Control_Point_1"), {definition});
+        if (!m_process.waitForStarted(20000)) {
+            m_error = "the control point did not start";
+            return;
+        }
+        const bool up = Platform::waitUntil(
+                            [this] {
+                                if (m_process.state() != QProcess::Running)
+                                    return true;
+                                m_client.abort();
+                                m_client.connectToHost(QHostAddress::LocalHost,
+                                                       static_cast<quint16>(m_port));
+                                return m_client.waitForConnected(500);
+                            },
+                            60000) == Platform::WaitResult::Done;
+        if (!up || m_process.state() != QProcess::Running) {
+            m_error = "the control point never listened";
+            return;
+        }
+        m_client.write("QUORL");
+        if (!waitForLine("NSBW: ", 20000)) {
+            m_error = "no log-on";
+            return;
+        }
+        m_lines.clear();
+    }
+    ~Road()
+    {
+        m_client.abort();
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(15000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+
+    const char *error() const { return m_error; }
+
+    void send(const QByteArray &line)
+    {
+        m_client.write(line + "\r\n");
+        m_client.flush();
+    }
+    // Waits for the next line beginning with `prefix`; the lines before it are dropped.
+    bool waitForLine(const QByteArray &prefix, int timeoutMs = 10000)
+    {
+        return Platform::waitUntil(
+                   [&] {
+                       m_pending += m_client.readAll();
+                       for (;;) {
+                           const qsizetype end = m_pending.indexOf("\r\n");
+                           if (end < 0)
+                               return false;
+                           const QByteArray line = m_pending.left(end);
+                           m_pending.remove(0, end + 2);
+                           if (line.startsWith(prefix)) {
+                               m_lines.append(line);
+                               return true;
+                           }
+                       }
+                   },
+                   timeoutMs, nullptr, nullptr, 0) == Platform::WaitResult::Done;
+    }
+
+private:
+    Environment m_environment;
+    int m_port = 0;
+    QProcess m_process;
+    QTcpSocket m_client;
+    QByteArray m_pending;
+    QList<QByteArray> m_lines;
+    const char *m_error = nullptr;
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    const size_t at = std::min(v.size() - 1, static_cast<size_t>(std::ceil(p * v.size())) - 1);
+    return v[at];
+}
+
+void BM_CommandReplyWithDriver(benchmark::State &state)
+{
+    Road road;
+    if (road.error()) {
+        state.SkipWithError(road.error());
+        return;
+    }
+    std::vector<double> micros;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        road.send("AZIMUTH?");
+        if (!road.waitForLine("AZIMUTH:")) {
+            state.SkipWithError("no reply");
+            break;
+        }
+        micros.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+    }
+    if (!micros.empty()) {
+        state.counters["median_us"] = percentile(micros, 0.5);
+        state.counters["p99_us"] = percentile(micros, 0.99);
+    }
+}
+
+void BM_RunnerTickWhileTracking(benchmark::State &state)
+{
+    Road road;
+    if (road.error()) {
+        state.SkipWithError(road.error());
+        return;
+    }
+    // A circumpolar position at the site (52.5 N): tracked for as long as the run lasts.
+    Telescope::clsRotatorTask track;
+    track.TaskType = QStringLiteral("TRACK");
+    track.ObjectName = QStringLiteral("Bench");
+    track.Pnum = -1;
+    track.ra = 5.5;
+    track.dec = 80;
+    track.StartType = QStringLiteral("IMMEDIATE");
+    track.setStartVal(Telescope::TaskValue(QStringLiteral("00:00:00")));
+    track.StopType = QStringLiteral("DURATION");
+    track.StopVal = Telescope::TaskValue(QStringLiteral("23:00:00"));
+    const QByteArray task =
+        Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 1, track).toLatin1();
+    road.send(task);
+    road.send("RUNTASKS:");
+    if (!road.waitForLine("RUNNINGTASKS:1", 20000)) {
+        state.SkipWithError("the tracking task did not run");
+        return;
+    }
+    // The first position line of a tick marks it.
+    if (!road.waitForLine("AZ:")) {
+        state.SkipWithError("no tick");
+        return;
+    }
+    std::vector<double> intervals;
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        if (!road.waitForLine("AZ:")) {
+            state.SkipWithError("the runner stopped ticking");
+            break;
+        }
+        intervals.push_back(static_cast<double>(clock.nsecsElapsed()) / 1.0e6);
+        clock.start();
+    }
+    road.send("STOPTASKS:");
+    if (intervals.empty())
+        return;
+    const double median = percentile(intervals, 0.5);
+    std::vector<double> off;
+    for (const double ms : intervals)
+        off.push_back(std::fabs(ms - median));
+    state.counters["ticks"] = static_cast<double>(intervals.size());
+    state.counters["median_ms"] = median;
+    state.counters["p99_jitter_ms"] = percentile(off, 0.99);
+    state.counters["max_jitter_ms"] = *std::max_element(off.begin(), off.end());
+}
+
+} // namespace
+
+BENCHMARK(BM_CommandReplyWithDriver)->Unit(benchmark::kMicrosecond)->Iterations(500);
+BENCHMARK(BM_RunnerTickWhileTracking)->Unit(benchmark::kMillisecond)->UseRealTime();

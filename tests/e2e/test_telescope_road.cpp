@@ -1,0 +1,631 @@
+// The whole telescope road with real programs: the main window of this process (wired as
+// Horizel1 wires it, offscreen) logs on to HL_Control_Point_1 running as its own process on
+// loopback, which runs a real driver program that moves a stand-in device: a rotator on a
+// pseudo-terminal for the serial driver, the LabJack driver's own simulator, a PstRotator
+// peer on loopback UDP, a loopback Alpaca telescope for the ASCOM driver.
+//
+// Every chain goes through the same course, with one set of processes: the window sends a
+// task list and runs it (the device turns to the targets and the window's telescope panel
+// follows), stops it in the middle of a move, loses its driver in the middle of a move
+// (killed), has the control point load the telescope again, meets a limit, and shuts the
+// control point down from the window, leaving no program behind.
+//
+// Every wait is bounded. A failure names the hop of the road that failed.
+#include "RoadDevices.h"
+#include "RoadProcesses.h"
+
+#include "AlpacaSimulator.h"
+#include "QtPrinting.h"
+#include "LabJackFiles.h"
+
+#include "window/FormMain.h"
+#include "window/FormMainCore.h"
+#include "window/ProcessState.h"
+#include "window/SkyServices.h"
+#include "window/StartUp.h"
+#include "window/WindowTelescope.h"
+
+#include "platform/Internet.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Prompter.h"
+#include "platform/SettingsStore.h"
+#include "telescope/TaskRecord.h"
+#include "web/ControlPointMarker.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using namespace Road;
+
+namespace {
+
+constexpr int kMoveMs = 30000;
+
+// Where the antenna stands at start, the course's targets, and the azimuth limit: the
+// device's mechanical end (where it has a limit switch) or the end of the definition's
+// azimuth range (where it has none).
+constexpr double kStartAz = 10, kStartEl = 20;
+constexpr double kFirstAz = 40, kFirstEl = 30;
+constexpr double kFarAz = 200, kFarEl = 30;
+constexpr double kLimitEnd = 250, kBeyondLimitAz = 300;
+// Far from wherever the stop left the antenna, so that the move is long enough to kill
+// its driver in the middle of it.
+constexpr double kKillAz = 230;
+
+// What a chain is made of, and what the test can see of its device.
+struct Chain
+{
+    QString driver;
+    QString deviceIni;
+    // The definition's azimuth range: 360 where the device has its own limit switch,
+    // else ending at kLimitEnd.
+    bool limitSwitch = false;
+    // The device was told to go to this azimuth (seen at the device, or where the device
+    // lives inside the driver, in the driver's own reports).
+    std::function<bool(double az)> commanded;
+    std::function<bool()> moving;
+    // Stop commands the device has received (-1: not seen there).
+    std::function<int()> stops;
+    std::function<QString()> trace;
+};
+
+QString number2(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+class TelescopeRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetProcessState();
+        Platform::setOnlineOverride(false);
+        QString error;
+        Platform::seedProgramFolder(&error);
+        auto set = [](const char *key, const QString &value) {
+            Platform::SaveSetting(StartUp::kApp, StartUp::kSettings,
+                                  QString::fromLatin1(key), value);
+        };
+        set("FirstUse", QStringLiteral("False"));
+        set("AutoNews", QStringLiteral("False"));
+        set("ConnectToScopeOnStartUp", QStringLiteral("False"));
+        Platform::SyncSettings(StartUp::kApp);
+    }
+    void TearDown() override
+    {
+        if (m_window)
+            delete m_window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // ---- the definition both programs read ----
+    QString writeDefinition(const Chain &chain)
+    {
+        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/Road.TDF");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QString range = chain.limitSwitch ? QStringLiteral("360") : number2(kLimitEnd);
+        f.write(QStringLiteral("NAME = Road\r\nIP = 127.0.0.1\r\nPORT = %1\r\nSHUTDOWN = True\r\n"
+                               "ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
+                               "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = %2\r\nMOTORSEQUENCE = 1\r\n"
+                               "AZTIMEOUT = 30\r\nELTIMEOUT = 30\r\nLATITUDE = 52.5\r\n"
+                               "LONGITUDE = 355.25\r\nPARKAZ = 180\r\nPARKEL = 80\r\n"
+                               "EWBW = 3\r\nNSBW = 4\r\nDELAY = 0\r\nDEVICEINI = %3\r\n"
+                               "DRIVER = %4\r\n")
+                    .arg(cp.port)
+                    .arg(range, chain.deviceIni, chain.driver)
+                    .toLatin1());
+        return path;
+    }
+
+    // ---- the window ----
+    Horizel::FormMain &openWindow(const QString &definition)
+    {
+        Platform::SaveSetting(StartUp::kApp, StartUp::kSettings,
+                              QStringLiteral("LastTelescopeLoaded"), definition);
+        Platform::SyncSettings(StartUp::kApp);
+        m_window = Horizel::FormMain::open(&Horizel::skyWindowServices);
+        // Every colour the panel's azimuth takes, also those that last one line only
+        // (a limit reached, then the motor off in the same breath).
+        Horizel::TaskReportParser &parser = service().taskLink().parser();
+        parser.changed = [this, shown = parser.changed] {
+            const QColor back = service().panel().LBLAntAzBack;
+            if (azColours.isEmpty() || azColours.last() != back)
+                azColours.append(back);
+            if (shown)
+                shown();
+        };
+        // The north-south beam width closes every status burst of the control point.
+        parser.beamWidth = [this, given = parser.beamWidth](bool eastWest, double width) {
+            if (!eastWest)
+                ++burstsEnded;
+            if (given)
+                given(eastWest, width);
+        };
+        return *m_window;
+    }
+    Horizel::FormMainCore &core() { return m_window->core(); }
+    Horizel::WindowTelescopeService &service()
+    {
+        return *dynamic_cast<Horizel::WindowTelescopeService *>(&core().telescope());
+    }
+    QAction *item(const char *name) { return m_window->menuItem(QString::fromLatin1(name)); }
+    // The window's status list, for checks and failure messages.
+    QString statusText() { return service().statusLog().entries().join(u'\n'); }
+    bool statusSays(const QString &part, qsizetype from = 0)
+    {
+        const QStringList &e = service().statusLog().entries();
+        for (qsizetype i = from; i < e.size(); ++i) {
+            if (e.at(i).contains(part))
+                return true;
+        }
+        return false;
+    }
+    qsizetype statusMark() { return service().statusLog().entries().size(); }
+    // The azimuth the telescope panel shows (its label), as a number; NaN when it shows
+    // none.
+    double panelAz()
+    {
+        auto *label = qobject_cast<QLabel *>(m_window->control(QStringLiteral("LBLAntAz")));
+        bool ok = false;
+        const double v = label ? label->text().trimmed().toDouble(&ok) : 0.0;
+        return ok ? v : std::nan("");
+    }
+    bool panelShowsAz(double az, double tolerance)
+    {
+        return waitFor([&] { return std::fabs(panelAz() - az) <= tolerance; }, kMoveMs);
+    }
+    int runState() { return service().linkState().TaskRunState; }
+
+    // What went on, for failure messages.
+    std::string story(const Chain &chain)
+    {
+        return ("\n--- window status:\n" + statusText() + "\n--- window's message boxes:\n" +
+                prompts.messages().join(u'\n') + "\n--- panel azimuth: " +
+                QString::number(panelAz()) + "  reported AZ " +
+                QString::number(service().linkState().ReportedAZ) + "\n--- device:\n" +
+                (chain.trace ? chain.trace() : QString()) + "\n--- control point log:\n" +
+                ControlPointProcess::log() + "\n--- control point output:\n" + cp.output())
+            .toStdString();
+    }
+
+    // ---- the task list ----
+    static Telescope::clsRotatorTask azel(double az, double el, const char *duration)
+    {
+        Telescope::clsRotatorTask t;
+        t.TaskType = QStringLiteral("AZEL");
+        t.ObjectName = QStringLiteral("AZEL");
+        t.Pnum = -1;
+        t.StartType = QStringLiteral("IMMEDIATE");
+        t.setStartVal(Telescope::TaskValue(QStringLiteral("00:00:00")));
+        t.StopType = QStringLiteral("DURATION");
+        t.StopVal = Telescope::TaskValue(QString::fromLatin1(duration));
+        t.AZ = az;
+        t.EL = el;
+        return t;
+    }
+    // Makes `tasks` the window's list and sends it; true once the control point holds it.
+    bool sendList(const QList<Telescope::clsRotatorTask> &tasks)
+    {
+        Horizel::TaskList &list = service().taskList();
+        list.resetTasks();
+        for (int i = 0; i < tasks.size(); ++i)
+            list.AddTaskToList(tasks.at(i), i + 1);
+        service().taskLink().ROT_UpdateTasksOnDriver();
+        return service().taskLink().Rot_GetNumTasksLoaded() == tasks.size();
+    }
+    // The Telescope menu's run item, as the user chooses it.
+    void runOrStop() { item("mnuRunAutomation")->trigger(); }
+
+    // ---- the course ----
+    void runCourse(Chain &chain);
+
+    ControlPointProcess cp;
+    Platform::ScriptedPrompter prompts;
+    QList<QColor> azColours;
+    int burstsEnded = 0;
+
+private:
+    QPointer<Horizel::FormMain> m_window;
+};
+
+void TelescopeRoad::runCourse(Chain &chain)
+{
+    const QString definition = writeDefinition(chain);
+    QString why;
+    ASSERT_TRUE(cp.start(definition, &why)) << kCPToDriver << why.toStdString();
+    const qint64 driverPid = cp.waitForDriver();
+    ASSERT_GT(driverPid, 0) << kCPToDriver << "the control point runs no " << chain.driver.toStdString()
+                            << story(chain);
+
+    // ---- log-on: the window connects and its panel shows where the antenna stands ----
+    Horizel::FormMain &window = openWindow(definition);
+    (void)window;
+    ASSERT_EQ(service().telescope().TelescopeName, QStringLiteral("Road"));
+    // The window finds the running control point by its marker, as Horizel1 does; it must
+    // never start one of its own here (that one would outlive the test).
+    int startsAsked = 0;
+    service().setControlPointStarter([] { return ControlPointMarker::isRunning(); },
+                                     [&] { return ++startsAsked < 0; });
+    item("mnuConnectToScope")->trigger();
+    EXPECT_EQ(startsAsked, 0) << kClientToCP << "the window did not find the running control point";
+    ASSERT_TRUE(core().state.Connected)
+        << kClientToCP << "the window did not log on" << story(chain)
+        << "\n--- prompts: " << prompts.messages().join(u'\n').toStdString();
+    EXPECT_EQ(service().telescope().TelescopeDriverID.isEmpty(), false) << kCPToDriver << story(chain);
+    ASSERT_TRUE(panelShowsAz(kStartAz, 1.0))
+        << kBack << "the panel never showed the start azimuth" << story(chain);
+
+    // ---- run: the device turns to the first target and the panel follows ----
+    {
+        SCOPED_TRACE("run");
+        ASSERT_TRUE(sendList({azel(kFirstAz, kFirstEl, "00:00:04"), azel(kFarAz, kFarEl, "01:00:00")}))
+            << kClientToCP << "the control point does not hold the list" << story(chain);
+        runOrStop();
+        ASSERT_EQ(runState(), 1) << kClientToCP << "the run did not start" << story(chain);
+        ASSERT_TRUE(waitFor([&] { return chain.commanded(kFirstAz); }, kMoveMs))
+            << kDriverToDevice << "no move to " << kFirstAz << " reached the device" << story(chain);
+        ASSERT_TRUE(panelShowsAz(kFirstAz, 1.0))
+            << kBack << "the panel never showed the first target" << story(chain);
+        EXPECT_EQ(runState(), 1) << story(chain);
+    }
+
+    // ---- stop: in the middle of the move to the far target ----
+    {
+        SCOPED_TRACE("stop");
+        ASSERT_TRUE(waitFor([&] { return chain.commanded(kFarAz) && chain.moving(); }, kMoveMs))
+            << kDriverToDevice << "the device never moved toward " << kFarAz << story(chain);
+        const int stopsBefore = chain.stops();
+        runOrStop();
+        ASSERT_TRUE(waitFor([&] { return runState() == 0; }, 20000))
+            << kClientToCP << "the run did not stop" << story(chain);
+        EXPECT_TRUE(waitFor([&] { return !chain.moving(); }, 20000))
+            << kDriverToDevice << "the device kept moving" << story(chain);
+        if (stopsBefore >= 0) {
+            EXPECT_GT(chain.stops(), stopsBefore)
+                << kDriverToDevice << "no stop reached the device" << story(chain);
+        }
+        // The panel shows where it stopped, short of the far target.
+        Platform::waitFor(1500);
+        const double stoppedAt = panelAz();
+        EXPECT_LT(stoppedAt, kFarAz - 5) << kBack << story(chain);
+        EXPECT_GT(stoppedAt, kFirstAz - 1) << kBack << story(chain);
+        EXPECT_EQ(service().taskLink().Rot_GetNumTasksLoaded(), 2)
+            << kClientToCP << "the stop lost the list" << story(chain);
+    }
+
+    // ---- the driver killed in the middle of a move ----
+    {
+        SCOPED_TRACE("driver killed");
+        ASSERT_TRUE(sendList({azel(kKillAz, kFirstEl, "01:00:00"), azel(kFirstAz, kFirstEl, "01:00:00")}))
+            << kClientToCP << story(chain);
+        const qsizetype mark = statusMark();
+        runOrStop();
+        ASSERT_EQ(runState(), 1) << kClientToCP << "the run did not start" << story(chain);
+        ASSERT_TRUE(waitFor([&] { return chain.commanded(kKillAz) && chain.moving(); }, kMoveMs))
+            << kDriverToDevice << "the device never moved toward " << kKillAz << story(chain);
+        ASSERT_EQ(cp.drivers(), std::set<qint64>{driverPid}) << kCPToDriver << story(chain);
+        ASSERT_EQ(::kill(static_cast<pid_t>(driverPid), SIGKILL), 0);
+        // Told, and the run ended long before the move's time-out of 30 s.
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return statusSays(QStringLiteral("Driver program ") + chain.driver +
+                                      QStringLiteral(" ended unexpectedly"),
+                                  mark);
+            },
+            15000))
+            << kCPToDriver << "the control point did not report its driver's end" << story(chain);
+        ASSERT_TRUE(waitFor([&] { return runState() == 0; }, 15000))
+            << kClientToCP << "the run went on without a driver" << story(chain);
+        EXPECT_TRUE(processEnded(driverPid));
+        EXPECT_TRUE(cp.running()) << kCPToDriver << "the control point ended with its driver";
+        // The list is kept.
+        EXPECT_EQ(service().taskLink().Rot_GetNumTasksLoaded(), 2)
+            << kClientToCP << "the control point lost its list" << story(chain);
+    }
+
+    // ---- the telescope loaded again ----
+    qint64 again = 0;
+    {
+        SCOPED_TRACE("load again");
+        const qsizetype mark = statusMark();
+        const int bursts = burstsEnded;
+        service().taskLink().ROT_UpdateTelescope();
+        again = cp.waitForDriver(driverPid);
+        ASSERT_GT(again, 0) << kCPToDriver << "the telescope did not load again" << story(chain);
+        ASSERT_TRUE(waitFor([&] { return statusSays(QStringLiteral("Connected to ") + chain.driver, mark); },
+                            20000))
+            << kCPToDriver << "the driver did not connect to its device again" << story(chain);
+        // The control point's answer to the load ends with its status burst; what the
+        // window sends before it has read that burst would meet stale answers.
+        ASSERT_TRUE(waitFor([&] { return burstsEnded > bursts; }, 20000))
+            << kBack << "no status after the load" << story(chain);
+    }
+
+    // ---- a limit ----
+    {
+        SCOPED_TRACE("limit");
+        const qsizetype mark = statusMark();
+        const qsizetype colours = azColours.size();
+        ASSERT_TRUE(sendList({azel(kBeyondLimitAz, kFirstEl, "01:00:00")}))
+            << kClientToCP << story(chain);
+        runOrStop();
+        ASSERT_EQ(runState(), 1) << kClientToCP << "the run did not start" << story(chain);
+        if (chain.limitSwitch) {
+            // The device stops at its end and its switch closes: the panel's azimuth turns red.
+            ASSERT_TRUE(waitFor([&] { return azColours.mid(colours).contains(QColor(Qt::red)); },
+                                kMoveMs))
+                << kBack << "the limit switch never showed on the panel" << story(chain);
+            EXPECT_TRUE(panelShowsAz(kLimitEnd, 1.0)) << kBack << story(chain);
+        } else {
+            // The control point refuses the move: nothing reaches the device.
+            ASSERT_TRUE(waitFor([&] { return statusSays(QStringLiteral("Azimuth out of range"), mark); },
+                                20000))
+                << kClientToCP << "the refusal never reached the window" << story(chain);
+            EXPECT_FALSE(chain.commanded(kBeyondLimitAz))
+                << kDriverToDevice << "a move beyond the limit reached the device" << story(chain);
+        }
+        runOrStop();
+        ASSERT_TRUE(waitFor([&] { return runState() == 0; }, 20000))
+            << kClientToCP << "the run did not stop" << story(chain);
+    }
+
+    // ---- the control point shut down from the window ----
+    {
+        SCOPED_TRACE("shut-down");
+        item("mnuDisconnectFromScope")->trigger();
+        EXPECT_FALSE(core().state.Connected);
+        int code = -1;
+        EXPECT_TRUE(cp.waitForExit(30000, &code))
+            << kClientToCP << "the control point did not end cleanly (exit code " << code << ")"
+            << story(chain);
+        EXPECT_TRUE(waitFor([&] { return processEnded(again); }, 10000))
+            << kCPToDriver << "the driver program was left behind" << story(chain);
+        EXPECT_TRUE(processEnded(driverPid));
+    }
+}
+
+} // namespace
+
+TEST_F(TelescopeRoad, SerialDriverWithARotatorOnAPseudoTerminal)
+{
+    SerialRotator device;
+    ASSERT_TRUE(device.ok()) << "no pseudo-terminal here";
+    device.axes.speed = 40;
+    device.axes.azHighEnd = kLimitEnd;
+    device.axes.place(kStartAz, kStartEl);
+    Chain chain;
+    chain.driver = QStringLiteral("Serial_Axis_Driver");
+    chain.deviceIni = device.deviceIni(1500);
+    chain.limitSwitch = true;
+    chain.commanded = [&](double az) {
+        return device.commands.contains("AZ" + QByteArray::number(az, 'f', 1).rightJustified(5, '0'));
+    };
+    chain.moving = [&] { return device.axes.moving(); };
+    chain.stops = [&] { return device.axes.stops; };
+    chain.trace = [&] {
+        QByteArray shown = device.received.right(600);
+        shown.replace('\r', "<CR>");
+        return QString::fromLatin1(shown);
+    };
+    runCourse(chain);
+}
+
+TEST_F(TelescopeRoad, LabJackDriverWithItsSimulator)
+{
+    // The azimuth limit switch on D5 closes at the simulated axis' end.
+    LabJackFiles::write("LIMIT AZ MAX D5 1=ON\r\nDEVICE SIMULATOR\r\nSIM SPEED 40\r\n"
+                        "SIM READ MS 5\r\nSIM AZ START " +
+                        QByteArray::number(kStartAz) + "\r\nSIM EL START " +
+                        QByteArray::number(kStartEl) + "\r\nSIM AZ HIGH END " +
+                        QByteArray::number(kLimitEnd) + "\r\n");
+    Chain chain;
+    chain.driver = QStringLiteral("LabJackAxisDriver");
+    chain.limitSwitch = true;
+    // The device lives inside the driver: what it does shows in the driver's reports,
+    // which the window receives through the control point.
+    chain.moving = [&] { return service().panel().LBLAntAzBack == QColor(Qt::green); };
+    chain.commanded = [&](double az) {
+        // The control point names the target before it moves; the driver's motor lamp
+        // shows the move, and the reported position its end.
+        return service().taskLink().runItems().txtMoveToAZ == number2(az) &&
+               (chain.moving() || std::fabs(service().linkState().ReportedAZ - az) <= 1.0);
+    };
+    chain.stops = [] { return -1; };
+    runCourse(chain);
+}
+
+TEST_F(TelescopeRoad, PstDriverWithAPeerOnLoopbackUdp)
+{
+    PstPeer peer;
+    ASSERT_TRUE(peer.bound);
+    peer.axes.speed = 40;
+    peer.axes.place(kStartAz, kStartEl);
+    Chain chain;
+    chain.driver = QStringLiteral("PstAxisDriver");
+    chain.deviceIni = peer.deviceIni();
+    chain.commanded = [&](double az) {
+        return peer.commands.contains("GA:" + QByteArray::number(az, 'f', 2).rightJustified(6, '0') +
+                                      '\r');
+    };
+    chain.moving = [&] { return peer.axes.moving(); };
+    chain.stops = [&] { return peer.axes.stops; };
+    chain.trace = [&] {
+        QStringList shown;
+        for (const QByteArray &c : std::as_const(peer.commands))
+            shown << QString::fromLatin1(c).trimmed();
+        return shown.join(u' ');
+    };
+    runCourse(chain);
+}
+
+TEST_F(TelescopeRoad, AscomDriverWithALoopbackAlpacaTelescope)
+{
+    AlpacaSimulator sim;
+    ASSERT_TRUE(sim.listening());
+    // Slews take a second; those to the far and the kill targets long enough for the stop
+    // and the kill to come in the middle of them.
+    sim.slewTimeMs = 1000;
+    sim.altAzSlewTimeMs = [](double az) { return az == kFarAz || az == kKillAz ? 15000 : 1000; };
+    sim.azimuth = kStartAz;
+    sim.altitude = kStartEl;
+    Chain chain;
+    chain.driver = QStringLiteral("ASCOM_Axis_Driver");
+    chain.deviceIni = sim.address() + QStringLiteral("|");
+    chain.commanded = [&](double az) {
+        for (const QString &c : sim.commands()) {
+            if (c.startsWith(QLatin1String("slewtoaltaz")) &&
+                c.contains(QStringLiteral("Azimuth=") + QString::number(az)))
+                return true;
+        }
+        return false;
+    };
+    chain.moving = [&] { return sim.slewing(); };
+    chain.stops = [&] { return static_cast<int>(sim.commands().filter(QStringLiteral("abortslew")).size()); };
+    chain.trace = [&] { return sim.commands().join(u'\n'); };
+    runCourse(chain);
+}
+
+// The Horizel1 program itself, as a process: with "connect on start-up" it logs on to the
+// running control point by itself and takes over the task list the control point holds.
+// (Only a window can compose tasks, so the chains above drive the window in this process.)
+TEST_F(TelescopeRoad, Horizel1ConnectsOnStartUpAndTakesTheControlPointsList)
+{
+    LabJackFiles::write("DEVICE SIMULATOR\r\nSIM READ MS 5\r\nSIM AZ START 10\r\n"
+                        "SIM EL START 20\r\n");
+    Chain chain;
+    chain.driver = QStringLiteral("LabJackAxisDriver");
+    chain.limitSwitch = true;
+    const QString definition = writeDefinition(chain);
+    QString why;
+    ASSERT_TRUE(cp.start(definition, &why)) << kCPToDriver << why.toStdString();
+    const qint64 driverPid = cp.waitForDriver();
+    ASSERT_GT(driverPid, 0) << kCPToDriver << "the control point runs no driver"
+                            << ControlPointProcess::log().toStdString();
+    {
+        // Another client leaves a list of two tasks there.
+        LineClient loader(cp.port);
+        ASSERT_TRUE(loader.logOn()) << kClientToCP << loader.lines.join(u'\n').toStdString();
+        for (int slot = 1; slot <= 2; ++slot)
+            loader.send(Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), slot,
+                                                      azel(20.0 * slot, 30, "01:00:00")));
+        loader.send(QStringLiteral("NUMTASKS?"));
+        ASSERT_TRUE(loader.waitForPrefix(QStringLiteral("NUMTASKS: 2")))
+            << kClientToCP << loader.lines.join(u'\n').toStdString();
+    }
+
+    auto set = [](const char *key, const QString &value) {
+        Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key), value);
+    };
+    set("ConnectToScopeOnStartUp", QStringLiteral("True"));
+    set("LastTelescopeLoaded", definition);
+    set("KeepAlogs", QStringLiteral("True"));
+    Platform::SyncSettings(StartUp::kApp);
+    QProcess horizel;
+    horizel.setProcessChannelMode(QProcess::MergedChannels);
+    horizel.start(Platform::binFolder() + QStringLiteral("/Horizel1"), {});
+    ASSERT_TRUE(horizel.waitForStarted(20000)) << horizel.errorString().toStdString();
+    // Its automation log tells how the log-on went.
+    auto automationLog = [] {
+        QString text;
+        const QDir folder(Platform::programPath(QStringLiteral("TelescopeLogs")));
+        for (const QFileInfo &f : folder.entryInfoList({QStringLiteral("*.alg")}, QDir::Files)) {
+            QFile file(f.absoluteFilePath());
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromLatin1(file.readAll());
+        }
+        return text;
+    };
+    const bool tookList = waitFor(
+        [&] { return automationLog().contains(QStringLiteral(" 2 tasks received.")); }, 90000);
+    const QString output = QString::fromLocal8Bit(horizel.readAll());
+    // It found the running control point: it started none of its own.
+    EXPECT_TRUE(childrenOf(horizel.processId()).empty()) << kClientToCP;
+    horizel.terminate();
+    if (!horizel.waitForFinished(10000)) {
+        horizel.kill();
+        horizel.waitForFinished(5000);
+    }
+    EXPECT_TRUE(tookList) << kClientToCP << "Horizel1 did not log on and take the list"
+                          << "\n--- its automation log:\n" << automationLog().toStdString()
+                          << "\n--- its output:\n" << output.toStdString()
+                          << "\n--- control point log:\n" << ControlPointProcess::log().toStdString();
+    EXPECT_TRUE(automationLog().contains(QStringLiteral("Initial data received.")));
+    EXPECT_FALSE(automationLog().contains(QStringLiteral("QUORL")));
+
+    // The control point is shut down by a client; its driver goes with it.
+    LineClient closer(cp.port);
+    ASSERT_TRUE(closer.logOn()) << kClientToCP << closer.lines.join(u'\n').toStdString();
+    closer.send(QStringLiteral("UNLOADCP"));
+    int code = -1;
+    EXPECT_TRUE(cp.waitForExit(30000, &code)) << kClientToCP << "exit code " << code;
+    EXPECT_TRUE(waitFor([&] { return processEnded(driverPid); }, 10000))
+        << kCPToDriver << "the driver program was left behind";
+}
+
+// The control point waits for its driver while it starts a run (it stops the antenna
+// first), and the client's question right behind its run command is handled inside that
+// wait: it is told the run is on. The window gives up on a run it is told is off.
+TEST_F(TelescopeRoad, AClientAskingRightBehindItsRunCommandIsToldTheRunIsOn)
+{
+    // Programs like this build's, with a driver whose stop takes a second and a half: the
+    // scriptable fake driver.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString real = Platform::binFolder();
+    ASSERT_TRUE(QDir().mkpath(bin.path() + QStringLiteral("/TelescopeDrivers")));
+    ASSERT_TRUE(QFile::link(real + QStringLiteral("/libHLHelper.so"),
+                            bin.path() + QStringLiteral("/libHLHelper.so")));
+    QFile script(bin.path() + QStringLiteral("/TelescopeDrivers/SlowStop"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec '" + real.toUtf8() +
+                 "/TelescopeDrivers/Fake_Axis_Driver' 'delay:StopMoving:1500' \"$@\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray keptBin = qgetenv("HORIZEL_BIN_DIR");
+    qputenv("HORIZEL_BIN_DIR", bin.path().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("HORIZEL_BIN_DIR", keptBin); });
+
+    Chain chain;
+    chain.driver = QStringLiteral("SlowStop");
+    chain.deviceIni = QStringLiteral("PORT=1|");
+    chain.limitSwitch = true;
+    QString why;
+    ASSERT_TRUE(cp.start(writeDefinition(chain), &why)) << kCPToDriver << why.toStdString();
+    ASSERT_GT(cp.waitForDriver(), 0) << kCPToDriver << ControlPointProcess::log().toStdString();
+    LineClient client(cp.port);
+    ASSERT_TRUE(client.logOn()) << kClientToCP << client.lines.join(u'\n').toStdString();
+    client.send(Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 1,
+                                              azel(100, 40, "01:00:00")));
+    const qsizetype from = client.lines.size();
+    client.send(QStringLiteral("RUNTASKS:"));
+    Platform::waitFor(300);
+    client.send(QStringLiteral("RUNNINGTASKS?"));
+    const auto answers = [&] {
+        return client.lines.mid(from).filter(QRegularExpression(QStringLiteral("^RUNNINGTASKS:")));
+    };
+    ASSERT_TRUE(waitFor([&] { return answers().size() >= 2; }, 20000))
+        << kClientToCP << client.lines.mid(from).join(u'\n').toStdString();
+    EXPECT_EQ(answers().mid(0, 2), (QStringList{"RUNNINGTASKS:1", "RUNNINGTASKS:1"}))
+        << kClientToCP << client.lines.mid(from).join(u'\n').toStdString();
+    client.send(QStringLiteral("UNLOADCP"));
+    EXPECT_TRUE(cp.waitForExit(30000));
+}
