@@ -3,7 +3,7 @@
 // changes nothing; the move boxes move the beam marker without a control point and send
 // the immediate task, confirmed in the real dialog, to the real control point.
 #include "EditorDialogScript.h"
-#include "WindowFakes.h"
+#include "TelescopeWindowTest.h"
 
 #include "ControlPointTestSupport.h"
 
@@ -34,63 +34,19 @@ using namespace Horizel;
 
 namespace {
 
-class TaskEditorWindowTest : public WindowTest
+class TaskEditorWindowTest : public TelescopeWindowTest
 {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
-        QDir(folder()).removeRecursively();
-        set("FirstUse", QStringLiteral("False"));
-        set("AutoNews", QStringLiteral("False"));
-        Platform::DeleteSetting(StartUp::kApp, StartUp::kSettings,
-                                QStringLiteral("LastTelescopeLoaded"));
+        TelescopeWindowTest::SetUp();
         ModuleHorizel::ShowALTAZhhmmss = false;
         ModuleHorizel::ShowRADEChhmmss = false;
     }
-    void TearDown() override
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->parentWidget())
-                windows.append(w);
-        }
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
-        Platform::DeleteSetting(StartUp::kApp, StartUp::kSettings,
-                                QStringLiteral("LastTelescopeLoaded"));
-        QDir(folder()).removeRecursively();
-        WindowTest::TearDown();
-    }
-    static void set(const char *key, const QString &value)
-    {
-        Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key), value);
-    }
-    static QString folder() { return Platform::programPath(QStringLiteral("Telescopes")); }
-
     QString writeWithEditor(const QString &name, const QString &port, const QString &password)
     {
-        Telescope::TelescopeCreator creator;
-        creator.Form_Load();
-        creator.controls.txtTelescopeName = name;
-        creator.controls.txtPort = port;
-        creator.controls.txtEWBW = QStringLiteral("6.5");
-        creator.controls.txtLat = QStringLiteral("40");
-        creator.controls.txtPW = password;
-        QDir().mkpath(folder());
-        const QString path = folder() + QLatin1Char('/') + name + QStringLiteral(".TDF");
-        prompts.script.emplace_back(std::in_place_index<0>, Platform::MsgResult::Ok);
-        creator.SaveTelescope(path);
-        return path;
-    }
-
-    WindowServicesFactory factory()
-    {
-        return [this](FormMainCore &core) {
-            WindowServices s = fakes.factory()(core);
-            s.telescope = std::make_unique<WindowTelescopeService>(core);
-            return s;
-        };
+        return writeDefinition({name, false, port, password, QStringLiteral("6.5"),
+                                QStringLiteral("40")});
     }
 
     Horizel::FormMain *openWindow()
@@ -129,8 +85,6 @@ protected:
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
     }
-
-    Fakes fakes;
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 // point with the fake driver: tasks added from the Telescope menu, the map and the dome
 // reach the control point's list, the list view's pop-up deletes and unloads, and a task
 // file loaded from the File menu replaces both lists (a damaged one neither).
-#include "WindowFakes.h"
+#include "TelescopeWindowTest.h"
 
 #include "ControlPointTestSupport.h"
 
@@ -33,47 +33,13 @@ using namespace Horizel;
 
 namespace {
 
-class TaskCommandsWiringTest : public WindowTest
+class TaskCommandsWiringTest : public TelescopeWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        set("FirstUse", QStringLiteral("False"));
-        set("AutoNews", QStringLiteral("False"));
-    }
-    void TearDown() override
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->parentWidget())
-                windows.append(w);
-        }
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
-        Platform::DeleteSetting(StartUp::kApp, StartUp::kSettings,
-                                QStringLiteral("LastTelescopeLoaded"));
-        WindowTest::TearDown();
-    }
-    static void set(const char *key, const QString &value)
-    {
-        Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key), value);
-    }
     QString writeWithEditor(int port)
     {
-        Telescope::TelescopeCreator creator;
-        creator.Form_Load();
-        creator.controls.txtTelescopeName = QStringLiteral("Dish");
-        creator.controls.chkDDE = 0;
-        creator.controls.txtPort = QString::number(port);
-        creator.controls.txtEWBW = QStringLiteral("6.5");
-        creator.controls.txtPW = QStringLiteral("QUORL");
-        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
-        QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/Dish.TDF");
-        prompts.answer(Platform::MsgResult::Ok);
-        creator.SaveTelescope(path);
-        return path;
+        return writeDefinition({QStringLiteral("Dish"), false, QString::number(port),
+                                QStringLiteral("QUORL"), QStringLiteral("6.5"), {}});
     }
     static QStringList controlPointNames(const ControlPoint::Core &cp)
     {

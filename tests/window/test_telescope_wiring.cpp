@@ -1,7 +1,7 @@
 // The main window on the real telescope definition reader: start-up reads the definition
 // the settings name (here one the real editor wrote), a DDE telescope shows in the
 // window's controls, and the Telescope menu's definition items choose and edit.
-#include "WindowFakes.h"
+#include "TelescopeWindowTest.h"
 
 #include "ControlPointTestSupport.h"
 
@@ -28,68 +28,14 @@ using namespace Horizel;
 
 namespace {
 
-class TelescopeWiringTest : public WindowTest
+class TelescopeWiringTest : public TelescopeWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        WindowTest::SetUp();
-        QDir(folder()).removeRecursively();
-        set("FirstUse", QStringLiteral("False"));
-        set("AutoNews", QStringLiteral("False"));
-        Platform::DeleteSetting(StartUp::kApp, StartUp::kSettings,
-                                QStringLiteral("LastTelescopeLoaded"));
-    }
-    void TearDown() override
-    {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->parentWidget())
-                windows.append(w);
-        }
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
-        // Later windows of this process start without a telescope.
-        Platform::DeleteSetting(StartUp::kApp, StartUp::kSettings,
-                                QStringLiteral("LastTelescopeLoaded"));
-        QDir(folder()).removeRecursively();
-        WindowTest::TearDown();
-    }
-    static void set(const char *key, const QString &value)
-    {
-        Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key), value);
-    }
-    static QString folder() { return Platform::programPath(QStringLiteral("Telescopes")); }
-
-    // Writes a definition with the real editor, as the user would.
     QString writeWithEditor(const QString &name, bool dde, const QString &port,
                             const QString &password = {})
     {
-        Telescope::TelescopeCreator creator;
-        creator.Form_Load();
-        creator.controls.txtTelescopeName = name;
-        creator.controls.chkDDE = dde ? 1 : 0;
-        creator.controls.txtPort = port;
-        creator.controls.txtEWBW = QStringLiteral("6.5");
-        creator.controls.txtPW = password;
-        QDir().mkpath(folder());
-        const QString path = folder() + QLatin1Char('/') + name + QStringLiteral(".TDF");
-        prompts.answer(Platform::MsgResult::Ok);
-        creator.SaveTelescope(path);
-        return path;
+        return writeDefinition({name, dde, port, password, QStringLiteral("6.5"), {}});
     }
-
-    // The window's services: fakes for the others, the real telescope definition.
-    WindowServicesFactory factory()
-    {
-        return [this](FormMainCore &core) {
-            WindowServices s = fakes.factory()(core);
-            s.telescope = std::make_unique<WindowTelescopeService>(core);
-            return s;
-        };
-    }
-
-    Fakes fakes;
 };
 
 } // namespace

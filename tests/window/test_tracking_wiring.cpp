@@ -1,7 +1,7 @@
 // Tracking, Place Beam and the DDE link through the real main window on the real map:
 // without a telescope, linked to the real control point (fake driver behind it) on
 // loopback, and with a DDE telescope whose items another process reads and pokes.
-#include "WindowFakes.h"
+#include "TelescopeWindowTest.h"
 
 #include "ControlPointTestSupport.h"
 
@@ -38,55 +38,26 @@ using namespace Horizel;
 
 namespace {
 
-class TrackingWiringTest : public WindowTest
+class TrackingWiringTest : public TelescopeWindowTest
 {
 protected:
     void SetUp() override
     {
-        WindowTest::SetUp();
+        TelescopeWindowTest::SetUp();
         Platform::setOnlineOverride(false);
-        QDir(folder()).removeRecursively();
-        set("FirstUse", QStringLiteral("False"));
-        set("AutoNews", QStringLiteral("False"));
-        Platform::DeleteSetting(StartUp::kApp, StartUp::kSettings,
-                                QStringLiteral("LastTelescopeLoaded"));
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->parentWidget())
-                windows.append(w);
-        }
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
-        Platform::DeleteSetting(StartUp::kApp, StartUp::kSettings,
-                                QStringLiteral("LastTelescopeLoaded"));
-        QDir(folder()).removeRecursively();
+        TelescopeWindowTest::TearDown();
         Info::SourceList().resize(1);
         Platform::setOnlineOverride(std::nullopt);
-        WindowTest::TearDown();
     }
-    static void set(const char *key, const QString &value)
-    {
-        Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key), value);
-    }
-    static QString folder() { return Platform::programPath(QStringLiteral("Telescopes")); }
 
     // A definition written by the real editor, remembered for the next start-up.
     QString useDefinition(const QString &name, bool dde, int port, const QString &password,
                           bool nonPositionReporting = false)
     {
-        Telescope::TelescopeCreator creator;
-        creator.Form_Load();
-        creator.controls.txtTelescopeName = name;
-        creator.controls.chkDDE = dde ? 1 : 0;
-        creator.controls.txtPort = QString::number(port);
-        creator.controls.txtPW = password;
-        QDir().mkpath(folder());
-        const QString path = folder() + QLatin1Char('/') + name + QStringLiteral(".TDF");
-        // Its "Saved:" box takes the default answer.
-        creator.SaveTelescope(path);
+        const QString path = writeDefinition({name, dde, QString::number(port), password, {}, {}});
         if (nonPositionReporting) {
             // The editor has no box for it; the definition file has the key.
             QFile f(path);
