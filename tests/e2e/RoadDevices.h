@@ -7,6 +7,8 @@
 //  - PstPeer: a rotator program answering the PstRotator datagrams on loopback, its axes
 //    turning the same way.
 // Both run on the test's event loop, so they answer while the programs wait.
+#include "PtyDevice.h"
+
 #include "platform/Wait.h"
 
 #include <QByteArray>
@@ -14,18 +16,12 @@
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QObject>
-#include <QSocketNotifier>
 #include <QString>
 #include <QUdpSocket>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <optional>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace Road {
 
@@ -122,29 +118,15 @@ class SerialRotator : public QObject
 public:
     SerialRotator()
     {
-        char name[256] = {};
-        if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
-            return;
-        m_slavePath = QString::fromLocal8Bit(name);
-        termios t{};
-        ::tcgetattr(m_slave, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(m_slave, TCSANOW, &t);
-        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-        m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
-        connect(m_notifier, &QSocketNotifier::activated, this, [this] { onReadable(); });
-    }
-    ~SerialRotator() override
-    {
-        delete m_notifier;
-        if (m_master >= 0)
-            ::close(m_master);
-        if (m_slave >= 0)
-            ::close(m_slave);
+        m_pty.onReceived = [this](const QByteArray &chunk) {
+            received.append(chunk);
+            m_pending.append(chunk);
+            takeCommands();
+        };
     }
 
-    bool ok() const { return m_master >= 0 && !m_slavePath.isEmpty(); }
-    QString slavePath() const { return m_slavePath; }
+    bool ok() const { return m_pty.ok(); }
+    QString slavePath() const { return m_pty.slavePath(); }
 
     // The device items of the serial driver for this rotator.
     QString deviceIni(int moveDelayMs) const
@@ -154,7 +136,7 @@ public:
                               "AZPRE=AZ=|AZPOST=CHR[13]|ELPRE=EL=|ELPOST=CHR[13]|"
                               "LIMITPRE=LIM|LIMITPOST=CHR[13]|SREADAZ=RA|SREADEL=RE|"
                               "WAITFORAZ=5000|WAITFOREL=5000|AZMOVEDELAY=%2|ELMOVEDELAY=%2|")
-            .arg(m_slavePath)
+            .arg(m_pty.slavePath())
             .arg(moveDelayMs);
     }
 
@@ -164,18 +146,7 @@ public:
     QList<QByteArray> commands;
 
 private:
-    void send(const QByteArray &bytes)
-    {
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(m_master, bytes.constData() + done,
-                                      static_cast<size_t>(bytes.size() - done));
-            if (n > 0)
-                done += n;
-            else if (n < 0 && errno != EAGAIN && errno != EINTR)
-                return;
-        }
-    }
+    void send(const QByteArray &bytes) { m_pty.send(bytes); }
     QByteArray limitChange()
     {
         const bool at = axes.atAzLimit();
@@ -186,16 +157,8 @@ private:
     }
     static QByteArray number(double v) { return QByteArray::number(v, 'f', 1); }
 
-    void onReadable()
+    void takeCommands()
     {
-        char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(m_master, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            received.append(buf, n);
-            m_pending.append(buf, n);
-        }
         for (;;) {
             if (m_pending.startsWith("RA")) {
                 commands << "RA";
@@ -234,10 +197,7 @@ private:
         }
     }
 
-    int m_master = -1;
-    int m_slave = -1;
-    QString m_slavePath;
-    QSocketNotifier *m_notifier = nullptr;
+    SerialTest::PtyDevice m_pty;
     QByteArray m_pending;
     bool m_limitShown = false;
 };

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cerrno>
+#include <functional>
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -73,6 +74,10 @@ public:
         answer(command, QList<QByteArray>{reply});
     }
 
+    // A device with a mind of its own: when set, it gets every chunk read (also recorded)
+    // instead of the scripted answers.
+    std::function<void(const QByteArray &chunk)> onReceived;
+
     QByteArray received() const { return m_received; }
     void clearReceived() { m_received.clear(); }
 
@@ -112,7 +117,10 @@ private:
             if (n <= 0)
                 break;
             m_received.append(buf, n);
-            m_pending.append(buf, n);
+            if (onReceived)
+                onReceived(QByteArray(buf, n));
+            else
+                m_pending.append(buf, n);
         }
         for (const Rule &r : std::as_const(m_script)) {
             if (!r.command.isEmpty() && m_pending.endsWith(r.command)) {
