@@ -8,6 +8,7 @@
 
 #include <QPainter>
 
+#include <optional>
 #include <vector>
 
 namespace SkyMap {
@@ -50,6 +51,40 @@ const std::vector<SkyPoint> &galacticGridPoints()
     return points;
 }
 
+// Draws a local-sky grid in the grid colour: its dots and labels are made again only when
+// the place, time or view changed. `labelOf` gives the label a point carries, if any.
+template <typename LabelOf>
+void drawLocalGrid(MapPaintContext &ctx, SkyLayerState &s, LocalGridDots &kept,
+                   const std::vector<AltAzPoint> &grid, LabelOf labelOf)
+{
+    const qint32 oldFore = s.ForeColor;
+    s.ForeColor = s.GridColor;
+    const QColor colour = windowsColor(s.GridColor);
+
+    const LocalSkyKey key = LocalSkyKey::of(ctx);
+    if (kept.key != key) {
+        kept.key.reset();
+        kept.dots.clear();
+        kept.labels.clear();
+        size_t i = 0;
+        kept.points.forEach(key.latitude, key.lmst, grid, [&](double ra, double dec) {
+            const AltAzPoint &p = grid[i++];
+            if (!key.geo.InRangeXY(ra, dec))
+                return;
+            const QPointF pos = key.geo.toScreen(ra, dec);
+            kept.dots.add(pos);
+            if (const std::optional<int> label = labelOf(p))
+                kept.labels.push_back({pos, *label});
+        });
+        kept.key = key;
+    }
+    // Labels and points share the colour, so the points may all go out at the end.
+    for (const LocalGridDots::Label &label : kept.labels)
+        printAt(ctx.painter, label.pos, blankSigned(label.value), colour);
+    kept.dots.fill(ctx.painter, colour);
+    s.ForeColor = oldFore;
+}
+
 } // namespace
 
 void RADecGridLayer::draw(MapPaintContext &ctx)
@@ -85,11 +120,6 @@ void RADecGridLayer::draw(MapPaintContext &ctx)
 
 void AZGridLayer::draw(MapPaintContext &ctx)
 {
-    SkyLayerState &s = state();
-    const qint32 oldFore = s.ForeColor;
-    s.ForeColor = s.GridColor;
-    const QColor colour = windowsColor(s.GridColor);
-
     // Azimuth lines every 10 degrees, from the zenith down, one point per degree.
     static const std::vector<AltAzPoint> grid = [] {
         std::vector<AltAzPoint> out;
@@ -98,37 +128,15 @@ void AZGridLayer::draw(MapPaintContext &ctx)
                 out.push_back({static_cast<double>(alt), static_cast<double>(az)});
         return out;
     }();
-    const LocalSkyKey key = LocalSkyKey::of(ctx);
-    if (m_kept.key != key) {
-        m_kept.key.reset();
-        m_kept.dots.clear();
-        m_kept.labels.clear();
-        size_t i = 0;
-        m_kept.points.forEach(key.latitude, key.lmst, grid, [&](double ra, double dec) {
-            const AltAzPoint &p = grid[i++];
-            if (!key.geo.InRangeXY(ra, dec))
-                return;
-            const QPointF pos = key.geo.toScreen(ra, dec);
-            m_kept.dots.add(pos);
-            if (p.alt == 0.0)
-                m_kept.labels.push_back({pos, static_cast<int>(p.az)});
-        });
-        m_kept.key = key;
-    }
-    // Labels and points share the colour, so the points may all go out at the end.
-    for (const LocalGridDots::Label &label : m_kept.labels)
-        printAt(ctx.painter, label.pos, blankSigned(label.value), colour);
-    m_kept.dots.fill(ctx.painter, colour);
-    s.ForeColor = oldFore;
+    drawLocalGrid(ctx, state(), m_kept, grid, [](const AltAzPoint &p) -> std::optional<int> {
+        if (p.alt == 0.0)
+            return static_cast<int>(p.az);
+        return std::nullopt;
+    });
 }
 
 void ELGridLayer::draw(MapPaintContext &ctx)
 {
-    SkyLayerState &s = state();
-    const qint32 oldFore = s.ForeColor;
-    s.ForeColor = s.GridColor;
-    const QColor colour = windowsColor(s.GridColor);
-
     // Elevation circles every 10 degrees, one point per degree of azimuth.
     static const std::vector<AltAzPoint> grid = [] {
         std::vector<AltAzPoint> out;
@@ -137,27 +145,11 @@ void ELGridLayer::draw(MapPaintContext &ctx)
                 out.push_back({static_cast<double>(el), static_cast<double>(az)});
         return out;
     }();
-    const LocalSkyKey key = LocalSkyKey::of(ctx);
-    if (m_kept.key != key) {
-        m_kept.key.reset();
-        m_kept.dots.clear();
-        m_kept.labels.clear();
-        size_t i = 0;
-        m_kept.points.forEach(key.latitude, key.lmst, grid, [&](double ra, double dec) {
-            const AltAzPoint &p = grid[i++];
-            if (!key.geo.InRangeXY(ra, dec))
-                return;
-            const QPointF pos = key.geo.toScreen(ra, dec);
-            m_kept.dots.add(pos);
-            if (p.az == 180.0 || p.az == 360.0)
-                m_kept.labels.push_back({pos, static_cast<int>(p.alt)});
-        });
-        m_kept.key = key;
-    }
-    for (const LocalGridDots::Label &label : m_kept.labels)
-        printAt(ctx.painter, label.pos, blankSigned(label.value), colour);
-    m_kept.dots.fill(ctx.painter, colour);
-    s.ForeColor = oldFore;
+    drawLocalGrid(ctx, state(), m_kept, grid, [](const AltAzPoint &p) -> std::optional<int> {
+        if (p.az == 180.0 || p.az == 360.0)
+            return static_cast<int>(p.alt);
+        return std::nullopt;
+    });
 }
 
 void GalacticGridLayer::draw(MapPaintContext &ctx)
