@@ -13,11 +13,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QList>
-#include <QPointer>
-#include <QWidget>
 
 #include <utility>
 
@@ -47,13 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->parentWidget())
-                windows.append(w);
-        }
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
+        closeTopLevelWindows();
         // Later windows of this process start without a telescope.
         forgetTelescope();
         QDir(folder()).removeRecursively();

@@ -10,9 +10,13 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTimeZone>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +213,18 @@ struct Fakes
         };
     }
 };
+
+// Deletes every top-level window still open (main windows, tool windows, message windows).
+inline void closeTopLevelWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->parentWidget())
+            windows.append(w);
+    }
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
+}
 
 // A pinned clock, scripted prompts and a fresh process state for each case.
 class WindowTest : public ::testing::Test

@@ -45,13 +45,7 @@ class WindowFormMainTest : public WindowTest
 protected:
     void TearDown() override
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->parentWidget())
-                windows.append(w);
-        }
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
+        closeTopLevelWindows();
         WindowTest::TearDown();
     }
     // Lets pending deletions and events run.

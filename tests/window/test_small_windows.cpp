@@ -1,4 +1,6 @@
 // The about window and the message windows.
+#include "WindowFakes.h"
+
 #include "window/FormAbout.h"
 #include "window/FormMSG.h"
 #include "window/OpenWindows.h"
@@ -25,13 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->parentWidget())
-                windows.append(w);
-        }
-        for (const QPointer<QWidget> &w : windows)
-            delete w.data();
+        Horizel::closeTopLevelWindows();
     }
     static void settle()
     {
