@@ -16,6 +16,8 @@
 #include "telescope/TelescopePanel.h"
 
 #include <functional>
+#include <QPointF>
+
 #include <optional>
 #include <memory>
 
@@ -144,6 +146,8 @@ public:
     void rowsChanged() override;
 
 private:
+    // Tracks a sky point of the map or the dome (none: nothing happens).
+    void trackPoint(const std::optional<QPointF> &point);
     void syncControls();
     // The report parser's parts that reach the window (WindowTracking.cpp).
     void wireReports();

@@ -103,25 +103,22 @@ void WindowTelescopeService::TrackThisObject(int entry)
 
 void WindowTelescopeService::mnuTrack_Click()
 {
-    const auto point = m_core.map().pointerRADec();
+    trackPoint(m_core.map().pointerRADec());
+}
+
+void WindowTelescopeService::mnuDomeTrack_Click()
+{
+    trackPoint(m_core.map().pointerSkyPoint());
+}
+
+void WindowTelescopeService::trackPoint(const std::optional<QPointF> &point)
+{
     if (!point)
         return;
     MainWindowState &s = m_core.state;
     s.TrackingRA = point->x();
     s.TrackingDec = point->y();
     // A point of the map has no name: a listed object tracked before leaves none behind.
-    s.TrackingName.clear();
-    StartTracking();
-}
-
-void WindowTelescopeService::mnuDomeTrack_Click()
-{
-    const auto point = m_core.map().pointerSkyPoint();
-    if (!point)
-        return;
-    MainWindowState &s = m_core.state;
-    s.TrackingRA = point->x();
-    s.TrackingDec = point->y();
     s.TrackingName.clear();
     StartTracking();
 }
