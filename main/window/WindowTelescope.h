@@ -15,11 +15,11 @@
 #include "telescope/TaskList.h"
 #include "telescope/TelescopePanel.h"
 
-#include <functional>
 #include <QPointF>
 
-#include <optional>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace Horizel {
 
