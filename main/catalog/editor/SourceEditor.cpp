@@ -893,26 +893,26 @@ void SourceEditor::cmdInsert_Click()
     }
     form.txtCMT = QStringLiteral("Name = ") + name + kCrLf;
     model.InsertPending = true;
-    form.cmdOKCaption = QStringLiteral("&Update Working Copy");
-    form.cmdCancelCaption = QStringLiteral("&Cancel Insert");
-    form.okCancelVisible = true;
-    DisableScrollButtons();
-    DisableEditButtons();
-    EnableFields();
-    form.LBLS = QStringLiteral("Insert Pending: Edit  fields and then press Update Working Copy.");
-    show();
+    beginPendingMode(QStringLiteral("&Cancel Insert"),
+                     QStringLiteral("Insert Pending: Edit  fields and then press Update Working Copy."));
 }
 
 void SourceEditor::cmdEdit_Click()
 {
     model.EditPending = true;
-    form.cmdCancelCaption = QStringLiteral("&Cancel Edit");
+    beginPendingMode(QStringLiteral("&Cancel Edit"),
+                     QStringLiteral("Edit Pending: Edit Fields then press Update Working Copy"));
+}
+
+void SourceEditor::beginPendingMode(const QString &cancelCaption, const QString &status)
+{
     form.cmdOKCaption = QStringLiteral("&Update Working Copy");
+    form.cmdCancelCaption = cancelCaption;
     form.okCancelVisible = true;
     EnableFields();
     DisableEditButtons();
     DisableScrollButtons();
-    form.LBLS = QStringLiteral("Edit Pending: Edit Fields then press Update Working Copy");
+    form.LBLS = status;
     show();
 }
 

@@ -166,6 +166,8 @@ private:
     bool askEpochAndPrecess(QString *error);
     // The record the boxes describe; nullopt with `error` when the comment is too long.
     std::optional<SourceRecord> recordFromForm(QString *error) const;
+    // An insert or edit starts: OK and Cancel show, the fields open, the rest closes.
+    void beginPendingMode(const QString &cancelCaption, const QString &status);
     void endPendingMode();
     // True (with the message shown) while an edit or insert is pending: a command that
     // moves or removes records must not run under it.
