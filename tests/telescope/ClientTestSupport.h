@@ -7,6 +7,7 @@
 #include "telescope/ControlPointClient.h"
 
 #include "platform/Prompter.h"
+#include "platform/Wait.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -136,6 +137,18 @@ public:
     QByteArray received;
     bool answered = false;
 };
+
+// Opens the client's socket to `server` without a log-on (no password is ever answered, so
+// nothing is sent but what the test sends); true once the server holds the connection.
+inline bool openRawLink(Horizel::ControlPointClient &client, ScriptedServer &server)
+{
+    server.password = "\x01never";
+    client.socket().connectToHost(QHostAddress::LocalHost, static_cast<quint16>(server.port()));
+    if (!client.socket().waitForConnected(10000))
+        return false;
+    Platform::waitUntil([&] { return !server.peer.isNull(); }, 5000);
+    return !server.peer.isNull();
+}
 
 inline QList<QByteArray> burst(int numTasks, int currentTask = -1)
 {

@@ -611,11 +611,7 @@ TEST(TaskStopOnClose, AWindowThatClosesStillHearsTheStopConfirmed)
     bool stoppingSeen = false;
     link.stoppingChanged = [&](bool on) { stoppingSeen = stoppingSeen || on; };
     ScriptedServer server;
-    server.password = "\x01never";
-    client.socket().connectToHost(QHostAddress::LocalHost, static_cast<quint16>(server.port()));
-    ASSERT_TRUE(client.socket().waitForConnected(10000));
-    Platform::waitUntil([&] { return !server.peer.isNull(); }, 5000);
-    ASSERT_FALSE(server.peer.isNull());
+    ASSERT_TRUE(openRawLink(client, server));
     RunningClock clock;
     QObject::connect(server.peer, &QTcpSocket::readyRead, [&server] {
         if (server.received.contains("STOPTASKS:")) {

@@ -283,12 +283,8 @@ TEST_F(LinkTest, TelescopeNameReconciled)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedServer server;
-        server.password = "\x01never";
         host.settings.TelescopePort = server.port();
-        client.socket().connectToHost(QHostAddress::LocalHost, static_cast<quint16>(server.port()));
-        ASSERT_TRUE(client.socket().waitForConnected(10000));
-        Platform::waitUntil([&] { return !server.peer.isNull(); }, 5000);
-        ASSERT_FALSE(server.peer.isNull());
+        ASSERT_TRUE(openRawLink(client, server));
         // The control point answers the stop at once.
         QObject::connect(server.peer, &QTcpSocket::readyRead, [&] {
             if (server.received.contains("STOPTASKS:") && !server.received.contains("TELESCOPENAME:"))
@@ -322,11 +318,7 @@ TEST_F(LinkTest, TelescopeNameReconciled)
 TEST_F(LinkTest, LinesSplitAtEveryOffsetOfTheStream)
 {
     ScriptedServer server;
-    server.password = "\x01never";
-    client.socket().connectToHost(QHostAddress::LocalHost, static_cast<quint16>(server.port()));
-    ASSERT_TRUE(client.socket().waitForConnected(10000));
-    Platform::waitUntil([&] { return !server.peer.isNull(); }, 5000);
-    ASSERT_FALSE(server.peer.isNull());
+    ASSERT_TRUE(openRawLink(client, server));
     const QByteArray stream = "RA: 12.5\r\nDEC:-30\r\nRUNNINGTASKS:1\r\nNUMTASKS: 3\r\n";
     for (int cut = 0; cut <= stream.size(); ++cut) {
         SCOPED_TRACE(cut);
@@ -349,11 +341,7 @@ TEST_F(LinkTest, LinesSplitAtEveryOffsetOfTheStream)
 TEST_F(LinkTest, TaskRecordBytesAndTheWaitsAgainstAScriptedControlPoint)
 {
     ScriptedServer server;
-    server.password = "\x01never";
-    client.socket().connectToHost(QHostAddress::LocalHost, static_cast<quint16>(server.port()));
-    ASSERT_TRUE(client.socket().waitForConnected(10000));
-    Platform::waitUntil([&] { return !server.peer.isNull(); }, 5000);
-    ASSERT_FALSE(server.peer.isNull());
+    ASSERT_TRUE(openRawLink(client, server));
 
     Telescope::clsRotatorTask t = azelTask(QStringLiteral("AZEL"));
     t.TrendmillIP = QStringLiteral("127.0.0.1");
@@ -585,11 +573,7 @@ TEST_F(LinkTest, RunCommandRefusalsAndItsGivingUp)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         ScriptedServer server;
-        server.password = "\x01never";
-        client.socket().connectToHost(QHostAddress::LocalHost, static_cast<quint16>(server.port()));
-        ASSERT_TRUE(client.socket().waitForConnected(10000));
-        Platform::waitUntil([&] { return !server.peer.isNull(); }, 5000);
-        ASSERT_FALSE(server.peer.isNull());
+        ASSERT_TRUE(openRawLink(client, server));
         // (The previous case's closed link took the connection state down.)
         host.connected = true;
         Responder responder(server);
@@ -685,10 +669,7 @@ TEST_F(LinkTest, RunTheListAndOneTaskOnTheRealControlPoint)
 TEST_F(LinkTest, ImmediateTaskComposedConfirmedAndSent)
 {
     ScriptedServer server;
-    server.password = "\x01never";
-    client.socket().connectToHost(QHostAddress::LocalHost, static_cast<quint16>(server.port()));
-    ASSERT_TRUE(client.socket().waitForConnected(10000));
-    Platform::waitUntil([&] { return !server.peer.isNull(); }, 5000);
+    ASSERT_TRUE(openRawLink(client, server));
     host.connected = true;
     host.settings.TelescopeDriverID = QStringLiteral("Fake");
     host.duration = QStringLiteral("00:20:00");
