@@ -36,6 +36,10 @@
 #include <limits>
 #include <optional>
 
+// LeadingNumber, and *tooLarge (when given) tells whether the text held a number too
+// large for a double, which LeadingNumber reads as 0.
+double LeadingNumber(const QString &text, bool *tooLarge);
+
 // The domain of one number from outside: its name, as the message shows it, and the
 // closed range [minValue, maxValue] of the values it may take. The name is a view: the
 // text it refers to must outlive the call it is passed to (a literal u"RA" always does).

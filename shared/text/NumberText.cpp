@@ -1,5 +1,6 @@
 #include "text/NumberText.h"
 
+#include "text/CheckedNumber.h"
 #include "text/SignificantDigits.h"
 
 #include <charconv>

@@ -12,9 +12,6 @@
 // "1 2" reads 12. A number too large for a double reads as 0; one too small for a
 // normal double reads as the nearest subnormal value, or 0.
 double LeadingNumber(const QString &text);
-// The same, and *tooLarge (when given) tells whether the text held a number too large
-// for a double, read as 0.
-double LeadingNumber(const QString &text, bool *tooLarge);
 
 // As LeadingNumber, but a text whose first characters (blanks, tabs and line feeds
 // skipped) are "&H" or "&O" (either letter case) reads the hexadecimal or octal whole
