@@ -64,7 +64,7 @@ TEST(FormEditSRC, MenuLoadTypedEditAndCloseQuestion)
     w->cmdOK->click();
     const SourceRecord &stored = w->editor().model.WorkingCopy[1];
     EXPECT_EQ(stored.Dec, -33.5);
-    EXPECT_TRUE(stored.Comment.startsWith(QStringLiteral("Name = Two\r\nTYPE : test\r\n")));
+    EXPECT_TRUE(stored.Comment.text().startsWith(QStringLiteral("Name = Two\r\nTYPE : test\r\n")));
     EXPECT_FALSE(w->txtRA->isEnabled());
     EXPECT_EQ(w->List1->currentItem()->text(), QStringLiteral("Record 2 Updated."));
 
