@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "QtPrinters.h"
 
@@ -323,18 +324,19 @@ TEST_F(FormObserverTest, KeepAsDefaultWritesTheLocationWhereTheStartReadsIt)
     // The file the dialog opened with names a horizon profile; keeping a new place as
     // default rewrites the place and keeps the profile.
     const QString horizon = writeFile("a-horizon-profile-with-a-long-name.txt", "0,5\r\n");
-    const QString start = writeFile(
-        "start.obs", "\" 10\"\r\n\" 20\"\r\n\"1\"\r\n\"Old Place\"\r\n\" 2\"\r\n\"" +
-                         horizon.toUtf8() + "\"\r\n\" 12\"\r\n");
+    const QString start =
+        writeFile("start.obs", "\" 10\"\r\n\" 20\"\r\n\"1\"\r\n\"Old Place\"\r\n\" 2\"\r\n\"" +
+                                   horizon.toUtf8() + "\"\r\n\" 12\"\r\n");
     const auto f = open();
     typeGreenBank(*f);
     f->ListDST->setCurrentRow(1);
     f->ChkMakeDefault->setChecked(true);
     f->CmdOK_Click();
     EXPECT_EQ(setting("ObserverFileName"), start);
-    EXPECT_EQ(readAll(start), QByteArray("\" 38.4331\"\r\n\" 79.8397\"\r\n\"-5\"\r\n\"Green Bank\"\r\n"
-                                         "\" 1\"\r\n\"") +
-                                  horizon.toUtf8() + "\"\r\n\" 807\"\r\n");
+    EXPECT_EQ(readAll(start),
+              QByteArray("\" 38.4331\"\r\n\" 79.8397\"\r\n\"-5\"\r\n\"Green Bank\"\r\n"
+                         "\" 1\"\r\n\"") +
+                  horizon.toUtf8() + "\"\r\n\" 807\"\r\n");
 
     // What the next start reads.
     FakeObserverHost next;
@@ -689,6 +691,57 @@ TEST_F(FormObserverTest, PickerFillsTheBoxesFromTheShippedCityList)
     EXPECT_NEAR(f->workingLatitude(), 40.7142, 1e-9);
     EXPECT_NEAR(f->workingLongitude(), 74.0064, 1e-9);
     EXPECT_EQ(f->TxtLng->text(), QStringLiteral("74:00:23.0"));
+}
+
+// Clicks the entry `text` of a picker list as the user does, scrolling it into view.
+void clickEntry(QListWidget *list, const QString &text)
+{
+    const auto items = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << text.toStdString();
+    list->scrollToItem(items.first());
+    const QRect rect = list->visualItemRect(items.first());
+    ASSERT_TRUE(list->viewport()->rect().contains(rect.center())) << text.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+struct ShippedCity
+{
+    const char *region;
+    const char *city;
+    const char *zone;
+    int rule;
+};
+
+// Each place gets the daylight-saving row it keeps: the southern rows for Australia, New
+// Zealand and Chile, the northern ones for North America and Europe, none where the
+// clocks never change (Paraguay gave up its summer time in 2024).
+TEST_F(FormObserverTest, PickedCitiesShowTheRuleTheirPlaceKeeps)
+{
+    const ShippedCity cases[] = {
+        {"Australia", "Sydney, Australia", "10", 4},
+        {"Australia", "Hobart, Australia", "10", 4},
+        {"Pacific Ocean", "Auckland, New Zealand", "12", 4},
+        {"Americas", "Santiago, Chile", "-4", 10},
+        {"Americas", "Chicago, United States", "-6", 1},
+        {"Europe", "London, Britain (UK)", "0", 2},
+        {"Asia", "Beirut, Lebanon", "2", 2},
+        {"Americas", "Asuncion, Paraguay", "-3", 0},
+        {"Asia", "Tokyo, Japan", "9", 0},
+    };
+    Platform::resetProgramFolderCache();
+    const auto f = open(); // the shipped list: Observer/latlngtz.txt of the program folder
+    f->show();
+    for (const ShippedCity &c : cases) {
+        const QString city = QString::fromUtf8(c.city);
+        f->ListDST->setCurrentRow(7);
+        f->CmdCities->click();
+        clickEntry(f->ListRegions, QString::fromUtf8(c.region));
+        clickEntry(f->ListCities, city);
+        EXPECT_EQ(f->txtLocation->text(), city);
+        EXPECT_EQ(f->TxtTZ->text(), QString::fromUtf8(c.zone)) << c.city;
+        EXPECT_EQ(f->ListDST->currentRow(), c.rule) << c.city;
+        EXPECT_EQ(f->workingRule(), c.rule) << c.city;
+    }
 }
 
 } // namespace
