@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 #include "platform/UrlOpener.h"
+#include "text/LatLng.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -24,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -741,6 +744,75 @@ TEST_F(FormObserverTest, PickedCitiesShowTheRuleTheirPlaceKeeps)
         EXPECT_EQ(f->TxtTZ->text(), QString::fromUtf8(c.zone)) << c.city;
         EXPECT_EQ(f->ListDST->currentRow(), c.rule) << c.city;
         EXPECT_EQ(f->workingRule(), c.rule) << c.city;
+    }
+}
+
+enum class Surface { Sea, Land };
+
+struct MapPlace
+{
+    const char *name;
+    double latitude;
+    double longitudeEast;
+    Surface surface;
+};
+
+// The median colour of the 9 by 9 pixels around a point, so that a grid line or a label
+// over the place does not decide what it shows.
+QColor medianAround(const QImage &image, QPoint at)
+{
+    std::vector<int> r, g, b;
+    for (int dy = -4; dy <= 4; ++dy) {
+        for (int dx = -4; dx <= 4; ++dx) {
+            const QColor c = image.pixelColor(at + QPoint(dx, dy));
+            r.push_back(c.red());
+            g.push_back(c.green());
+            b.push_back(c.blue());
+        }
+    }
+    for (auto *channel : {&r, &g, &b})
+        std::nth_element(channel->begin(), channel->begin() + 40, channel->end());
+    return QColor(r[40], g[40], b[40]);
+}
+
+// The window shows the Earth where the user points: open sea is blue, land is not, at
+// the map's own mapping; a right click there puts the place into the boxes.
+TEST_F(FormObserverTest, WorldMapShowsTheEarthWhereARightClickPicksThePlace)
+{
+    const MapPlace places[] = {
+        {"Pacific, 0 N 150 W", 0.0, -150.0, Surface::Sea},
+        {"Germany, 50 N 10 E", 50.0, 10.0, Surface::Land},
+        {"Atlantic, 35 N 40 W", 35.0, -40.0, Surface::Sea},
+        {"Australia, 25 S 135 E", -25.0, 135.0, Surface::Land},
+        {"Amazon, 5 S 60 W", -5.0, -60.0, Surface::Land},
+        {"Indian Ocean, 20 S 80 E", -20.0, 80.0, Surface::Sea},
+    };
+    Platform::resetProgramFolderCache();
+    const auto f = open(); // the shipped map: Observer/WorldMap.jpg of the program folder
+    f->show();
+    const QImage shown = f->grab().toImage();
+    for (const MapPlace &place : places) {
+        const QPoint at(qRound((place.longitudeEast + 180.0) / WorldMap::kDegreesPerPixel),
+                        qRound((90.0 - place.latitude) / WorldMap::kDegreesPerPixel));
+        const QColor c = medianAround(shown, at);
+        if (place.surface == Surface::Sea) {
+            EXPECT_GT(c.blue(), c.red() + 20) << place.name << ": " << c.name().toStdString();
+            EXPECT_GT(c.blue(), c.green()) << place.name << ": " << c.name().toStdString();
+        } else {
+            EXPECT_GT(std::max(c.red(), c.green()), c.blue())
+                << place.name << ": " << c.name().toStdString();
+        }
+
+        QTest::mousePress(f.get(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(f.get(), Qt::RightButton, {}, at);
+        const double west =
+            place.longitudeEast <= 0.0 ? -place.longitudeEast : 360.0 - place.longitudeEast;
+        QString latText = f->Txtlat->text();
+        QString lngText = f->TxtLng->text();
+        EXPECT_NEAR(LatLng::ParseLat(latText), place.latitude, WorldMap::kDegreesPerPixel)
+            << place.name;
+        EXPECT_NEAR(LatLng::ParseLng(lngText), west, WorldMap::kDegreesPerPixel) << place.name;
+        EXPECT_TRUE(f->LBLLatLng->text().startsWith(QStringLiteral("Lat: "))) << place.name;
     }
 }
 
