@@ -129,7 +129,7 @@ bool readRoundedRecords(const QString &path, QVector<SourceRecord> *records, QSt
     }
     try {
         QByteArray bytes;
-        if (!Platform::readWholeFile(path, &bytes, error, n * SourceRecord::kLength))
+        if (!Platform::readWholeFile(path, &bytes, error, info.size()))
             return false;
         // A partial last record reads as the bytes present followed by zeros.
         bytes.resize(n * SourceRecord::kLength, '\0');
