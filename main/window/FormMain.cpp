@@ -12,6 +12,7 @@
 #include "window/WindowImport.h"
 
 #include "catalog/editor/FormEditSRC.h"
+#include "catalog/repair/FormRepair.h"
 #include "settings/MapPictures.h"
 #include "settings/SettingsIO.h"
 #include "settings/SettingsValues.h"
@@ -560,6 +561,11 @@ void FormMain::buildMenus()
     connect(addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"),
                     true),
             &QAction::triggered, this, [this] { mnuConvertSourceFile_Click(this, *m_core); });
+    // Beside the conversion: a text catalogue whose records are damaged is repaired here
+    // before it is converted.
+    connect(addItem(dataTools, "mnuRepairSourceFile", QStringLiteral("&Repair Radio Source File"),
+                    true),
+            &QAction::triggered, this, [this] { FormRepair::showRepair(this); });
     addItem(dataTools, "mnuConvertFITS", QStringLiteral("Convert SkyView FITS to HLT File"), later);
     addItem(dataTools, "mnuConvertHLTtoCSV", QStringLiteral("Convert HLT to CSV"), later);
 
