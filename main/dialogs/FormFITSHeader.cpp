@@ -1,32 +1,9 @@
 #include "dialogs/FormFITSHeader.h"
 
-#include <QFontDatabase>
-#include <QFontInfo>
+#include "platform/Fonts.h"
+
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
-
-namespace {
-
-// The system's fixed-pitch font; where the system names one that is not fixed pitch
-// (a "monospace" alias resolved to a proportional face), the first installed family
-// that is.
-QFont fixedPitchFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (QFontInfo(font).fixedPitch())
-        return font;
-    for (const QString &family : QFontDatabase::families()) {
-        if (!QFontDatabase::isFixedPitch(family))
-            continue;
-        QFont candidate = font;
-        candidate.setFamily(family);
-        if (QFontInfo(candidate).fixedPitch())
-            return candidate;
-    }
-    return font;
-}
-
-} // namespace
 
 FormFITSHeader::FormFITSHeader(QWidget *parent) : QDialog(parent)
 {
@@ -41,7 +18,7 @@ FormFITSHeader::FormFITSHeader(QWidget *parent) : QDialog(parent)
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Header cards are 80 columns whose values line up only in a fixed-pitch font.
-    Text1->setFont(fixedPitchFont());
+    Text1->setFont(Platform::fixedPitchFont());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Text1);

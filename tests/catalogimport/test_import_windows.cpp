@@ -1,7 +1,7 @@
 // The import window and the format file creator, driven as the user drives them: real
 // windows, real files, scripted answers to the boxes and dialogs.
-#include "WhenReady.h"
 #include "ImportTestSupport.h"
+#include "WhenReady.h"
 
 #include "catalog/import/CatalogImportNames.h"
 #include "catalog/import/DblClickLineEdit.h"
@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -113,6 +114,10 @@ TEST(FormFormatFile, SampleReadoutAndColumnCapture)
     EXPECT_EQ(creator.txt1->toPlainText(), QString::fromLatin1(line(fixtureSources()[0])));
     EXPECT_EQ(creator.txtRecLen->text(), " 50");
     EXPECT_EQ(creator.LBLCat->text(), path);
+    // The record's fields are told apart by column, which the eye can follow only in a
+    // fixed-pitch font.
+    EXPECT_TRUE(QFontInfo(creator.txt1->font()).fixedPitch())
+        << QFontInfo(creator.txt1->font()).family().toStdString();
 
     pick(creator, creator.txtRAH, 10, 12);
     EXPECT_EQ(creator.txtRAH->text(), "10-12");

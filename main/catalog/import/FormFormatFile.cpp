@@ -5,6 +5,7 @@
 #include "catalog/import/DblClickLineEdit.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/Fonts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
@@ -12,7 +13,6 @@
 #include "text/NumberText.h"
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -73,9 +73,7 @@ FormFormatFile::FormFormatFile(QWidget *parent) : QDialog(parent)
     txt1->setLineWrapMode(QPlainTextEdit::NoWrap);
     txt1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txt1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSize(9);
-    txt1->setFont(fixed);
+    txt1->setFont(Platform::fixedPitchFont(9));
     txt1->setFixedHeight(70);
     // The sample shows the catalogue's record as it stands: typing, pasting or dropping
     // into it would move its columns, and every later column pick would be wrong.
