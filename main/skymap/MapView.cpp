@@ -882,11 +882,14 @@ void MapView::SaveKeepView()
 {
     m_views.KeepView = m_views.Views[0];
     KeepRealTime = shared->RealTimeMode;
+    KeepPickerValue = m_controls.DTPickValue;
 }
 
 void MapView::RestoreKeepView(std::optional<bool> SuppressHypeWindows)
 {
     m_views.Views[0] = m_views.KeepView;
+    // The picker names the date of the view the map returns to.
+    setDTPickValue(KeepPickerValue);
     RefreshView();
     emit hideSourceListRequested();
     if (KeepRealTime)

@@ -311,6 +311,8 @@ public:
     bool CenterOnMeridian = false;
     bool CenterOnBeam = false;
     bool KeepRealTime = false;
+    // The date picker's value when the view was kept: given back with the view.
+    double KeepPickerValue = 0.0;
     int RadioObjectCount = 0;
 
     bool MarkPoint = false;

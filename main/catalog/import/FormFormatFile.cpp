@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -74,6 +75,12 @@ FormFormatFile::FormFormatFile(QWidget *parent) : QDialog(parent)
     txt1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txt1->setFont(Platform::fixedPitchFont(9));
     txt1->setFixedHeight(70);
+    // The sample shows the catalogue's record as it stands: typing, pasting or dropping
+    // into it would move its columns, and every later column pick would be wrong.
+    txt1->setReadOnly(true);
+    txt1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txt1->setAcceptDrops(false);
+    txt1->viewport()->setAcceptDrops(false);
     txt1->installEventFilter(this);
     txt1->viewport()->installEventFilter(this);
     layout->addWidget(txt1);
@@ -335,7 +342,15 @@ void FormFormatFile::applySelection(QLineEdit *box)
 
 bool FormFormatFile::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txt1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == txt1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // A press inside the selection starts a new selection, never a drag of the old.
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::LeftButton && !(press->modifiers() & Qt::ShiftModifier)) {
+            QTextCursor c = txt1->textCursor();
+            c.clearSelection();
+            txt1->setTextCursor(c);
+        }
+    } else if (watched == txt1->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // After the view has taken the click, so a drag shows its whole range.
         QMetaObject::invokeMethod(this, &FormFormatFile::updateColumnReadout, Qt::QueuedConnection);
     } else if (watched == txt1 && event->type() == QEvent::KeyPress) {
