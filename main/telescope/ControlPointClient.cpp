@@ -32,6 +32,10 @@ ControlPointClient::ControlPointClient(ClientHost &host, QObject *parent)
     // The control point is reached at the telescope's own address: never through a web
     // proxy the environment names (http_proxy), which cannot carry this protocol.
     m_socket.setProxy(QNetworkProxy::NoProxy);
+    // Commands go out one line per write, several in a row (a task list, a query behind a
+    // command): each is sent at once, not held back until the last one is acknowledged.
+    connect(&m_socket, &QTcpSocket::connected, this,
+            [this] { m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     connect(&m_socket, &QTcpSocket::connected, this, &ControlPointClient::Rot_Socket_Connect);
     connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
         if (!m_closing)
