@@ -186,6 +186,10 @@ void ControlPointClient::ConnectToTelescope()
 
     if (!m_state.TelescopeLoggedOn) {
         m_host.ROT_Stat_Add(QStringLiteral("Timed Out Waiting for PW Acceptance."));
+        // Not after Escape: the user ended the wait, the control point refused nothing.
+        const bool *abort = m_host.AbortWait();
+        if (!abort || !*abort)
+            m_host.ROT_Stat_Add(ReportParser::passwordRefused());
         m_closing = true;
         m_socket.disconnectFromHost();
         letEventsRun();
