@@ -45,6 +45,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <cmath>
 #include <typeinfo>
@@ -1035,10 +1036,16 @@ QMargins FormMain::frameMargins() const
 {
     if (frameProbe())
         return frameProbe()(*this);
-    const QRect g = geometry();
-    const QRect f = frameGeometry();
-    return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
-                    f.bottom() - g.bottom());
+    // The platform window asks the window system afresh once its frame has changed.
+    if (const QWindow *w = windowHandle())
+        return w->frameMargins();
+    return {};
+}
+
+void FormMain::frameMayHaveChanged()
+{
+    if (m_wantedOuter && !m_applyingOuter && frameMargins() != m_appliedFrame)
+        applyOuterGeometry();
 }
 
 QSize FormMain::outerSize() const
@@ -1211,8 +1218,7 @@ void FormMain::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
     // A window manager that frames the window moves it: its frame is known now.
-    if (m_wantedOuter && frameMargins() != m_appliedFrame)
-        applyOuterGeometry();
+    frameMayHaveChanged();
 }
 
 void FormMain::resizeEvent(QResizeEvent *event)
@@ -1223,8 +1229,8 @@ void FormMain::resizeEvent(QResizeEvent *event)
         // one asked for; otherwise a frame that has come is allowed for.
         if (event->size() != m_appliedClientSize)
             m_wantedOuter.reset();
-        else if (frameMargins() != m_appliedFrame)
-            applyOuterGeometry();
+        else
+            frameMayHaveChanged();
     }
     layoutPass();
 }
@@ -1234,6 +1240,9 @@ void FormMain::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         layoutPass();
+    // A framed window is activated: where framing moved nothing, the frame is known now.
+    if (event->type() == QEvent::ActivationChange)
+        frameMayHaveChanged();
 }
 
 bool FormMain::eventFilter(QObject *watched, QEvent *event)

@@ -139,6 +139,8 @@ private:
     // system reports changes, until the shown window has its frame.
     void setOuterGeometry(const QRect &outer);
     void applyOuterGeometry();
+    // Applies the outer geometry asked for again when the frame has changed since.
+    void frameMayHaveChanged();
 
     // The outer geometry asked for, until the shown window's frame is known.
     std::optional<QRect> m_wantedOuter;
