@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -248,11 +249,8 @@ void TaskReportParser::runningTasks(int v)
         m_state.TaskRunState = 1;
     } else if ((s == 1 || s == -1) && (v == 0 || v == -2)) {
         resetItems();
-        if (s == -1 && v == 0) {
-            tasks.clearRows();
-            for (int slot = 1; slot <= tasks.last(); ++slot)
-                tasks.AddTaskItemToListView(slot, true);
-        }
+        if (s == -1 && v == 0)
+            tasks.ReListTasksInPlace();
         m_state.TaskRunState = 0;
         if (tasksEnded)
             tasksEnded();
@@ -292,6 +290,18 @@ void TaskReportParser::ROT_ReceiveTask(const QString &record)
     }
     TaskList &tasks = m_host.tasks();
     const int slot = static_cast<int>(*index);
+    // A record may fill a slot the control point announced (its task count) or append
+    // to the list (a task file it loaded itself is sent record by record); an index
+    // beyond both would leave a hole of empty slots, as many as a peer cares to name.
+    const int allowed = std::max<int>(tasks.last() + 1, m_state.ControlPointNumTasks);
+    if (slot > allowed) {
+        m_host.ROT_Stat_Add(QStringLiteral("Error in Task ") + QString::number(slot) +
+                            QStringLiteral(" received from Control Point: The task index is "
+                                           "beyond the ") +
+                            QString::number(std::max<int>(m_state.ControlPointNumTasks, 0)) +
+                            QStringLiteral(" tasks it announced."));
+        return;
+    }
     while (tasks.last() < slot)
         tasks.Tasks.append(TaskList::TaskPtr());
     if (!tasks.Tasks[slot])
@@ -338,6 +348,7 @@ void TaskReportParser::handleMessage(const QString &text)
     } else {
         m_items.LBLRotStat = text;
         m_host.ROT_Stat_Add(text);
+        explainLogOnTimeout(text);
     }
     m_items.LBLRotStatTip = text;
     notify();
