@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTimer>
 
 namespace Horizel {
@@ -28,6 +29,9 @@ void letEventsRun()
 ControlPointClient::ControlPointClient(ClientHost &host, QObject *parent)
     : QObject(parent), m_host(host), m_parser(std::make_unique<ReportParser>(host, m_state))
 {
+    // The control point is reached at the telescope's own address: never through a web
+    // proxy the environment names (http_proxy), which cannot carry this protocol.
+    m_socket.setProxy(QNetworkProxy::NoProxy);
     // Commands go out one line per write, several in a row (a task list, a query behind a
     // command): each is sent at once, not held back until the last one is acknowledged.
     connect(&m_socket, &QTcpSocket::connected, this,

@@ -308,10 +308,10 @@ TEST(FormImport, BrowseCreateConvertSortAndIndex)
     const QString out = dir.filePath("radio_HL.dat");
     const QVector<Catalog::SourceRecord> got = Catalog::readSourceFile(out).records;
     ASSERT_EQ(got.size(), 4);
-    EXPECT_TRUE(got[0].Comment.startsWith("Name = 3C48    \r\nType : QSO   \r\n"));
-    EXPECT_TRUE(got[1].Comment.startsWith("Name = PKS0521 \r\nType : BLLAC \r\n"));
-    EXPECT_TRUE(got[2].Comment.startsWith("Name =   DITTO \r\nType : GAL   \r\n"));
-    EXPECT_TRUE(got[3].Comment.startsWith("Name = 3C273   \r\n"));
+    EXPECT_TRUE(got[0].Comment.text().startsWith("Name = 3C48    \r\nType : QSO   \r\n"));
+    EXPECT_TRUE(got[1].Comment.text().startsWith("Name = PKS0521 \r\nType : BLLAC \r\n"));
+    EXPECT_TRUE(got[2].Comment.text().startsWith("Name =   DITTO \r\nType : GAL   \r\n"));
+    EXPECT_TRUE(got[3].Comment.text().startsWith("Name = 3C273   \r\n"));
     EXPECT_EQ(got[2].Dec, got[1].Dec);
     EXPECT_EQ(got[0].Freq[1], 1400);
     EXPECT_EQ(readBytes(dir.filePath("radio_HL.IDX")).toStdString(),
