@@ -137,6 +137,68 @@ TEST(TextConversion, PositionSignAndGeneratedName)
                 1e-12);
 }
 
+TEST(TextConversion, PositionOutsideTheSkyStopsTheConversionAndIsNotWritten)
+{
+    FieldGrid g;
+    setRow(g, 0, "RAH J", 1, 5, "RA HR");
+    setRow(g, 1, "RAM J", 7, 8, "RA MIN");
+    setRow(g, 2, "DED J", 10, 16, "DECL DEG");
+    setRow(g, 3, "DEM J", 18, 19, "DECL MIN");
+    struct Case
+    {
+        const char *record;
+        const char *error; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"00    00 -90     00", nullptr},
+        {"24    00 +90     00", nullptr},
+        {"23    59 89      59", nullptr},
+        {"52    06 10      00", "RA out of range: 52.1 (allowed 0 to 24)"},
+        {"24    01 10      00", "RA out of range: 24.0166666666667 (allowed 0 to 24)"},
+        {"-1    00 10      00", "RA out of range: -1 (allowed 0 to 24)"},
+        {"1e300 00 10      00", "RA out of range: 1E+300 (allowed 0 to 24)"},
+        {"12    00 95      00", "Dec out of range: 95 (allowed -90 to 90)"},
+        {"12    00 -90     01", "Dec out of range: -90.0166666666667 (allowed -90 to 90)"},
+        {"12    00 -1e300  00", "Dec out of range: -1E+300 (allowed -90 to 90)"},
+    };
+    for (const bool generateName : {false, true}) {
+        ConversionInput in;
+        in.grid = g;
+        in.GenerateName = generateName;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.record) + (generateName ? " generated name" : ""));
+            TextConverter conv;
+            SourceRecord out;
+            out.RA = 7.0;
+            QString error;
+            const TextConverter::Result r =
+                conv.FileToSrcII(in, QString::fromLatin1(c.record), out, &error);
+            if (!c.error) {
+                EXPECT_EQ(r, TextConverter::Result::Accepted) << error.toStdString();
+                continue;
+            }
+            EXPECT_EQ(r, TextConverter::Result::Error);
+            EXPECT_EQ(error.toStdString(), c.error);
+            EXPECT_EQ(out.RA, 7.0); // the caller's record is left as it was
+        }
+    }
+
+    // In a whole catalogue, the records before the damaged one are kept and it is not
+    // written.
+    QTemporaryDir dir;
+    const QString inPath = dir.filePath("bad.txt");
+    ASSERT_TRUE(writeBytes(inPath, "01    00 10      00\r\n52    06 10      00\r\n"
+                                   "02    00 10      00\r\n"));
+    TextConverter conv;
+    const ConversionOutcome o = convertTextCatalog(ConversionInput{.grid = g}, conv, inPath,
+                                                   dir.filePath("bad.dat"), 21, 100, {}, nullptr);
+    EXPECT_EQ(o.end, ConversionOutcome::End::Failed);
+    EXPECT_EQ(o.error, "RA out of range: 52.1 (allowed 0 to 24)");
+    const QVector<SourceRecord> written = readOut(dir.filePath("bad.dat"));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0].RA, 1.0);
+}
+
 TEST(TextConversion, DittoTakesTheSignOfTheRecordItRepeats)
 {
     const ConversionInput in = fixtureInput();
