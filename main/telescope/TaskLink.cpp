@@ -12,18 +12,13 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace Horizel {
 
 namespace {
-
-double numberOf(const QString &value)
-{
-    const double n = LeadingNumber(value);
-    return std::isfinite(n) ? n : 0.0;
-}
 
 void letEventsRun()
 {
@@ -41,8 +36,8 @@ void RunItems::reset()
     runThisTaskEnabled = true;
 }
 
-TaskReportParser::TaskReportParser(ClientHost &host, ClientState &state,
-                                   TelescopePanelState &panel, RunItems &items)
+TaskReportParser::TaskReportParser(ClientHost &host, ClientState &state, TelescopePanelState &panel,
+                                   RunItems &items)
     : ReportParser(host, state), m_panel(panel), m_items(items)
 {
 }
@@ -85,17 +80,23 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
     TaskList &tasks = m_host.tasks();
 
     if (key == QLatin1String("RA")) {
-        m_state.TelescopeRA = numberOf(value);
+        if (const auto ra = checkedValue(value, kRA))
+            m_state.TelescopeRA = *ra;
     } else if (key == QLatin1String("DEC")) {
-        m_state.TelescopeDec = numberOf(value);
+        if (const auto dec = checkedValue(value, kDEC))
+            m_state.TelescopeDec = *dec;
     } else if (key == QLatin1String("EWBW")) {
-        t.TelescopeEWBW = numberOf(value);
-        if (t.TelescopeEWBW > 0 && beamWidth)
-            beamWidth(true, t.TelescopeEWBW);
+        if (const auto width = checkedValue(value, kEWBW)) {
+            t.TelescopeEWBW = *width;
+            if (t.TelescopeEWBW > 0 && beamWidth)
+                beamWidth(true, t.TelescopeEWBW);
+        }
     } else if (key == QLatin1String("NSBW")) {
-        t.TelescopeNSBW = numberOf(value);
-        if (t.TelescopeNSBW > 0 && beamWidth)
-            beamWidth(false, t.TelescopeNSBW);
+        if (const auto width = checkedValue(value, kNSBW)) {
+            t.TelescopeNSBW = *width;
+            if (t.TelescopeNSBW > 0 && beamWidth)
+                beamWidth(false, t.TelescopeNSBW);
+        }
     } else if (key == QLatin1String("TEL") || key == QLatin1String("TAZ")) {
         const bool elevation = key == QLatin1String("TEL");
         (elevation ? m_items.txtMoveToALT : m_items.txtMoveToAZ) = value;
@@ -114,7 +115,8 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
         t.TelescopeDriverID = value.trimmed();
         m_host.ROT_Stat_Add(t.TelescopeDriverID.isEmpty()
                                 ? QStringLiteral("Telescope reports no driver loaded!")
-                                : QStringLiteral("Telescope driver version: ") + t.TelescopeDriverID);
+                                : QStringLiteral("Telescope driver version: ") +
+                                      t.TelescopeDriverID);
     } else if (key == QLatin1String("AZEL")) {
         if (value.contains(QLatin1Char('|')))
             reportedPosition(value, true, false);
@@ -123,11 +125,16 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
     } else if (key == QLatin1String("AZIMUTH")) {
         reportedPosition(value, false, false);
     } else if (key == QLatin1String("LATITUDE")) {
-        if (t.TelescopeIsRemote)
-            t.TelescopeLatitude = numberOf(value);
+        // The site goes into every view: a value no view can hold is never taken.
+        if (t.TelescopeIsRemote) {
+            if (const auto latitude = checkedValue(value, kLATITUDE))
+                t.TelescopeLatitude = *latitude;
+        }
     } else if (key == QLatin1String("LONGITUDE")) {
-        if (t.TelescopeIsRemote)
-            t.TelescopeLongitude = numberOf(value);
+        if (t.TelescopeIsRemote) {
+            if (const auto longitude = checkedValue(value, kLONGITUDE))
+                t.TelescopeLongitude = *longitude;
+        }
     } else if (key == QLatin1String("TIME")) {
         // The view time is set from the control point's clock, not shifted again by every
         // burst; an unreadable value changes nothing.
@@ -143,7 +150,8 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
         }
     } else if (key == QLatin1String("CURRENTTASKNUM")) {
         currentTaskNum(shortValue(value));
-    } else if (key == QLatin1String("CURRENTTASKSTOP") || key == QLatin1String("CURRENTTASKSTART")) {
+    } else if (key == QLatin1String("CURRENTTASKSTOP") ||
+               key == QLatin1String("CURRENTTASKSTART")) {
         if (m_state.TaskRunState > 0) {
             if (auto *task = tasks.task(m_state.CurrentTaskNum)) {
                 if (const auto at = timeValue(value)) {
@@ -163,11 +171,12 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
     } else if (key == QLatin1String("NUMTASKS")) {
         m_state.ControlPointNumTasks = shortValue(value);
     } else if (key == QLatin1String("RUNNINGTASKS")) {
-        const double n = LeadingNumber(value);
-        const double r = std::isfinite(n) ? std::nearbyint(n) : 0.0;
+        // A value beyond an int is no state the control point sends: it changes nothing,
+        // as any other unknown state does.
+        const double r = std::nearbyint(LeadingNumber(value));
         runningTasks(r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min()
                          ? 2
-                         : static_cast<int>(r));
+                         : ToInteger<int>(r));
     } else if (key == QLatin1String("TASK")) {
         ROT_ReceiveTask(value);
     } else if (key == QLatin1String("MSG")) {
@@ -182,16 +191,22 @@ void TaskReportParser::reportedPosition(const QString &value, bool pair, bool el
     std::optional<double> alt;
     if (pair) {
         const qsizetype bar = value.indexOf(QLatin1Char('|'));
-        m_state.ReportedAZ = numberOf(value.left(bar));
-        m_state.ReportedEL = numberOf(value.mid(bar + 1));
-        az = m_state.ReportedAZ;
-        alt = m_state.ReportedEL;
+        az = checkedValue(value.left(bar), kAZIMUTH);
+        alt = az ? checkedValue(value.mid(bar + 1), kELEVATION) : std::nullopt;
+        if (!az || !alt)
+            return;
+        m_state.ReportedAZ = *az;
+        m_state.ReportedEL = *alt;
     } else if (elevation) {
-        m_state.ReportedEL = numberOf(value);
-        alt = m_state.ReportedEL;
+        alt = checkedValue(value, kELEVATION);
+        if (!alt)
+            return;
+        m_state.ReportedEL = *alt;
     } else {
-        m_state.ReportedAZ = numberOf(value);
-        az = m_state.ReportedAZ;
+        az = checkedValue(value, kAZIMUTH);
+        if (!az)
+            return;
+        m_state.ReportedAZ = *az;
     }
     if (antennaReadout) {
         const QString picture = QStringLiteral("##0.00");
@@ -210,8 +225,9 @@ void TaskReportParser::currentTaskNum(qint16 n)
     m_state.CurrentTaskNum = n;
     const int rows = static_cast<int>(m_host.tasks().rows().size());
     m_items.selectedRow = (n >= 1 && n <= rows) ? n : 0;
-    const QString caption = n == 0 ? QStringLiteral("i")
-                                   : (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n);
+    const QString caption = n == 0
+                                ? QStringLiteral("i")
+                                : (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n);
     m_panel.setTaskNumber(caption, n < 0 ? TelescopePanelState::TaskColour::Black
                                          : TelescopePanelState::TaskColour::Green);
     notify();
@@ -233,11 +249,8 @@ void TaskReportParser::runningTasks(int v)
         m_state.TaskRunState = 1;
     } else if ((s == 1 || s == -1) && (v == 0 || v == -2)) {
         resetItems();
-        if (s == -1 && v == 0) {
-            tasks.clearRows();
-            for (int slot = 1; slot <= tasks.last(); ++slot)
-                tasks.AddTaskItemToListView(slot, true);
-        }
+        if (s == -1 && v == 0)
+            tasks.ReListTasksInPlace();
         m_state.TaskRunState = 0;
         if (tasksEnded)
             tasksEnded();
@@ -267,16 +280,28 @@ void TaskReportParser::ROT_ReceiveTask(const QString &record)
     const std::optional<qint64> index = WholeNumberValue(first.trimmed(), 0, 32767);
     const Telescope::TaskRecord::Parsed parsed = Telescope::TaskRecord::parse(record);
     if (!index || !parsed.ok) {
-        m_host.ROT_Stat_Add(QStringLiteral("Error in Task") +
-                            (index ? QStringLiteral(" ") + QString::number(*index)
-                                   : QStringLiteral(" ") + first.trimmed()) +
-                            QStringLiteral(" received from Control Point: ") +
-                            (parsed.ok ? QStringLiteral("The task index is out of range.")
-                                       : parsed.error));
+        m_host.ROT_Stat_Add(
+            QStringLiteral("Error in Task") +
+            (index ? QStringLiteral(" ") + QString::number(*index)
+                   : QStringLiteral(" ") + first.trimmed()) +
+            QStringLiteral(" received from Control Point: ") +
+            (parsed.ok ? QStringLiteral("The task index is out of range.") : parsed.error));
         return;
     }
     TaskList &tasks = m_host.tasks();
     const int slot = static_cast<int>(*index);
+    // A record may fill a slot the control point announced (its task count) or append
+    // to the list (a task file it loaded itself is sent record by record); an index
+    // beyond both would leave a hole of empty slots, as many as a peer cares to name.
+    const int allowed = std::max<int>(tasks.last() + 1, m_state.ControlPointNumTasks);
+    if (slot > allowed) {
+        m_host.ROT_Stat_Add(QStringLiteral("Error in Task ") + QString::number(slot) +
+                            QStringLiteral(" received from Control Point: The task index is "
+                                           "beyond the ") +
+                            QString::number(std::max<int>(m_state.ControlPointNumTasks, 0)) +
+                            QStringLiteral(" tasks it announced."));
+        return;
+    }
     while (tasks.last() < slot)
         tasks.Tasks.append(TaskList::TaskPtr());
     if (!tasks.Tasks[slot])
@@ -323,6 +348,7 @@ void TaskReportParser::handleMessage(const QString &text)
     } else {
         m_items.LBLRotStat = text;
         m_host.ROT_Stat_Add(text);
+        explainLogOnTimeout(text);
     }
     m_items.LBLRotStatTip = text;
     notify();
@@ -354,8 +380,8 @@ void TaskReportParser::handleTelescopeName(const QString &reported)
         if (updateTelescope)
             updateTelescope();
     }
-    m_host.showLinkState(true, QStringLiteral("Press to disconnect from telescope ") +
-                                   t.TelescopeName);
+    m_host.showLinkState(true,
+                         QStringLiteral("Press to disconnect from telescope ") + t.TelescopeName);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -380,8 +406,12 @@ bool TaskLink::wait(int seconds, const std::function<bool()> &done)
 {
     // The deadline is the clock's; the wait also ends once as much time has really passed.
     const QDateTime deadline = Platform::clock().nowUtc().addSecs(seconds);
-    Platform::waitUntil([&] { return done() || Platform::clock().nowUtc() > deadline; },
-                        seconds * 1000 + 250, nullptr, &m_client, 20);
+    Platform::waitUntil(
+        [&] {
+            m_client.readWaiting();
+            return done() || Platform::clock().nowUtc() > deadline;
+        },
+        seconds * 1000 + 250, nullptr, &m_client, 20);
     return done();
 }
 
@@ -534,7 +564,8 @@ void TaskLink::ROT_RunImmediateTask(const QString &type, double ra, double dec,
                    QString::asprintf("%04.1f", std::fabs(v));
         };
         task.Pnum = -1;
-        task.ObjectName = QStringLiteral("RA") + twoDigits(ra) + QStringLiteral(" DEC") + twoDigits(dec);
+        task.ObjectName =
+            QStringLiteral("RA") + twoDigits(ra) + QStringLiteral(" DEC") + twoDigits(dec);
     }
     if (az)
         task.AZ = *az;
@@ -552,7 +583,8 @@ void TaskLink::ROT_RunImmediateTask(const QString &type, double ra, double dec,
     task.StopType = (type == QLatin1String("TRACK") || type == QLatin1String("DRIFT"))
                         ? QStringLiteral("DURATION")
                         : QStringLiteral("IMMEDIATE");
-    const StripChartDefaults chart = stripChartDefaults ? stripChartDefaults() : StripChartDefaults();
+    const StripChartDefaults chart =
+        stripChartDefaults ? stripChartDefaults() : StripChartDefaults();
     task.TrendmillPort = chart.port;
     task.TrendmillProfile = chart.profile;
     task.TrendmillIP = chart.ip;
@@ -710,7 +742,8 @@ void TaskLink::mnuRunThisTask_Click(int selectedRow)
     const int row = rows.size() == 1 ? 1 : selectedRow;
     if (row < 1 || row > rows.size() || rows[row - 1].isEmpty())
         return;
-    const std::optional<qint64> slot = WholeNumberValue(rows[row - 1][0].trimmed(), 0, tasks.last());
+    const std::optional<qint64> slot =
+        WholeNumberValue(rows[row - 1][0].trimmed(), 0, tasks.last());
     if (!slot || !tasks.task(static_cast<int>(*slot)))
         return;
     const TaskList::Task &task = *tasks.task(static_cast<int>(*slot));

@@ -1,7 +1,7 @@
 // The host's link against real driver processes: the fake driver of this build tree,
 // started from TelescopeDrivers/ as the control point starts a driver.
-#include "platform/Wait.h"
 #include "DriverLinkTestSupport.h"
+#include "platform/Wait.h"
 #include "platform/driverlink/DriverLink.h"
 #include "platform/driverlink/ReportPasser.h"
 
@@ -48,10 +48,7 @@ protected:
                 events.append(QStringLiteral("%1:%2").arg(static_cast<int>(c)).arg(text));
             });
     }
-    void giveHandles()
-    {
-        ASSERT_TRUE(TestSupport::giveReportHandles(link));
-    }
+    void giveHandles() { ASSERT_TRUE(TestSupport::giveReportHandles(link)); }
     static QString at(ReportChannel c, const char *text)
     {
         return QStringLiteral("%1:%2").arg(static_cast<int>(c)).arg(QString::fromUtf8(text));
@@ -437,11 +434,15 @@ TEST_F(DriverLinkTest, NumericWordsAtTheLimits)
 TEST_F(DriverLinkTest, ValuesCrossWithAPointWhateverTheLocales)
 {
     // The driver runs in a German locale, the host has a German default.
+    const QByteArray savedLanguage = qgetenv("LC_ALL");
     qputenv("LC_ALL", "de_DE.UTF-8");
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     start();
-    qunsetenv("LC_ALL");
+    if (savedLanguage.isEmpty())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", savedLanguage);
     giveHandles();
     ASSERT_TRUE(link.let(QStringLiteral("ParkAz"), 234.5).ok);
     EXPECT_EQ(link.get(QStringLiteral("ParkAz")).value, QVariant(234.5));

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace Catalog {
@@ -122,16 +123,22 @@ bool readRoundedRecords(const QString &path, QVector<SourceRecord> *records, QSt
     const qint64 n = roundedRecordCount(info.size());
     if (n < 1)
         return true;
-    if (n * SourceRecord::kLength > kMaxRecordFileBytes + SourceRecord::kLength) {
-        *error = QStringLiteral("The file is too large for a source catalogue.");
+    // The file's bytes and the records are held together while they are decoded.
+    if (!recordsFitInMemory(n, SourceRecord::kLength + qint64(sizeof(SourceRecord)))) {
+        *error = recordsDoNotFitText(n);
         return false;
     }
-    QByteArray bytes;
-    if (!Platform::readWholeFile(path, &bytes, error,
-                                 kMaxRecordFileBytes + SourceRecord::kLength))
+    try {
+        QByteArray bytes;
+        if (!Platform::readWholeFile(path, &bytes, error, info.size()))
+            return false;
+        padPartialRecord(bytes, n);
+        *records = decodeRecords<SourceRecord>(bytes);
+    } catch (const std::bad_alloc &) {
+        records->clear();
+        *error = recordsDoNotFitText(n);
         return false;
-    padPartialRecord(bytes, n);
-    *records = decodeRecords<SourceRecord>(bytes);
+    }
     return true;
 }
 
@@ -232,7 +239,7 @@ int SourceWorkingCopy::findRecord(const FindQuery &query) const
     for (qsizetype k = 0; k < WorkingCopy.size(); ++k) {
         const SourceRecord &r = WorkingCopy[k];
         const bool hit =
-            query.byRA ? r.RA >= query.raLimit : r.Comment.toUpper().contains(query.text);
+            query.byRA ? r.RA >= query.raLimit : r.Comment.text().toUpper().contains(query.text);
         if (hit)
             return static_cast<int>(k + 1);
     }
