@@ -117,10 +117,12 @@ FormMain *FormMain::open(const WindowServicesFactory &factory)
     auto *window = new FormMain(processFactory());
     window->core().Form_Load();
     window->applyControls();
+    window->m_opening = true;
     window->show();
     // The frame may be known now that the window is shown; if not, it is applied when
     // the window system reports it.
     window->applyOuterGeometry();
+    window->m_opening = false;
     window->layoutPass();
     return window;
 }
@@ -604,8 +606,7 @@ void FormMain::buildMenus()
         const QByteArray info = "mnuInfo" + QByteArray::number(i);
         addItem(watches, watch.constData(), QStringLiteral("Object%1").arg(i), true)
             ->setVisible(false);
-        addItem(infos, info.constData(), QStringLiteral("Info %1").arg(i), true)
-            ->setVisible(false);
+        addItem(infos, info.constData(), QStringLiteral("Info %1").arg(i), true)->setVisible(false);
     }
     watches->menuAction()->setEnabled(false);
     infos->menuAction()->setEnabled(false);
@@ -1147,7 +1148,7 @@ void FormMain::layoutPass()
             qWarning("Main window: the dome view could not be placed.");
         }
     }
-    if (!core.state.Loading) {
+    if (!core.state.Loading && !m_opening) {
         try {
             core.refreshView();
         } catch (...) {
