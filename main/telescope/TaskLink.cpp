@@ -406,8 +406,12 @@ bool TaskLink::wait(int seconds, const std::function<bool()> &done)
 {
     // The deadline is the clock's; the wait also ends once as much time has really passed.
     const QDateTime deadline = Platform::clock().nowUtc().addSecs(seconds);
-    Platform::waitUntil([&] { return done() || Platform::clock().nowUtc() > deadline; },
-                        seconds * 1000 + 250, nullptr, &m_client, 20);
+    Platform::waitUntil(
+        [&] {
+            m_client.readWaiting();
+            return done() || Platform::clock().nowUtc() > deadline;
+        },
+        seconds * 1000 + 250, nullptr, &m_client, 20);
     return done();
 }
 

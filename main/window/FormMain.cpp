@@ -118,10 +118,12 @@ FormMain *FormMain::open(const WindowServicesFactory &factory)
     auto *window = new FormMain(processFactory());
     window->core().Form_Load();
     window->applyControls();
+    window->m_opening = true;
     window->show();
     // The frame may be known now that the window is shown; if not, it is applied when
     // the window system reports it.
     window->applyOuterGeometry();
+    window->m_opening = false;
     window->layoutPass();
     return window;
 }
@@ -1147,7 +1149,7 @@ void FormMain::layoutPass()
             qWarning("Main window: the dome view could not be placed.");
         }
     }
-    if (!core.state.Loading) {
+    if (!core.state.Loading && !m_opening) {
         try {
             core.refreshView();
         } catch (...) {

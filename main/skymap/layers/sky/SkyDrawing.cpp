@@ -148,6 +148,10 @@ QImage *plainPicture(QPainter &painter, const QColor &colour)
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
         format != QImage::Format_ARGB32_Premultiplied)
         return nullptr;
+    // A picture whose pixels are shared would be copied by writing to it, away from the
+    // pixels the painter draws on.
+    if (!img->isDetached())
+        return nullptr;
     if (img->devicePixelRatio() != 1.0 || painter.hasClipping() || painter.opacity() != 1.0 ||
         !painter.deviceTransform().isIdentity() || painter.testRenderHint(QPainter::Antialiasing))
         return nullptr;
