@@ -458,13 +458,17 @@ bool ActiveLabelPool::eventFilter(QObject *watched, QEvent *event)
         if (e->button() == Qt::LeftButton) {
             grabOffset = e->position();
             m_dragging = true;
-            m_dragStartGlobal = e->globalPosition().toPoint();
+            m_dragStartGlobal = QPoint(ToInteger<int>(std::round(e->globalPosition().x())),
+                                       ToInteger<int>(std::round(e->globalPosition().y())));
         } else if (e->button() == Qt::RightButton) {
             const int owner = pictureOwner(slot);
             const ObjectLabel *l = label(owner);
             if (l && popup) {
                 const int current = l->Anchor;
-                const int chosen = popup(slot, current, e->globalPosition().toPoint());
+                const int chosen =
+                    popup(slot, current,
+                          QPoint(ToInteger<int>(std::round(e->globalPosition().x())),
+                                 ToInteger<int>(std::round(e->globalPosition().y()))));
                 if (chosen != current)
                     changeAnchor(slot, chosen);
             }
@@ -475,12 +479,16 @@ bool ActiveLabelPool::eventFilter(QObject *watched, QEvent *event)
         QWidget *parent = control->parentWidget();
         const QPointF inParent =
             parent ? parent->mapFromGlobal(e->globalPosition()) : e->globalPosition();
-        control->move((inParent - grabOffset).toPoint());
+        control->move(QPoint(ToInteger<int>(std::round((inParent - grabOffset).x())),
+                             ToInteger<int>(std::round((inParent - grabOffset).y()))));
         return true;
     }
     if (type == QEvent::MouseButtonRelease && m_dragging && e->button() == Qt::LeftButton) {
         m_dragging = false;
-        if ((e->globalPosition().toPoint() - m_dragStartGlobal).manhattanLength() < 3)
+        if ((QPoint(ToInteger<int>(std::round(e->globalPosition().x())),
+                    ToInteger<int>(std::round(e->globalPosition().y()))) -
+             m_dragStartGlobal)
+                .manhattanLength() < 3)
             return true;
         QWidget *parent = control->parentWidget();
         const QPointF dropAt =

@@ -37,7 +37,7 @@ QString intervalText(double seconds)
 {
     if (seconds < 5.0)
         return QStringLiteral("60");
-    return QString::number(static_cast<qint64>(std::floor(seconds)));
+    return QString::number(ToInteger<qint64>(std::floor(seconds)));
 }
 
 } // namespace
@@ -357,7 +357,7 @@ void FormAddLabel::storeStyle(ObjectLabel &l) const
     l.FontBold = toFlag(f.bold());
     l.FontItalic = toFlag(f.italic());
     l.FontName = fixedText(f.family(), ObjectLabel::kFontNameWidth);
-    l.FontSize = static_cast<qint16>(std::lround(f.pointSizeF()));
+    l.FontSize = ToInteger<qint16>(std::round(f.pointSizeF()));
     l.FontUnderline = toFlag(f.underline());
     l.Transparent = toFlag(chkTransparent->isChecked());
     l.Marker = toFlag(chkMarker->isChecked());
@@ -700,7 +700,7 @@ void FormAddLabel::cmdFont_Click()
     LBLFontName = f->family();
     LBLFontItalic = f->italic();
     LBLFontBold = f->bold();
-    LBLFontSize = static_cast<int>(std::lround(f->pointSizeF()));
+    LBLFontSize = ToInteger<int>(std::round(f->pointSizeF()));
     LBLFontUnderline = f->underline();
     UpdateFont();
 }
@@ -722,7 +722,8 @@ bool FormAddLabel::eventFilter(QObject *watched, QEvent *event)
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
         auto *e = static_cast<QMouseEvent *>(event);
         if (e->buttons() & Qt::LeftButton)
-            pickPreviewColor(e->position().toPoint());
+            pickPreviewColor(QPoint(ToInteger<int>(std::round(e->position().x())),
+                                    ToInteger<int>(std::round(e->position().y()))));
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -19,6 +19,7 @@
 #include "settings/ViewCommands.h"
 #include "skymap/DTPick.h"
 #include "skymap/layers/dome/DomeWidget.h"
+#include "text/CheckedNumber.h"
 #include "web/WebMenus.h"
 
 #include <QAbstractButton>
@@ -140,9 +141,9 @@ FormMain::FormMain(const WindowServicesFactory &factory, QWidget *parent) : QMai
     const double tx = twipsPerPixelX();
     const double ty = twipsPerPixelY();
     const StartUp::TwipsRect designed = StartUp::kDesignedRect;
-    setOuterGeometry(
-        QRect(static_cast<int>(designed.left / tx), static_cast<int>(designed.top / ty),
-              static_cast<int>(designed.width / tx), static_cast<int>(designed.height / ty)));
+    setOuterGeometry(QRect(ToInteger<int>(designed.left / tx), ToInteger<int>(designed.top / ty),
+                           ToInteger<int>(designed.width / tx),
+                           ToInteger<int>(designed.height / ty)));
 
     buildControls();
     buildMenus();
@@ -1006,7 +1007,7 @@ void FormMain::restoreStartUpPosition()
     // A stored value may be anything (a damaged file, a screen that is gone): kept in
     // range first, then the window is brought where its title bar can be reached.
     auto pixels = [](double twips, double perPixel) {
-        return static_cast<int>(std::clamp(std::round(twips / perPixel), -1.0e6, 1.0e6));
+        return ToInteger<int>(std::clamp(std::round(twips / perPixel), -1.0e6, 1.0e6));
     };
     const QRect stored(pixels(r.left, tx), pixels(r.top, ty), std::max(1, pixels(r.width, tx)),
                        std::max(1, pixels(r.height, ty)));
@@ -1288,7 +1289,9 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
     if (watched == control(QStringLiteral("LBLObserver")) &&
         event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        m_popLocation->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        m_popLocation->popup(QPoint(
+            ToInteger<int>(std::round(static_cast<QMouseEvent *>(event)->globalPosition().x())),
+            ToInteger<int>(std::round(static_cast<QMouseEvent *>(event)->globalPosition().y()))));
         return true;
     }
     if (watched == m_client && event->type() == QEvent::MouseMove && !m_unloaded) {

@@ -9,6 +9,7 @@
 #include "astrotext/AngleText.h"
 #include "astrotext/NumberPicture.h"
 #include "platform/AtomicFile.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QFileInfo>
@@ -323,7 +324,7 @@ void splitHMS(double raHours, QString &h, QString &m, QString &s)
     double hours = std::fmod(raHours, 24.0);
     if (hours < 0)
         hours += 24.0;
-    const qint64 tenths = std::llround(hours * 36000.0) % kTenthsPerDay;
+    const qint64 tenths = ToInteger<long long>(std::round(hours * 36000.0)) % kTenthsPerDay;
     const qint64 hh = tenths / 36000;
     const qint64 mm = (tenths / 600) % 60;
     const qint64 ss = tenths % 600;
@@ -341,7 +342,7 @@ std::optional<int> epochYear(double answer)
 {
     if (!std::isfinite(answer) || std::fabs(answer) > 1e6)
         return std::nullopt;
-    int year = static_cast<int>(std::nearbyint(answer)); // halves to even
+    int year = ToInteger<int>(std::nearbyint(answer)); // halves to even
     if (year >= 0 && year <= 29)
         year += 2000;
     else if (year >= 30 && year <= 99)

@@ -1,6 +1,7 @@
 #include "skymap/layers/sky/SkyDrawing.h"
 
 #include "astro/DateTimeValue.h"
+#include "text/CheckedNumber.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -58,7 +59,7 @@ QColor beamColorOf(const QVariant &value)
     if (rounded < std::numeric_limits<qint32>::min() ||
         rounded > std::numeric_limits<qint32>::max())
         throw std::runtime_error("Overflow");
-    return windowsColor(static_cast<qint64>(rounded));
+    return windowsColor(ToInteger<qint64>(rounded));
 }
 
 namespace {
@@ -72,7 +73,7 @@ double heldPixel(double v)
 
 int pixelIndexEven(double v)
 {
-    return static_cast<int>(std::nearbyint(heldPixel(v)));
+    return ToInteger<int>(std::nearbyint(heldPixel(v)));
 }
 
 bool clipToPixelLimit(QPointF &from, QPointF &to)
