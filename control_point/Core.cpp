@@ -129,7 +129,8 @@ double Core::utNow() const
 
 void Core::Add2Log(const QString &text)
 {
-    m_log.add(text, utNow());
+    if (m_log.isOn())
+        m_log.add(text, utNow());
 }
 
 // ----- Helper object ----------------------------------------------------------------

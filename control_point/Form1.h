@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace ControlPoint {
 
@@ -23,6 +24,9 @@ public:
 
     // Shows the Panel's current state.
     void refresh();
+    // The panel's changes reach the window at most once in this time, about one frame of
+    // a screen.
+    static constexpr int kFrameMs = 16;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -97,6 +101,7 @@ private:
     QAction *mnuManualAZEL = nullptr;
     QMenu *mnuManualMove = nullptr;
     QString m_shownTM;
+    QTimer *m_frame = nullptr;
     bool m_closing = false;
 };
 
