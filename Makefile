@@ -4,6 +4,11 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
+# ccache keys on paths relative to the tree, so a fresh clone anywhere reuses the
+# objects an earlier build of the same sources left in the cache.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: all deps configure build run test clean
 
 all: build

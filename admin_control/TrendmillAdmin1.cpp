@@ -30,6 +30,10 @@ QString timeText(const QDateTime &local)
 
 TrendmillAdmin1::TrendmillAdmin1(QObject *parent) : QObject(parent), Socket1(new QTcpSocket(this))
 {
+    // The administration requests follow each other closely (log-on, profile, captions,
+    // start): each goes out at once instead of waiting for the previous one's acknowledgement.
+    connect(Socket1, &QTcpSocket::connected, this,
+            [this] { Socket1->setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     connect(Socket1, &QTcpSocket::readyRead, this, &TrendmillAdmin1::onReadyRead);
     connect(Socket1, &QTcpSocket::disconnected, this, [this] {
         // Only a close by the program is an event; our own resets say so themselves.

@@ -186,6 +186,10 @@ void ClientLink::onNewConnection()
         // The link, not the listener, owns its sockets: closing the listener (a rebind,
         // the shut-down) happens inside their handlers.
         socket->setParent(this);
+        // Replies go out one line per write, often several in a row (a status burst, the
+        // answers to queries sent together): each leaves at once rather than waiting for
+        // the client to acknowledge the one before.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (m_waiting.size() >= kMaxWaiting)
             dropWaiting(0, QString());
         Waiting w;

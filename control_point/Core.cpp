@@ -98,7 +98,7 @@ Core::Core(QObject *parent)
     m_timer1->setInterval(1000);
     connect(m_timer1, &QTimer::timeout, this, &Core::Timer1_Timer);
     m_chooser = std::make_unique<AlpacaDeviceChooser>(&alpacaDevices);
-    Tasks.push_back(std::make_shared<Telescope::clsRotatorTask>());
+    Tasks.push_back(emptyTask());
 }
 
 Core::~Core()
@@ -176,7 +176,7 @@ bool Core::startUp(const QString &commandLine, QString *error)
 {
     QDir::setCurrent(Platform::programFolder());
     Tasks.clear();
-    Tasks.push_back(std::make_shared<Telescope::clsRotatorTask>());
+    Tasks.push_back(emptyTask());
     m_panel.mnuManualMoveEnabled = false;
     m_panel.cmdRunTasksVisible = false;
     m_panel.cmdStopTasksVisible = false;
@@ -238,14 +238,15 @@ bool Core::startUp(const QString &commandLine, QString *error)
     DoTaskOptions();
 
     if (TelescopeLoaded) {
+        // The reads make the requested position the antenna's. A driver whose device
+        // answers later (PstRotator) gives nothing yet: the requested position then stays
+        // unknown, and no move is sent with it, until the driver reports.
         ReadEL();
         ReadAZ();
-        RequestedAZ = ActualAZ;
-        RequestedEL = ActualEL;
-        m_panel.txtAZ = NumberPicture::format(ActualAZ, QStringLiteral("0.00"));
-        m_panel.txtEL = NumberPicture::format(ActualEL, QStringLiteral("0.00"));
-        m_panel.txtELin = NumberPicture::format(RequestedEL, QStringLiteral("0.00"));
-        m_panel.txtAZin = NumberPicture::format(RequestedAZ, QStringLiteral("0.00"));
+        if (m_azKnown)
+            m_panel.txtAZ = NumberPicture::format(ActualAZ, QStringLiteral("0.00"));
+        if (m_elKnown)
+            m_panel.txtEL = NumberPicture::format(ActualEL, QStringLiteral("0.00"));
     }
 
     if (isLocalPort(TM_Socket_Port))
@@ -296,9 +297,14 @@ void Core::shutDown()
     StopMoving();
     if (TelescopeLoaded)
         UnloadTelescope();
+    else if (RunningTasks || RunningImmediate)
+        cmdStopTasks_Click();
     releaseDriver();
+    // The stop above switches the clock on again; nothing is to run any more.
+    m_timer1->stop();
     if (m_marker)
         m_marker->close();
+    Add2Log(QStringLiteral("Control Point Shut Down."));
 }
 
 void Core::mnuExit_Click()
@@ -333,6 +339,13 @@ Core::TaskPtr Core::currentTask() const
     return Tasks.at(static_cast<size_t>(CurrentTaskNum));
 }
 
+Core::TaskPtr Core::emptyTask()
+{
+    auto task = std::make_shared<Telescope::clsRotatorTask>();
+    task->Pnum = -1;
+    return task;
+}
+
 int Core::taskCount() const
 {
     const int last = static_cast<int>(Tasks.size()) - 1;
@@ -350,7 +363,7 @@ void Core::cmdStopTasks_Click()
     StopMoving();
     Trendmill_Disconnect();
     if (m_rot && CANTRACK)
-        rotLet(QStringLiteral("Tracking"), -1);
+        setDriverTracking(-1);
     m_panel.LBLS = QStringLiteral("Tasks Stopped at ") + timeOfDayText(utNow());
     SendToHL(oldIndex > -1 ? QStringLiteral("MSG:Tasks Stopped at Control Point.")
                            : QStringLiteral("MSG:No Tasks Running at Control Point."));
@@ -360,7 +373,7 @@ void Core::cmdStopTasks_Click()
     RunningImmediate = false;
     if (Tasks.empty())
         Tasks.push_back(nullptr);
-    Tasks[0] = std::make_shared<Telescope::clsRotatorTask>();
+    Tasks[0] = emptyTask();
     FillTaskBoxes(0);
     RunningTasks = false;
     SendToHL(QStringLiteral("RUNNINGTASKS:0"));
@@ -375,7 +388,7 @@ void Core::ClearTasks()
     if (AntennaMoving)
         StopMoving();
     Tasks.clear();
-    Tasks.push_back(std::make_shared<Telescope::clsRotatorTask>());
+    Tasks.push_back(emptyTask());
     CurrentTaskNum = -1;
     m_panel.ComboTypeIndex = 0;
     m_panel.ComboStartTypeIndex = 0;

@@ -62,6 +62,33 @@ private:
     DeviceList m_devices;
 };
 
+// A requested axis position (degrees) that knows whether it was ever given: read from the
+// antenna, or set by a command, a task or the operator. Until then it holds 0, which is no
+// position of the antenna, and no move command is sent with it.
+class AxisRequest
+{
+public:
+    AxisRequest &operator=(double degrees)
+    {
+        m_degrees = degrees;
+        m_set = true;
+        return *this;
+    }
+    operator double() const { return m_degrees; }
+    double degrees() const { return m_degrees; }
+    bool isSet() const { return m_set; }
+    // Back to "never given" (another antenna is loaded).
+    void forget()
+    {
+        m_degrees = 0;
+        m_set = false;
+    }
+
+private:
+    double m_degrees = 0;
+    bool m_set = false;
+};
+
 class Core : public QObject
 {
     Q_OBJECT
@@ -79,7 +106,9 @@ public:
     // or listen is logged and shown, and start-up goes on (the network dialog can bind
     // again).
     bool startUp(const QString &commandLine, QString *error = nullptr);
-    // Closes the sockets, stops the antenna and unloads the telescope.
+    // Closes the sockets, stops the antenna, unloads the telescope (which stops the task
+    // list) and logs the end ("Control Point Shut Down."). Runs once; closing the window,
+    // "UNLOADCP" and the end signals all come here.
     void shutDown();
     // The exit command: asks the window (or the program) to close, which runs shutDown().
     void mnuExit_Click();
@@ -135,7 +164,8 @@ public:
     // The site: latitude (north positive) and longitude (west positive, 0..360).
     double LATITUDE = 0, LONGITUDE = 0;
 
-    double ActualAZ = 0, ActualEL = 0, RequestedAZ = 0, RequestedEL = 0;
+    double ActualAZ = 0, ActualEL = 0;
+    AxisRequest RequestedAZ, RequestedEL;
     double TargetRA = 0, TargetDec = 0, ActualRA = 0, ActualDec = 0;
     int ReadTickCount = 0;
     QString LastAZELLine;
@@ -290,6 +320,9 @@ public:
     void cmdStopTasks_Click();
     // The current task, or null.
     TaskPtr currentTask() const;
+    // A task that holds nothing, as the immediate slot holds after start-up and every stop:
+    // its planet code is -1 (a fixed position), never 0, which is Mercury's.
+    static TaskPtr emptyTask();
     // The count reported as NUMTASKS: the highest index, plus one when slot 0 has a type.
     int taskCount() const;
 
@@ -389,6 +422,14 @@ private:
     void onDriverGone(const QString &text);
     void passAZ(const QString &text);
     void passEL(const QString &text);
+    // The driver told where an axis stands: from now on its position is known, and a
+    // requested position never given becomes the antenna's (told to the client).
+    void axisPositionKnown(bool azimuth, double degrees);
+    // A new antenna: its position and the requested one are unknown until it tells them.
+    void forgetPositions();
+    // False (with the reason shown, logged and told to the client) when an axis to be
+    // commanded has no requested position yet.
+    bool requestedPositionGiven(bool azimuth, bool elevation);
     void releaseDriver();
     void DoTaskOptions();
     void startImmediateTask();
@@ -416,6 +457,9 @@ private:
     bool moveToRadec(double ra, double dec);
     void refuseAxisMove(const QString &text);
     void abandonTracking(int index, short code, bool trackingWasStarted);
+    // Sets the driver's Tracking (-1 off, 0 track, 1 the Moon). A driver without the
+    // member is noted, once in the log, and tracked by the control point's own steps.
+    void setDriverTracking(int rate);
     void skipTask(int index, const QString &text);
     void advanceAfterSkip(int index);
 
@@ -454,6 +498,11 @@ private:
     // True while RunTasks starts a run (before RunningTasks is set).
     bool m_startingRun = false;
     bool m_shutDown = false;
+    // The driver has told where each axis stands (a read that gave a value, or a report).
+    bool m_azKnown = false;
+    bool m_elKnown = false;
+    // The loaded driver has no Tracking: the control point tracks by its own steps.
+    bool m_driverCannotTrack = false;
 };
 
 } // namespace ControlPoint

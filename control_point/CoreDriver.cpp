@@ -4,6 +4,7 @@
 #include "control_point/CpText.h"
 
 #include "admin_control/TrendmillAdmin1.h"
+#include "astrotext/NumberPicture.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/driverlink/DriverProtocol.h"
@@ -203,6 +204,7 @@ bool Core::LoadTelescopeDefinition(const QString &nameArgument)
                 releaseDriver();
             }
             programPath = Platform::DriverLink::driverProgramPath(DriverName);
+            forgetPositions();
             auto link = std::make_unique<Platform::DriverLink>();
             connect(link.get(), &Platform::DriverLink::reported, this, &Core::onDriverReport);
             connect(link.get(), &Platform::DriverLink::driverGone, this, &Core::onDriverGone);
@@ -380,7 +382,9 @@ void Core::mnuUnloadTelescope_Click()
 
 void Core::onDriverGone(const QString &text)
 {
-    Add2Log(text);
+    // What the driver said last often tells why it ended (a signal, a lost device).
+    const QString last = m_rot ? m_rot->lastDriverStatus() : QString();
+    Add2Log(last.isEmpty() ? text : text + QStringLiteral(" Its last report: ") + last);
     // The status channel has told the client already; a run waiting on the driver ends
     // here instead of stepping through the list with a driver that cannot answer.
     if (RunningTasks || RunningImmediate)
@@ -432,6 +436,7 @@ void Core::txtAZ_Change(const QString &text)
     m_panel.txtAZ = text;
     changed();
     m_azPasser.offer(text);
+    axisPositionKnown(true, LeadingNumber(text));
 }
 
 void Core::txtEL_Change(const QString &text)
@@ -439,6 +444,7 @@ void Core::txtEL_Change(const QString &text)
     m_panel.txtEL = text;
     changed();
     m_elPasser.offer(text);
+    axisPositionKnown(false, LeadingNumber(text));
 }
 
 void Core::passAZ(const QString &text)
@@ -571,8 +577,12 @@ void Core::ReadAZ()
         return;
     const DriverResult r = rotGet(QStringLiteral("AZ"));
     if (r.ok) {
-        if (const std::optional<double> v = positionOf(r.value))
+        if (const std::optional<double> v = positionOf(r.value)) {
             ActualAZ = *v;
+            // Empty is what a driver answers before its device has told it anything.
+            if (r.value.isValid())
+                axisPositionKnown(true, *v);
+        }
     }
 }
 
@@ -583,9 +593,39 @@ void Core::ReadEL()
     yieldOnce();
     const DriverResult r = rotGet(QStringLiteral("EL"));
     if (r.ok) {
-        if (const std::optional<double> v = positionOf(r.value))
+        if (const std::optional<double> v = positionOf(r.value)) {
             ActualEL = *v;
+            if (r.value.isValid())
+                axisPositionKnown(false, *v);
+        }
     }
+}
+
+void Core::axisPositionKnown(bool azimuth, double degrees)
+{
+    (azimuth ? m_azKnown : m_elKnown) = true;
+    AxisRequest &requested = azimuth ? RequestedAZ : RequestedEL;
+    if (requested.isSet())
+        return;
+    requested = degrees;
+    QString &box = azimuth ? m_panel.txtAZin : m_panel.txtELin;
+    box = NumberPicture::format(degrees, QStringLiteral("0.00"));
+    changed();
+    // The client shows the requested position too: it is the antenna's now, not 0.
+    if (m_link->isConnected())
+        SendToHL((azimuth ? QStringLiteral("TAZ:") : QStringLiteral("TEL:")) + box);
+}
+
+void Core::forgetPositions()
+{
+    m_azKnown = false;
+    m_elKnown = false;
+    RequestedAZ.forget();
+    RequestedEL.forget();
+    m_panel.txtAZin.clear();
+    m_panel.txtELin.clear();
+    m_driverCannotTrack = false;
+    changed();
 }
 
 void Core::StopMoving()

@@ -150,7 +150,7 @@ void Core::MoveAZEL()
         else
             m_timer1->stop();
     });
-    if (!m_rot)
+    if (!m_rot || !requestedPositionGiven(true, true))
         return;
     const short r = CanMoveAZEL();
     m_elPasser.clearBusy();
@@ -211,6 +211,22 @@ void Core::MoveAZEL()
     }
 }
 
+bool Core::requestedPositionGiven(bool azimuth, bool elevation)
+{
+    const bool azMissing = azimuth && !RequestedAZ.isSet();
+    const bool elMissing = elevation && !RequestedEL.isSet();
+    if (!azMissing && !elMissing)
+        return true;
+    const QString axes = azMissing && elMissing ? QStringLiteral("AZ and EL")
+                         : azMissing            ? QStringLiteral("AZ")
+                                                : QStringLiteral("EL");
+    refuseAxisMove(QStringLiteral("No move: the requested ") + axes +
+                   QStringLiteral(" is not known yet (the driver has not reported the "
+                                  "antenna's position)."));
+    SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+    return false;
+}
+
 void Core::refuseAxisMove(const QString &text)
 {
     m_panel.LBLS = text;
@@ -243,8 +259,8 @@ bool Core::moveToRadecNow(bool showTargets)
         return false;
     }
     helperLet(QStringLiteral("PlanetNum"), -1);
-    helperLet(QStringLiteral("Alt"), RequestedEL);
-    helperLet(QStringLiteral("Az"), RequestedAZ);
+    helperLet(QStringLiteral("Alt"), RequestedEL.degrees());
+    helperLet(QStringLiteral("Az"), RequestedAZ.degrees());
     helperCall(QStringLiteral("ALTAZ2RADECnow"));
     TargetRA = helperGet(QStringLiteral("RA")).toDouble();
     TargetDec = helperGet(QStringLiteral("Dec")).toDouble();
@@ -259,7 +275,7 @@ bool Core::moveToRadecNow(bool showTargets)
 bool Core::MoveAZ()
 {
     m_azPasser.clearBusy();
-    if (!m_rot)
+    if (!m_rot || !requestedPositionGiven(true, MOVEUSINGRADEC))
         return false;
     if (MOVEUSINGRADEC) {
         if (!moveToRadecNow(false))
@@ -270,7 +286,7 @@ bool Core::MoveAZ()
             SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
             return false;
         }
-        rotLet(QStringLiteral("AZ"), RequestedAZ, moveCallMs());
+        rotLet(QStringLiteral("AZ"), RequestedAZ.degrees(), moveCallMs());
     }
     waitForDriverDelay();
     return DoMoveDelay();
@@ -279,7 +295,7 @@ bool Core::MoveAZ()
 bool Core::MoveEL()
 {
     m_elPasser.clearBusy();
-    if (!m_rot)
+    if (!m_rot || !requestedPositionGiven(MOVEUSINGRADEC, true))
         return false;
     if (RequestedEL > ELMIN + ELRANGE || RequestedEL < ELMIN) {
         refuseAxisMove(QStringLiteral("Requested EL out of range: ") + m_panel.txtELin);
@@ -289,7 +305,7 @@ bool Core::MoveEL()
         if (!moveToRadecNow(false))
             return false;
     } else {
-        rotLet(QStringLiteral("EL"), RequestedEL, moveCallMs());
+        rotLet(QStringLiteral("EL"), RequestedEL.degrees(), moveCallMs());
     }
     waitForDriverDelay();
     return DoMoveDelay();
@@ -398,6 +414,9 @@ void Core::mnuManualRADEC_Click()
             QStringLiteral("Please supply RA and DECL in the Requested position boxes."));
         return;
     }
+    // The coordinates typed are the target: whatever object the helper held last (a
+    // task's planet) plays no part.
+    helperLet(QStringLiteral("PlanetNum"), -1);
     helperLet(QStringLiteral("RA"), LeadingNumber(m_panel.txtRAin));
     helperLet(QStringLiteral("Dec"), LeadingNumber(m_panel.txtDECLin));
     helperCall(QStringLiteral("RADEC2ALTAZnow"));

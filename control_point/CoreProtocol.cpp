@@ -175,6 +175,8 @@ QString maskedForLog(const QString &line)
 
 void Core::onClientData(const QString &text)
 {
+    if (m_exiting)
+        return;
     // What was still waiting from earlier readings shows in the link label.
     const QString waiting = m_receiveBuffer.text();
     if (!waiting.trimmed().isEmpty()) {
@@ -348,9 +350,12 @@ struct CommandHandlers
     {
         if (!c.RemoteShutDownAllowed)
             return;
-        c.cmdStopTasks_Click();
-        c.UnloadTelescope();
+        // From here on nothing the client sent, or sends while the unload waits for the
+        // driver, is obeyed.
         c.m_exiting = true;
+        c.m_receiveBuffer.clear();
+        // The unload stops the task list itself, once.
+        c.UnloadTelescope();
         c.mnuExit_Click();
     }
 

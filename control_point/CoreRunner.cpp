@@ -347,7 +347,7 @@ void Core::RunTasks()
     const auto started = qScopeGuard([this] { m_startingRun = false; });
     StopMoving();
     if (m_rot && CANTRACK)
-        rotLet(QStringLiteral("Tracking"), -1);
+        setDriverTracking(-1);
     RunningTasks = true;
     ++m_runGeneration;
     SendToHL(QStringLiteral("RUNNINGTASKS:1"));
@@ -500,7 +500,7 @@ void Core::Timer1_Timer()
                     MoveAZEL();
                     waitForHalted(true, true);
                     if (CANTRACK)
-                        rotLet(QStringLiteral("Tracking"), -1);
+                        setDriverTracking(-1);
                     t.TaskComplete = true;
                 }
             } else {
@@ -511,7 +511,7 @@ void Core::Timer1_Timer()
                     if (CANTRACK && (t.TaskType == QLatin1String("AZEL") ||
                                      t.TaskType == QLatin1String("RADEC") ||
                                      t.TaskType == QLatin1String("TRACK")))
-                        rotLet(QStringLiteral("Tracking"), -1);
+                        setDriverTracking(-1);
                     t.Started = false;
                     Trendmill_Disconnect(i);
                     if (!RunningImmediate)
@@ -523,7 +523,7 @@ void Core::Timer1_Timer()
                         immediateDone) {
                         cmdStopTasks_Click();
                         RunningImmediate = false;
-                        Tasks[0] = std::make_shared<Telescope::clsRotatorTask>();
+                        Tasks[0] = emptyTask();
                         if (last > 0)
                             FillTaskBoxes(1);
                         return;
@@ -595,7 +595,7 @@ void Core::abandonTracking(int index, short code, bool trackingWasStarted)
 {
     yieldOnce();
     if (trackingWasStarted)
-        rotLet(QStringLiteral("Tracking"), -1);
+        setDriverTracking(-1);
     StopMoving();
     const QString text = QStringLiteral("Move limit error #") + PlainNumberText(code);
     Add2Log(text);
@@ -614,7 +614,7 @@ void Core::DoTracking(int index)
         return;
     const TaskPtr task = Tasks[static_cast<size_t>(index)];
     const quint64 run = m_runGeneration;
-    if (CANTRACK) {
+    if (CANTRACK && !m_driverCannotTrack) {
         if (!TrackingStarted) {
             TrackRate = task->Pnum == kMoonCode ? 1 : 0;
             helperLet(QStringLiteral("PlanetNum"), task->Pnum);
@@ -647,9 +647,13 @@ void Core::DoTracking(int index)
             }
             if (runChangedSince(run) || !RunningTasks)
                 return;
-            rotLet(QStringLiteral("Tracking"), TrackRate);
+            setDriverTracking(TrackRate);
             TrackingStarted = true;
         }
+    }
+    // A driver that turned out to have no Tracking is followed by the control point's own
+    // steps from this tick on.
+    if (CANTRACK && !m_driverCannotTrack) {
         ReadAZ();
         ReadEL();
         RequestedAZ = ActualAZ;
@@ -666,6 +670,20 @@ void Core::DoTracking(int index)
         abandonTracking(index, r, false);
     else
         yieldOnce();
+}
+
+void Core::setDriverTracking(int rate)
+{
+    if (m_driverCannotTrack)
+        return;
+    const DriverResult r = rotLet(QStringLiteral("Tracking"), rate);
+    if (!r.isMissingMember())
+        return;
+    // The definition says the telescope can track, but its driver cannot: without this
+    // the antenna would slew once and then stand still while the object moves on.
+    m_driverCannotTrack = true;
+    Add2Log(QStringLiteral("The driver ") + DriverName +
+            QStringLiteral(" has no Tracking: the control point tracks by its own steps."));
 }
 
 bool Core::UpdateTrack()

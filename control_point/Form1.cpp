@@ -65,9 +65,11 @@ private:
     std::function<void()> m_onDoubleClick;
 };
 
+// A box shows what the control point holds, focused or not. Only a value the operator is
+// typing and has not given to a command yet is left alone (Form1::showValue).
 void setText(QLineEdit *e, const QString &text)
 {
-    if (e->text() != text && !e->hasFocus())
+    if (e->text() != text)
         e->setText(text);
 }
 
@@ -129,11 +131,14 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     mnuPause =
         menuBar()->addAction(QStringLiteral("&Pause"), this, [this] { m_core.mnuPause_Click(); });
     mnuManualMove = menuBar()->addMenu(QStringLiteral("Manual Move"));
-    // A manual move takes what the requested-position boxes hold as typed.
+    // A manual move takes exactly what the requested-position boxes show; what was typed
+    // into them is given to the move, and from then on they show the control point's values.
     const auto manual = [this](void (Core::*move)()) {
         return [this, move] {
             m_core.setRequestedBoxes(txtAZin->text(), txtELin->text(), txtRAin->text(),
                                      txtDECLin->text());
+            for (QLineEdit *e : {txtAZin, txtELin, txtRAin, txtDECLin})
+                m_typed.remove(e);
             (m_core.*move)();
         };
     };
@@ -187,6 +192,8 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     grid->addWidget(new QLabel(QStringLiteral("Target RA / Dec")), 5, 0);
     grid->addWidget(txtRAin = box(false), 5, 1);
     grid->addWidget(txtDECLin = box(false), 5, 2);
+    txtRAin->setObjectName(QStringLiteral("txtRAin"));
+    txtDECLin->setObjectName(QStringLiteral("txtDECLin"));
     grid->addWidget(new QLabel(QStringLiteral("Limits AZ high/low")), 6, 0);
     grid->addWidget(txtLimitAZHigh = box(), 6, 1);
     grid->addWidget(txtLimitAZlow = box(), 6, 2);
@@ -317,11 +324,21 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     top->addWidget(LBLLR);
     setCentralWidget(central);
 
-    connect(txtAZin, &QLineEdit::returnPressed, this,
-            [this] { m_core.txtAZin_Enter(txtAZin->text()); });
-    connect(txtELin, &QLineEdit::returnPressed, this,
-            [this] { m_core.txtELin_Enter(txtELin->text()); });
+    // A box the operator types into keeps the typed text until a command takes it (Enter,
+    // a manual move, leaving an allowed-error box); the clock's refresh does not overwrite it.
+    for (QLineEdit *e : {txtAZin, txtELin, txtRAin, txtDECLin, txtAZErr, txtELerr})
+        connect(e, &QLineEdit::textEdited, this, [this, e] { m_typed.insert(e); });
+    connect(txtAZin, &QLineEdit::returnPressed, this, [this] {
+        m_typed.remove(txtAZin);
+        m_core.txtAZin_Enter(txtAZin->text());
+    });
+    connect(txtELin, &QLineEdit::returnPressed, this, [this] {
+        m_typed.remove(txtELin);
+        m_core.txtELin_Enter(txtELin->text());
+    });
     const auto errorsEdited = [this] {
+        m_typed.remove(txtAZErr);
+        m_typed.remove(txtELerr);
         m_core.setAllowedErrorTexts(txtAZErr->text(), txtELerr->text());
     };
     connect(txtAZErr, &QLineEdit::editingFinished, this, errorsEdited);
@@ -360,14 +377,14 @@ void Form1::refresh()
     LBLtaskNum->setText(p.LBLtaskNum);
     setText(txtAZ, p.txtAZ);
     setText(txtEL, p.txtEL);
-    setText(txtAZin, p.txtAZin);
-    setText(txtELin, p.txtELin);
+    showValue(txtAZin, p.txtAZin);
+    showValue(txtELin, p.txtELin);
     setText(txtRA, p.txtRA);
     setText(txtDECL, p.txtDECL);
-    setText(txtRAin, p.txtRAin);
-    setText(txtDECLin, p.txtDECLin);
-    setText(txtAZErr, p.txtAZErr);
-    setText(txtELerr, p.txtELerr);
+    showValue(txtRAin, p.txtRAin);
+    showValue(txtDECLin, p.txtDECLin);
+    showValue(txtAZErr, p.txtAZErr);
+    showValue(txtELerr, p.txtELerr);
     setText(txtStartUT, p.txtStartUT);
     setText(txtStopUT, p.txtStopUT);
     setText(txtStatus, p.txtStatus);
@@ -435,6 +452,12 @@ void Form1::refresh()
     mnuRemoteShutDown->setChecked(m_core.RemoteShutDownAllowed);
     if (!m_core.caption().isEmpty())
         setWindowTitle(m_core.caption());
+}
+
+void Form1::showValue(QLineEdit *box, const QString &text)
+{
+    if (!m_typed.contains(box))
+        setText(box, text);
 }
 
 void Form1::closeEvent(QCloseEvent *event)

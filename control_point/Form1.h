@@ -4,6 +4,7 @@
 #include "control_point/Core.h"
 
 #include <QMainWindow>
+#include <QSet>
 
 class QAction;
 class QCheckBox;
@@ -32,6 +33,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Shows `text` in an editable box unless the operator is typing a value into it.
+    void showValue(QLineEdit *box, const QString &text);
+
     Core &m_core;
     QLabel *LBLS = nullptr;
     QLabel *LBLLR = nullptr;
@@ -102,6 +106,8 @@ private:
     QMenu *mnuManualMove = nullptr;
     QString m_shownTM;
     QTimer *m_frame = nullptr;
+    // Editable boxes holding a typed value that no command has taken yet.
+    QSet<QLineEdit *> m_typed;
     bool m_closing = false;
 };
 

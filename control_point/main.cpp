@@ -3,9 +3,11 @@
 #include "control_point/Core.h"
 #include "control_point/Form1.h"
 
+#include "platform/EndSignals.h"
 #include "platform/Prompter.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStringList>
 
 int main(int argc, char **argv)
@@ -18,12 +20,39 @@ int main(int argc, char **argv)
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
 
     ControlPoint::Core core;
+    // A service manager (SIGTERM), a logout (SIGHUP) or Ctrl+C in a terminal (SIGINT) ends
+    // the control point as closing its window does: the tasks and the antenna stopped, the
+    // driver unloaded, the end logged. Caught from the start, so that one that comes while
+    // a driver loads is not lost.
+    Platform::EndSignals endSignals;
+    QString signalError;
+    if (!endSignals.install(&signalError))
+        qWarning("Control point: %s", qPrintable(signalError));
+    QPointer<ControlPoint::Form1> shown;
+    bool endAsked = false;
+    QObject::connect(&endSignals, &Platform::EndSignals::received, &core, [&](int number) {
+        if (endAsked)
+            return;
+        endAsked = true;
+        core.Add2Log(QStringLiteral("Received ") + Platform::EndSignals::name(number) +
+                     QStringLiteral(": the control point shuts down."));
+        if (shown) {
+            shown->close();
+            QCoreApplication::quit();
+        }
+    });
+
     QString error;
     if (!core.startUp(commandLine, &error)) {
         Platform::prompter().message(error, Platform::MsgButtons::Ok, Platform::MsgIcon::Critical);
         return 1;
     }
+    if (endAsked) {
+        core.shutDown();
+        return 0;
+    }
     ControlPoint::Form1 window(core);
+    shown = &window;
     window.show();
     if (core.StartMinimized)
         window.showMinimized();

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-serialport-dev qt6-image-formats-plugins qt6-qpa-plugins
-  liberfa-dev libsodium-dev libnova-dev libcfitsio-dev healpy-data
+  liberfa-dev libsodium-dev libnova-dev libcfitsio-dev healpy-data xplanet-images
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core tzdata
   iproute2 util-linux

@@ -10,6 +10,11 @@
 //      bench_telescope_road --benchmark_filter=Tick --benchmark_min_time=60
 //    Counters: the median interval and the 99th percentile and largest distance of an
 //    interval from the median (the jitter), in milliseconds.
+//  - BM_OneQuery and BM_TwoPipelinedQueries: "NUMTASKS?" alone, and "NUMTASKS?" with
+//    "RUNNINGTASKS?" sent in one write, each to its last answer. The control point writes
+//    each answer on its own; the pair must come back about as fast as one query (within
+//    three times), not after the client's delayed acknowledgement of the first answer.
+//    Counter: the median in microseconds.
 #include "RoadProgram.h"
 
 #include "platform/Wait.h"
@@ -68,6 +73,15 @@ public:
     void send(const QByteArray &line)
     {
         m_client.write(line + "\r\n");
+        m_client.flush();
+    }
+    // Several lines in one write, as a client that pipelines its queries sends them.
+    void sendTogether(const QList<QByteArray> &lines)
+    {
+        QByteArray bytes;
+        for (const QByteArray &line : lines)
+            bytes += line + "\r\n";
+        m_client.write(bytes);
         m_client.flush();
     }
     // Waits for the next line beginning with `prefix`; the lines before it are dropped.
@@ -185,7 +199,51 @@ void BM_RunnerTickWhileTracking(benchmark::State &state)
     state.counters["max_jitter_ms"] = *std::max_element(off.begin(), off.end());
 }
 
+// One control point for the two query cases, so that they meet the same program.
+Road &queryRoad()
+{
+    static Road road;
+    return road;
+}
+
+void queryCase(benchmark::State &state, const QList<QByteArray> &queries,
+               const QList<QByteArray> &answers)
+{
+    Road &road = queryRoad();
+    if (road.error()) {
+        state.SkipWithError(road.error());
+        return;
+    }
+    std::vector<double> micros;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        road.sendTogether(queries);
+        for (const QByteArray &answer : answers) {
+            if (!road.waitForLine(answer)) {
+                state.SkipWithError("no answer");
+                return;
+            }
+        }
+        micros.push_back(static_cast<double>(clock.nsecsElapsed()) / 1000.0);
+    }
+    if (!micros.empty())
+        state.counters["median_us"] = percentile(micros, 0.5);
+}
+
+void BM_OneQuery(benchmark::State &state)
+{
+    queryCase(state, {"NUMTASKS?"}, {"NUMTASKS:"});
+}
+
+void BM_TwoPipelinedQueries(benchmark::State &state)
+{
+    queryCase(state, {"NUMTASKS?", "RUNNINGTASKS?"}, {"NUMTASKS:", "RUNNINGTASKS:"});
+}
+
 } // namespace
 
+BENCHMARK(BM_OneQuery)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_TwoPipelinedQueries)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_CommandReplyWithDriver)->Unit(benchmark::kMicrosecond)->Iterations(500);
 BENCHMARK(BM_RunnerTickWhileTracking)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -9,6 +9,7 @@
 #include "window/SkyServices.h"
 #include "window/StartUp.h"
 
+#include "platform/Clock.h"
 #include "platform/Internet.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
@@ -33,7 +34,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <vector>
@@ -55,9 +59,9 @@ std::unique_ptr<Horizel::FormMainCore> startAllLayers(int width, int height)
     resetProcessState();
     setSetting("FirstUse", "False");
     setSetting("AutoNews", "False");
-    for (const char *key : {"ShowPulsars", "ShowELGrid", "ShowAZGrid", "ShowGalGrid",
-                            "ShowEcliptic", "ShowGalacticEquator", "ShowConstellations",
-                            "MarkBeamCenter"})
+    for (const char *key :
+         {"ShowPulsars", "ShowELGrid", "ShowAZGrid", "ShowGalGrid", "ShowEcliptic",
+          "ShowGalacticEquator", "ShowConstellations", "MarkBeamCenter"})
         setSetting(key, "True");
     auto core = std::make_unique<Horizel::FormMainCore>(&Horizel::skyWindowServices);
     dynamic_cast<Horizel::SkyMapService &>(core->map()).mapView().setPictureSize(width, height);
@@ -108,7 +112,7 @@ struct Recorded
         QRectF source;
         QPainter::CompositionMode mode;
     };
-    std::map<QRgb, QVector<QRect>> rects; // filled, by brush colour
+    std::map<QRgb, QVector<QRect>> rects;  // filled, by brush colour
     std::map<QRgb, QVector<QLineF>> lines; // by pen colour
     std::vector<Ellipse> ellipses;
     std::vector<Text> texts;
@@ -119,9 +123,7 @@ struct Recorded
 class RecordingEngine : public QPaintEngine
 {
 public:
-    explicit RecordingEngine(Recorded &out) : QPaintEngine(QPaintEngine::AllFeatures), m_out(out)
-    {
-    }
+    explicit RecordingEngine(Recorded &out) : QPaintEngine(QPaintEngine::AllFeatures), m_out(out) {}
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
     Type type() const override { return QPaintEngine::User; }
@@ -315,7 +317,6 @@ void drawRecorded(QPainter &p, const Recorded &r)
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-
 void BM_FullRedrawDefaultCatalogues(benchmark::State &state)
 {
     Platform::ScriptedPrompter prompts;
@@ -409,5 +410,74 @@ void BM_ZoomedRedrawDefaultCatalogues(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ZoomedRedrawDefaultCatalogues)->Unit(benchmark::kMillisecond);
+
+// ---- The redraws a user gets, each beside the anchor above ------------------------------
+
+// A tick of the window's one-second clock in real time that falls due for the periodic
+// refresh: the clock has moved on by the update interval, so the view gets a new
+// sidereal time and date, and the map is redrawn for them.
+void BM_UserClockTick(benchmark::State &state)
+{
+    Platform::ScriptedPrompter prompts;
+    Platform::FakeClock clock(QDateTime(QDate(2026, 12, 14), QTime(20, 0, 0), Qt::UTC));
+    Platform::setClock(&clock);
+    auto core = startAllLayers(kWidth, kHeight);
+    auto &map = dynamic_cast<Horizel::SkyMapService &>(core->map()).mapView();
+    const qint64 step = std::max(core->state.settings.UpdateInterval, 0) + 1;
+    for (auto _ : state) {
+        clock.advanceSecs(step);
+        core->state.UpdateCounter = core->state.settings.UpdateInterval;
+        core->Timer1_Timer();
+        core->Timer1.stop();
+        benchmark::DoNotOptimize(map.pic1().constBits());
+    }
+    state.counters["RadioObjects"] = map.RadioObjectCount;
+    Platform::setClock(nullptr);
+}
+BENCHMARK(BM_UserClockTick)->Unit(benchmark::kMillisecond);
+
+// The arrow key's pan of the whole-sky view, on round the sky: every redraw shows
+// another part of the background and of every layer.
+void BM_UserPanRoundTheSky(benchmark::State &state)
+{
+    Platform::ScriptedPrompter prompts;
+    auto core = startAllLayers(kWidth, kHeight);
+    auto &map = dynamic_cast<Horizel::SkyMapService &>(core->map()).mapView();
+    core->map().SetViewtoMeridian();
+    for (auto _ : state) {
+        core->map().ScrollLeft();
+        benchmark::DoNotOptimize(map.pic1().constBits());
+    }
+    state.counters["RadioObjects"] = map.RadioObjectCount;
+}
+BENCHMARK(BM_UserPanRoundTheSky)->Unit(benchmark::kMillisecond);
+
+// A zoom box dragged to ever different limits: regions from most of the sky down to a
+// few hours, some across 0 h, none drawn twice.
+void BM_UserZoomToNewLimits(benchmark::State &state)
+{
+    Platform::ScriptedPrompter prompts;
+    auto core = startAllLayers(kWidth, kHeight);
+    auto &map = dynamic_cast<Horizel::SkyMapService &>(core->map()).mapView();
+    constexpr Horizel::MapLimits kBoxes[] = {
+        {22.0, 2.0, 80.0, -70.0}, {20.0, 16.0, 50.0, 10.0}, {14.0, 2.0, 60.0, -40.0},
+        {3.0, 21.0, 30.0, -60.0}, {9.0, 5.5, 10.0, -30.0},  {18.0, 6.0, 90.0, -20.0},
+        {1.5, 23.0, 70.0, 20.0},  {12.0, 11.0, 5.0, -5.0},
+    };
+    constexpr int kBoxCount = int(std::size(kBoxes));
+    int n = 0;
+    for (auto _ : state) {
+        Horizel::MapLimits box = kBoxes[n % kBoxCount];
+        // Moved a little further every round, so no limits come twice.
+        const double shift = 0.001 * (n / kBoxCount);
+        box.RA1 = std::fmod(box.RA1 + shift, 24.0);
+        box.RA2 = std::fmod(box.RA2 + shift, 24.0);
+        ++n;
+        core->map().ZoomTo(box);
+        benchmark::DoNotOptimize(map.pic1().constBits());
+    }
+    state.counters["RadioObjects"] = map.RadioObjectCount;
+}
+BENCHMARK(BM_UserZoomToNewLimits)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "drivers/common/DriverRuntime.h"
 
 #include "drivers/common/clsRotator.h"
+#include "platform/EndSignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -17,20 +18,6 @@ namespace DriverCommon {
 using namespace DriverProtocol;
 
 namespace {
-
-// The write end of the pipe that turns an end signal into an event. One per process: a
-// signal handler can reach nothing else.
-int g_signalPipeWrite = -1;
-
-void onEndSignal(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    if (g_signalPipeWrite >= 0) {
-        [[maybe_unused]] const ssize_t n = ::write(g_signalPipeWrite, &byte, 1);
-    }
-    errno = saved;
-}
 
 constexpr int kErrInternal = 51; // "Internal error"
 
@@ -59,23 +46,15 @@ bool DriverRuntime::open(QString *error)
     if (flags < 0 || ::fcntl(m_in, F_SETFL, flags | O_NONBLOCK) < 0)
         return fail(QStringLiteral("cannot read standard input"));
 
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) < 0)
-        return fail(QStringLiteral("cannot create the signal pipe"));
-    g_signalPipeWrite = fds[1];
-    struct sigaction sa = {};
-    sa.sa_handler = onEndSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
-    ::sigaction(SIGHUP, &sa, nullptr);
+    m_endSignals = new Platform::EndSignals(this);
+    QString signalError;
+    if (!m_endSignals->install(&signalError))
+        return fail(signalError);
+    connect(m_endSignals, &Platform::EndSignals::received, this, &DriverRuntime::onSignal);
     // A host that has gone shows as a failed write, not as a signal that kills us before
     // the device is stopped.
     ::signal(SIGPIPE, SIG_IGN);
 
-    m_signalNotifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, this);
-    connect(m_signalNotifier, &QSocketNotifier::activated, this, &DriverRuntime::onSignal);
     m_inNotifier = new QSocketNotifier(m_in, QSocketNotifier::Read, this);
     m_inNotifier->setEnabled(false);
     connect(m_inNotifier, &QSocketNotifier::activated, this, &DriverRuntime::onInput);
@@ -118,12 +97,9 @@ void DriverRuntime::onInput()
         QMetaObject::invokeMethod(this, &DriverRuntime::processLines, Qt::QueuedConnection);
 }
 
-void DriverRuntime::onSignal()
+void DriverRuntime::onSignal(int signalNumber)
 {
-    char buf[64];
-    while (::read(m_signalNotifier->socket(), buf, sizeof buf) > 0) {
-    }
-    hostGone();
+    endProgramNow(Platform::EndSignals::name(signalNumber));
 }
 
 void DriverRuntime::processLines()
@@ -258,6 +234,9 @@ void DriverRuntime::write(const QByteArray &line)
 
 void DriverRuntime::endProgram()
 {
+    // Ending already: the device is being shut down, and the end follows that.
+    if (m_ending)
+        return;
     if (m_depth > 0)
         m_endAfterReply = true;
     else
@@ -266,16 +245,30 @@ void DriverRuntime::endProgram()
 
 void DriverRuntime::hostGone()
 {
+    endProgramNow(QString());
+}
+
+void DriverRuntime::endProgramNow(const QString &signalName)
+{
     if (m_ending)
         return;
     m_ending = true;
-    // Stop the device before the program goes; nobody reads replies or reports any more.
-    m_linkBroken = true;
+    // Without a host nobody reads replies or reports any more. A signal may come while the
+    // host still listens: it is told why the driver ends, once the device has been stopped.
+    if (signalName.isEmpty())
+        m_linkBroken = true;
     if (m_rotator) {
         try {
             m_rotator->ShutDown();
         } catch (...) {
         }
+    }
+    if (!signalName.isEmpty()) {
+        const QString text =
+            QStringLiteral("Ended by %1: the device was told to stop.").arg(signalName);
+        if (m_rotator)
+            m_rotator->ReportStatus(text);
+        qWarning("%s: %s", qPrintable(QCoreApplication::applicationName()), qPrintable(text));
     }
     finish();
 }

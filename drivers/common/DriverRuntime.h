@@ -9,8 +9,10 @@
 //
 // The program ends through the driver's ShutDown (after its reply), or when the host is
 // gone: standard input closed, or SIGTERM, SIGINT or SIGHUP (the host asks the kernel for
-// a SIGTERM when it dies). Either way the driver's ShutDown runs first, so the device is
-// told to stop before the program ends. Standard output belongs to the link alone: the
+// a SIGTERM when it dies; a service manager, a logout or Ctrl+C send them too). Either way
+// the driver's ShutDown runs first, so the device is told to stop before the program ends;
+// after a signal the driver then says so on the status channel ("Ended by SIGTERM: the
+// device was told to stop.") and on standard error. Standard output belongs to the link alone: the
 // runtime points the program's own standard output at standard error, so stray output of
 // any library cannot break a line.
 #include "drivers/common/DriverPort.h"
@@ -24,6 +26,10 @@
 #include <memory>
 
 class QSocketNotifier;
+
+namespace Platform {
+class EndSignals;
+}
 
 namespace DriverCommon {
 
@@ -50,18 +56,21 @@ public:
 
 private:
     void onInput();
-    void onSignal();
+    void onSignal(int signalNumber);
     void processLines();
     void handleRequest(const QByteArray &line);
     void write(const QByteArray &line);
     void hostGone();
+    // Stops the device (the driver's ShutDown) and ends the program; `signalName` names
+    // the end signal that asked for it, empty when the host has gone.
+    void endProgramNow(const QString &signalName);
     [[noreturn]] void finish();
 
     clsRotator *m_rotator = nullptr;
     int m_in = 0;
     int m_out = -1;
     QSocketNotifier *m_inNotifier = nullptr;
-    QSocketNotifier *m_signalNotifier = nullptr;
+    Platform::EndSignals *m_endSignals = nullptr;
     DriverProtocol::LineSplitter m_splitter;
     int m_depth = 0; // requests in progress, nested
     bool m_endAfterReply = false;

@@ -77,9 +77,11 @@ inline constexpr double kMaxHalfDurationDays = 0.9972695677 / 2.0;
 // Appends to `list` the catalogue sources whose Dec lies in BeamDecMin..BeamDecMax (in
 // table order, records at RA 0 and Dec 0 left out), then, while ShowPulsars, the
 // pulsars in that band that pass the pulsar filters, then the Sun and the Moon when
-// AddToTransitList takes them. Sources are timed at the beam's RA when
-// `IsBeamTransit`, else at the meridian; pulsars, the Sun and the Moon always at the
-// meridian. `list` is replaced only once the whole list is made.
+// AddToTransitList takes them. Every row is timed at the beam's RA when
+// `IsBeamTransit` (the Sun and the Moon with their positions when they reach the beam),
+// else at the meridian. An object stays in the beam for its width at its declination
+// over the hour angle's rate (360 degrees a sidereal day). `list` is replaced only once
+// the whole list is made.
 void GetTransitList(TransitList &list, const TransitInput &in, bool IsBeamTransit = false);
 
 // Appends one body at `ra1` hours, `dec1` degrees named `xName` when its Dec lies

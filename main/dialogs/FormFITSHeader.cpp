@@ -1,6 +1,7 @@
 #include "dialogs/FormFITSHeader.h"
 
-#include <QFontDatabase>
+#include "platform/Fonts.h"
+
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -17,7 +18,7 @@ FormFITSHeader::FormFITSHeader(QWidget *parent) : QDialog(parent)
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     // Header cards are 80 columns whose values line up only in a fixed-pitch font.
-    Text1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    Text1->setFont(Platform::fixedPitchFont());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Text1);

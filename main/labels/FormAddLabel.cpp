@@ -563,8 +563,11 @@ void FormAddLabel::cmdEdit_Click()
         chkMarker->setChecked(isSet(l.Marker));
         chkEnabled->setChecked(isSet(l.Enabled));
         setTextBackground(colorFromNumber(l.BackColor));
-        ListType->setCurrentIndex(std::clamp<int>(l.Anchor, 0, 6));
-        if (l.Anchor >= 0 && l.Anchor <= kAnchorPixels) {
+        // An anchor type outside 0..6 (from a view file) is drawn as RA/Dec: shown so.
+        const int anchor = l.Anchor >= 0 && l.Anchor <= 6 ? static_cast<int>(l.Anchor)
+                                                          : static_cast<int>(kAnchorRADEC);
+        ListType->setCurrentIndex(anchor);
+        if (anchor <= kAnchorPixels) {
             txtX->setText(plainNumber(l.X));
             txtY->setText(plainNumber(l.Y));
         }

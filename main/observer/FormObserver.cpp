@@ -62,7 +62,7 @@ int roundToInt(double v)
 
 FormObserver::FormObserver(ObserverWindow &observer, QWidget *parent)
     : QDialog(parent), m_observer(observer), m_cityListPath(CityList::defaultPath()),
-      m_systemZone([] { return ModuleHorizel::GetTimeZone(); })
+      m_systemZone([] { return ModuleHorizel::GetTimeZone(); }), m_map(WorldMap::picture())
 {
     setObjectName(QStringLiteral("FormObserver"));
     setWindowTitle(QStringLiteral("Observer Parameters"));
@@ -112,14 +112,19 @@ void FormObserver::buildControls()
               "Label7");
     Label1->installEventFilter(this);
     LBLLNG->installEventFilter(this);
-    LBLLatLng->setStyleSheet(QStringLiteral("color: white;"));
-    Label7->setStyleSheet(QStringLiteral("color: white;"));
+    // Texts over the map get a dark backing: the map under them may be ice or desert.
+    const QString overMap = QStringLiteral("color: white; background: rgba(0, 0, 0, 150);");
+    LBLLatLng->setStyleSheet(overMap);
+    Label7->setStyleSheet(overMap);
     CmdOK->setDefault(true);
     CmdOK->setAutoDefault(true);
 
     // The map fills the top of the window; the boxes sit below it.
     LBLLatLng->setGeometry(8, 4, 400, 16);
     Label7->setGeometry(8, WorldMap::kHeight - 20, 400, 16);
+    // The backed texts cover no more of the map than their words need.
+    Label7->adjustSize();
+    LBLLatLng->hide(); // until the pointer first crosses the map
     auto *panel = new QWidget(this);
     panel->setGeometry(0, WorldMap::kHeight, WorldMap::kWidth, 250);
     auto *grid = new QGridLayout(panel);
@@ -178,8 +183,8 @@ void FormObserver::buildControls()
     ListRegions->setGeometry(regionsLeft, 40, regionsWidth, 260);
     LBLCities->setGeometry(citiesLeft, 24, citiesWidth, 16);
     ListCities->setGeometry(citiesLeft, 40, citiesWidth, 260);
-    LBLRegions->setStyleSheet(QStringLiteral("color: white;"));
-    LBLCities->setStyleSheet(QStringLiteral("color: white;"));
+    LBLRegions->setStyleSheet(overMap);
+    LBLCities->setStyleSheet(overMap);
     closePicker();
     setFixedSize(WorldMap::kWidth, WorldMap::kHeight + 250);
 
@@ -393,8 +398,9 @@ void FormObserver::CmdSave_Click()
         folder.chop(1);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = observerFolder();
-    QString chosen = Platform::prompter().saveFileName(QStringLiteral("Save Observer File"), folder,
-                                                       kObsFilter, FileRoutines::FileNameOnly(current));
+    QString chosen =
+        Platform::prompter().saveFileName(QStringLiteral("Save Observer File"), folder, kObsFilter,
+                                          FileRoutines::FileNameOnly(current));
     if (chosen.isEmpty())
         return;
     chosen = withDefaultExtension(chosen, QStringLiteral(".obs"));
@@ -548,6 +554,8 @@ void FormObserver::mapMouseMove(double x, double y)
     m_pointerLatitude = p->latitude;
     m_pointerLongitude = p->longitudeWest;
     LBLLatLng->setText(WorldMap::positionText(*p, m_observer.host().DisplayWest()));
+    LBLLatLng->adjustSize();
+    LBLLatLng->show();
 }
 
 void FormObserver::mapRightButtonDown()
@@ -576,8 +584,7 @@ void FormObserver::paintEvent(QPaintEvent *event)
 {
     QDialog::paintEvent(event);
     QPainter p(this);
-    static const QImage map = WorldMap::picture();
-    p.drawImage(0, 0, map);
+    p.drawImage(0, 0, m_map);
 }
 
 void FormObserver::mouseMoveEvent(QMouseEvent *event)

@@ -6,6 +6,7 @@
 // Controls keep their names as public members so that tests type into them and click
 // them offscreen; the checks are ObserverChecks, the files ObserverFile and CityList.
 #include <QDialog>
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -123,6 +124,7 @@ private:
     ObserverWindow &m_observer;
     QString m_cityListPath;
     std::function<double()> m_systemZone;
+    QImage m_map; // the world map with its grid, drawn under the controls
 
     QString m_fileName;
     QString m_horizonPath;

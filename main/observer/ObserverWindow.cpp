@@ -59,6 +59,9 @@ void ObserverWindow::LoadObserver(const QString &path, bool noRefresh)
 
     ViewRecord &view = m_host.currentView();
     view.DSTRule = roundToInt16(read.rule);
+    // The dialog shows and keeps the window's own rule: it is the file's, or OK (and
+    // Keep As Default) would write rule 0 over the observer's real one.
+    oDSTRule = view.DSTRule;
     view.Latitude = read.latitude;
     view.Longitude = read.longitude;
 

@@ -1,8 +1,9 @@
 #pragma once
 // The observer window's world map: plate carree, 0.5625 degrees per pixel, north up,
 // the top-left pixel at latitude 90 and longitude 180 (640 by 320 pixels cover the
-// globe, Greenwich at x = 320). The picture is a latitude/longitude grid drawn at run
-// time; no coastline data is shipped with the program.
+// globe, Greenwich at x = 320). The picture is a picture of the Earth with the same
+// edges (Observer/WorldMap.jpg, made at build time from a satellite mosaic) with a
+// latitude/longitude grid drawn over it at run time.
 #include <QImage>
 #include <QString>
 
@@ -28,8 +29,21 @@ std::optional<Position> positionAt(double x, double y);
 // display, the east longitude and " E" otherwise.
 QString positionText(const Position &p, bool displayWest);
 
-// The map picture, kWidth by kHeight: sea colour, a grid every 15 degrees, the
-// equator, the tropics, the polar circles and the Greenwich meridian, with labels.
+// Observer/WorldMap.jpg in the program folder: the picture of the Earth under the grid.
+QString earthPicturePath();
+
+// A plate carree picture of the whole Earth (any size, 2:1, west edge at 180 W, north
+// edge at 90 N) scaled to kWidth by kHeight by area averaging; a null image for a null
+// source.
+QImage scaledEarth(const QImage &source);
+
+// The map picture, kWidth by kHeight: `earth` (scaled when it has another size; the sea
+// colour when it is null) with a grid every 15 degrees, the equator, the tropics, the
+// polar circles and the Greenwich meridian, with labels, drawn over it.
+QImage picture(const QImage &earth);
+
+// picture() of the program folder's earth picture; a missing or unreadable file leaves
+// the grid on the sea colour, so the window still works.
 QImage picture();
 
 } // namespace WorldMap

@@ -39,7 +39,8 @@ void mnuLoadView(ViewSet &views, OptionsHost &host)
     host.SetFixedTime();
     ViewRecord loaded;
     ViewFile::Error error;
-    if (!ViewFile::read(path, &loaded, &error)) {
+    QStringList leftOut;
+    if (!ViewFile::read(path, &loaded, &error, ViewFile::Check::WholeView, &leftOut)) {
         Platform::prompter().message(ViewFile::loadErrorMessage(path, error));
         return;
     }
@@ -55,6 +56,8 @@ void mnuLoadView(ViewSet &views, OptionsHost &host)
     SettingsIO::saveSetting(kSaveViewDir, FileRoutines::PathOnly(path));
     host.UpdateObserverLabel();
     host.RefreshView();
+    if (!leftOut.isEmpty())
+        Platform::prompter().message(ViewFile::labelsLeftOutMessage(path, leftOut));
 }
 
 void mnuSaveView(const ViewSet &views)

@@ -248,9 +248,29 @@ void MapView::runLayer(LayerSlot slot, QPainter &painter, const MapGeometry &geo
 
 // ---- Redraw cycle -----------------------------------------------------------------------
 
+QImage MapView::pictureToDrawInto(QImage &&own)
+{
+    const bool fits = !own.isNull() && own.isDetached() && own.width() == m_width &&
+                      own.height() == m_height && own.format() == QImage::Format_RGB32;
+    if (fits)
+        return std::move(own);
+    keepSpare(std::move(own));
+    QImage spare = takeSpare(m_width, m_height);
+    if (!spare.isNull())
+        return spare;
+    ++m_picturesMade;
+    return QImage(m_width, m_height, QImage::Format_RGB32);
+}
+
 void MapView::clearBuffer()
 {
-    m_pic2 = blankImage(m_width, m_height, blankScreenColor);
+    // Filled in place when nothing else shares the buffer's pixels, else in a picture
+    // an earlier redraw gave up: a view change allocates nothing.
+    QImage img = pictureToDrawInto(std::move(m_pic2));
+    img.fill(blankScreenColor);
+    m_pic2 = std::move(img);
+    // Without the background the kept one is of no use; its pixels serve as a spare.
+    keepSpare(std::exchange(m_background, BackgroundBuffer{}).image);
 }
 
 void MapView::paintBackground()
@@ -278,7 +298,10 @@ void MapView::startFromBackground()
         keepSpare(std::exchange(m_pic2, b.image));
         return;
     }
-    clearBuffer();
+    // The new crop goes into the pixels of the last one when nothing shares them any
+    // more (the buffer drawn over it is a copy), so a pan or zoom allocates nothing.
+    keepSpare(std::exchange(m_pic2, pictureToDrawInto(std::move(b.image))));
+    m_pic2.fill(blankScreenColor);
     paintBackground();
     b = BackgroundBuffer{m_allSky.cacheKey(), std::move(pieces), size, blank, m_pic2};
 }
@@ -307,11 +330,26 @@ QImage MapView::takeSpare(const QImage &like)
     return QImage();
 }
 
+QImage MapView::takeSpare(int width, int height)
+{
+    for (auto it = m_spares.begin(); it != m_spares.end(); ++it) {
+        if (it->isDetached() && it->width() == width && it->height() == height &&
+            it->format() == QImage::Format_RGB32) {
+            QImage img = std::move(*it);
+            m_spares.erase(it);
+            return img;
+        }
+    }
+    return QImage();
+}
+
 QImage MapView::copyOfPic2()
 {
     QImage img = takeSpare(m_pic2);
-    if (img.isNull())
+    if (img.isNull()) {
+        ++m_picturesMade;
         return m_pic2.copy();
+    }
     std::memcpy(img.bits(), m_pic2.constBits(), static_cast<size_t>(m_pic2.sizeInBytes()));
     return img;
 }
@@ -321,8 +359,11 @@ void MapView::detachIntoSpare(QImage &img)
     if (img.isNull() || img.isDetached())
         return;
     QImage own = takeSpare(img);
-    if (own.isNull())
-        return; // the painter makes its own copy
+    if (own.isNull()) {
+        ++m_picturesMade;
+        img.detach();
+        return;
+    }
     std::memcpy(own.bits(), img.constBits(), static_cast<size_t>(img.sizeInBytes()));
     img = std::move(own);
 }
@@ -399,7 +440,7 @@ void MapView::drawStuffBody(QString &failure)
     RadioObjectCount = 0;
 
     if (BackgroundOnly) {
-        m_pic1 = m_pic2;
+        keepSpare(std::exchange(m_pic1, m_pic2));
         return;
     }
 
@@ -483,7 +524,10 @@ void MapView::drawStuffBody(QString &failure)
     if (generation != m_generation)
         return; // a newer redraw ran while a layer waited; its picture stands
 
-    m_pic2 = std::move(work);
+    // The buffer given up is drawn into by a later redraw, unless it is the kept
+    // background's own.
+    if (QImage old = std::exchange(m_pic2, std::move(work)); old.isDetached())
+        keepSpare(std::move(old));
     // The screen picture of the last redraw is given up here: the next redraw draws
     // into it.
     keepSpare(std::exchange(m_pic1, m_pic2));
@@ -599,7 +643,8 @@ void MapView::RedrawAntennas()
         return;
     if (CalcBeamEdge)
         CalcBeamEdge();
-    m_pic1 = m_pic2;
+    // The screen picture given up is the one the beam is drawn into next.
+    keepSpare(std::exchange(m_pic1, m_pic2));
     DrawBeam(view.LMST);
     if (MarkBeamCenter)
         DrawBeamCenter();
@@ -837,11 +882,14 @@ void MapView::SaveKeepView()
 {
     m_views.KeepView = m_views.Views[0];
     KeepRealTime = shared->RealTimeMode;
+    KeepPickerValue = m_controls.DTPickValue;
 }
 
 void MapView::RestoreKeepView(std::optional<bool> SuppressHypeWindows)
 {
     m_views.Views[0] = m_views.KeepView;
+    // The picker names the date of the view the map returns to.
+    setDTPickValue(KeepPickerValue);
     RefreshView();
     emit hideSourceListRequested();
     if (KeepRealTime)

@@ -183,6 +183,10 @@ public:
     // The 200 ms marker animation timer (Timer2); PointHere starts and stops it.
     bool markerTimerActive() const;
 
+    // Pictures made by redraws since the map was built (the others are drawn into
+    // again): a view change once the map has drawn at its size makes none.
+    int picturesMade() const { return m_picturesMade; }
+
     // ---- Layers -----------------------------------------------------------------------
 
     // Plugs a layer into a slot (replacing what was there); nullptr empties the slot.
@@ -307,6 +311,8 @@ public:
     bool CenterOnMeridian = false;
     bool CenterOnBeam = false;
     bool KeepRealTime = false;
+    // The date picker's value when the view was kept: given back with the view.
+    double KeepPickerValue = 0.0;
     int RadioObjectCount = 0;
 
     bool MarkPoint = false;
@@ -364,6 +370,13 @@ private:
     // A kept picture of the same size and layout as `like` that nothing else shares,
     // or a null picture.
     QImage takeSpare(const QImage &like);
+    // A kept picture of the buffer's size in the buffer's layout that nothing else shares,
+    // or a null picture.
+    QImage takeSpare(int width, int height);
+    // `own` when nothing else shares its pixels and it has the buffer's size and layout,
+    // else a kept picture that fits (`own` is kept instead), else a new one; its pixels
+    // are left as they are.
+    QImage pictureToDrawInto(QImage &&own);
     // `img` with pixels of its own: a kept picture filled by a plain copy when it
     // still shares them.
     void detachIntoSpare(QImage &img);
@@ -404,6 +417,7 @@ private:
     MapDome *m_dome = nullptr;
     QTimer *m_timer1 = nullptr;
     QTimer *m_timer2 = nullptr;
+    int m_picturesMade = 0;
     // Full redraws running (one nested in another when a layer yields to the event loop).
     int m_busyDepth = 0;
     // Counts full redraws; a redraw whose number is no longer the latest keeps its picture.

@@ -28,6 +28,10 @@ void letEventsRun()
 ControlPointClient::ControlPointClient(ClientHost &host, QObject *parent)
     : QObject(parent), m_host(host), m_parser(std::make_unique<ReportParser>(host, m_state))
 {
+    // Commands go out one line per write, several in a row (a task list, a query behind a
+    // command): each is sent at once, not held back until the last one is acknowledged.
+    connect(&m_socket, &QTcpSocket::connected, this,
+            [this] { m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     connect(&m_socket, &QTcpSocket::connected, this, &ControlPointClient::Rot_Socket_Connect);
     connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
         if (!m_closing)

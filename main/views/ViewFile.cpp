@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -168,10 +169,10 @@ constexpr double kMaxFilterValue = 1.0e12;
 
 // Label positions are hours, degrees, percent or pixels; sizes are pixels and
 // intervals days. Anything beyond these bounds is no label the program made.
+// An anchor type outside 0..6 is drawn as RA/Dec and a control slot outside 0..20 ends
+// only its own label's drawing, so neither makes a label unusable.
 constexpr double kMaxLabelCoordinate = 1.0e6;
 constexpr double kMaxLabelInterval = 1.0e6;
-constexpr qint16 kLastAnchor = 6;
-constexpr qint16 kLastControlSlot = 20;
 
 QString labelOutOfRange(const ObjectLabel &l, qsizetype index)
 {
@@ -179,10 +180,6 @@ QString labelOutOfRange(const ObjectLabel &l, qsizetype index)
     if (!within(l.X, -kMaxLabelCoordinate, kMaxLabelCoordinate) ||
         !within(l.Y, -kMaxLabelCoordinate, kMaxLabelCoordinate))
         return which + QStringLiteral("position out of range");
-    if (l.Anchor < 0 || l.Anchor > kLastAnchor)
-        return which + QStringLiteral("anchor type out of range");
-    if (l.ControlSlot < 0 || l.ControlSlot > kLastControlSlot)
-        return which + QStringLiteral("control slot out of range");
     if (!within(l.ScriptInterval, -kMaxLabelInterval, kMaxLabelInterval))
         return which + QStringLiteral("script interval out of range");
     if (!DateTimeValue::inHandledRange(l.NextRun))
@@ -205,7 +202,25 @@ QString labelsOutOfRange(const ViewRecord &v)
     return {};
 }
 
-QString outOfRange(const ViewRecord &v)
+QStringList leaveOutDamagedLabels(ViewRecord &v)
+{
+    QStringList reasons;
+    QList<ObjectLabel> kept;
+    kept.reserve(v.Labels.size());
+    for (qsizetype i = 0; i < v.Labels.size(); ++i) {
+        // Element 0 is the placeholder, which holds no label.
+        const QString why = i == 0 ? QString() : labelOutOfRange(v.Labels.at(i), i);
+        if (why.isEmpty())
+            kept.append(v.Labels.at(i));
+        else
+            reasons.append(why);
+    }
+    if (!reasons.isEmpty())
+        v.Labels = std::move(kept);
+    return reasons;
+}
+
+QString placeOutOfRange(const ViewRecord &v)
 {
     if (!within(v.Longitude, -360.0, 360.0))
         return QStringLiteral("longitude out of range");
@@ -234,7 +249,13 @@ QString outOfRange(const ViewRecord &v)
     if (!std::all_of(std::begin(filters), std::end(filters),
                      [](double x) { return within(x, -kMaxFilterValue, kMaxFilterValue); }))
         return QStringLiteral("display filter out of range");
-    return labelsOutOfRange(v);
+    return {};
+}
+
+QString outOfRange(const ViewRecord &v)
+{
+    const QString why = placeOutOfRange(v);
+    return why.isEmpty() ? labelsOutOfRange(v) : why;
 }
 
 QByteArray encode(const ViewRecord &view)
@@ -297,7 +318,8 @@ QByteArray encode(const ViewRecord &view)
     return w.take();
 }
 
-bool decode(QIODevice &device, ViewRecord *out, Error *error, Check check)
+bool decode(QIODevice &device, ViewRecord *out, Error *error, Check check,
+            QStringList *labelsLeftOut)
 {
     Reader r(device);
     ViewRecord v;
@@ -383,8 +405,8 @@ bool decode(QIODevice &device, ViewRecord *out, Error *error, Check check)
     v.ShowEcliptic = r.i16();
     r.raw(v.Reserved5);
     r.raw(v.Reserved6);
-    if (!r.failed()) {
-        const QString why = check == Check::LabelsOnly ? labelsOutOfRange(v) : outOfRange(v);
+    if (!r.failed() && check == Check::WholeView) {
+        const QString why = placeOutOfRange(v);
         if (!why.isEmpty())
             r.fail(kErrBadRecordLength, QStringLiteral("Bad record length (%1)").arg(why));
     }
@@ -392,20 +414,26 @@ bool decode(QIODevice &device, ViewRecord *out, Error *error, Check check)
         setError(error, r.error().number, r.error().description);
         return false;
     }
+    // A damaged label costs only itself: the view and the other labels are kept.
+    const QStringList leftOut = leaveOutDamagedLabels(v);
+    if (labelsLeftOut)
+        *labelsLeftOut = leftOut;
     if (out)
         *out = std::move(v);
     return true;
 }
 
-bool decode(const QByteArray &bytes, ViewRecord *out, Error *error, Check check)
+bool decode(const QByteArray &bytes, ViewRecord *out, Error *error, Check check,
+            QStringList *labelsLeftOut)
 {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    return decode(buffer, out, error, check);
+    return decode(buffer, out, error, check, labelsLeftOut);
 }
 
-bool read(const QString &path, ViewRecord *out, Error *error, Check check)
+bool read(const QString &path, ViewRecord *out, Error *error, Check check,
+          QStringList *labelsLeftOut)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile()) {
@@ -417,7 +445,7 @@ bool read(const QString &path, ViewRecord *out, Error *error, Check check)
                  QStringLiteral("Path/File access error (%1)").arg(file.errorString()));
         return false;
     }
-    return decode(file, out, error, check);
+    return decode(file, out, error, check, labelsLeftOut);
 }
 
 bool write(const QString &path, const ViewRecord &view, Error *error)
@@ -452,6 +480,13 @@ QString loadErrorMessage(const QString &path, const Error &error)
 QString saveErrorMessage(const QString &path, const Error &error)
 {
     return errorMessage(QStringLiteral("There was an error saving the view file:"), path, error);
+}
+
+QString labelsLeftOutMessage(const QString &path, const QStringList &reasons)
+{
+    return QStringLiteral("The view was loaded, but these labels of the view file could not be "
+                          "used and were left out:") +
+           QLatin1Char('\n') + path + QLatin1Char('\n') + reasons.join(QLatin1Char('\n'));
 }
 
 } // namespace ViewFile

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 
@@ -35,10 +36,18 @@ inline constexpr qint16 kLastDSTRule = 12;
 
 // Why the numbers of a record are out of the ranges the program handles (place, zone,
 // rule, sidereal time, date, map limits, display filters, label positions and times);
-// empty when every one is within them. The reader refuses a record that gives a reason.
+// empty when every one is within them.
 QString outOfRange(const ViewRecord &view);
-// The same for the labels alone.
+// The same for the view alone (place, time, limits, filters): the reader refuses a
+// record that gives a reason.
+QString placeOutOfRange(const ViewRecord &view);
+// The same for the labels alone: the reader leaves out each label that gives a reason
+// and keeps the rest. An anchor type outside 0..6 (drawn as RA/Dec) or a control slot
+// outside 0..20 (which ends only that label's drawing) gives none.
 QString labelsOutOfRange(const ViewRecord &view);
+// Removes the labels that give a reason from `view` (the placeholder stays); returns the
+// reasons, one per label left out ("label 16: position out of range").
+QStringList leaveOutDamagedLabels(ViewRecord &view);
 
 // What a reader checks: the whole record, or only the labels (the default labels file,
 // of which nothing else is used).
@@ -51,15 +60,16 @@ QByteArray encode(const ViewRecord &view);
 // Reads one record from the start of `device` (bytes after it are ignored). The label
 // array header (one dimension, lower bound 0, at least the placeholder) and the length
 // the record claims are checked against what the device holds before anything is
-// allocated. On failure `out` is untouched and `error` says why.
+// allocated. On failure `out` is untouched and `error` says why. A damaged label does
+// not fail the read: it is left out of `out`, and `labelsLeftOut` gets its reason.
 bool decode(QIODevice &device, ViewRecord *out, Error *error = nullptr,
-            Check check = Check::WholeView);
+            Check check = Check::WholeView, QStringList *labelsLeftOut = nullptr);
 bool decode(const QByteArray &bytes, ViewRecord *out, Error *error = nullptr,
-            Check check = Check::WholeView);
+            Check check = Check::WholeView, QStringList *labelsLeftOut = nullptr);
 
 // Reads one record from the start of the file at `path`; `out` changes only on success.
 bool read(const QString &path, ViewRecord *out, Error *error = nullptr,
-          Check check = Check::WholeView);
+          Check check = Check::WholeView, QStringList *labelsLeftOut = nullptr);
 // Replaces the file at `path` with exactly the record; a failed write leaves the old
 // file whole.
 bool write(const QString &path, const ViewRecord &view, Error *error = nullptr);
@@ -69,5 +79,7 @@ QString errNumberText(int number);
 // The message boxes of the view commands: heading, file name, description, error number.
 QString loadErrorMessage(const QString &path, const Error &error);
 QString saveErrorMessage(const QString &path, const Error &error);
+// The note after a view was loaded without some of its labels.
+QString labelsLeftOutMessage(const QString &path, const QStringList &reasons);
 
 } // namespace ViewFile

@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Horizel {
@@ -41,6 +42,39 @@ int px(double twips)
 int py(double twips)
 {
     return static_cast<int>(std::lround(twips * pixelsPerTwipY()));
+}
+
+// The named references that browsers also take without their ";" (those of Latin-1 and
+// the four of HTML's own syntax).
+const QStringList &legacyReferences()
+{
+    static const QStringList names = [] {
+        QStringList n{
+            "AElig",  "AMP",    "Aacute", "Acirc",  "Agrave", "Aring",  "Atilde", "Auml",
+            "COPY",   "Ccedil", "ETH",    "Eacute", "Ecirc",  "Egrave", "Euml",   "GT",
+            "Iacute", "Icirc",  "Igrave", "Iuml",   "LT",     "Ntilde", "Oacute", "Ocirc",
+            "Ograve", "Oslash", "Otilde", "Ouml",   "QUOT",   "REG",    "THORN",  "Uacute",
+            "Ucirc",  "Ugrave", "Uuml",   "Yacute", "aacute", "acirc",  "acute",  "aelig",
+            "agrave", "amp",    "aring",  "atilde", "auml",   "brvbar", "ccedil", "cedil",
+            "cent",   "copy",   "curren", "deg",    "divide", "eacute", "ecirc",  "egrave",
+            "eth",    "euml",   "frac12", "frac14", "frac34", "gt",     "iacute", "icirc",
+            "iexcl",  "igrave", "iquest", "iuml",   "laquo",  "lt",     "macr",   "micro",
+            "middot", "nbsp",   "not",    "ntilde", "oacute", "ocirc",  "ograve", "ordf",
+            "ordm",   "oslash", "otilde", "ouml",   "para",   "plusmn", "pound",  "quot",
+            "raquo",  "reg",    "sect",   "shy",    "sup1",   "sup2",   "sup3",   "szlig",
+            "thorn",  "times",  "uacute", "ucirc",  "ugrave", "uml",    "uuml",   "yacute",
+            "yen",    "yuml"};
+        // Longest first: a browser takes the longest name the text begins with.
+        std::sort(n.begin(), n.end(),
+                  [](const QString &a, const QString &b) { return a.size() > b.size(); });
+        return n;
+    }();
+    return names;
+}
+
+bool isNameCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
 } // namespace
@@ -84,8 +118,46 @@ bool FormHyperInfo::showPage(const QString &path)
     // Pictures of a help page are found beside it; nothing is fetched from the network.
     Browser->document()->setBaseUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath() + '/'));
     Browser->setSearchPaths({QFileInfo(path).absolutePath()});
-    Browser->setHtml(Platform::Cp1252::decode(bytes));
+    Browser->setHtml(withBrowserReferences(Platform::Cp1252::decode(bytes)));
     return true;
+}
+
+QString FormHyperInfo::withBrowserReferences(const QString &html)
+{
+    QString out;
+    out.reserve(html.size() + 16);
+    bool inTag = false;
+    const qsizetype n = html.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = html.at(i);
+        out.append(c);
+        if (c == u'<') {
+            inTag = true;
+            continue;
+        }
+        if (c == u'>') {
+            inTag = false;
+            continue;
+        }
+        if (inTag || c != u'&')
+            continue;
+        qsizetype end = i + 1;
+        while (end < n && isNameCharacter(html.at(end)))
+            ++end;
+        // A reference ended by ";" is read as it stands, whatever its name.
+        if (end < n && html.at(end) == u';')
+            continue;
+        const QStringView run = QStringView(html).mid(i + 1, end - i - 1);
+        for (const QString &name : legacyReferences()) {
+            if (run.startsWith(name)) {
+                out.append(name);
+                out.append(u';');
+                i += name.size();
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 void FormHyperInfo::setMoreFile(const QString &more)

@@ -37,6 +37,11 @@ public:
     // "More Info": a second window, without tag or name, on MoreFile.
     FormHyperInfo *cmdMoreInfo_Click();
 
+    // `html` as a web browser reads it, for a viewer that knows only references ended by
+    // ";": a legacy named reference written without its ";" ("&nbsp(") gets one, outside
+    // tags, as browsers read it. Everything else stays as it is.
+    static QString withBrowserReferences(const QString &html);
+
     // Closes and deletes a window at once, so the window lists no longer see it.
     static void unload(QWidget *window);
     // Whether a window has been closed (it may linger until it is deleted).

@@ -12,6 +12,7 @@
 #include "window/WindowImport.h"
 
 #include "catalog/editor/FormEditSRC.h"
+#include "catalog/repair/FormRepair.h"
 #include "settings/MapPictures.h"
 #include "settings/SettingsIO.h"
 #include "settings/SettingsValues.h"
@@ -37,12 +38,14 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <cmath>
 #include <typeinfo>
@@ -115,10 +118,9 @@ FormMain *FormMain::open(const WindowServicesFactory &factory)
     window->core().Form_Load();
     window->applyControls();
     window->show();
-    if (const auto outer = window->m_outerBeforeShow) {
-        window->m_outerBeforeShow.reset();
-        window->setOuterGeometry(*outer);
-    }
+    // The frame may be known now that the window is shown; if not, it is applied when
+    // the window system reports it.
+    window->applyOuterGeometry();
     window->layoutPass();
     return window;
 }
@@ -560,6 +562,11 @@ void FormMain::buildMenus()
     connect(addItem(dataTools, "mnuConvertSourceFile", QStringLiteral("Convert Radio Source File"),
                     true),
             &QAction::triggered, this, [this] { mnuConvertSourceFile_Click(this, *m_core); });
+    // Beside the conversion: a text catalogue whose records are damaged is repaired here
+    // before it is converted.
+    connect(addItem(dataTools, "mnuRepairSourceFile", QStringLiteral("&Repair Radio Source File"),
+                    true),
+            &QAction::triggered, this, [this] { FormRepair::showRepair(this); });
     addItem(dataTools, "mnuConvertFITS", QStringLiteral("Convert SkyView FITS to HLT File"), later);
     addItem(dataTools, "mnuConvertHLTtoCSV", QStringLiteral("Convert HLT to CSV"), later);
 
@@ -1005,19 +1012,71 @@ void FormMain::restoreStartUpPosition()
     QList<QRect> screens;
     for (const QScreen *s : QGuiApplication::screens())
         screens.append(s->availableGeometry());
-    const int title = std::max(geometry().top() - frameGeometry().top(),
-                               style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const int title =
+        std::max(frameMargins().top(), style()->pixelMetric(QStyle::PM_TitleBarHeight));
     setOuterGeometry(StartUp::keepTitleBarOnScreen(stored, screens, title));
+}
+
+namespace {
+
+FormMain::FrameProbe &frameProbe()
+{
+    static FormMain::FrameProbe probe;
+    return probe;
+}
+
+} // namespace
+
+void FormMain::setFrameProbe(FrameProbe probe)
+{
+    frameProbe() = std::move(probe);
+}
+
+QMargins FormMain::frameMargins() const
+{
+    if (frameProbe())
+        return frameProbe()(*this);
+    // The platform window asks the window system afresh once its frame has changed.
+    if (const QWindow *w = windowHandle())
+        return w->frameMargins();
+    return {};
+}
+
+void FormMain::frameMayHaveChanged()
+{
+    if (m_wantedOuter && !m_applyingOuter && frameMargins() != m_appliedFrame)
+        applyOuterGeometry();
+}
+
+QSize FormMain::outerSize() const
+{
+    return geometry().size().grownBy(frameMargins());
 }
 
 void FormMain::setOuterGeometry(const QRect &outer)
 {
-    if (!isVisible())
-        m_outerBeforeShow = outer;
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    m_wantedOuter = outer;
+    applyOuterGeometry();
+}
+
+void FormMain::applyOuterGeometry()
+{
+    if (!m_wantedOuter || m_applyingOuter)
+        return;
+    // The client area is the outer size less the frame. Before the window manager has
+    // framed the window the frame is not known: the size is applied again once it is,
+    // or the window would grow by its frame at every start.
+    const QRect outer = *m_wantedOuter;
+    const QMargins frame = frameMargins();
+    m_applyingOuter = true;
+    m_appliedFrame = frame;
+    m_appliedClientSize = QSize(std::max(1, outer.width() - frame.left() - frame.right()),
+                                std::max(1, outer.height() - frame.top() - frame.bottom()));
     move(outer.topLeft());
-    resize(std::max(1, outer.width() - frameExtra.width()),
-           std::max(1, outer.height() - frameExtra.height()));
+    resize(m_appliedClientSize);
+    m_applyingOuter = false;
+    if (isVisible() && !frame.isNull())
+        m_wantedOuter.reset();
 }
 
 void FormMain::saveStartUpPosition()
@@ -1026,7 +1085,7 @@ void FormMain::saveStartUpPosition()
     const double ty = twipsPerPixelY();
     const QScreen *screen = QGuiApplication::primaryScreen();
     const QRect sg = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    const QRect fg = frameGeometry();
+    const QRect fg(frameGeometry().topLeft(), outerSize());
     const StartUp::TwipsRect r{fg.left() * tx, fg.top() * ty, fg.width() * tx, fg.height() * ty};
     if (StartUp::shouldSaveStartUpPosition(r, isMinimized(), tx, ty, sg.width() * tx,
                                            sg.height() * ty))
@@ -1053,9 +1112,9 @@ void FormMain::layoutPass()
 {
     FormMainCore &core = *m_core;
     Layout::Input in;
-    const QRect fg = frameGeometry();
-    in.windowWidth = fg.width();
-    in.windowHeight = fg.height();
+    const QSize outer = outerSize();
+    in.windowWidth = outer.width();
+    in.windowHeight = outer.height();
     in.minimized = isMinimized();
     in.loading = core.state.Loading;
     in.showTelescopePanel = core.state.settings.ShowTelescopePanel;
@@ -1070,7 +1129,7 @@ void FormMain::layoutPass()
     const Layout::Result r = Layout::layoutPass(in);
     if (r.laidOut) {
         if (r.resize) {
-            const QSize extra = fg.size() - geometry().size();
+            const QSize extra = outer - geometry().size();
             resize(r.windowWidth - extra.width(), r.windowHeight - extra.height());
         }
         for (auto it = r.rects.cbegin(); it != r.rects.cend(); ++it) {
@@ -1155,9 +1214,24 @@ void FormMain::closeEvent(QCloseEvent *event)
     scheduleDelete();
 }
 
+void FormMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // A window manager that frames the window moves it: its frame is known now.
+    frameMayHaveChanged();
+}
+
 void FormMain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    if (m_wantedOuter && !m_applyingOuter) {
+        // Another size given to the window (by the user or a layout rule) replaces the
+        // one asked for; otherwise a frame that has come is allowed for.
+        if (event->size() != m_appliedClientSize)
+            m_wantedOuter.reset();
+        else
+            frameMayHaveChanged();
+    }
     layoutPass();
 }
 
@@ -1166,6 +1240,9 @@ void FormMain::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         layoutPass();
+    // A framed window is activated: where framing moved nothing, the frame is known now.
+    if (event->type() == QEvent::ActivationChange)
+        frameMayHaveChanged();
 }
 
 bool FormMain::eventFilter(QObject *watched, QEvent *event)

@@ -7,9 +7,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,6 +59,17 @@ public:
     static double twipsPerPixelX();
     static double twipsPerPixelY();
 
+    // The frame the window system puts around a main window's client area (title bar,
+    // menu and borders drawn by it), as far as it is known: a window manager frames a
+    // window some time after it is shown. A probe replaces the window system's answer
+    // for the whole process (tests stand in for a window manager that frames late); an
+    // empty probe brings the window system's answer back.
+    using FrameProbe = std::function<QMargins(const QWidget &window)>;
+    static void setFrameProbe(FrameProbe probe);
+    QMargins frameMargins() const;
+    // The window's outer size: its client area and the frame known so far.
+    QSize outerSize() const;
+
     // FormMainUi
     void restoreStartUpPosition() override;
     void saveStartUpPosition() override;
@@ -84,6 +97,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -121,10 +135,18 @@ private:
     QMenu *addMenu(QMenu *parentMenu, const char *name, const QString &caption);
     template <typename T> T *make(const char *name, QWidget *parent);
     void scheduleDelete();
-    // Places the window by its outer size; re-applied once the frame is known.
+    // Places the window by its outer size; re-applied whenever the frame the window
+    // system reports changes, until the shown window has its frame.
     void setOuterGeometry(const QRect &outer);
+    void applyOuterGeometry();
+    // Applies the outer geometry asked for again when the frame has changed since.
+    void frameMayHaveChanged();
 
-    std::optional<QRect> m_outerBeforeShow;
+    // The outer geometry asked for, until the shown window's frame is known.
+    std::optional<QRect> m_wantedOuter;
+    QMargins m_appliedFrame;
+    QSize m_appliedClientSize;
+    bool m_applyingOuter = false;
 
     FormMainCore *m_core = nullptr;
     QHash<QString, QWidget *> m_controls;

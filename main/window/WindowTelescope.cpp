@@ -5,6 +5,7 @@
 #include "window/WindowTaskCommands.h"
 
 #include "astro/DateTimeValue.h"
+#include "platform/Internet.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
@@ -61,8 +62,8 @@ WindowTelescopeService::WindowTelescopeService(FormMainCore &core)
     };
     m_link.stripChartDefaults = [&core] {
         const MainSettings &s = core.state.settings;
-        return TaskLink::StripChartDefaults{s.TrendmillDefaultProfile, s.TrendmillDefaultIP,
-                                            s.TrendmillDefaultPW,      s.TrendmillDefaultPort,
+        return TaskLink::StripChartDefaults{s.TrendmillDefaultProfile,  s.TrendmillDefaultIP,
+                                            s.TrendmillDefaultPW,       s.TrendmillDefaultPort,
                                             s.TrendmillDefaultIsServer, s.TrendmillDefaultPublish};
     };
     wireReports();
@@ -190,12 +191,27 @@ void WindowTelescopeService::mnuStopTasksOnDisconnect_Click()
 void WindowTelescopeService::mnuLocalIP_Click()
 {
     QString &ip = m_core.state.settings.LocalTelescopeIP;
-    const QString answer = Platform::prompter().input(
-        QStringLiteral("Enter the IP address you want to use on\r\n"
-                       "this PC when connecting to a telescope.\r\n\r\n"
-                       "Leave blank to use the default IP."),
-        QStringLiteral("Local Telescope Connection IP"), ip);
-    ip = answer.trimmed();
+    const QString answer =
+        Platform::prompter()
+            .input(QStringLiteral("Enter the IP address you want to use on\r\n"
+                                  "this PC when connecting to a telescope.\r\n\r\n"
+                                  "Leave blank to use the default IP."),
+                   QStringLiteral("Local Telescope Connection IP"), ip)
+            .trimmed();
+    // Empty is the default address; anything else must be an address or a host name,
+    // or the next connection would bind to nothing the user meant.
+    if (!answer.isEmpty() && !Platform::isAddressOrHostName(answer)) {
+        Platform::prompter().message(QStringLiteral("\"") + answer +
+                                         QStringLiteral("\" is not an IP address or host name.\r\n"
+                                                        "The local IP stays ") +
+                                         (ip.isEmpty()
+                                              ? QStringLiteral("the default.")
+                                              : QStringLiteral("\"") + ip + QStringLiteral("\".")),
+                                     Platform::MsgButtons::Ok, Platform::MsgIcon::Warning,
+                                     QStringLiteral("Local Telescope Connection IP"));
+        return;
+    }
+    ip = answer;
     Platform::SaveSetting(kApp, kSettings, QStringLiteral("LocalTelescopeIP"), ip);
 }
 

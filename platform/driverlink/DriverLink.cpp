@@ -161,6 +161,7 @@ bool DriverLink::start(const QString &driverName, const QStringList &arguments, 
     m_driverName = name;
     m_shuttingDown = false;
     m_goneText.clear();
+    m_lastDriverStatus.clear();
     m_splitter.clear();
     m_pending.clear();
     m_abandoned.clear();
@@ -439,6 +440,8 @@ void DriverLink::handleLine(const QByteArray &line)
             ++m_droppedReports;
             return;
         }
+        if (static_cast<ReportChannel>(index) == ReportChannel::Status)
+            m_lastDriverStatus = m.text;
         m_receivers[static_cast<size_t>(index)]->setText(m.text);
         emit reported(static_cast<ReportChannel>(index), m.text);
         return;

@@ -128,6 +128,10 @@ public:
     static QString reportHandleMember(ReportChannel channel);
     ReportReceiver *receiver(ReportChannel channel) const;
 
+    // The last text the driver itself sent to the status channel (not the link's own
+    // notes): after the driver has ended, often the reason it gave.
+    QString lastDriverStatus() const { return m_lastDriverStatus; }
+
     // Counters for tests and diagnostics.
     int protocolErrorCount() const { return m_protocolErrors; }
     int droppedReportCount() const { return m_droppedReports; }
@@ -171,6 +175,7 @@ private:
     QString m_driverName;
     bool m_shuttingDown = false;
     QString m_goneText;
+    QString m_lastDriverStatus;
     int m_defaultTimeoutMs = 30000;
     quint32 m_lastId = 0;
     QHash<quint32, Pending> m_pending;

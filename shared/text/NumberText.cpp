@@ -1,5 +1,6 @@
 #include "text/NumberText.h"
 
+#include "text/CheckedNumber.h"
 #include "text/SignificantDigits.h"
 
 #include <charconv>
@@ -8,6 +9,18 @@
 
 double LeadingNumber(const QString &text)
 {
+    return LeadingNumber(text, nullptr);
+}
+
+double LeadingNumber(const QString &text, bool *tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    const auto beyondDouble = [tooLarge] {
+        if (tooLarge)
+            *tooLarge = true;
+        return 0.0;
+    };
     // Collect the number's characters (at most a few hundred are meaningful) and let
     // from_chars, which ignores the locale, do the conversion.
     char buf[400];
@@ -36,7 +49,7 @@ double LeadingNumber(const QString &text)
                 if (n < 330)
                     buf[n++] = static_cast<char>(c);
                 else if (!seenPoint)
-                    return 0.0; // far beyond any double
+                    return beyondDouble(); // far beyond any double
                 continue;
             }
             if (c == u'.' && !seenPoint) {
@@ -87,10 +100,12 @@ double LeadingNumber(const QString &text)
         const auto again = std::from_chars(buf, buf + n, wide, std::chars_format::general);
         if ((again.ec != std::errc() && again.ec != std::errc::result_out_of_range) ||
             !(std::fabs(wide) < 1.0L))
-            return 0.0;
+            return beyondDouble();
         value = static_cast<double>(wide);
-    } else if (res.ec != std::errc() || !std::isfinite(value)) {
+    } else if (res.ec != std::errc()) {
         return 0.0;
+    } else if (!std::isfinite(value)) {
+        return beyondDouble();
     }
     return negative ? -value : value;
 }

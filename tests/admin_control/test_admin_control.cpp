@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimeZone>
 
@@ -120,6 +121,11 @@ TEST_F(AdminControl, ConnectLogsOnAndTakesTheFirstStatus)
     EXPECT_EQ(server.logOnBytes, QByteArray("secret"));
     EXPECT_EQ(server.received, QByteArray("secret^^5010\xFF"));
     EXPECT_EQ(admin.LocalIP(), QStringLiteral("127.0.0.1"));
+    // Its requests follow each other closely: each goes out at once, without waiting for
+    // the server's acknowledgement of the one before.
+    auto *socket = admin.findChild<QTcpSocket *>();
+    ASSERT_NE(socket, nullptr);
+    EXPECT_EQ(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
 }
 
 TEST_F(AdminControl, ConnectFailuresSayWhatWentWrong)

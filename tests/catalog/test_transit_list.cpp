@@ -8,6 +8,7 @@
 #include "astro/ModuleHorizel.h"
 #include "astro/RiseSet.h"
 
+#include <erfa.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +22,25 @@ using CatalogTest::source;
 
 constexpr double kSiderealDay = 0.9972695677;
 constexpr double kDegToRad = 0.017453292519943278;
+
+// The Earth rotation angle (radians) at a UT date-time value, from ERFA: the turning of
+// the sky measured apart from the program's own sidereal-time constants.
+double earthRotation(double t)
+{
+    return eraEra00(2415018.5, t);
+}
+
+// The moment at which the sky has turned `angleRad` from where it stood at `from`
+// (negative: before `from`).
+double whenTurned(double from, double angleRad)
+{
+    const double target = earthRotation(from) + angleRad;
+    double t = from;
+    // Taking a turn for a solar day leaves under 0.3 % of the rest at each step.
+    for (int i = 0; i < 30; ++i)
+        t += std::remainder(target - earthRotation(t), 2.0 * M_PI) / (2.0 * M_PI);
+    return t;
+}
 
 QString named(const QString &name)
 {
@@ -62,14 +82,16 @@ struct Fixture
         in.Longitude = 0.0;
         in.Latitude = 50.0;
     }
-    // Half the time through the beam for a body at `dec`.
+    // Half the time through the beam for a body at `dec`: the time the sky takes to turn
+    // the beam's half width in hour angle at that declination.
     double halfDuration(double dec) const
     {
         const double a = in.EwBw / 2.0;
         const double b = in.NsBw / 2.0;
         const double q = (dec - in.BeamDEC) * (dec - in.BeamDEC);
-        return std::sqrt(std::fabs((1.0 - q / (b * b)) * a * a)) / 359.017 /
-               std::fabs(std::cos(dec * kDegToRad));
+        const double w = std::sqrt(std::fabs((1.0 - q / (b * b)) * a * a));
+        const double haRad = w / std::fabs(std::cos(dec * kDegToRad)) * kDegToRad;
+        return whenTurned(in.ViewDate, haRad) - in.ViewDate;
     }
 };
 
@@ -98,16 +120,18 @@ TEST(TransitList, SourcesInTheBandInTableOrderWithTheirTimes)
     EXPECT_DOUBLE_EQ(list.xtXt[2], f.in.ViewDate);
     EXPECT_NEAR(list.xtXt[3] - f.in.ViewDate, kSiderealDay * 0.01 / 24.0, 1e-9);
 
-    // On the centre's declination: (EwBw / 2) / 359.017 / cos(dec) either side.
-    const double hCentre = 5.0 / 359.017 / std::cos(40.0 * kDegToRad);
-    EXPECT_NEAR(list.xtXt[1] - list.xtEnter[1], hCentre, 1e-9);
-    EXPECT_NEAR(list.xtLeave[1] - list.xtXt[1], hCentre, 1e-9);
+    // On the centre's declination the object enters when the sky has still (EwBw / 2) /
+    // cos(dec) degrees of hour angle to turn before its transit, and leaves that much after.
+    const double haRad = 5.0 / std::cos(40.0 * kDegToRad) * kDegToRad;
+    constexpr double kSecond = 1.0 / 86400.0;
+    EXPECT_NEAR(list.xtEnter[1], whenTurned(list.xtXt[1], -haRad), 0.1 * kSecond);
+    EXPECT_NEAR(list.xtLeave[1], whenTurned(list.xtXt[1], haRad), 0.1 * kSecond);
     // On the edge of the north-south half width the width is 0.
     EXPECT_NEAR(list.xtLeave[2] - list.xtXt[2], 0.0, 1e-9);
-    EXPECT_NEAR(list.xtLeave[3] - list.xtXt[3], f.halfDuration(50.0), 1e-9);
+    EXPECT_NEAR(list.xtLeave[3] - list.xtXt[3], f.halfDuration(50.0), 1e-6);
 }
 
-TEST(TransitList, BeamTransitTimesSourcesAtTheBeamsRA)
+TEST(TransitList, BeamTransitTimesEveryRowAtTheBeamsRA)
 {
     Fixture f;
     f.sources = {source(3.5, 40.0, 1.0, named(QStringLiteral("A")))};
@@ -117,9 +141,55 @@ TEST(TransitList, BeamTransitTimesSourcesAtTheBeamsRA)
     GetTransitList(list, f.in, true);
     ASSERT_GE(list.count(), 2);
     EXPECT_NEAR(list.xtXt[1] - f.in.ViewDate, kSiderealDay * 0.5 / 24.0, 1e-9);
-    // Pulsars always at the meridian: 21.5 sidereal hours after LMST 6 h.
+    // A pulsar too: half a sidereal hour after the beam's RA of 3 h, not 21.5 hours
+    // after the meridian's.
     EXPECT_EQ(list.xtName[2], QStringLiteral("[p] J0330+40       "));
-    EXPECT_NEAR(list.xtXt[2] - f.in.ViewDate, kSiderealDay * 21.5 / 24.0, 1e-9);
+    EXPECT_NEAR(list.xtXt[2] - f.in.ViewDate, kSiderealDay * 0.5 / 24.0, 1e-9);
+    EXPECT_NEAR(list.xtLeave[2] - list.xtXt[2], f.halfDuration(40.0), 1e-6);
+}
+
+// The Sun and the Moon in beam-transit mode: each row's time is the moment the body
+// stands at the beam's hour angle, found from the body's own position at that time.
+TEST(TransitList, BeamTransitTimesTheSunAndTheMoonAtTheBeam)
+{
+    Fixture f;
+    f.in.ViewDate = DateTimeValue::fromParts(2024, 3, 20, 12);
+    f.in.Longitude = 80.0;
+    f.in.Latitude = 38.4;
+    f.in.LMST = ModuleHorizel::CalcLST(f.in.ViewDate, f.in.Longitude);
+    // A beam 30 degrees of hour angle east of the meridian, wide enough north-south to
+    // hold both bodies.
+    f.in.BeamRA = std::fmod(f.in.LMST + 2.0, 24.0);
+    f.in.BeamDEC = 0.0;
+    f.in.NsBw = 80.0f;
+    f.in.BeamDecMin = -40.0;
+    f.in.BeamDecMax = 40.0;
+    TransitList list;
+    GetTransitList(list, f.in, true);
+    ModuleMoon::ParallaxSite site;
+    site.latitudeDeg = f.in.Latitude;
+    site.longitudeDeg = f.in.Longitude;
+    const double beamHA = f.in.LMST - f.in.BeamRA; // hours, west positive
+    int found = 0;
+    for (int i = 1; i <= list.count(); ++i) {
+        const bool moon = list.xtName[i] == QStringLiteral("Moon");
+        if (!moon && list.xtName[i] != QStringLiteral("Sun"))
+            continue;
+        ++found;
+        const double t = list.xtXt[i];
+        double moonRA = 0.0, moonDec = 0.0, sunRA = 0.0, sunDec = 0.0;
+        ModuleMoon::SunMoonPosition(t, site, moonRA, moonDec, sunRA, sunDec);
+        const double ra = moon ? moonRA : sunRA;
+        // The body's hour angle at its row's time, by the sky's turning since the view.
+        const double turnedHours =
+            std::remainder(earthRotation(t) - earthRotation(f.in.ViewDate), 2.0 * M_PI) /
+            (2.0 * M_PI) * 24.0;
+        const double ha = std::remainder(f.in.LMST + turnedHours - ra, 24.0);
+        // Within 2 s of time (30 arc seconds of hour angle).
+        EXPECT_NEAR(ha, beamHA, 2.0 / 3600.0) << list.xtName[i].toStdString();
+        EXPECT_NEAR(list.xtRA[i], ra, 1e-3) << list.xtName[i].toStdString();
+    }
+    EXPECT_EQ(found, 2);
 }
 
 TEST(TransitList, AcrossZeroHours)
@@ -155,7 +225,7 @@ TEST(TransitList, NearThePolesTheDriftTimeIsBounded)
         EXPECT_LE(list.xtLeave[i] - list.xtXt[i], Catalog::kMaxHalfDurationDays) << i;
     }
     EXPECT_NEAR(list.xtLeave[2] - list.xtXt[2], Catalog::kMaxHalfDurationDays, 1e-9);
-    EXPECT_NEAR(list.xtLeave[3] - list.xtXt[3], f.halfDuration(75.0), 1e-9);
+    EXPECT_NEAR(list.xtLeave[3] - list.xtXt[3], f.halfDuration(75.0), 1e-6);
 }
 
 TEST(TransitList, PulsarsFollowTheSwitchAndTheFilters)

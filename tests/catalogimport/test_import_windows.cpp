@@ -1,7 +1,7 @@
 // The import window and the format file creator, driven as the user drives them: real
 // windows, real files, scripted answers to the boxes and dialogs.
-#include "WhenReady.h"
 #include "ImportTestSupport.h"
+#include "WhenReady.h"
 
 #include "catalog/import/CatalogImportNames.h"
 #include "catalog/import/DblClickLineEdit.h"
@@ -14,8 +14,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -111,6 +114,10 @@ TEST(FormFormatFile, SampleReadoutAndColumnCapture)
     EXPECT_EQ(creator.txt1->toPlainText(), QString::fromLatin1(line(fixtureSources()[0])));
     EXPECT_EQ(creator.txtRecLen->text(), " 50");
     EXPECT_EQ(creator.LBLCat->text(), path);
+    // The record's fields are told apart by column, which the eye can follow only in a
+    // fixed-pitch font.
+    EXPECT_TRUE(QFontInfo(creator.txt1->font()).fixedPitch())
+        << QFontInfo(creator.txt1->font()).family().toStdString();
 
     pick(creator, creator.txtRAH, 10, 12);
     EXPECT_EQ(creator.txtRAH->text(), "10-12");
@@ -131,6 +138,60 @@ TEST(FormFormatFile, SampleReadoutAndColumnCapture)
     EXPECT_FALSE(creator.LoadCat(dir.filePath("none.txt")));
     EXPECT_EQ(prompter.messages().last(), dir.filePath("none.txt") + "\r\n\r\nNot found!");
     EXPECT_EQ(creator.txtRAH->text(), "10-12");
+}
+
+// The sample line is the catalogue's record as it stands: a drop, typing or a drag over
+// a selection never changes it, and a press inside a selection starts a new one.
+TEST(FormFormatFile, TheSampleLineIsReadOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    ASSERT_TRUE(writeBytes(path, catalogue(fixtureSources())));
+    ScriptedPrompter prompter;
+    FormFormatFile creator;
+    creator.resize(700, 400);
+    creator.show();
+    ASSERT_TRUE(creator.LoadCat(path));
+    const QString sample = creator.txt1->toPlainText();
+    QWidget *view = creator.txt1->viewport();
+
+    // Text dropped onto the sample, as a drag from its own selection brings it.
+    QMimeData data;
+    data.setText(sample.mid(20, 3));
+    const QPoint at = creator.txt1->cursorRect(creator.txt1->textCursor()).center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &enter);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &drop);
+    EXPECT_EQ(creator.txt1->toPlainText(), sample);
+
+    // Typing, deleting and pasting change nothing either.
+    creator.txt1->setFocus();
+    QTest::keyClicks(creator.txt1, "xy");
+    QTest::keyClick(creator.txt1, Qt::Key_Delete);
+    QTest::keyClick(creator.txt1, Qt::Key_Backspace);
+    creator.txt1->paste();
+    EXPECT_EQ(creator.txt1->toPlainText(), sample);
+
+    // Columns 10 to 12 picked with the mouse, then a new pick begun inside them.
+    const auto xOf = [&](int column) {
+        QTextCursor c = creator.txt1->textCursor();
+        c.setPosition(column - 1);
+        return creator.txt1->cursorRect(c).left() + 1;
+    };
+    const int y = at.y();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(xOf(10), y));
+    QTest::mouseMove(view, QPoint(xOf(13), y));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(xOf(13), y));
+    QTest::mouseDClick(creator.txtRAH, Qt::LeftButton);
+    EXPECT_EQ(creator.txtRAH->text(), "10-12");
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(xOf(11), y));
+    QTest::mouseMove(view, QPoint(xOf(16), y));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(xOf(16), y));
+    QTest::mouseDClick(creator.txtRAM, Qt::LeftButton);
+    EXPECT_EQ(creator.txtRAM->text(), "11-15");
+    EXPECT_EQ(creator.txt1->toPlainText(), sample);
 }
 
 TEST(FormFormatFile, CreateChecksAndOverwrite)

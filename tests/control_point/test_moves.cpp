@@ -304,3 +304,27 @@ TEST(ManualMoves, AzelAndRadec)
     core.mnuManualRADEC_Click();
     EXPECT_EQ(scope.fakeLogSince(logBefore), "MoveToRadec 5.5 60");
 }
+
+// After a stop the immediate slot holds an empty task; its planet code must not turn the
+// operator's RA/Dec into a planet's position (code 0 is Mercury).
+TEST(ManualMoves, RadecAfterAStopPointsAtTheCoordinatesGiven)
+{
+    PinnedClock pinned(QDateTime(QDate(2026, 3, 10), QTime(5, 0), QTimeZone::utc()));
+    Platform::ScriptedPrompter prompts;
+    LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    ControlPoint::Core &core = scope.cp.core;
+    Platform::LateBound &helper = *core.astroHelper();
+    core.cmdStopTasks_Click();
+    const qsizetype logBefore = scope.fakeLog().size();
+    core.setRequestedBoxes("", "", "2.26", "60");
+    core.mnuManualRADEC_Click();
+
+    helper.let("PlanetNum", -1);
+    helper.let("RA", 2.26);
+    helper.let("Dec", 60.0);
+    helper.call("RADEC2ALTAZnow");
+    const QString want = "GotoAZ " + PlainNumberText(helper.get("Az").toDouble()).trimmed() +
+                         "|GotoEL " + PlainNumberText(helper.get("Alt").toDouble()).trimmed();
+    EXPECT_EQ(scope.fakeLogSince(logBefore).toStdString(), want.toStdString());
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}

@@ -172,17 +172,20 @@ TEST(Protocol, EveryKeywordWithItsReply)
         EXPECT_EQ(reply.size(), 20);
     }
 
-    // "UNLOADCP" with remote shut-down allowed: the run is stopped, the telescope
-    // unloaded, and the program asked to end; nothing behind it is obeyed.
+    // "UNLOADCP" with remote shut-down allowed: the run is stopped (once), the telescope
+    // unloaded, and the program asked to end; nothing behind it is obeyed, neither what
+    // came in the same reading nor what comes while the unload is under way.
     cp.core.RemoteShutDownAllowed = true;
     const int from = client->lines.size();
     client->sendRaw("UNLOADCP\r\nNUMTASKS?\r\n");
+    ASSERT_GE(client->waitFor("MSG: Unloading Telescope from Control Point....", 5000, from), 0);
+    client->sendRaw("NUMTASKS?\r\n");
     ASSERT_GE(client->waitFor("MSG: Driver unloaded.", 5000, from), 0);
+    client->sendRaw("NUMTASKS?\r\n");
     client->settle();
     EXPECT_EQ(exits.count(), 1);
     EXPECT_EQ(client->since(from),
-              (QStringList{"MSG:No Tasks Running at Control Point.", "RUNNINGTASKS:0",
-                           "MSG: Unloading Telescope from Control Point....",
+              (QStringList{"MSG: Unloading Telescope from Control Point....",
                            "MSG:No Tasks Running at Control Point.", "RUNNINGTASKS:0",
                            "DRIVERID:", "MSG: Telescope Unloaded.", "MSG: Driver unloaded."}));
 }

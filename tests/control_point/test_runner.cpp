@@ -631,6 +631,43 @@ TEST(Tracking, SteppedWithinTheDeadBand)
     EXPECT_EQ(moves(scope.fakeLogSince(mark)), "");
 }
 
+// "Can Automatically Track" on a driver that has no Tracking (as PstRotator's has none):
+// after the first slew the control point follows the object by its own steps, and its log
+// says why, once.
+TEST(Tracking, ByOwnStepsWhenTheDriverCannotTrack)
+{
+    PinnedClock pinned(kStart);
+    ScriptedBin bin;
+    bin.fakeDriver(QStringLiteral("NoTracking"), {QStringLiteral("remove:Tracking")});
+    LoadedTelescope scope(QStringLiteral("CANTRACK = True\r\n"), QStringLiteral("NoTracking"));
+    ControlPoint::Core &core = scope.cp.core;
+    Client &client = *scope.client;
+    core.mnuKeepLog_Click();
+    client.send("LATITUDE:52.5");
+    client.send("LONGITUDE:355.25");
+    const qsizetype logBefore = scope.fakeLog().size();
+    const int from = client.lines.size();
+    client.send(addTask(0, track(-1, "RA05.5 DEC60.0")));
+    ASSERT_TRUE(waitUntil(
+        [&] { return moves(scope.fakeLogSince(logBefore)).find("GotoEL") != std::string::npos; }));
+    // Twenty minutes on, twice: each time a new step toward the object.
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step);
+        client.settle(1500);
+        const qsizetype mark = scope.fakeLog().size();
+        pinned.clock.advanceSecs(20 * 60);
+        ASSERT_TRUE(waitUntil([&] { return !moves(scope.fakeLogSince(mark)).empty(); }, 10000));
+    }
+    EXPECT_TRUE(core.RunningImmediate);
+    client.send("STOPTASKS:");
+    ASSERT_GE(client.waitFor("RUNNINGTASKS:0", 10000, from), 0);
+    QFile log(core.LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count("The driver NoTracking has no Tracking: the control point "
+                                  "tracks by its own steps."),
+              1);
+}
+
 // An immediate track that leaves the limits is abandoned and its run ends; the list's
 // first task is not started in its place.
 TEST(Tracking, AbandonedImmediateTrackEndsTheRun)

@@ -57,9 +57,8 @@ TEST(Window, AfterABurstOfClientCommandsItShowsTheLastReportedPosition)
 {
     LoadedTelescope t;
     ASSERT_TRUE(t.client);
-    // Not shown: a shown window gives its first box the focus, and a focused box keeps
-    // what it holds.
     ControlPoint::Form1 window(t.cp.core);
+    window.show();
     ASSERT_TRUE(frameShown(window));
 
     // Moves and queries in one write, as a client that sends ahead does; the driver reports

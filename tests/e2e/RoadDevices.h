@@ -219,6 +219,8 @@ public:
     }
 
     bool bound = false;
+    // False: the reads go unanswered, as before PstRotator has found its rotator.
+    bool answerReads = true;
     Axes axes;
     QList<QByteArray> commands; // all but the reads
 
@@ -231,6 +233,8 @@ private:
             auto answer = [&](const QByteArray &text) {
                 socket.writeDatagram(text, d.senderAddress(), static_cast<quint16>(d.senderPort()));
             };
+            if ((data == "RA:\r" || data == "RE:\r") && !answerReads)
+                continue;
             if (data == "RA:\r") {
                 answer("AZ:" + QByteArray::number(axes.az(), 'f', 2) + '\r');
                 continue;

@@ -220,12 +220,13 @@ public:
         socket.write(line.toLatin1() + "\r\n");
         socket.flush();
     }
-    bool waitForPrefix(const QString &prefix, int ms = 20000)
+    // Waits for a line beginning with `prefix`, at index `from` or later.
+    bool waitForPrefix(const QString &prefix, int ms = 20000, qsizetype from = 0)
     {
         return waitFor(
             [&] {
-                for (const QString &l : std::as_const(lines)) {
-                    if (l.startsWith(prefix))
+                for (qsizetype i = from; i < lines.size(); ++i) {
+                    if (lines.at(i).startsWith(prefix))
                         return true;
                 }
                 return false;

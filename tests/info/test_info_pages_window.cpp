@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 using namespace Horizel;
@@ -150,6 +151,53 @@ protected:
 };
 
 } // namespace
+
+// The page keeps its text ("&nbsp;&nbsp( " in the RA, Dec and galactic lines), and the
+// information window shows it as a browser does: non-breaking spaces, no "&nbsp".
+TEST_F(InfoPagesWindowTest, TheInformationWindowShowsTheSpacesOfThePageAsABrowserDoes)
+{
+    const int v = addEntry(entryNamed(QStringLiteral("3C 274"), 12.51, 12.39));
+    info().MoreInfo(v);
+    const QList<QWidget *> hype = windowsTagged(QStringLiteral("HYPE"));
+    ASSERT_EQ(hype.size(), 1);
+    // The raw text keeps the non-breaking spaces that the plain text turns into blanks.
+    const QString shown = qobject_cast<FormHyperInfo *>(hype[0])->Browser->document()->toRawText();
+    EXPECT_FALSE(shown.contains(QStringLiteral("&nbsp"))) << shown.toStdString();
+    for (const QString &line :
+         shown.split(QRegularExpression(QStringLiteral("[\\x{2028}\\x{2029}\\n]")))) {
+        for (const char *start : {"Right Ascension: ", "Declination: ", "Galactic Longitude: "}) {
+            if (line.startsWith(QString::fromLatin1(start))) {
+                EXPECT_TRUE(line.contains(QStringLiteral("\u00a0( "))) << line.toStdString();
+            }
+        }
+    }
+    QFile page(Info::infoPagePath());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("&nbsp;&nbsp( "));
+}
+
+TEST(InfoWindowReferences, LegacyReferencesGetTheirSemicolonOutsideTags)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"a&nbsp;&nbsp( 1", "a&nbsp;&nbsp;( 1"},
+        {"&nbsp;&nbsp;&nbsp;&nbsp( x", "&nbsp;&nbsp;&nbsp;&nbsp;( x"},
+        {"&amp b", "&amp; b"},
+        {"&notin; &notit", "&notin; &not;it"},
+        {"&copy2026", "&copy;2026"},
+        {"&unknown x", "&unknown x"},
+        {"& alone", "& alone"},
+        {"<a href=\"x?a=1&amp=2\">&lt</a>", "<a href=\"x?a=1&amp=2\">&lt;</a>"},
+        {"&nbsp", "&nbsp;"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormHyperInfo::withBrowserReferences(QString::fromLatin1(c.in)),
+                  QString::fromLatin1(c.out))
+            << c.in;
+}
 
 TEST_F(InfoPagesWindowTest, InformationWindowsOpenFollowTheMenuAndAreRebuilt)
 {

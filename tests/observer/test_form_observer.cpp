@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 #include "platform/UrlOpener.h"
+#include "text/LatLng.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -18,12 +19,15 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -323,18 +327,19 @@ TEST_F(FormObserverTest, KeepAsDefaultWritesTheLocationWhereTheStartReadsIt)
     // The file the dialog opened with names a horizon profile; keeping a new place as
     // default rewrites the place and keeps the profile.
     const QString horizon = writeFile("a-horizon-profile-with-a-long-name.txt", "0,5\r\n");
-    const QString start = writeFile(
-        "start.obs", "\" 10\"\r\n\" 20\"\r\n\"1\"\r\n\"Old Place\"\r\n\" 2\"\r\n\"" +
-                         horizon.toUtf8() + "\"\r\n\" 12\"\r\n");
+    const QString start =
+        writeFile("start.obs", "\" 10\"\r\n\" 20\"\r\n\"1\"\r\n\"Old Place\"\r\n\" 2\"\r\n\"" +
+                                   horizon.toUtf8() + "\"\r\n\" 12\"\r\n");
     const auto f = open();
     typeGreenBank(*f);
     f->ListDST->setCurrentRow(1);
     f->ChkMakeDefault->setChecked(true);
     f->CmdOK_Click();
     EXPECT_EQ(setting("ObserverFileName"), start);
-    EXPECT_EQ(readAll(start), QByteArray("\" 38.4331\"\r\n\" 79.8397\"\r\n\"-5\"\r\n\"Green Bank\"\r\n"
-                                         "\" 1\"\r\n\"") +
-                                  horizon.toUtf8() + "\"\r\n\" 807\"\r\n");
+    EXPECT_EQ(readAll(start),
+              QByteArray("\" 38.4331\"\r\n\" 79.8397\"\r\n\"-5\"\r\n\"Green Bank\"\r\n"
+                         "\" 1\"\r\n\"") +
+                  horizon.toUtf8() + "\"\r\n\" 807\"\r\n");
 
     // What the next start reads.
     FakeObserverHost next;
@@ -689,6 +694,126 @@ TEST_F(FormObserverTest, PickerFillsTheBoxesFromTheShippedCityList)
     EXPECT_NEAR(f->workingLatitude(), 40.7142, 1e-9);
     EXPECT_NEAR(f->workingLongitude(), 74.0064, 1e-9);
     EXPECT_EQ(f->TxtLng->text(), QStringLiteral("74:00:23.0"));
+}
+
+// Clicks the entry `text` of a picker list as the user does, scrolling it into view.
+void clickEntry(QListWidget *list, const QString &text)
+{
+    const auto items = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << text.toStdString();
+    list->scrollToItem(items.first());
+    const QRect rect = list->visualItemRect(items.first());
+    ASSERT_TRUE(list->viewport()->rect().contains(rect.center())) << text.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+struct ShippedCity
+{
+    const char *region;
+    const char *city;
+    const char *zone;
+    int rule;
+};
+
+// Each place gets the daylight-saving row it keeps: the southern rows for Australia, New
+// Zealand and Chile, the northern ones for North America and Europe, none where the
+// clocks never change (Paraguay gave up its summer time in 2024).
+TEST_F(FormObserverTest, PickedCitiesShowTheRuleTheirPlaceKeeps)
+{
+    const ShippedCity cases[] = {
+        {"Australia", "Sydney, Australia", "10", 4},
+        {"Australia", "Hobart, Australia", "10", 4},
+        {"Pacific Ocean", "Auckland, New Zealand", "12", 4},
+        {"Americas", "Santiago, Chile", "-4", 10},
+        {"Americas", "Chicago, United States", "-6", 1},
+        {"Europe", "London, Britain (UK)", "0", 2},
+        {"Asia", "Beirut, Lebanon", "2", 2},
+        {"Americas", "Asuncion, Paraguay", "-3", 0},
+        {"Asia", "Tokyo, Japan", "9", 0},
+    };
+    Platform::resetProgramFolderCache();
+    const auto f = open(); // the shipped list: Observer/latlngtz.txt of the program folder
+    f->show();
+    for (const ShippedCity &c : cases) {
+        const QString city = QString::fromUtf8(c.city);
+        f->ListDST->setCurrentRow(7);
+        f->CmdCities->click();
+        clickEntry(f->ListRegions, QString::fromUtf8(c.region));
+        clickEntry(f->ListCities, city);
+        EXPECT_EQ(f->txtLocation->text(), city);
+        EXPECT_EQ(f->TxtTZ->text(), QString::fromUtf8(c.zone)) << c.city;
+        EXPECT_EQ(f->ListDST->currentRow(), c.rule) << c.city;
+        EXPECT_EQ(f->workingRule(), c.rule) << c.city;
+    }
+}
+
+enum class Surface { Sea, Land };
+
+struct MapPlace
+{
+    const char *name;
+    double latitude;
+    double longitudeEast;
+    Surface surface;
+};
+
+// The median colour of the 9 by 9 pixels around a point, so that a grid line or a label
+// over the place does not decide what it shows.
+QColor medianAround(const QImage &image, QPoint at)
+{
+    std::vector<int> r, g, b;
+    for (int dy = -4; dy <= 4; ++dy) {
+        for (int dx = -4; dx <= 4; ++dx) {
+            const QColor c = image.pixelColor(at + QPoint(dx, dy));
+            r.push_back(c.red());
+            g.push_back(c.green());
+            b.push_back(c.blue());
+        }
+    }
+    for (auto *channel : {&r, &g, &b})
+        std::nth_element(channel->begin(), channel->begin() + 40, channel->end());
+    return QColor(r[40], g[40], b[40]);
+}
+
+// The window shows the Earth where the user points: open sea is blue, land is not, at
+// the map's own mapping; a right click there puts the place into the boxes.
+TEST_F(FormObserverTest, WorldMapShowsTheEarthWhereARightClickPicksThePlace)
+{
+    const MapPlace places[] = {
+        {"Pacific, 0 N 150 W", 0.0, -150.0, Surface::Sea},
+        {"Germany, 50 N 10 E", 50.0, 10.0, Surface::Land},
+        {"Atlantic, 35 N 40 W", 35.0, -40.0, Surface::Sea},
+        {"Australia, 25 S 135 E", -25.0, 135.0, Surface::Land},
+        {"Amazon, 5 S 60 W", -5.0, -60.0, Surface::Land},
+        {"Indian Ocean, 20 S 80 E", -20.0, 80.0, Surface::Sea},
+    };
+    Platform::resetProgramFolderCache();
+    const auto f = open(); // the shipped map: Observer/WorldMap.jpg of the program folder
+    f->show();
+    const QImage shown = f->grab().toImage();
+    for (const MapPlace &place : places) {
+        const QPoint at(qRound((place.longitudeEast + 180.0) / WorldMap::kDegreesPerPixel),
+                        qRound((90.0 - place.latitude) / WorldMap::kDegreesPerPixel));
+        const QColor c = medianAround(shown, at);
+        if (place.surface == Surface::Sea) {
+            EXPECT_GT(c.blue(), c.red() + 20) << place.name << ": " << c.name().toStdString();
+            EXPECT_GT(c.blue(), c.green()) << place.name << ": " << c.name().toStdString();
+        } else {
+            EXPECT_GT(std::max(c.red(), c.green()), c.blue())
+                << place.name << ": " << c.name().toStdString();
+        }
+
+        QTest::mousePress(f.get(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(f.get(), Qt::RightButton, {}, at);
+        const double west =
+            place.longitudeEast <= 0.0 ? -place.longitudeEast : 360.0 - place.longitudeEast;
+        QString latText = f->Txtlat->text();
+        QString lngText = f->TxtLng->text();
+        EXPECT_NEAR(LatLng::ParseLat(latText), place.latitude, WorldMap::kDegreesPerPixel)
+            << place.name;
+        EXPECT_NEAR(LatLng::ParseLng(lngText), west, WorldMap::kDegreesPerPixel) << place.name;
+        EXPECT_TRUE(f->LBLLatLng->text().startsWith(QStringLiteral("Lat: "))) << place.name;
+    }
 }
 
 } // namespace

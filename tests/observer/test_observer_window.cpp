@@ -175,12 +175,11 @@ TEST_F(ObserverWindowTest, HostileValuesAreRefusedAndChangeNothing)
     }
 }
 
-TEST_F(ObserverWindowTest, RuleIsStoredInTheViewOnly)
+TEST_F(ObserverWindowTest, RuleIsStoredInTheViewAndTheWindow)
 {
     observer.LoadObserver(write("r.obs", "\"0\"\r\n\"0\"\r\n\"0\"\r\n\"x\"\r\n\" 12\"\r\n"), true);
     EXPECT_EQ(host.views.current().DSTRule, 12);
-    // The window's own rule is not changed by the reader.
-    EXPECT_EQ(observer.oDSTRule, 0);
+    EXPECT_EQ(observer.oDSTRule, 12);
 }
 
 TEST_F(ObserverWindowTest, ZoneWithCommaIsReadAsDecimal)

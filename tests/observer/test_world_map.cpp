@@ -48,14 +48,32 @@ TEST(WorldMap, PositionTextInBothDisplays)
               QStringLiteral("Lat: 38:30:00.0   Lng:280:15:00.0 E"));
 }
 
-TEST(WorldMap, PictureCoversTheGlobeWithGreenwichInTheMiddle)
+TEST(WorldMap, PictureDrawsTheGridOverTheEarth)
 {
-    const QImage map = WorldMap::picture();
+    QImage earth(640, 320, QImage::Format_RGB32);
+    earth.fill(QColor(20, 60, 20));
+    const QImage map = WorldMap::picture(earth);
     EXPECT_EQ(map.size(), QSize(640, 320));
-    // The Greenwich meridian and the equator are drawn brighter than the sea.
-    const QColor sea = map.pixelColor(10, 10);
-    EXPECT_GT(map.pixelColor(320, 40).lightness(), sea.lightness());
-    EXPECT_GT(map.pixelColor(40, 160).lightness(), sea.lightness());
+    // Away from the lines the earth shows unchanged; the Greenwich meridian and the
+    // equator are lighter, yet the earth still shows through them.
+    EXPECT_EQ(map.pixelColor(10, 10), QColor(20, 60, 20));
+    for (const QPoint at : {QPoint(320, 40), QPoint(40, 160)}) {
+        const QColor line = map.pixelColor(at);
+        EXPECT_GT(line.lightness(), QColor(20, 60, 20).lightness()) << at.x() << "," << at.y();
+        EXPECT_GT(line.green(), line.red()) << at.x() << "," << at.y();
+    }
+}
+
+TEST(WorldMap, EarthOfAnotherSizeIsScaledAndNoEarthLeavesTheSea)
+{
+    QImage earth(2048, 1024, QImage::Format_RGB32);
+    earth.fill(QColor(200, 150, 90));
+    const QImage scaled = WorldMap::picture(earth);
+    EXPECT_EQ(scaled.size(), QSize(640, 320));
+    EXPECT_EQ(scaled.pixelColor(10, 10), QColor(200, 150, 90));
+    const QImage sea = WorldMap::picture(QImage());
+    EXPECT_EQ(sea.size(), QSize(640, 320));
+    EXPECT_EQ(sea.pixelColor(10, 10), QColor(24, 54, 96));
 }
 
 } // namespace

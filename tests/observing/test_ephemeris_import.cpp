@@ -74,6 +74,31 @@ TEST(EphemerisTable, ShortAndForeignLinesAreSkipped)
     EXPECT_EQ(EphemerisTable::parse(lines).count(), 1);
 }
 
+// A data line whose RA or Dec fields hold no number (the service writes "n.a." where it
+// has no position) is skipped and counted, in both layouts; a point is never made at RA 0.
+TEST(EphemerisTable, LinesWithoutANumericPositionAreSkippedAndCounted)
+{
+    const QString noRA = " 2024-May-19 00:00     n.a.        -00 34 56.7  -1.234  0.567";
+    const QString noDecSeconds = " 2024-May-20 00:00     14 03 12.58 -00 34 n.a   -1.234  0.567";
+    const QString blankDec = " 2024-May-21 00:00     14 03 12.58              -1.234  0.567";
+    const auto sexa = EphemerisTable::parse(
+        table(kSexaHeader, {kSexaLine, noRA, noDecSeconds, blankDec, kSexaLine2}));
+    EXPECT_TRUE(sexa.complete);
+    EXPECT_EQ(sexa.count(), 2);
+    EXPECT_EQ(sexa.skipped, 3);
+    EXPECT_NEAR(sexa.points[2].Dec, 12.0, 1e-12);
+
+    const QString noDecimalDec = " 2024-May-18 14:30     210.80241 n.a.       -1.2  0.5";
+    const QString signOnly = " 2024-May-19 14:30     -         -12.58241  -1.2  0.5";
+    const QString leadingPoint = " 2024-May-20 14:30     .5        -.25       -1.2  0.5";
+    const auto dec = EphemerisTable::parse(
+        table(kDecimalHeader, {kDecimalLine, noDecimalDec, signOnly, leadingPoint}));
+    EXPECT_EQ(dec.count(), 2);
+    EXPECT_EQ(dec.skipped, 2);
+    EXPECT_NEAR(dec.points[2].RA, 0.5 / 15.0, 1e-12);
+    EXPECT_NEAR(dec.points[2].Dec, -0.25, 1e-12);
+}
+
 TEST(EphemerisTable, MissingHeaderOrData)
 {
     const auto none = EphemerisTable::parse({"Ephemeris Generator", kSexaLine});
@@ -185,6 +210,24 @@ TEST_F(FormEphemerisTest, LoadThenOkHandsTheTrackAndSettingsBack)
     EXPECT_EQ(again.List1->count(), 2);
     EXPECT_EQ(again.txtInterval->text(), " 30");
     EXPECT_TRUE(again.OptMinutes->isChecked());
+}
+
+// Loading a table with lines the service could not fill: the points are the good lines,
+// and the load message says how many lines were skipped.
+TEST_F(FormEphemerisTest, TheLoadMessageCountsSkippedLines)
+{
+    const QString noRA = " 2024-May-19 00:00     n.a.        -00 34 56.7  -1.234  0.567";
+    const QString path = write("gaps.txt", table(kSexaHeader, {kSexaLine, noRA, noRA, kSexaLine2}));
+    FormEphemeris w(display, points, cancelled);
+    w.txtFile->setText(path);
+    w.cmdLoad->click();
+    EXPECT_EQ(prompter.messages(),
+              QStringList{" 2 ephemeris points were loaded.\r\n 2 data lines were skipped: their "
+                          "RA or Dec is not a number."});
+    ASSERT_EQ(points.size(), 3);
+    for (int i = 1; i < points.size(); ++i)
+        EXPECT_GT(points[i].RA, 14.0) << i;
+    EXPECT_EQ(w.List1->count(), 2);
 }
 
 TEST_F(FormEphemerisTest, CancelLeavesTheFlagButLoadsReplacePoints)

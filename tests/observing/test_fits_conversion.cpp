@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -130,10 +131,13 @@ TEST(FitsConversion, GreyScale)
     EXPECT_EQ(greyLevel(std::nanf(""), wide), 0);
     // Nothing above 0: no scale.
     EXPECT_FALSE(greyScale({-3.0f, 0.0f}).ok);
-    // Not-a-number values take no part in the range.
-    const auto range = FitsConversion::rangeOf({std::nanf(""), 2.0f, 7.0f});
+    // Values that are no finite number take no part in the range, and are drawn as NaN.
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const auto range = FitsConversion::rangeOf({std::nanf(""), 2.0f, inf, -inf, 7.0f});
     EXPECT_EQ(range.minimum, 2.0f);
     EXPECT_EQ(range.maximum, 7.0f);
+    EXPECT_EQ(greyLevel(inf, wide), 0);
+    EXPECT_EQ(greyLevel(-inf, wide), 0);
 }
 
 TEST(FitsConversion, OutputPath)
@@ -268,6 +272,42 @@ TEST_F(FormFITSTest, ConvertsSavesAndTheBackgroundReadsItBack)
     loaded.fillFromFile(read.content.values);
     for (const auto &[k, m] : {std::pair{1, 0}, {720, 359}, {360, 180}})
         EXPECT_EQ(loaded.value(k, m), map.value(k, m)) << k << "," << m;
+}
+
+// An image holding infinities: they are treated as NaN is, so the scale comes from the
+// finite values and the preview shows the sky, not a black picture.
+TEST_F(FormFITSTest, InfinitePixelsTakeNoPartInTheScale)
+{
+    const QString fits = dir.filePath("inf.fits");
+    const auto value = [](long i) {
+        if (i % 97 == 0)
+            return i % 2 == 0 ? std::numeric_limits<float>::infinity()
+                              : -std::numeric_limits<float>::infinity();
+        return skyValue(i);
+    };
+    writeFits(fits, FLOAT_IMG, 720, 360, value, {"BUNIT   = 'K       '"});
+    window->ConvertFITSToHLT(fits);
+    EXPECT_EQ(window->LBLS->text(), "Finished Conversion to FITSTMP.HLT");
+    EXPECT_TRUE(prompter.messages().filter("Error").isEmpty());
+    std::vector<float> finite;
+    for (long i = 0; i < 259200; ++i)
+        if (i % 97 != 0)
+            finite.push_back(skyValue(i));
+    const auto scale = FitsConversion::greyScale(FitsConversion::rangeOf(finite));
+    ASSERT_TRUE(scale.ok);
+    const QImage &preview = window->preview();
+    int lit = 0;
+    for (long i = 1; i < 259200; i += 1009) {
+        const int c = static_cast<int>(i % 720);
+        const int k = static_cast<int>(i / 720);
+        const int level = i % 97 == 0 ? 0 : FitsConversion::greyLevel(skyValue(i), scale);
+        EXPECT_EQ(preview.pixelColor(c, 359 - k), QColor(level, level, level)) << "value " << i;
+        lit += level > 0 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 100) << "the finite sky is seen";
+    // The map keeps the values themselves.
+    EXPECT_EQ(map.value(1, 0), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(map.value(2, 0), skyValue(1));
 }
 
 TEST_F(FormFITSTest, WrongLayoutIsRefusedBeforeAnyPreviewOrMap)

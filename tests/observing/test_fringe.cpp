@@ -5,6 +5,8 @@
 #include "platform/Prompter.h"
 #include "toolwindow/PictureBox.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -200,6 +203,30 @@ TEST(FringePlots, PeriodPlotMarksDeclinationsFrom0To80Only)
 
     w.Pic1_MouseMove(40.0, 12.5);
     EXPECT_EQ(w.LBLmaxDec->text(), "DEC = 40.0\u00b0, Fringe = 12.500 seconds");
+}
+
+// The axis caption of the period plot is drawn inside the picture, just above its foot,
+// where the user sees it: dark text pixels in the band under the curve.
+TEST(FringePlots, TheAxisCaptionIsInsideThePicture)
+{
+    Platform::ScriptedPrompter prompter;
+    FormFringe w;
+    w.Pic1->resize(480, 240);
+    fill(w, {.dec = "45"});
+    w.cmdPlot->click();
+    const QImage &picture = w.Pic1->image();
+    const QFontMetricsF fm(w.Pic1->font());
+    const int x0 = static_cast<int>(w.Pic1->toPixel(40.0, 0.0).x());
+    const int width = static_cast<int>(
+        fm.horizontalAdvance(QStringLiteral("Declination (deg) ?, Fringe period (seconds) ?")));
+    // The band above the x axis (its bottom rows), under the lowest point of the curve.
+    const int top = picture.height() - static_cast<int>(fm.height()) - 1;
+    ASSERT_LT(w.Pic1->toPixel(0.0, w.plot().scale.top / 6.05).y(), top) << "the curve stays above";
+    int ink = 0;
+    for (int y = top; y < picture.height() - 2; ++y)
+        for (int x = std::max(x0, 2); x < std::min(picture.width(), x0 + width); ++x)
+            ink += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(ink, 50);
 }
 
 TEST(FringePlots, PeriodPlotMarksTheDeclinationOfAPeriod)

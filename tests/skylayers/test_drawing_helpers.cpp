@@ -4,9 +4,11 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QVector>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -21,12 +23,14 @@ TEST(DrawingHelpers, PixelIndexIsDefinedForAnyDouble)
     {
         double in;
         int want;
-    } cases[] = {{0.5, 1},       {-0.5, 0},      {2.49, 2},        {1e300, kLimit},
+    } cases[] = {{0.5, 1},          {-0.5, 0},      {2.49, 2},        {1e300, kLimit},
                  {-1e300, -kLimit}, {kInf, kLimit}, {-kInf, -kLimit}, {kNaN, -kLimit},
-                 {1e9, kLimit},  {-3e9, -kLimit}};
+                 {1e9, kLimit},     {-3e9, -kLimit}};
     for (const auto &c : cases) {
         EXPECT_EQ(SkyMap::pixelIndex(c.in), c.want) << c.in;
-        EXPECT_EQ(SkyMap::pixelIndexEven(c.in), c.in == 0.5 ? 0 : c.in == 2.49 ? 2 : c.want)
+        EXPECT_EQ(SkyMap::pixelIndexEven(c.in), c.in == 0.5    ? 0
+                                                : c.in == 2.49 ? 2
+                                                               : c.want)
             << c.in;
     }
 }
@@ -72,6 +76,60 @@ TEST(DrawingHelpers, HostilePositionsDrawOnlyWhatLiesOnThePicture)
     EXPECT_EQ(img.pixelColor(5, 20), QColor(Qt::red));
     EXPECT_EQ(img.pixelColor(49, 20), QColor(Qt::red));
     EXPECT_EQ(img.pixelColor(5, 21), QColor(Qt::black));
+}
+
+// Rectangles set straight into the picture give exactly what the paint engine gives,
+// on every picture and painter state, the fast way or not.
+TEST(DrawingHelpers, FilledRectanglesAreThePaintEnginesOwn)
+{
+    const QVector<QRect> rects = {
+        {3, 4, 1, 1},   {10, 10, 2, 2},   {20, 5, 3, 3},     {-1, -1, 3, 3},
+        {38, 28, 3, 3}, {39, 29, 5, 5},   {-10, 5, 3, 3},    {5, 100, 2, 2},
+        {15, 15, 0, 4}, {25, 25, -3, -2}, {kLimit, 0, 3, 3}, {-kLimit, -kLimit, 1, 1},
+        {0, 0, 40, 1},  {12, 0, 1, 30},
+    };
+    struct Case
+    {
+        const char *what;
+        QImage::Format format;
+        QColor colour;
+        std::function<void(QPainter &)> state;
+    };
+    const Case cases[] = {
+        {"plain", QImage::Format_RGB32, QColor(200, 100, 50), [](QPainter &) {}},
+        {"premultiplied", QImage::Format_ARGB32_Premultiplied, QColor(1, 2, 3), [](QPainter &) {}},
+        {"alpha", QImage::Format_ARGB32, QColor(9, 8, 7), [](QPainter &) {}},
+        {"source mode", QImage::Format_RGB32, QColor(Qt::green),
+         [](QPainter &p) { p.setCompositionMode(QPainter::CompositionMode_Source); }},
+        {"clipped", QImage::Format_RGB32, QColor(Qt::red),
+         [](QPainter &p) { p.setClipRect(QRect(5, 5, 20, 20)); }},
+        {"moved", QImage::Format_RGB32, QColor(Qt::red), [](QPainter &p) { p.translate(3, 2); }},
+        {"half opacity", QImage::Format_RGB32, QColor(Qt::white),
+         [](QPainter &p) { p.setOpacity(0.5); }},
+        {"see-through colour", QImage::Format_RGB32, QColor(255, 0, 0, 128), [](QPainter &) {}},
+        {"xor", QImage::Format_RGB32, QColor(Qt::yellow),
+         [](QPainter &p) { p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); }},
+        {"16 bits", QImage::Format_RGB16, QColor(Qt::cyan), [](QPainter &) {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage fast(40, 30, c.format);
+        fast.fill(QColor(30, 60, 90));
+        QImage engine = fast.copy();
+        {
+            QPainter p(&fast);
+            c.state(p);
+            SkyMap::fillRects(p, rects.constData(), int(rects.size()), c.colour);
+        }
+        {
+            QPainter p(&engine);
+            c.state(p);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.colour);
+            p.drawRects(rects.constData(), int(rects.size()));
+        }
+        EXPECT_TRUE(fast == engine);
+    }
 }
 
 TEST(DrawingHelpers, DatePatternOfHostileDatesIsDefined)

@@ -187,10 +187,11 @@ TEST(BackgroundCrop, KeptBackgroundFollowsEveryChange)
         f.map.currentView().ShowBackground = kFlagTrue;
         // A layer that paints over the corner of the buffer on every redraw.
         CallLog log;
-        f.map.setLayer(SkyMap::LayerSlot::DrawPulsars,
-                       std::make_shared<RecordingLayer>(log, "paint", [](SkyMap::MapPaintContext &ctx) {
-                           ctx.painter.fillRect(0, 0, 10, 10, QColor(255, 0, 255));
-                       }));
+        f.map.setLayer(
+            SkyMap::LayerSlot::DrawPulsars,
+            std::make_shared<RecordingLayer>(log, "paint", [](SkyMap::MapPaintContext &ctx) {
+                ctx.painter.fillRect(0, 0, 10, 10, QColor(255, 0, 255));
+            }));
         f.map.ZoomTo(24, 0, 90, -90);
         ASSERT_EQ(f.map.pic2().pixel(5, 5), qRgb(255, 0, 255));
         f.map.setLayer(SkyMap::LayerSlot::DrawPulsars, nullptr);
@@ -210,6 +211,74 @@ TEST(BackgroundCrop, WholePictureStretchesOverTheBuffer)
     }
     EXPECT_NEAR(sourceColumn(buffer.pixel(0, 0)), 0, 3);
     EXPECT_NEAR(sourceColumn(buffer.pixel(255, 0)), 1020, 4);
+}
+
+// Pans, zooms and redraws of the clock draw into the pixels the earlier redraws gave up:
+// after the first view change no picture is made afresh, and every picture shows what a
+// map drawing that view for the first time shows.
+TEST(BackgroundCrop, ViewChangesReuseThePicturesAndShowWhatAFreshMapShows)
+{
+    struct Step
+    {
+        const char *what;
+        std::function<void(SkyMap::MapView &)> change;
+    };
+    const std::vector<Step> steps = {
+        {"pan", [](SkyMap::MapView &m) { m.ScrollLeft(); }},
+        {"pan again", [](SkyMap::MapView &m) { m.ScrollLeft(); }},
+        {"zoom", [](SkyMap::MapView &m) { m.ZoomTo(20, 16, 50, 10); }},
+        {"zoom across 0 h", [](SkyMap::MapView &m) { m.ZoomTo(2, 22, 30, -30); }},
+        {"redraw of the clock", [](SkyMap::MapView &m) { m.RefreshView(); }},
+        {"background off",
+         [](SkyMap::MapView &m) {
+             m.currentView().ShowBackground = kFlagFalse;
+             m.ScrollRight();
+         }},
+        {"background on",
+         [](SkyMap::MapView &m) {
+             m.currentView().ShowBackground = kFlagTrue;
+             m.ScrollUp();
+         }},
+    };
+    auto prepare = [](MapFixture &f, CallLog &log) {
+        f.map.setAllSkyPicture(codedSky());
+        f.map.blankScreenColor = QColor(1, 2, 3);
+        f.map.currentView().ShowBackground = kFlagTrue;
+        f.map.currentView().ShowBeam = kFlagTrue;
+        // A buffer layer and a screen layer that paint on every redraw.
+        f.map.setLayer(
+            SkyMap::LayerSlot::DrawGrid,
+            std::make_shared<RecordingLayer>(log, "grid", [](SkyMap::MapPaintContext &ctx) {
+                ctx.painter.fillRect(QRectF(ctx.geo.toScreen(12.0, 0.0), QSizeF(9, 9)),
+                                     QColor(255, 0, 255));
+            }));
+        f.map.setLayer(
+            SkyMap::LayerSlot::DrawBeam,
+            std::make_shared<RecordingLayer>(log, "beam", [](SkyMap::MapPaintContext &ctx) {
+                ctx.painter.fillRect(QRectF(ctx.geo.toScreen(6.0, 30.0), QSizeF(5, 5)),
+                                     QColor(0, 255, 0));
+            }));
+    };
+    CallLog keptLog;
+    MapFixture kept(240, 120);
+    prepare(kept, keptLog);
+    kept.map.ZoomTo(24, 0, 90, -90);
+    kept.map.ScrollLeft();
+    kept.map.ScrollLeft();
+    const int made = kept.map.picturesMade();
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(kept.map);
+        EXPECT_EQ(kept.map.picturesMade(), made) << "no picture is made afresh";
+
+        CallLog freshLog;
+        MapFixture fresh(240, 120);
+        prepare(fresh, freshLog);
+        fresh.map.currentView() = kept.map.currentView();
+        fresh.map.ReDraw();
+        EXPECT_TRUE(kept.map.pic2() == fresh.map.pic2());
+        EXPECT_TRUE(kept.map.pic1() == fresh.map.pic1());
+    }
 }
 
 } // namespace

@@ -160,3 +160,62 @@ TEST(FormSrcImportPrompt, EachButtonLeavesItsAnswer)
     EXPECT_EQ(Catalog::ImportPromptResult, QStringLiteral("Cancel"));
     EXPECT_FALSE(prompt.isVisible());
 }
+
+// "&Import Records" from a catalogue whose last record is cut short: the part that is
+// missing holds what an empty record holds, so the boxes show the record's numbers and
+// "&Update Source with Changes" writes blanks, never NUL bytes, into the catalogue.
+TEST(FormEditSRC, ImportedPartialRecordIsPaddedAsAnEmptyRecord)
+{
+    ScriptedPrompter prompts;
+    const QString path =
+        writeCatalog(QStringLiteral("work.dat"),
+                     {rec(1, 1, QStringLiteral("One")), rec(2, 2, QStringLiteral("Two"))});
+    const QString other = catalogPath(QStringLiteral("cut.dat"));
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(rec(5, 5, QStringLiteral("Whole"), {{408, 2}}).encode());
+        // The numbers and the first 116 characters of the comment of a second record.
+        f.write(rec(7, 20, QStringLiteral("Part"), {{408, 3}}).encode().left(300));
+    }
+    FormEditSRC *w = FormEditSRC::showEditor();
+    prompts.answer(path);
+    w->menuItem(QStringLiteral("mnuLoadSourceFile"))->trigger();
+    prompts.answer(other)
+        .answer(MsgResult::Ok)
+        .answer(QStringLiteral("0"))
+        .answer(QStringLiteral("0"));
+    prompts.answer(MsgResult::No).answer(MsgResult::No);
+    w->menuItem(QStringLiteral("mnuImport"))->trigger();
+
+    const QVector<SourceRecord> &copy = w->editor().model.WorkingCopy;
+    ASSERT_EQ(copy.size(), 4);
+    int part = -1;
+    for (int i = 0; i < copy.size(); ++i)
+        if (copy[i].Comment.startsWith(QStringLiteral("Name = Part")))
+            part = i;
+    ASSERT_GE(part, 0);
+    w->txtRecNo->setText(QString::number(part + 1));
+    QTest::keyClick(w->txtRecNo, Qt::Key_Return);
+    EXPECT_EQ(w->txtRA->text(), QStringLiteral("7"));
+    EXPECT_EQ(w->TxtDEC->text(), QStringLiteral("20"));
+    EXPECT_EQ(w->txtCMT->toPlainText(), QStringLiteral("Name = Part\n"));
+
+    w->menuItem(QStringLiteral("mnuUpdateSource"))->trigger();
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    ASSERT_EQ(bytes.size(), 4 * SourceRecord::kLength);
+    for (int k = 0; k < 4; ++k) {
+        const QByteArray comment =
+            bytes.mid(k * SourceRecord::kLength + 184, SourceRecord::kCommentLength);
+        EXPECT_FALSE(comment.contains('\0')) << "record " << k + 1;
+    }
+    const SourceRecord back = Catalog::readSourceFile(path).records.at(part);
+    EXPECT_EQ(back.Comment,
+              QStringLiteral("Name = Part\r\n").leftJustified(SourceRecord::kCommentLength, u' '));
+    EXPECT_EQ(back.Flux[0], 3.0);
+    prompts.answer(MsgResult::No);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -114,6 +114,25 @@ TEST_F(ClientTest, LogOnToTheRealControlPointReachesInitialData)
     EXPECT_EQ(host.observerReloads, 1);
 }
 
+// Both ends of the link send each line at once, not after the peer has acknowledged the
+// line before: commands and replies are written one line at a time, often several in a row.
+TEST_F(ClientTest, BothEndsSendWithoutDelay)
+{
+    CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    host.settings.TelescopePort = scope.cp.port;
+    client.ConnectToTelescope();
+    ASSERT_TRUE(host.connected);
+    EXPECT_EQ(client.socket().socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    int served = 0;
+    for (QTcpSocket *s : scope.cp.core.link().findChildren<QTcpSocket *>()) {
+        if (s->state() != QAbstractSocket::ConnectedState)
+            continue;
+        ++served;
+        EXPECT_EQ(s->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    }
+    EXPECT_EQ(served, 1);
+}
+
 TEST_F(ClientTest, WrongPasswordTimesOut)
 {
     CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);

@@ -649,9 +649,12 @@ TEST_F(LinkTest, RunTheListAndOneTaskOnTheRealControlPoint)
     ASSERT_EQ(host.list.rows().size(), 1);
     EXPECT_TRUE(host.list.rowsGreen());
     EXPECT_EQ(link.runItems().runAutomationCaption, "&Stop Task");
-    Platform::waitUntil([&] { return runState() == -1; }, 10000);
+    // The run of one task shows "m"; the immediate task it runs is current right behind it,
+    // and shows "i".
+    Platform::waitUntil(
+        [&] { return runState() == -1 && client.state().CurrentTaskNum == 0; }, 10000);
     EXPECT_EQ(runState(), -1);
-    EXPECT_EQ(panel.LBLTasknum, "m");
+    EXPECT_EQ(panel.LBLTasknum, "i");
     // A second one is refused while it runs.
     link.mnuRunThisTask_Click(1);
     EXPECT_EQ(prompts.messages().value(0), "Stop current telescope activity before running this task.");

@@ -5,8 +5,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +62,54 @@ TEST(ToolPrinter, ChooserDecidesAndLinesBecomePages)
     ToolPrinter::pdfChooser(one)(small, nullptr);
     ASSERT_TRUE(ToolPrinter::printLines(small, {QStringLiteral("only")}));
     EXPECT_EQ(pageCount(readAll(one)), 1);
+}
+
+// A TAB always moves at least one blank: a field that ends a little short of a tab stop
+// does not run into the next ("Min Elevation: 0Max Elevation: 90").
+TEST(ToolPrinter, EveryTabMovesAtLeastOneBlank)
+{
+    // Fields in a large type, placed to fractions of a dot as on a printer's page.
+    QImage image(8000, 200, QImage::Format_RGB32);
+    QFont font(QStringLiteral("DejaVu Sans"), 48);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF fm(font, &image);
+    const double stop = 8 * fm.averageCharWidth();
+    const double blank = fm.horizontalAdvance(QLatin1Char(' '));
+    // A first field whose text ends closer to a tab stop than a third of a blank.
+    QString field;
+    for (int dots = 0; dots < 60 && field.isEmpty(); ++dots) {
+        for (int is = 0; is < 30 && field.isEmpty(); ++is) {
+            const QString t =
+                QStringLiteral("Min Elevation: 0") + QString(is, u'i') + QString(dots, u'.');
+            const double rest = stop - std::fmod(fm.horizontalAdvance(t), stop);
+            if (rest > 0.02 * blank && rest < 0.3 * blank)
+                field = t;
+        }
+    }
+    ASSERT_FALSE(field.isEmpty());
+
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    ToolPrinter::drawLine(p, QRectF(0, 0, image.width(), image.height()),
+                          QStringLiteral("\t") + field + QStringLiteral("\tMax Elevation: 90"),
+                          stop);
+    p.end();
+    // The first TAB goes to the first stop; after the field a blank's width stays clear.
+    const double fieldEnd = stop + fm.horizontalAdvance(field);
+    int inked = 0;
+    for (int x = static_cast<int>(std::ceil(fieldEnd)) + 2; x < fieldEnd + blank - 2; ++x) {
+        for (int y = 0; y < image.height(); ++y)
+            inked += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    EXPECT_EQ(inked, 0) << "ink within a blank after \"" << field.toStdString() << "\"";
+    // And the next field is printed.
+    int after = 0;
+    for (int x = static_cast<int>(fieldEnd + blank); x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            after += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(after, 0);
 }
 
 TEST(ToolPrinter, PictureGoesOnAPage)

@@ -199,8 +199,8 @@ TEST(ViewFile, ReservedBytesAndTextsSurviveARoundTrip)
     // label and the reserved label; the numbers keep their (checked) values. Offsets move
     // with the texts before them: +3 after text 1, +6 after text 2, +7 after text 4.
     const std::pair<qint64, qint64> stretches[] = {
-        {86 + 3, 98 + 3},     {146 + 3, 162 + 3 + 18}, {180 + 3 + 2, 180 + 3 + 5},
-        {182 + 6, 184 + 6},   {186 + 6 + 2, 190 + 7},  {200 + 7, 810 + 7},
+        {86 + 3, 98 + 3},   {146 + 3, 162 + 3 + 18}, {180 + 3 + 2, 180 + 3 + 5},
+        {182 + 6, 184 + 6}, {186 + 6 + 2, 190 + 7},  {200 + 7, 810 + 7},
         {1420 + 7, 2095}};
     for (const auto &[from, to] : stretches)
         for (qint64 i = from; i < to; ++i)
@@ -315,9 +315,9 @@ TEST(ViewFile, PlaceTimeOrLimitThatIsNotANumberIsRefused)
     }
 }
 
-// Every number a view file gives is checked against its range: a huge, negative, NaN or
+// Every number of the view itself is checked against its range: a huge, negative, NaN or
 // infinite value in any field refuses the whole record and leaves the target as it was.
-TEST(ViewFile, HostileNumbersInEveryFieldAreRefused)
+TEST(ViewFile, HostileNumbersInEveryViewFieldAreRefused)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
@@ -327,8 +327,6 @@ TEST(ViewFile, HostileNumbersInEveryFieldAreRefused)
         qint64 offset;
         std::vector<double> bad;
     };
-    // Label 1 starts at 200 + 610 (after the placeholder).
-    const qint64 label1 = 810;
     const std::vector<double> hostile = {nan, inf, -inf, 1e300, -1e300};
     auto plus = [&hostile](std::initializer_list<double> more) {
         std::vector<double> v = hostile;
@@ -352,12 +350,6 @@ TEST(ViewFile, HostileNumbersInEveryFieldAreRefused)
         {"PulsarMaxDispersion", 122, hostile},
         {"PulsarMinPeriod", 130, hostile},
         {"PulsarMaxPeriod", 138, hostile},
-        {"Label.X", label1 + 100, hostile},
-        {"Label.Y", label1 + 108, hostile},
-        {"Label.ScriptInterval", label1 + 250, hostile},
-        {"Label.NextRun", label1 + 258, plus({3e6, -7e5})},
-        {"Label.PictureHeight", label1 + 466, hostile},
-        {"Label.PictureWidth", label1 + 474, hostile},
     };
     const ViewRecord before = sampleView(0);
     for (const Field &f : fields) {
@@ -371,22 +363,92 @@ TEST(ViewFile, HostileNumbersInEveryFieldAreRefused)
             EXPECT_EQ(target, before) << f.name;
         }
     }
+    for (const qint16 rule : {13, -1}) {
+        QByteArray bytes = ViewFile::encode(sampleView(1));
+        putI16(bytes, 24, rule);
+        ViewRecord target = before;
+        EXPECT_FALSE(ViewFile::decode(bytes, &target)) << "DSTRule = " << rule;
+        EXPECT_EQ(target, before) << "DSTRule = " << rule;
+    }
+}
+
+// A damaged label costs only itself: a number of one label out of its range leaves that
+// label out, with its reason, and keeps the view and every other label, in both readers
+// (a view file and the default labels file).
+TEST(ViewFile, ADamagedLabelIsLeftOutAndTheRestKept)
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Field
+    {
+        const char *name;
+        qint64 offset; // within the label record
+        std::vector<double> bad;
+        const char *reason;
+    };
+    const std::vector<double> hostile = {nan, inf, -inf, 1e300, -1e300};
+    const Field fields[] = {
+        {"X", 100, hostile, "position out of range"},
+        {"Y", 108, hostile, "position out of range"},
+        {"ScriptInterval", 250, hostile, "script interval out of range"},
+        {"NextRun", 258, {nan, inf, 3e6, -7e5}, "run time out of range"},
+        {"PictureHeight", 466, hostile, "picture size out of range"},
+        {"PictureWidth", 474, hostile, "picture size out of range"},
+    };
+    const ViewRecord whole = sampleView(3);
+    // The sound record as read (label texts come back at their field width).
+    ViewRecord sound;
+    ASSERT_TRUE(ViewFile::decode(ViewFile::encode(whole), &sound));
+    // Label 2 starts after the placeholder and label 1.
+    const qint64 label2 = 200 + 2 * ObjectLabel::kRecordSize;
+    for (const ViewFile::Check check : {ViewFile::Check::WholeView, ViewFile::Check::LabelsOnly}) {
+        for (const Field &f : fields) {
+            for (const double value : f.bad) {
+                QByteArray bytes = ViewFile::encode(whole);
+                qToLittleEndian(std::bit_cast<quint64>(value), bytes.data() + label2 + f.offset);
+                ViewRecord back;
+                ViewFile::Error error;
+                QStringList leftOut;
+                ASSERT_TRUE(ViewFile::decode(bytes, &back, &error, check, &leftOut))
+                    << f.name << " = " << value << ": " << error.description.toStdString();
+                EXPECT_EQ(leftOut,
+                          QStringList{QStringLiteral("label 2: ") + QString::fromLatin1(f.reason)})
+                    << f.name;
+                ViewRecord want = sound;
+                want.Labels.removeAt(2);
+                EXPECT_EQ(back, want) << f.name << " = " << value;
+            }
+        }
+    }
+}
+
+// An anchor type outside 0..6 is drawn as RA/Dec and a control slot outside 0..20 ends
+// only its own label's drawing: such labels are read as they stand.
+TEST(ViewFile, AnchorTypeOrControlSlotOutsideTheirRangeKeepTheirLabel)
+{
+    const qint64 label1 = 200 + ObjectLabel::kRecordSize;
     struct Small
     {
         const char *name;
         qint64 offset;
         qint16 value;
     };
-    const Small smalls[] = {{"DSTRule", 24, 13},           {"DSTRule", 24, -1},
-                            {"Label.Anchor", label1 + 116, 7}, {"Label.Anchor", label1 + 116, -1},
-                            {"Label.ControlSlot", label1 + 248, 21},
-                            {"Label.ControlSlot", label1 + 248, -3}};
+    const Small smalls[] = {{"Anchor", 116, 7},
+                            {"Anchor", 116, -1},
+                            {"ControlSlot", 248, 25},
+                            {"ControlSlot", 248, -3}};
     for (const Small &f : smalls) {
-        QByteArray bytes = ViewFile::encode(sampleView(1));
-        putI16(bytes, f.offset, f.value);
-        ViewRecord target = before;
-        EXPECT_FALSE(ViewFile::decode(bytes, &target)) << f.name << " = " << f.value;
-        EXPECT_EQ(target, before) << f.name;
+        QByteArray bytes = ViewFile::encode(sampleView(2));
+        putI16(bytes, label1 + f.offset, f.value);
+        ViewRecord back;
+        QStringList leftOut;
+        ASSERT_TRUE(ViewFile::decode(bytes, &back, nullptr, ViewFile::Check::WholeView, &leftOut))
+            << f.name << " = " << f.value;
+        EXPECT_TRUE(leftOut.isEmpty()) << f.name;
+        ASSERT_EQ(back.Labels.size(), 3) << f.name;
+        const ObjectLabel &l = back.Labels.at(1);
+        EXPECT_EQ(QString(f.name) == QLatin1String("Anchor") ? l.Anchor : l.ControlSlot, f.value);
+        EXPECT_EQ(ViewFile::decode(ViewFile::encode(back), nullptr), true) << "written back, read";
     }
 }
 

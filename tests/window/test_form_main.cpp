@@ -21,8 +21,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -180,6 +182,53 @@ TEST_F(WindowFormMainTest, PositionStoredAtCloseOnlyForASensibleWindow)
     again->close();
     settle();
     EXPECT_EQ(positionSetting("Left").toDouble(), std::round(50 * tx));
+}
+
+// A window manager frames a window only some time after it is shown, so the frame is not
+// known when the stored size is applied: the window still comes back with the size it
+// had, restart after restart, and does not grow by its frame.
+TEST_F(WindowFormMainTest, TheSizeIsKeptAcrossRestartsWhenTheFrameComesLate)
+{
+    Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("FirstUse"),
+                          QStringLiteral("False"));
+    // The window manager: a title bar of 25 pixels and borders of 1 pixel, on a window
+    // once it has framed it.
+    QSet<const QWidget *> framed;
+    Horizel::FormMain::setFrameProbe([&framed](const QWidget &w) {
+        return framed.contains(&w) ? QMargins(1, 25, 1, 1) : QMargins();
+    });
+    struct ProbeReset
+    {
+        ~ProbeReset() { Horizel::FormMain::setFrameProbe({}); }
+    } probeReset;
+    // Framing moves the window's client area, which the window system reports.
+    const auto frame = [&framed](Horizel::FormMain *w) {
+        framed.insert(w);
+        QMoveEvent moved(w->pos(), w->pos());
+        QCoreApplication::sendEvent(w, &moved);
+    };
+
+    Horizel::FormMain *w = Horizel::FormMain::open();
+    frame(w);
+    const QSize size(700, 420);
+    w->move(20, 20);
+    w->resize(size.width() - 2, size.height() - 26);
+    ASSERT_EQ(w->outerSize(), size);
+    for (int restart = 1; restart <= 3; ++restart) {
+        w->close();
+        settle();
+        framed.clear();
+        resetProcessState();
+        w = Horizel::FormMain::open();
+        frame(w);
+        EXPECT_EQ(w->outerSize(), size) << "restart " << restart;
+    }
+    w->close();
+    settle();
+    EXPECT_EQ(positionSetting("Width").toDouble(),
+              std::round(size.width() * Horizel::FormMain::twipsPerPixelX()));
+    EXPECT_EQ(positionSetting("Height").toDouble(),
+              std::round(size.height() * Horizel::FormMain::twipsPerPixelY()));
 }
 
 TEST_F(WindowFormMainTest, NoStoredPositionOpensAtTheTopHalfTheScreenCentred)

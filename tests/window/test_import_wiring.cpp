@@ -7,12 +7,17 @@
 
 #include "catalog/import/FormImport.h"
 #include "catalog/import/FormatFile.h"
+#include "catalog/repair/FormRepair.h"
 #include "platform/SettingsStore.h"
 #include "window/FormMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -91,6 +96,61 @@ TEST_F(WindowImportTest, ConvertRadioSourceFileOpensTheImportWindowModally)
     EXPECT_TRUE(fixedTimeDuringComments);
     EXPECT_TRUE(import.isNull());
     EXPECT_TRUE(QFile::exists(dir.filePath("list_HL.dat")));
+}
+
+// The catalogue repair has its command beside the other catalogue tools: Tools, Data File
+// Tools. It opens the repair window modally over the main window, and a repair run there
+// writes the good and the rejected records.
+TEST_F(WindowImportTest, RepairRadioSourceFileOpensTheRepairWindow)
+{
+    FormMain *w = FormMain::open();
+    QAction *item = w->menuItem(QStringLiteral("mnuRepairSourceFile"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    QMenu *dataTools = w->menuItem(QStringLiteral("mnuDataFileTools"))->menu();
+    ASSERT_NE(dataTools, nullptr);
+    EXPECT_TRUE(dataTools->actions().contains(item));
+    EXPECT_TRUE(dataTools->actions().contains(w->menuItem(QStringLiteral("mnuConvertSourceFile"))));
+
+    QTemporaryDir dir;
+    const QString catalog = dir.filePath("radio.txt");
+    {
+        QFile f(catalog);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("abcde\r\nfghij\r\nklm\r\nnopqr\r\n");
+    }
+    prompts.answer(catalog);
+
+    QPointer<FormRepair> repair;
+    QString status;
+    whenReady([] { return qobject_cast<FormRepair *>(QApplication::activeModalWidget()); },
+              [&] {
+                  repair = qobject_cast<FormRepair *>(QApplication::activeModalWidget());
+                  repair->cmdBrowse->click();
+                  repair->txtRecLen->setText(QStringLiteral("5"));
+                  repair->List1->setCurrentRow(0);
+                  repair->cmdRepair->click();
+                  status = repair->LBLS->text();
+                  repair->close();
+              });
+    QTimer guard;
+    bool guardFired = false;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        guardFired = true;
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    guard.start(60000);
+    item->trigger();
+    EXPECT_FALSE(guardFired);
+    EXPECT_TRUE(repair.isNull()) << "the window goes when closed";
+    EXPECT_EQ(status, QStringLiteral("Done Good: 3  Bad:  1"));
+    QFile good(dir.filePath("radio_Repaired.txt"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    EXPECT_EQ(good.readAll(), QByteArray("abcde\r\nfghij\r\nnopqr\r\n"));
+    QFile bad(dir.filePath("radio_Err.txt"));
+    ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bad.readAll(), QByteArray("klm\r\n"));
 }
 
 } // namespace

@@ -12,15 +12,15 @@
 #include "labels/ActiveLabelPool.h"
 #include "labels/LabelCommands.h"
 #include "labels/LabelList.h"
-#include "settings/SettingsIO.h"
 #include "platform/Internet.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/Wait.h"
+#include "settings/SettingsIO.h"
 #include "skymap/layers/dome/DomeProjection.h"
+#include "views/ViewFile.h"
 
 #include <QAction>
-#include <algorithm>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -30,7 +30,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
+
+#include <cmath>
+#include <limits>
 
 using namespace Horizel;
 
@@ -188,9 +193,9 @@ TEST_F(LabelWiringTest, PictureLabelsFromLoopbackFillThePoolAndAnswerTheirMenus)
     FormMainCore &core = w->core();
     auto &sky = dynamic_cast<SkyMapService &>(core.map());
     SkyMap::MapView &map = sky.mapView();
-    for (const char *name : {"mnuLabelAddCustom", "mnuShowLabels", "mnuSelectLabels",
-                             "mnuEditLabels", "mnuLableAllInView", "mnuClearAllLabels",
-                             "mnuAddCustomLabel"})
+    for (const char *name :
+         {"mnuLabelAddCustom", "mnuShowLabels", "mnuSelectLabels", "mnuEditLabels",
+          "mnuLableAllInView", "mnuClearAllLabels", "mnuAddCustomLabel"})
         EXPECT_TRUE(w->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
     Labels::ActiveLabelPool *pool = w->labelPool();
     ASSERT_NE(pool, nullptr);
@@ -265,8 +270,9 @@ TEST_F(LabelWiringTest, PictureLabelsFromLoopbackFillThePoolAndAnswerTheirMenus)
         menu->close();
     });
     const QPoint corner = first->pos();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(first->mapToGlobal(QPoint(2, 2))),
-                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2),
+                      QPointF(first->mapToGlobal(QPoint(2, 2))), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(first, &press);
     EXPECT_EQ(checked, QStringList{QStringLiteral("mnuAnchorRADEC")});
     const ObjectLabel &moved = map.currentView().Labels.at(firstLabel);
@@ -284,6 +290,73 @@ TEST_F(LabelWiringTest, PictureLabelsFromLoopbackFillThePoolAndAnswerTheirMenus)
     EXPECT_EQ(map.currentView().Labels.size(), 1);
     for (int k = 1; k <= 20; ++k)
         EXPECT_EQ(pool->pictureTag(k), -1);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+// "L&oad View" on a view file with damaged labels: the view and every sound label are
+// loaded and drawn; an anchor type of 7 is drawn as RA/Dec, a control slot of 25 costs
+// nothing after the load, and only a label whose position is not a number is left out,
+// named in one message.
+TEST_F(LabelWiringTest, LoadViewKeepsTheViewAndTheSoundLabels)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    QPointer<Horizel::FormMain> guard(w);
+    FormMainCore &core = w->core();
+    auto &sky = dynamic_cast<SkyMapService &>(core.map());
+    SkyMap::MapView &map = sky.mapView();
+    if (!core.state.settings.ShowLabels)
+        w->menuItem(QStringLiteral("mnuShowLabels"))->trigger();
+
+    ViewRecord saved = map.currentView();
+    saved.RA1 = 14.0;
+    saved.RA2 = 10.0;
+    saved.Dec1 = 40.0;
+    saved.Dec2 = -20.0;
+    saved.Labels = {ObjectLabel{}};
+    for (int i = 1; i <= 20; ++i)
+        saved.Labels.append(label(QStringLiteral("L%1").arg(i), 10.5 + 0.15 * i, 10.0));
+    saved.Labels[16].Anchor = 7;
+    saved.Labels[17].ControlSlot = 25;
+    saved.Labels[18].X = std::numeric_limits<double>::quiet_NaN();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("damaged.hlv"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ViewFile::encode(saved));
+    }
+
+    prompts.answer(path);
+    w->menuItem(QStringLiteral("mnuLoadView"))->trigger();
+
+    const ViewRecord &loaded = map.currentView();
+    EXPECT_DOUBLE_EQ(loaded.RA1, 14.0);
+    EXPECT_DOUBLE_EQ(loaded.Dec2, -20.0);
+    ASSERT_EQ(loaded.Labels.size(), 20) << "the placeholder and 19 labels";
+    QStringList texts;
+    for (int i = 1; i < loaded.Labels.size(); ++i)
+        texts.append(Labels::fieldText(loaded.Labels.at(i).Text));
+    EXPECT_FALSE(texts.contains(QStringLiteral("L18")));
+    EXPECT_EQ(texts.first(), QStringLiteral("L1"));
+    EXPECT_EQ(texts.last(), QStringLiteral("L20"));
+    EXPECT_EQ(loaded.Labels.at(16).Anchor, 7);
+    EXPECT_EQ(loaded.Labels.at(17).ControlSlot, 0);
+
+    const QStringList messages = prompts.messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("label 18: position out of range")))
+        << messages.first().toStdString();
+    EXPECT_FALSE(messages.first().contains(QStringLiteral("Bad record length")));
+
+    // The label anchored by type 7 is drawn at its RA/Dec, like its neighbours.
+    for (const int i : {15, 16}) {
+        const ObjectLabel &l = loaded.Labels.at(i);
+        const int x = static_cast<int>(std::lround(map.RA2Pix(l.X)));
+        const int y = static_cast<int>(std::lround(map.Dec2Pix(l.Y)));
+        EXPECT_EQ(map.pic2().pixel(x - 4, y), qRgb(0, 255, 0)) << "label " << i;
+    }
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());

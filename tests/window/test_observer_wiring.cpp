@@ -8,6 +8,7 @@
 
 #include "astro/DateTimeValue.h"
 #include "observer/FormObserver.h"
+#include "observer/ObserverFile.h"
 #include "platform/Internet.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <functional>
@@ -83,6 +85,27 @@ protected:
     static ObserverWindow &observerWindow(FormMainCore &core)
     {
         return dynamic_cast<WindowObserverService &>(core.observer()).window();
+    }
+    // From now on the observer dialog of `core` is played by `script`.
+    static void scriptDialog(FormMainCore &core, const DialogScript &script)
+    {
+        observerWindow(core).setDialogRunner(
+            [script](ObserverWindow &w, const std::function<void(FormObserver &)> &prepare) {
+                FormObserver dialog(w);
+                dialog.setSystemTimeZone([] { return 0.0; });
+                if (prepare)
+                    prepare(dialog);
+                script(dialog);
+            });
+    }
+    // The daylight-saving rule line of an observer file.
+    static QString ruleLine(const QString &path)
+    {
+        QStringList values;
+        QString error;
+        if (!ObserverFile::readValues(path, &values, &error) || values.size() < 5)
+            return QStringLiteral("<unreadable>");
+        return values.at(4);
     }
     static void typePlace(FormObserver &d)
     {
@@ -226,6 +249,37 @@ TEST_F(ObserverWiringTest, FirstUseKeepsAnotherFileTheUserChoseAsDefault)
 
     auto again = restart(core);
     expectPlace(*again);
+}
+
+// The observer file's daylight-saving rule is the one the dialog shows and keeps: OK at
+// the first start (Keep As Default ticked) and OK or Cancel later change nothing of it.
+TEST_F(ObserverWiringTest, TheObserversDaylightSavingRuleIsShownAndKept)
+{
+    // The shipped default observer, Green Bank, keeps rule 1.
+    ASSERT_EQ(ruleLine(defaultObserverFile()), QStringLiteral(" 1"));
+    prompts.answer(Platform::MsgResult::Ok);
+    int shown = -1;
+    auto core = start([&](FormObserver &d) {
+        shown = d.ListDST->currentRow();
+        d.CmdOK->click();
+    });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(ruleLine(defaultObserverFile()), QStringLiteral(" 1"));
+    EXPECT_EQ(core->views().current().DSTRule, 1);
+
+    auto again = restart(core);
+    EXPECT_EQ(again->views().current().DSTRule, 1);
+    for (const bool ok : {false, true}) {
+        shown = -1;
+        scriptDialog(*again, [&](FormObserver &d) {
+            shown = d.ListDST->currentRow();
+            (ok ? d.CmdOK : d.CmdCancel)->click();
+        });
+        again->observer().MnuObserver_Click();
+        EXPECT_EQ(shown, 1) << (ok ? "OK" : "Cancel");
+        EXPECT_EQ(again->views().current().DSTRule, 1) << (ok ? "OK" : "Cancel");
+    }
+    EXPECT_EQ(ruleLine(defaultObserverFile()), QStringLiteral(" 1"));
 }
 
 TEST_F(ObserverWiringTest, KeepAsDefaultFromTheMenuSurvivesARestart)

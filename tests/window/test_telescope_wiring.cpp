@@ -218,6 +218,26 @@ TEST_F(TelescopeWiringTest, TheWindowLogsOnToTheRealControlPoint)
     w->menuItem(QStringLiteral("mnuLocalIP"))->trigger();
     EXPECT_EQ(core.state.settings.LocalTelescopeIP, QStringLiteral("192.168.1.5"));
     EXPECT_EQ(prompts.asked.back().title, QStringLiteral("Local Telescope Connection IP"));
+    // Stray typing is no address: refused with a message, the setting kept.
+    const qsizetype messagesBefore = prompts.messages().size();
+    prompts.answer(QStringLiteral("opeia A"));
+    w->menuItem(QStringLiteral("mnuLocalIP"))->trigger();
+    EXPECT_EQ(core.state.settings.LocalTelescopeIP, QStringLiteral("192.168.1.5"));
+    EXPECT_EQ(
+        Platform::GetSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("LocalTelescopeIP")),
+        QStringLiteral("192.168.1.5"));
+    ASSERT_EQ(prompts.messages().size(), messagesBefore + 1);
+    EXPECT_TRUE(prompts.messages().last().startsWith(
+        QStringLiteral("\"opeia A\" is not an IP address or host name.")));
+    // A host name is taken, and so is an empty answer (the default address).
+    prompts.answer(QStringLiteral("dish.example.org"));
+    w->menuItem(QStringLiteral("mnuLocalIP"))->trigger();
+    EXPECT_EQ(core.state.settings.LocalTelescopeIP, QStringLiteral("dish.example.org"));
+    prompts.answer(QString());
+    w->menuItem(QStringLiteral("mnuLocalIP"))->trigger();
+    EXPECT_EQ(Platform::GetSetting(StartUp::kApp, StartUp::kSettings,
+                                   QStringLiteral("LocalTelescopeIP"), QStringLiteral("?")),
+              QString());
     w->menuItem(QStringLiteral("mnuEraseLogFile"))->trigger();
     EXPECT_FALSE(QFile::exists(core.state.AutomationLogFile));
     w->menuItem(QStringLiteral("mnuClearTelescopeMessages"))->trigger();

@@ -15,10 +15,14 @@
 #include "skymap/MapView.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTreeWidget>
+
+#include <erfa.h>
 
 #include <cmath>
 
@@ -137,6 +141,91 @@ TEST_F(ToolsWiringTest, DriftTableMovesTheWorkingViewAndGivesItBack)
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(openWindows<FormDrift>().isEmpty());
+}
+
+// The drift-scan table made in fixed time: afterwards the date picker shows the date of
+// the view the map returned to, not the drift's start.
+TEST_F(ToolsWiringTest, DriftTableInFixedTimeGivesBackThePickerWithTheView)
+{
+    SkyMap::MapView &map = sky().mapView();
+    // A tick shows the clock's time in the picker; then the map is held at it.
+    core->Timer1_Timer();
+    core->SetFixedTime();
+    const double picker = map.controls().DTPickValue;
+    ASSERT_GT(picker, 40000.0);
+    const ViewRecord before = core->views().current();
+    run("mnuDriftScanTable");
+    FormDrift *form = openWindows<FormDrift>().first();
+    form->setStartTime(picker + 2.25);
+    form->cmdGen->click();
+    EXPECT_FALSE(SkyMap::sharedState().RealTimeMode);
+    EXPECT_DOUBLE_EQ(core->views().current().ViewDate, before.ViewDate);
+    EXPECT_DOUBLE_EQ(map.controls().DTPickValue, picker);
+    // The update button now shows the view the picker names: nothing moves.
+    core->cmdUpdateSkyTime_Click();
+    EXPECT_NEAR(core->views().current().ViewDate, before.ViewDate, 1e-9);
+    form->close();
+}
+
+// In beam-transit mode every row, catalogue sources and pulsars alike, is timed at the
+// moment its object stands at the beam's hour angle: checked with ERFA's Earth rotation
+// angle, apart from the program's own sidereal constants. The table fits its columns to
+// what they hold.
+TEST_F(ToolsWiringTest, BeamTransitTimesEveryRowAtTheBeam)
+{
+    SkyMap::MapView &map = sky().mapView();
+    MainSettings &st = core->state.settings;
+    st.ShowPulsars = true;
+    st.ShowBeam = true;
+    st.BeamAz = 135.0;
+    st.BeamAlt = 40.0;
+    st.EwBw = 25.0f;
+    st.NsBw = 25.0f;
+    core->views().current().ShowPulsars = kFlagTrue;
+    core->views().current().ShowBeam = kFlagTrue;
+    core->views().current().PulsarMinFlux = 0.0;
+    core->SetFixedTime();
+    core->map().RefreshView();
+    run("mnuDriftScanTable");
+    FormDrift *form = openWindows<FormDrift>().first();
+    form->OptBeam->click();
+    const double start = map.controls().DTPickValue + 0.3;
+    form->setStartTime(start);
+    form->cmdGen->click();
+
+    // The beam's hour angle from its azimuth and elevation, by ERFA.
+    const double latitude = core->views().current().Latitude;
+    double haRad = 0.0, decRad = 0.0;
+    eraAe2hd(135.0 * M_PI / 180.0, 40.0 * M_PI / 180.0, latitude * M_PI / 180.0, &haRad, &decRad);
+    const double beamHA = std::remainder(haRad * 12.0 / M_PI, 24.0);
+    ASSERT_LT(beamHA, -0.5) << "a beam in the south-east stands east of the meridian";
+    // The sidereal time at the start, then the sky's turning since.
+    const double lmst = ModuleHorizel::CalcLST(start, core->views().current().Longitude);
+    int pulsars = 0;
+    const auto turnedHours = [&](double t) {
+        return (eraEra00(2415018.5, t) - eraEra00(2415018.5, start)) / (2.0 * M_PI) * 24.0;
+    };
+    for (const DriftTable::Row &row : form->rows()) {
+        if (row.cells[DriftTable::Name].startsWith(QStringLiteral("[p]")))
+            ++pulsars;
+        if (row.cells[DriftTable::Name] == QStringLiteral("Sun") ||
+            row.cells[DriftTable::Name] == QStringLiteral("Moon"))
+            continue;
+        const double ha = std::remainder(lmst + turnedHours(row.transit) - row.raHours, 24.0);
+        // Within two seconds of time (the sidereal time is taken to the whole second).
+        EXPECT_NEAR(ha, beamHA, 2.0 / 3600.0) << row.cells[DriftTable::Name].toStdString();
+    }
+    EXPECT_GT(pulsars, 0) << "the default pulsars in the beam's band";
+
+    // Every column is wide enough for its widest cell.
+    const QFontMetrics fm(form->LV2->font());
+    for (int c = 0; c < DriftTable::kColumns; ++c) {
+        int widest = 0;
+        for (int i = 0; i < form->LV2->topLevelItemCount(); ++i)
+            widest = std::max(widest, fm.horizontalAdvance(form->LV2->topLevelItem(i)->text(c)));
+        EXPECT_GE(form->LV2->columnWidth(c), widest) << "column " << c;
+    }
+    form->close();
 }
 
 } // namespace

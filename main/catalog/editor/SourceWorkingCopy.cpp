@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace Catalog {
@@ -129,10 +130,31 @@ bool readRoundedRecords(const QString &path, QVector<SourceRecord> *records, QSt
     if (!Platform::readWholeFile(path, &bytes, error,
                                  kMaxRecordFileBytes + SourceRecord::kLength))
         return false;
-    // A partial last record reads as the bytes present followed by zeros.
-    bytes.resize(n * SourceRecord::kLength, '\0');
+    padPartialRecord(bytes, n);
     *records = decodeRecords<SourceRecord>(bytes);
     return true;
+}
+
+void padPartialRecord(QByteArray &bytes, qint64 records)
+{
+    const qint64 whole = static_cast<qint64>(bytes.size()) / SourceRecord::kLength;
+    const qint64 present = static_cast<qint64>(bytes.size()) - whole * SourceRecord::kLength;
+    bytes.resize(records * SourceRecord::kLength);
+    if (whole >= records)
+        return;
+    // The missing part holds what an empty record holds: numbers 0 and the comment's
+    // blanks. A number of which only some bytes are present is no number: it is 0 too.
+    const QByteArray empty = SourceRecord::blank().encode();
+    constexpr qint64 kNumbersEnd = SourceRecord::kLength - SourceRecord::kCommentLength;
+    const qint64 keep = present < kNumbersEnd ? present - present % 8 : present;
+    char *last = bytes.data() + whole * SourceRecord::kLength;
+    std::memcpy(last + keep, empty.constData() + keep,
+                static_cast<size_t>(SourceRecord::kLength - keep));
+    // A record that still does not fit (a rounded count one above the whole records
+    // never leaves more than one) would be empty records.
+    for (qint64 k = whole + 1; k < records; ++k)
+        std::memcpy(bytes.data() + k * SourceRecord::kLength, empty.constData(),
+                    SourceRecord::kLength);
 }
 
 int SourceWorkingCopy::insertInRaOrder(const SourceRecord &record)

@@ -48,7 +48,7 @@ public:
     };
     // Replaces the copy by the records of `path`. The count is the file length over
     // 584 rounded to the nearest whole number (halves to even); a last, partial record
-    // reads as its bytes followed by zeros. A file that yields no record leaves one
+    // is padded as an empty record holds. A file that yields no record leaves one
     // all-zero record. A zero-position last record is dropped unless it is the only one.
     LoadResult LoadeSRC(const QString &path);
 
@@ -120,12 +120,16 @@ private:
 SourceRecord SortFreqFlux(const SourceRecord &record);
 
 // The records of a catalogue file as the editor counts them: the file length over 584
-// rounded to the nearest whole number (halves to even); a last, partial record reads as
-// its bytes followed by zeros. Records are taken as they are. False with `error` when
-// the file cannot be read or is too large.
+// rounded to the nearest whole number (halves to even); a last, partial record is padded
+// as an empty record holds (padPartialRecord). Records are taken as they are. False with `error`
+// when the file cannot be read or is too large.
 bool readRoundedRecords(const QString &path, QVector<SourceRecord> *records, QString *error);
 // That count for a file of `bytes` bytes.
 qint64 roundedRecordCount(qint64 bytes);
+// Brings `bytes` to `records` whole records: the part of a last, partial record that is
+// missing holds what an empty record holds (numbers 0, the comment's blanks); a number
+// cut short reads as 0. Bytes past `records` records are dropped.
+void padPartialRecord(QByteArray &bytes, qint64 records);
 
 // ---- Merging ----
 

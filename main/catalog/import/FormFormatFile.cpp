@@ -5,6 +5,7 @@
 #include "catalog/import/DblClickLineEdit.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "platform/Fonts.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
@@ -12,11 +13,11 @@
 #include "text/NumberText.h"
 
 #include <QFile>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -72,10 +73,14 @@ FormFormatFile::FormFormatFile(QWidget *parent) : QDialog(parent)
     txt1->setLineWrapMode(QPlainTextEdit::NoWrap);
     txt1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txt1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSize(9);
-    txt1->setFont(fixed);
+    txt1->setFont(Platform::fixedPitchFont(9));
     txt1->setFixedHeight(70);
+    // The sample shows the catalogue's record as it stands: typing, pasting or dropping
+    // into it would move its columns, and every later column pick would be wrong.
+    txt1->setReadOnly(true);
+    txt1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    txt1->setAcceptDrops(false);
+    txt1->viewport()->setAcceptDrops(false);
     txt1->installEventFilter(this);
     txt1->viewport()->installEventFilter(this);
     layout->addWidget(txt1);
@@ -337,7 +342,15 @@ void FormFormatFile::applySelection(QLineEdit *box)
 
 bool FormFormatFile::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txt1->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == txt1->viewport() && event->type() == QEvent::MouseButtonPress) {
+        // A press inside the selection starts a new selection, never a drag of the old.
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::LeftButton && !(press->modifiers() & Qt::ShiftModifier)) {
+            QTextCursor c = txt1->textCursor();
+            c.clearSelection();
+            txt1->setTextCursor(c);
+        }
+    } else if (watched == txt1->viewport() && event->type() == QEvent::MouseButtonRelease) {
         // After the view has taken the click, so a drag shows its whole range.
         QMetaObject::invokeMethod(this, &FormFormatFile::updateColumnReadout, Qt::QueuedConnection);
     } else if (watched == txt1 && event->type() == QEvent::KeyPress) {

@@ -44,6 +44,19 @@ double field(const QString &line, int from, int to)
     return LeadingNumber(line.mid(from - 1, to - from + 1));
 }
 
+// Whether the field of columns from..to begins with a number (blanks before it allowed):
+// a sign, then a digit, or a point and a digit.
+bool holdsNumber(const QString &line, int from, int to)
+{
+    const QString text = line.mid(from - 1, to - from + 1).trimmed();
+    qsizetype i = 0;
+    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
+        ++i;
+    if (i < text.size() && text.at(i) == u'.')
+        ++i;
+    return i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128;
+}
+
 QString blankSignedWhole(qint64 v)
 {
     return v < 0 ? QString::number(v) : QStringLiteral(" ") + QString::number(v);
@@ -157,6 +170,16 @@ LoadResult parse(const QStringList &lines)
         const std::optional<double> date = dateOf(line.left(11));
         if (!date)
             continue;
+        // A position the service could not give ("n.a.") is no point at RA 0.
+        const bool numbers = sexagesimal
+                                 ? holdsNumber(line, 23, 24) && holdsNumber(line, 26, 27) &&
+                                       holdsNumber(line, 29, 33) && holdsNumber(line, 36, 37) &&
+                                       holdsNumber(line, 39, 40) && holdsNumber(line, 42, 45)
+                                 : holdsNumber(line, 23, 31) && holdsNumber(line, 33, 41);
+        if (!numbers) {
+            ++r.skipped;
+            continue;
+        }
         EphemerisPoint p;
         p.DateTime = *date + roundHalfEven(field(line, 13, 14)) / 24.0 +
                      roundHalfEven(field(line, 16, 17)) / 1440.0;

@@ -51,6 +51,8 @@ struct LoadResult
     QVector<EphemerisPoint> points{EphemerisPoint{}}; // element 0 holds no point
     DisplayParams params;
     QString error; // a message for the user; empty when none
+    // Data lines left out because their RA or Dec fields hold no number.
+    int skipped = 0;
     int count() const { return static_cast<int>(points.size()) - 1; }
 };
 

@@ -124,6 +124,10 @@ Range rangeOf(const std::vector<float> &values)
 {
     Range r;
     for (float v : values) {
+        // A pixel that is no finite number (NaN, an infinity) has no place on the scale:
+        // the scale comes from the finite values.
+        if (!std::isfinite(v))
+            continue;
         if (v > r.maximum)
             r.maximum = v;
         if (v < r.minimum)
@@ -149,7 +153,8 @@ int greyLevel(float v, const GreyScale &g)
 {
     double w = v == 0.0f ? 1.0 : static_cast<double>(v);
     w -= g.m;
-    if (!(w > 0.0))
+    // A NaN or an infinity is drawn as the bottom of the scale.
+    if (!(w > 0.0) || !std::isfinite(w))
         w = 1.0;
     double level = std::log(w) / g.s;
     if (std::isnan(level))

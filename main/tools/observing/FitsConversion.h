@@ -46,8 +46,8 @@ QString headerText(const QStringList &cards);
 // The values as little-endian 32-bit floats, in file order.
 QByteArray littleEndianBytes(const std::vector<float> &values);
 
-// The value range: values that are not numbers take no part. The maximum starts at
-// -3E+38 and the minimum at +3E+38.
+// The value range: values that are no finite number (NaN, an infinity) take no part. The maximum
+// starts at -3E+38 and the minimum at +3E+38.
 struct Range
 {
     float minimum = 3e38f;

@@ -191,6 +191,7 @@ bool FormEphemeris::LoadEphem(const QString &path)
     m_points = {EphemerisPoint{}};
     List1->clear();
     bool complete = false;
+    int skipped = 0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         say(QStringLiteral("Error loading:") + kCrLf + kCrLf + path + file.errorString());
@@ -227,11 +228,16 @@ bool FormEphemeris::LoadEphem(const QString &path)
         for (qsizetype i = 1; i < m_points.size(); ++i)
             addPointLine(m_points[i]);
         complete = r.complete;
+        skipped = r.skipped;
         if (complete)
             m_path = path;
     }
-    say(PlainNumberText(static_cast<double>(m_points.size() - 1)) +
-        QStringLiteral(" ephemeris points were loaded."));
+    QString loaded = PlainNumberText(static_cast<double>(m_points.size() - 1)) +
+                     QStringLiteral(" ephemeris points were loaded.");
+    if (skipped > 0)
+        loaded += kCrLf + PlainNumberText(skipped) +
+                  QStringLiteral(" data lines were skipped: their RA or Dec is not a number.");
+    say(loaded);
     return complete;
 }
 

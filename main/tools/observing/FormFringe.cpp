@@ -281,9 +281,10 @@ void FormFringe::plotPeriod()
     plot.line({0.0, 0.0}, {80.0, 0.0}, Qt::black);
     plot.line({0.0, 0.0}, {0.0, yMax}, Qt::black);
     plot.text({40.0, 0.95 * yMax}, QStringLiteral("Fringe period vs declination"));
-    plot.text({40.0, 0.0}, seconds
-                               ? QStringLiteral("Declination (deg) ?, Fringe period (seconds) ?")
-                               : QStringLiteral("Declination (deg) ?, Fringe period (minutes) ?"));
+    // The axis caption's top left is at the foot of the picture; it is lifted inside.
+    plot.textInside({40.0, 0.0},
+                    seconds ? QStringLiteral("Declination (deg) ?, Fringe period (seconds) ?")
+                            : QStringLiteral("Declination (deg) ?, Fringe period (minutes) ?"));
     QPointF prev(0.0, std::min(period(0.0), yMax));
     for (int k = 1; k <= 160; ++k) {
         const double d = k * 0.5;

@@ -2,6 +2,9 @@
 
 #include "toolwindow/PictureBox.h"
 
+#include <QFontMetricsF>
+
+#include <algorithm>
 #include <cmath>
 
 namespace PlanningTools {
@@ -33,8 +36,18 @@ void drawPlot(PictureBox &box, const Plot &plot)
         case PlotItem::Kind::Text: {
             const QColor fore = box.ForeColor;
             box.ForeColor = item.colour;
-            box.CurrentX = item.a.x();
-            box.CurrentY = item.a.y();
+            QPointF at = item.a;
+            if (item.keepInside) {
+                // Kept whole inside the picture, in pixels, then back to the plot's units.
+                const QFontMetricsF fm(box.font());
+                QPointF px = box.toPixel(at.x(), at.y());
+                px.setX(
+                    std::max(0.0, std::min(px.x(), box.width() - fm.horizontalAdvance(item.text))));
+                px.setY(std::max(0.0, std::min(px.y(), box.height() - fm.height())));
+                at = box.toUser(px);
+            }
+            box.CurrentX = at.x();
+            box.CurrentY = at.y();
             box.Print(item.text, false);
             box.ForeColor = fore;
             break;

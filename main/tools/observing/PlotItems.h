@@ -22,6 +22,8 @@ struct PlotItem
     QColor colour = Qt::black;
     int penWidth = 1; // pixels; a dot's diameter
     QString text;
+    // A text moved as little as needed to lie whole inside the picture.
+    bool keepInside = false;
 };
 
 // A user scale: the plot's x at its left and right edges, y at its top and bottom
@@ -41,23 +43,29 @@ struct Plot
 
     void line(QPointF from, QPointF to, const QColor &colour, int width = 1)
     {
-        items.push_back({PlotItem::Kind::Line, from, to, 0.0, colour, width, {}});
+        items.push_back({PlotItem::Kind::Line, from, to, 0.0, colour, width, {}, false});
     }
     void dot(QPointF at, const QColor &colour, int width = 1)
     {
-        items.push_back({PlotItem::Kind::Dot, at, at, 0.0, colour, width, {}});
+        items.push_back({PlotItem::Kind::Dot, at, at, 0.0, colour, width, {}, false});
     }
     void box(QPointF corner, QPointF opposite, const QColor &colour)
     {
-        items.push_back({PlotItem::Kind::Box, corner, opposite, 0.0, colour, 1, {}});
+        items.push_back({PlotItem::Kind::Box, corner, opposite, 0.0, colour, 1, {}, false});
     }
     void circle(QPointF centre, double radius, const QColor &colour)
     {
-        items.push_back({PlotItem::Kind::Circle, centre, centre, radius, colour, 1, {}});
+        items.push_back({PlotItem::Kind::Circle, centre, centre, radius, colour, 1, {}, false});
     }
     void text(QPointF topLeft, const QString &t, const QColor &colour = Qt::black)
     {
-        items.push_back({PlotItem::Kind::Text, topLeft, topLeft, 0.0, colour, 1, t});
+        items.push_back({PlotItem::Kind::Text, topLeft, topLeft, 0.0, colour, 1, t, false});
+    }
+    // A text at `topLeft`, moved inside the picture where it would reach past an edge
+    // (an axis caption at the bottom edge is lifted by its height).
+    void textInside(QPointF topLeft, const QString &t, const QColor &colour = Qt::black)
+    {
+        items.push_back({PlotItem::Kind::Text, topLeft, topLeft, 0.0, colour, 1, t, true});
     }
     void clear() { items.clear(); }
 };

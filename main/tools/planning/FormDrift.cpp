@@ -165,6 +165,9 @@ void FormDrift::showRows()
         items << item;
     }
     LV2->addTopLevelItems(items);
+    // Each column as wide as its widest cell or its header, so a date-time is read whole.
+    for (int c = 0; c < DriftTable::kColumns; ++c)
+        LV2->resizeColumnToContents(c);
 }
 
 void FormDrift::LV2_ColumnClick(int column)

@@ -7,6 +7,9 @@
 #include <QPrinter>
 #include <QTextOption>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ToolPrinter {
 
 namespace {
@@ -43,6 +46,31 @@ PrinterChooser pdfChooser(const QString &path)
     };
 }
 
+void drawLine(QPainter &p, const QRectF &rect, const QString &line, double tabStop)
+{
+    // Each TAB-separated field is drawn on its own: a text that ends just short of a tab
+    // stop would otherwise be followed by a TAB of no width, and two fields would read
+    // as one ("Min Elevation: 0Max Elevation: 90").
+    const QFontMetricsF fm(p.font(), p.device());
+    const double blank = fm.horizontalAdvance(QLatin1Char(' '));
+    const double stop = tabStop > 0.0 ? tabStop : 8 * fm.averageCharWidth();
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    double x = 0.0;
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            x = std::ceil((x + blank) / stop) * stop;
+        const QString &field = fields.at(i);
+        if (field.isEmpty())
+            continue;
+        p.drawText(
+            QRectF(rect.left() + x, rect.top(), std::max(0.0, rect.width() - x), rect.height()),
+            field, option);
+        x += fm.horizontalAdvance(field);
+    }
+}
+
 bool printLines(QPrinter &printer, const QStringList &lines, QString *error)
 {
     QPainter p;
@@ -54,9 +82,7 @@ bool printLines(QPrinter &printer, const QStringList &lines, QString *error)
     QFont font(QStringLiteral("DejaVu Sans"), 9);
     p.setFont(font);
     const QFontMetricsF fm(font, &printer);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(8 * fm.averageCharWidth());
+    const double tabStop = 8 * fm.averageCharWidth();
     const QRectF page = p.viewport();
     const double lineHeight = fm.lineSpacing();
     double y = 0.0;
@@ -70,7 +96,7 @@ bool printLines(QPrinter &printer, const QStringList &lines, QString *error)
             }
             y = 0.0;
         }
-        p.drawText(QRectF(0.0, y, page.width(), lineHeight), line, option);
+        drawLine(p, QRectF(0.0, y, page.width(), lineHeight), line, tabStop);
         y += lineHeight;
     }
     return p.end();

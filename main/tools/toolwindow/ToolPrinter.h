@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class QPainter;
 class QPrinter;
+class QRectF;
 class QWidget;
 
 namespace ToolPrinter {
@@ -21,8 +23,14 @@ void setPrinterChooser(PrinterChooser chooser);
 // empty.
 PrinterChooser pdfChooser(const QString &path);
 
+// Draws one printed line into `rect` with the painter's font. A TAB moves to the next
+// tab stop (every `tabStop` device units) that lies at least one blank beyond the text
+// before it, so fields never run together.
+void drawLine(QPainter &p, const QRectF &rect, const QString &line, double tabStop);
+
 // Prints the lines as a text document, one line under the other, on as many pages as
-// they need. A TAB moves to the next tab stop (every eight average character widths).
+// they need. A TAB moves as drawLine moves it, with a tab stop every eight average
+// character widths.
 // False, with `error` set, when the printer cannot be started or a page cannot be begun.
 bool printLines(QPrinter &printer, const QStringList &lines, QString *error = nullptr);
 

@@ -27,8 +27,7 @@ void OrderedDots::begin(QPainter &painter, QSize size)
     m_lastBatch = 0;
 }
 
-template<typename Visit>
-void OrderedDots::forCells(const QRect &r, Visit &&visit)
+template <typename Visit> void OrderedDots::forCells(const QRect &r, Visit &&visit)
 {
     const int left = std::max(r.left(), 0);
     const int right = std::min(r.right(), m_width - 1);
@@ -87,12 +86,8 @@ void OrderedDots::flush(std::uint8_t batch)
     Batch &b = m_batches[batch - 1u];
     if (b.rects.empty())
         return;
-    QPainter &p = *m_painter;
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgb(b.colour));
-    p.drawRects(b.rects.data(), static_cast<int>(b.rects.size()));
-    p.restore();
+    fillRects(*m_painter, b.rects.data(), static_cast<int>(b.rects.size()),
+              QColor::fromRgb(b.colour));
     for (const QRect &r : b.rects)
         forCells(r, [&](size_t cell) {
             if (m_cells[cell] == batch)

@@ -3,6 +3,7 @@
 #include "astro/DateTimeValue.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPen>
 
@@ -118,10 +119,10 @@ void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour)
         return;
     const int x = pixelIndex(pos.x());
     const int y = pixelIndex(pos.y());
-    if (width <= 1) {
-        painter.fillRect(x, y, 1, 1, colour);
-    } else if (width <= 3) {
-        painter.fillRect(x - width / 2, y - width / 2, width, width, colour);
+    if (width <= 3) {
+        const int w = width < 1 ? 1 : width;
+        const QRect square(x - w / 2, y - w / 2, w, w);
+        fillRects(painter, &square, 1, colour);
     } else {
         painter.save();
         painter.setPen(Qt::NoPen);
@@ -131,17 +132,72 @@ void setPoint(QPainter &painter, QPointF pos, int width, const QColor &colour)
     }
 }
 
-void DotList::fill(QPainter &painter, const QColor &colour) const
+namespace {
+
+// The picture `painter` draws on when its pixels may be set directly, else null.
+QImage *plainPicture(QPainter &painter, const QColor &colour)
 {
-    if (m_rects.empty())
+    if (colour.alpha() != 255 || colour.spec() != QColor::Rgb)
+        return nullptr;
+    QPaintDevice *device = painter.device();
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *img = static_cast<QImage *>(device);
+    const QImage::Format format = img->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    if (img->devicePixelRatio() != 1.0 || painter.hasClipping() || painter.opacity() != 1.0 ||
+        !painter.deviceTransform().isIdentity() || painter.testRenderHint(QPainter::Antialiasing))
+        return nullptr;
+    const QPainter::CompositionMode mode = painter.compositionMode();
+    if (mode != QPainter::CompositionMode_SourceOver && mode != QPainter::CompositionMode_Source)
+        return nullptr;
+    return img;
+}
+
+} // namespace
+
+void fillRects(QPainter &painter, const QRect *rects, int count, const QColor &colour)
+{
+    if (count <= 0)
         return;
+    if (QImage *img = plainPicture(painter, colour)) {
+        // The painter holds the picture detached while it is active, so its pixels are
+        // written in place; an opaque colour over anything is the colour itself.
+        const QRgb value = colour.rgba();
+        const int w = img->width();
+        const int h = img->height();
+        uchar *bits = img->bits();
+        const qsizetype stride = img->bytesPerLine();
+        for (int i = 0; i < count; ++i) {
+            const QRect &r = rects[i];
+            // drawRects fills a rectangle of negative size as its normalised one.
+            const QRect n = r.width() < 0 || r.height() < 0 ? r.normalized() : r;
+            const int left = std::max(n.left(), 0);
+            const int right = std::min(n.left() + n.width(), w);
+            const int top = std::max(n.top(), 0);
+            const int bottom = std::min(n.top() + n.height(), h);
+            for (int y = top; y < bottom; ++y) {
+                auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
+                for (int x = left; x < right; ++x)
+                    line[x] = value;
+            }
+        }
+        return;
+    }
     // Filled rectangles without an outline: on the raster engine each one is the same
     // span fill as fillRect with the colour.
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    painter.drawRects(m_rects.data(), static_cast<int>(m_rects.size()));
+    painter.drawRects(rects, count);
     painter.restore();
+}
+
+void DotList::fill(QPainter &painter, const QColor &colour) const
+{
+    fillRects(painter, m_rects.data(), static_cast<int>(m_rects.size()), colour);
 }
 
 PointBatch::PointBatch(QPainter &painter, const QColor &colour, int width, size_t expected)

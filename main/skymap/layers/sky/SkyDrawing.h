@@ -57,6 +57,13 @@ inline bool isDrawable(QPointF pos)
 // an end is NaN or nothing of the segment lies in the square.
 bool clipToPixelLimit(QPointF &from, QPointF &to);
 
+// Fills `count` rectangles in `colour` without an outline, exactly as QPainter::drawRects
+// with no pen and a solid brush of the colour does. On a plain picture (a 32-bit QImage,
+// no transformation, clipping or opacity, an opaque colour, drawn over or replacing)
+// the pixels are set directly, which costs a small part of the paint engine's way per
+// rectangle; anything else goes through the painter.
+void fillRects(QPainter &painter, const QRect *rects, int count, const QColor &colour);
+
 // Sets one point of draw width `width` at `pos`: one pixel for width 1, a square of
 // width x width pixels centred on it for 2 and 3, a round dot above that. A position
 // that is not finite draws nothing.
@@ -74,8 +81,8 @@ public:
     {
         if (!isDrawable(pos))
             return;
-        m_rects.emplace_back(pixelIndex(pos.x()) - m_width / 2,
-                             pixelIndex(pos.y()) - m_width / 2, m_width, m_width);
+        m_rects.emplace_back(pixelIndex(pos.x()) - m_width / 2, pixelIndex(pos.y()) - m_width / 2,
+                             m_width, m_width);
     }
     void reserve(size_t count) { m_rects.reserve(count); }
     void clear() { m_rects.clear(); }
@@ -92,8 +99,9 @@ private:
 
 // Points of one colour and one draw width (1 to 3) gathered and set in a single call,
 // when flush() is called or the batch goes out of scope. The pixels are those setPoint
-// gives point by point (nothing for a position that is not finite); the order among them does not matter, they are all alike. Keep
-// anything drawn in another colour out of the batch's lifetime where the two overlap.
+// gives point by point (nothing for a position that is not finite); the order among them does not
+// matter, they are all alike. Keep anything drawn in another colour out of the batch's lifetime
+// where the two overlap.
 class PointBatch
 {
 public:

@@ -1,0 +1,76 @@
+#include "text/CheckedNumber.h"
+
+#include <cmath>
+
+namespace {
+
+// The value part of a message: at most this many characters of what was read.
+constexpr qsizetype kMaxShownValue = 40;
+
+QString shownValue(const QString &text)
+{
+    QString shown = text.trimmed();
+    if (shown.size() > kMaxShownValue)
+        shown = shown.left(kMaxShownValue) + QStringLiteral("...");
+    return shown;
+}
+
+QString doubleText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    return GeneralNumberText(value);
+}
+
+} // namespace
+
+QString NumberFieldMessage(const NumberField &field, const QString &valueText)
+{
+    return QStringLiteral("%1 out of range: %2 (allowed %3 to %4)")
+        .arg(field.name.toString(), shownValue(valueText), doubleText(field.minValue),
+             doubleText(field.maxValue));
+}
+
+QString NumberFieldMessage(const NumberField &field, double value)
+{
+    return NumberFieldMessage(field, doubleText(value));
+}
+
+std::optional<double> CheckNumberField(double value, const NumberField &field, QString *error)
+{
+    if (NumberFieldHolds(field, value))
+        return value;
+    if (error)
+        *error = NumberFieldMessage(field, value);
+    return std::nullopt;
+}
+
+std::optional<double> ReadNumberField(const QString &text, const NumberField &field, QString *error)
+{
+    bool tooLarge = false;
+    const double value = LeadingNumber(text, &tooLarge);
+    if (!tooLarge && NumberFieldHolds(field, value))
+        return value;
+    if (error)
+        *error = NumberFieldMessage(field, text);
+    return std::nullopt;
+}
+
+std::optional<long long> ReadWholeFieldValue(const QString &text, const NumberField &field,
+                                             double typeMin, double typeMax, QString *error)
+{
+    bool tooLarge = false;
+    const double value = LeadingNumber(text, &tooLarge);
+    // The default rounding mode takes halves to the even neighbour.
+    const double rounded = std::nearbyint(value);
+    // typeMax of a 64-bit type rounds up to 2^63 or 2^64, which the type does not hold.
+    const bool fitsType =
+        rounded >= typeMin && rounded <= typeMax && rounded < 9223372036854775808.0;
+    if (!tooLarge && fitsType && NumberFieldHolds(field, rounded))
+        return ToInteger<long long>(rounded);
+    if (error)
+        *error = NumberFieldMessage(field, text);
+    return std::nullopt;
+}

@@ -1,0 +1,140 @@
+#pragma once
+// Numbers from outside (a field of a file, a word of a peer, a value of a driver) are
+// read here, and doubles become integers here.
+//
+// How to use it:
+//
+//   // The field's own domain, once, beside the code that reads and writes it.
+//   constexpr NumberField kRaHours{u"RA", 0.0, 24.0};
+//
+//   QString error;
+//   const std::optional<double> ra = ReadNumberField(text, kRaHours, &error);
+//   if (!ra)
+//       return fail(error); // "RA out of range: 52.1 (allowed 0 to 24)"; store nothing
+//
+//   // A whole number (nearest, halves to even), also checked against the type:
+//   const auto n = ReadWholeField<int>(line, {u"Number of Fields", 0, 32767}, &error);
+//
+//   // A value that came as a double (a decoded reply, a typed box, a computed result):
+//   if (!CheckNumberField(value, kRaHours, &error)) ...
+//
+//   // A writer checks what its reader checks, so nothing is saved that would not load:
+//   if (!NumberFieldHolds(kRaHours, ra)) ...
+//
+//   // Every double to integer conversion: defined for every double (see ToInteger).
+//   const int px = ToInteger<int>(std::round(x));
+//
+// The common domains have their own makers: RaHoursField, DecDegreesField,
+// LatitudeField (all closed ranges). A longitude, a count, an index, a size or a
+// time-out takes the range that its format or the program allows: {u"Timeout", 0, 86400}.
+#include "text/NumberText.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <concepts>
+#include <limits>
+#include <optional>
+
+// LeadingNumber, and *tooLarge (when given) tells whether the text held a number too
+// large for a double, which LeadingNumber reads as 0.
+double LeadingNumber(const QString &text, bool *tooLarge);
+
+// The domain of one number from outside: its name, as the message shows it, and the
+// closed range [minValue, maxValue] of the values it may take. The name is a view: the
+// text it refers to must outlive the call it is passed to (a literal u"RA" always does).
+struct NumberField
+{
+    QStringView name;
+    double minValue;
+    double maxValue;
+};
+
+// Right ascension in hours, 0..24; declination and latitude in degrees, -90..90.
+constexpr NumberField RaHoursField(QStringView name)
+{
+    return {name, 0.0, 24.0};
+}
+constexpr NumberField DecDegreesField(QStringView name)
+{
+    return {name, -90.0, 90.0};
+}
+constexpr NumberField LatitudeField(QStringView name)
+{
+    return {name, -90.0, 90.0};
+}
+
+// Whether `value` is finite and inside the field's range. NaN and the infinities never are.
+constexpr bool NumberFieldHolds(const NumberField &field, double value)
+{
+    // Written so that NaN fails both comparisons; infinities fail one of them unless a
+    // bound is itself infinite, which no field's is.
+    return value >= field.minValue && value <= field.maxValue &&
+           value - value == 0.0; // false for NaN and the infinities
+}
+
+// The message for a value that the field refuses, naming the field and the value as
+// read: "RA out of range: 52.1 (allowed 0 to 24)". `valueText` is trimmed and cut to
+// 40 characters so that a hostile line cannot flood a message box or a log.
+QString NumberFieldMessage(const NumberField &field, const QString &valueText);
+// The same for a value held as a double: NaN reads "NaN", the infinities "Infinity"
+// and "-Infinity", other values as GeneralNumberText writes them.
+QString NumberFieldMessage(const NumberField &field, double value);
+
+// `value` when the field holds it (NumberFieldHolds); else nullopt, and the message
+// (NumberFieldMessage) in *error when `error` is given.
+std::optional<double> CheckNumberField(double value, const NumberField &field,
+                                       QString *error = nullptr);
+
+// The number at the start of `text`, read as LeadingNumber reads it (so a value in
+// range reads exactly as it always has: "12,5" reads 12, a text without digits reads 0),
+// when the field holds it. Else nullopt and the message in *error: a value outside the
+// range, and a number too large for a double (which LeadingNumber reads as 0), are
+// refused.
+std::optional<double> ReadNumberField(const QString &text, const NumberField &field,
+                                      QString *error = nullptr);
+
+// As ReadNumberField, then taken to the nearest whole number, halves to the even
+// neighbour; the rounded value must lie inside the field's range and inside T's range.
+// ReadWholeField<int>("  12.5", {u"Count", 0, 100}) gives 12; "1e10" with the range of
+// an int is refused even when the field's own range is wider.
+std::optional<long long> ReadWholeFieldValue(const QString &text, const NumberField &field,
+                                             double typeMin, double typeMax, QString *error);
+template <std::integral T>
+requires(!std::same_as<T, bool>) std::optional<T> ReadWholeField(const QString &text,
+                                                                 const NumberField &field,
+                                                                 QString *error = nullptr)
+{
+    const auto v =
+        ReadWholeFieldValue(text, field, static_cast<double>(std::numeric_limits<T>::min()),
+                            static_cast<double>(std::numeric_limits<T>::max()), error);
+    if (!v)
+        return std::nullopt;
+    return static_cast<T>(*v);
+}
+
+// `value` as the integer type T, defined for every double:
+// - a finite value whose whole part T holds: that whole part (truncated toward zero,
+//   exactly as static_cast does; round first with std::round, std::floor, std::nearbyint
+//   for another rule),
+// - a value below T's range and -Infinity: T's smallest value,
+// - a value above T's range and +Infinity: T's largest value,
+// - NaN: 0.
+// Use it for every double that becomes an integer; a number from outside is first
+// checked with the readers above, so that the limits here only keep a computation that
+// ran away from undefined behaviour.
+template <std::integral T>
+requires(!std::same_as<T, bool>) constexpr T ToInteger(double value) noexcept
+{
+    if (value != value)
+        return 0;
+    // Both bounds are exact doubles: 0 or -2^digits below, 2^digits above.
+    constexpr double lowest = static_cast<double>(std::numeric_limits<T>::min());
+    constexpr double aboveHighest =
+        static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
+    if (value <= lowest)
+        return std::numeric_limits<T>::min();
+    if (value >= aboveHighest)
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(value);
+}
