@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <QTcpSocket>
 
@@ -30,6 +31,9 @@ QString timeText(const QDateTime &local)
 
 TrendmillAdmin1::TrendmillAdmin1(QObject *parent) : QObject(parent), Socket1(new QTcpSocket(this))
 {
+    // The strip-chart program is reached at its own address: never through a web proxy
+    // the environment names (http_proxy), which cannot carry this protocol nor bind.
+    Socket1->setProxy(QNetworkProxy::NoProxy);
     // The administration requests follow each other closely (log-on, profile, captions,
     // start): each goes out at once instead of waiting for the previous one's acknowledgement.
     connect(Socket1, &QTcpSocket::connected, this,

@@ -73,8 +73,8 @@ endfunction()
 # horizel_add_test(NAME SOURCES ... LIBS ... [TIMEOUT seconds])
 # One GoogleTest executable, run by CTest as one test: all its cases in one process,
 # each case with its own temporary home, program folder and settings (see
-# tests/support, which also points HORIZEL_DATA_DIR and HORIZEL_BIN_DIR into this
-# build tree). Run one case by hand with --gtest_filter.
+# tests/support, which also points HORIZEL_DATA_DIR and HORIZEL_BIN_DIR (the tests'
+# program folder) into this build tree). Run one case by hand with --gtest_filter.
 function(horizel_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   horizel_existing_sources(ARG_SOURCES ${ARG_SOURCES})
@@ -101,17 +101,37 @@ function(horizel_add_bench name)
   horizel_warnings(${name})
   add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0.01)
   set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HORIZEL_DATA_DIR=${HORIZEL_DATA_BUILD_DIR};HORIZEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HORIZEL_DATA_DIR=${HORIZEL_DATA_BUILD_DIR};HORIZEL_BIN_DIR=${HORIZEL_TEST_BIN_DIR}")
 endfunction()
 
-# horizel_add_driver(NAME SOURCES ... LIBS ...)
+# horizel_link_for_tests(PATH ...)
+# Links each PATH of bin/ (relative to it) into the tests' program folder, where the
+# tests and benchmarks look for it. A link may point at a program not built yet.
+function(horizel_link_for_tests)
+  foreach(relative IN LISTS ARGN)
+    set(link ${HORIZEL_TEST_BIN_DIR}/${relative})
+    get_filename_component(folder ${link} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${CMAKE_BINARY_DIR}/bin/${relative} ${link} SYMBOLIC)
+  endforeach()
+endfunction()
+
+# horizel_add_driver(NAME [TEST_ONLY] SOURCES ... LIBS ...)
 # A rotator driver program: built into TelescopeDrivers/ beside the other programs, where
-# the host looks for it.
+# the host looks for it, and seen by the tests through a link. A TEST_ONLY driver (a fake
+# the tests script) is built into the tests' folder alone, so that it is never offered to
+# a user choosing a driver.
 function(horizel_add_driver name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_ONLY" "" "SOURCES;LIBS" ${ARGN})
   horizel_existing_sources(ARG_SOURCES ${ARG_SOURCES})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HORIZEL_DRIVER_DIR})
+  if(ARG_TEST_ONLY)
+    set_target_properties(${name} PROPERTIES
+                          RUNTIME_OUTPUT_DIRECTORY ${HORIZEL_TEST_BIN_DIR}/TelescopeDrivers)
+  else()
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HORIZEL_DRIVER_DIR})
+    horizel_link_for_tests(TelescopeDrivers/${name})
+  endif()
   horizel_warnings(${name})
 endfunction()

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -88,6 +89,9 @@ bool ClientLink::listen(const QString &address, int port, QString *error)
         return fail(QStringLiteral("The listening address \"%1\" is not an address.").arg(address));
 
     m_server = new QTcpServer(this);
+    // The clients come straight to this port: a proxy the environment names (all_proxy)
+    // must not listen in our place.
+    m_server->setProxy(QNetworkProxy::NoProxy);
     connect(m_server, &QTcpServer::newConnection, this, &ClientLink::onNewConnection);
     if (!m_server->listen(host, static_cast<quint16>(port))) {
         const QString why = QStringLiteral("Could not listen on %1 port %2: %3")
@@ -102,6 +106,7 @@ bool ClientLink::listen(const QString &address, int port, QString *error)
     // traffic of its own here, so a port that cannot be had is only noted.
     if (port < 65535) {
         m_placeholder = new QTcpSocket(this);
+        m_placeholder->setProxy(QNetworkProxy::NoProxy);
         if (!m_placeholder->bind(host, static_cast<quint16>(port + 1))) {
             qWarning("Control point: could not hold port %d: %s", port + 1,
                      qPrintable(m_placeholder->errorString()));

@@ -36,10 +36,16 @@ QString hms(double date)
         .arg(p.second, 2, 10, QLatin1Char('0'));
 }
 
-// A date-time as the client reads it back: the same text on every machine.
+// A date-time as the client reads it back: the same text on every machine, rounded to
+// the second as this window shows it (hms), so that both show the same time.
 QString generalDateText(double date)
 {
-    return DateTimeValue::toQDateTime(date).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const DateTimeValue::Parts p = DateTimeValue::toParts(date);
+    return QStringLiteral("%1-%2-%3 %4")
+        .arg(p.year, 4, 10, QLatin1Char('0'))
+        .arg(p.month, 2, 10, QLatin1Char('0'))
+        .arg(p.day, 2, 10, QLatin1Char('0'))
+        .arg(hms(date));
 }
 
 QString twoDecimals(double x)

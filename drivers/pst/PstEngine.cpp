@@ -10,6 +10,7 @@
 #include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QNetworkProxy>
 #include <QStringList>
 
 #include <cmath>
@@ -54,6 +55,9 @@ int portValue(const QString &value, int lowest)
 
 PstEngine::PstEngine()
 {
+    // PstRotator is reached at its own address: never through a proxy the environment
+    // names (all_proxy), which would carry the datagrams elsewhere or refuse them.
+    m_socket.setProxy(QNetworkProxy::NoProxy);
     m_timer1.setInterval(kPollIntervalMs);
     m_timer1.setSingleShot(true);
     connect(&m_timer1, &QTimer::timeout, this, &PstEngine::poll);

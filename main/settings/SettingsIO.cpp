@@ -172,11 +172,15 @@ void GetColorDefaults(MainSettings &s, OptionsHost &host)
 
 bool SaveTMdefaultPW(const QString &password)
 {
-    if (password.isEmpty()) {
-        Platform::deleteSecret(kApp, kPasswordKey);
-        return !Platform::readSecret(kApp, kPasswordKey).has_value();
-    }
+    // An empty password is stored too: it is the user's choice, not a missing setting,
+    // which would bring the factory password back.
     return Platform::storeSecret(kApp, kPasswordKey, password);
+}
+
+QString StripChartFactoryPassword()
+{
+    return Platform::readSecret(kApp, QStringLiteral("TrendmillFactoryPW"))
+        .value_or(QStringLiteral("ECBFDA47"));
 }
 
 void LoadTMdefaults(MainSettings &s)
@@ -195,7 +199,8 @@ void LoadTMdefaults(MainSettings &s)
             qWarning("Settings: the strip-chart password could not be moved to the secret store");
         }
     } else {
-        s.TrendmillDefaultPW = Platform::readSecret(kApp, kPasswordKey).value_or(QString());
+        s.TrendmillDefaultPW =
+            Platform::readSecret(kApp, kPasswordKey).value_or(StripChartFactoryPassword());
     }
     readInteger("TrendmillDefaultPort", "3266", s.TrendmillDefaultPort);
     readText("TrendmillDefaultIP", QStringLiteral("127.0.0.1"), s.TrendmillDefaultIP);

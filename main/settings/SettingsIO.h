@@ -31,12 +31,16 @@ void SaveDefaults(DisplayOptions &options);
 void GetColorDefaults(MainSettings &settings, OptionsHost &host);
 
 // Reads the six strip-chart task defaults. The password comes from the per-user secret
-// store; a plain password still found in the settings file is taken, moved into the
-// secret store and removed from the file.
+// store, the strip-chart program's factory password while none was ever stored; a plain
+// password still found in the settings file is taken, moved into the secret store and
+// removed from the file.
 void LoadTMdefaults(MainSettings &settings);
 // Stores the strip-chart password default in the secret store (never in the settings
-// file); an empty password removes it. False when the secret store refused it.
+// file); an empty password is kept as empty. False when the secret store refused it.
 bool SaveTMdefaultPW(const QString &password);
+// The strip-chart program's factory administration password: the per-user secret
+// "TrendmillFactoryPW", "ECBFDA47" while none is stored.
+QString StripChartFactoryPassword();
 
 // Writes one key of section "Settings" at once.
 void saveSetting(const QString &key, const QString &value);

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QTimer>
 
 namespace Horizel {
@@ -28,6 +29,9 @@ void letEventsRun()
 ControlPointClient::ControlPointClient(ClientHost &host, QObject *parent)
     : QObject(parent), m_host(host), m_parser(std::make_unique<ReportParser>(host, m_state))
 {
+    // The control point is reached at the telescope's own address: never through a web
+    // proxy the environment names (http_proxy), which cannot carry this protocol.
+    m_socket.setProxy(QNetworkProxy::NoProxy);
     // Commands go out one line per write, several in a row (a task list, a query behind a
     // command): each is sent at once, not held back until the last one is acknowledged.
     connect(&m_socket, &QTcpSocket::connected, this,
@@ -100,9 +104,9 @@ bool ControlPointClient::waitSecs(int seconds, const std::function<bool()> &done
     // The deadline is the clock's; the wait also ends once as much time has really
     // passed, should the clock stand still or jump back.
     const QDateTime deadline = Platform::clock().nowUtc().addSecs(seconds);
-    const auto result = Platform::waitUntil(
-        [&] { return done() || Platform::clock().nowUtc() >= deadline; },
-        seconds * 1000 + 250, abortFlag, this, 20);
+    const auto result =
+        Platform::waitUntil([&] { return done() || Platform::clock().nowUtc() >= deadline; },
+                            seconds * 1000 + 250, abortFlag, this, 20);
     (void)result;
     return done();
 }
@@ -156,7 +160,8 @@ void ControlPointClient::ConnectToTelescope()
                                        }
                                    });
                                });
-    waitSecs(kConnectSecs, [&] { return socketConnected() || refused; }, m_host.AbortWait());
+    waitSecs(
+        kConnectSecs, [&] { return socketConnected() || refused; }, m_host.AbortWait());
     disconnect(retry);
 
     if (!socketConnected()) {
@@ -176,10 +181,15 @@ void ControlPointClient::ConnectToTelescope()
     } else {
         m_state.TelescopeLoggedOn = true;
     }
-    waitSecs(kLogOnSecs, [&] { return m_state.TelescopeLoggedOn; }, m_host.AbortWait());
+    waitSecs(
+        kLogOnSecs, [&] { return m_state.TelescopeLoggedOn; }, m_host.AbortWait());
 
     if (!m_state.TelescopeLoggedOn) {
         m_host.ROT_Stat_Add(QStringLiteral("Timed Out Waiting for PW Acceptance."));
+        // Not after Escape: the user ended the wait, the control point refused nothing.
+        const bool *abort = m_host.AbortWait();
+        if (!abort || !*abort)
+            m_host.ROT_Stat_Add(ReportParser::passwordRefused());
         m_closing = true;
         m_socket.disconnectFromHost();
         letEventsRun();
@@ -201,12 +211,11 @@ void ControlPointClient::ConnectToTelescope()
     auto initialDone = [&] {
         if (t.TelescopeName == kNone)
             return true;
-        m_state.InitialDataReceived =
-            m_state.ControlPointNumTasks != -1 &&
-            m_state.TelescopeRA != ClientState::kNotReported &&
-            m_state.TelescopeDec != ClientState::kNotReported &&
-            m_state.ReportedEL != ClientState::kNotReported &&
-            m_state.ReportedAZ != ClientState::kNotReported;
+        m_state.InitialDataReceived = m_state.ControlPointNumTasks != -1 &&
+                                      m_state.TelescopeRA != ClientState::kNotReported &&
+                                      m_state.TelescopeDec != ClientState::kNotReported &&
+                                      m_state.ReportedEL != ClientState::kNotReported &&
+                                      m_state.ReportedAZ != ClientState::kNotReported;
         return m_state.InitialDataReceived;
     };
     // Escape does not end this wait.
@@ -222,7 +231,8 @@ void ControlPointClient::ConnectToTelescope()
                                "Do you wish to stop the tasks?"),
                 Platform::MsgButtons::YesNo);
             if (answer == Platform::MsgResult::Yes && m_transfer && !m_transfer->Rot_StopTasks())
-                Platform::prompter().message(QStringLiteral("Could not stop tasks at Control Point."));
+                Platform::prompter().message(
+                    QStringLiteral("Could not stop tasks at Control Point."));
         }
         reconcileTasks();
         sendLine(QStringLiteral("TELESCOPENAME?"));

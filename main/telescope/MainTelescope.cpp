@@ -37,6 +37,7 @@ void TelescopeHost::ClearTelescope(MainTelescope &definitions)
 
 MainTelescope::MainTelescope(TelescopeHost &host) : m_host(host)
 {
+    m_creator.defaultPassword = [] { return DefaultControlPassword(); };
 }
 
 QString MainTelescope::tciNotice()

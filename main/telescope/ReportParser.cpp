@@ -57,11 +57,25 @@ void ReportParser::ROT_ParseLine(const QString &line)
         m_host.telescope().TelescopeDriverID = value.trimmed();
 }
 
+QString ReportParser::passwordRefused()
+{
+    return QStringLiteral("The control point did not accept the password. Set its password in "
+                          "the telescope definition (Telescope menu, Create/Edit  Telescope "
+                          "Definition, Password).");
+}
+
+void ReportParser::explainLogOnTimeout(const QString &text)
+{
+    if (text.contains(QLatin1String("Timed Out Waiting for Password")))
+        m_host.ROT_Stat_Add(passwordRefused());
+}
+
 void ReportParser::handleMessage(const QString &text)
 {
     if (text == QLatin1String("Log On Accepted."))
         m_state.TelescopeLoggedOn = true;
     m_host.ROT_Stat_Add(text);
+    explainLogOnTimeout(text);
 }
 
 void ReportParser::handleTelescopeName(const QString &name)

@@ -48,12 +48,19 @@ public:
     static QString afterColon(const QString &line);
     // The leading number of a report's value, clamped to the 16-bit range.
     static qint16 shortValue(const QString &value);
+    // The status line that follows a log-on that timed out waiting for the password (the
+    // client's own wait, or the control point's "Timed Out Waiting for Password!"): what
+    // went wrong and where the password is set.
+    static QString passwordRefused();
 
 protected:
     // A "MSG:" line's text (trimmed).
     virtual void handleMessage(const QString &text);
     // "TELESCOPENAME:" with the control point's name (trimmed).
     virtual void handleTelescopeName(const QString &name);
+    // After a message has been shown: the password line when the message is the control
+    // point's end of a log-on that never got the password.
+    void explainLogOnTimeout(const QString &text);
 
     ClientHost &m_host;
     ClientState &m_state;

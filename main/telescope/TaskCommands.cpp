@@ -73,7 +73,8 @@ TaskList::Task TaskCommands::newTask(double ra, double dec,
 }
 
 void TaskCommands::edit(const TaskList::Task &task, const QString &caption, double beamWidth,
-                        int slot, bool insert)
+                        int slot, bool insert,
+                        const std::function<void(TaskList::Task &)> &accepted)
 {
     TaskEditRequest request;
     request.caption = caption;
@@ -86,6 +87,8 @@ void TaskCommands::edit(const TaskList::Task &task, const QString &caption, doub
     // Without an editor nothing can be confirmed: as after Cancel.
     if (!m_opener || !m_opener(task, request))
         return;
+    if (accepted && m_tasks.task(slot))
+        accepted(*m_tasks.task(slot));
     m_tasks.ReListTasks();
     UpdateTaskMenus();
     m_link.ROT_UpdateTasksOnDriver();
@@ -144,8 +147,35 @@ void TaskCommands::mnuEditTask_Click()
     const int n = slotOf(*cell);
     if (n > m_tasks.last() || !m_tasks.task(n))
         return;
-    // The editor works on its own copy and writes it back into slot n on OK.
-    edit(*m_tasks.task(n), QStringLiteral("Edit Telescope Task"), m_host.EwBw(), n, false);
+    // The editor works on its own copy and writes it back into slot n on OK; the row is
+    // then made from what came back.
+    const TaskList::Task before = *m_tasks.task(n);
+    edit(before, QStringLiteral("Edit Telescope Task"), m_host.EwBw(), n, false,
+         [this, &before](TaskList::Task &after) { refreshEdited(before, after); });
+}
+
+void TaskCommands::refreshEdited(const TaskList::Task &before, TaskList::Task &after)
+{
+    // A name the list made from the old position names that position, not the task: it is
+    // made again from the new one, unless the user gave the task a name of its own.
+    const QString madeName = TaskList::positionLabel(before);
+    if (!madeName.isEmpty() && before.ObjectName == madeName &&
+        after.ObjectName.trimmed().toUpper() == madeName)
+        after.ObjectName = QStringLiteral("RADEC");
+    // A task pointed by RA and Dec shows the azimuth and elevation of its new position, as
+    // a new task does.
+    const bool byRaDec =
+        after.TaskType == QLatin1String("RADEC") || after.TaskType == QLatin1String("TRACK");
+    if (byRaDec && (after.ra != before.ra || after.dec != before.dec)) {
+        double ra = after.ra;
+        double dec = after.dec;
+        double el = after.EL;
+        double az = after.AZ;
+        ModuleHorizel::ConvertALTAZRADEC(m_host.viewLatitude(), 0.0, m_host.viewLMST(), ra, dec, el,
+                                         az, 0);
+        after.EL = el;
+        after.AZ = az;
+    }
 }
 
 void TaskCommands::mnuDeleteTask_Click()

@@ -15,6 +15,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace Horizel {
@@ -125,9 +126,13 @@ private:
     bool busy(const QString &text);
     // A task with the values every new task starts with.
     TaskList::Task newTask(double ra, double dec, const TaskLink::StripChartDefaults &chart);
-    // Opens the editor; on OK lists and sends the list.
+    // Opens the editor; on OK runs `accepted` on the task that came back into `slot`,
+    // then lists and sends the list.
     void edit(const TaskList::Task &task, const QString &caption, double beamWidth, int slot,
-              bool insert);
+              bool insert, const std::function<void(TaskList::Task &)> &accepted = {});
+    // An edited task as its row should show it: a name made from its old position made
+    // again, the azimuth and elevation of a changed RA/Dec.
+    void refreshEdited(const TaskList::Task &before, TaskList::Task &after);
     // The slot number of a row's first cell (leading blanks skipped; 0 when none).
     static int slotOf(const QString &cell);
     void message(const QString &text);

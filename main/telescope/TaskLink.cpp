@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -41,8 +42,8 @@ void RunItems::reset()
     runThisTaskEnabled = true;
 }
 
-TaskReportParser::TaskReportParser(ClientHost &host, ClientState &state,
-                                   TelescopePanelState &panel, RunItems &items)
+TaskReportParser::TaskReportParser(ClientHost &host, ClientState &state, TelescopePanelState &panel,
+                                   RunItems &items)
     : ReportParser(host, state), m_panel(panel), m_items(items)
 {
 }
@@ -114,7 +115,8 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
         t.TelescopeDriverID = value.trimmed();
         m_host.ROT_Stat_Add(t.TelescopeDriverID.isEmpty()
                                 ? QStringLiteral("Telescope reports no driver loaded!")
-                                : QStringLiteral("Telescope driver version: ") + t.TelescopeDriverID);
+                                : QStringLiteral("Telescope driver version: ") +
+                                      t.TelescopeDriverID);
     } else if (key == QLatin1String("AZEL")) {
         if (value.contains(QLatin1Char('|')))
             reportedPosition(value, true, false);
@@ -143,7 +145,8 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
         }
     } else if (key == QLatin1String("CURRENTTASKNUM")) {
         currentTaskNum(shortValue(value));
-    } else if (key == QLatin1String("CURRENTTASKSTOP") || key == QLatin1String("CURRENTTASKSTART")) {
+    } else if (key == QLatin1String("CURRENTTASKSTOP") ||
+               key == QLatin1String("CURRENTTASKSTART")) {
         if (m_state.TaskRunState > 0) {
             if (auto *task = tasks.task(m_state.CurrentTaskNum)) {
                 if (const auto at = timeValue(value)) {
@@ -210,8 +213,9 @@ void TaskReportParser::currentTaskNum(qint16 n)
     m_state.CurrentTaskNum = n;
     const int rows = static_cast<int>(m_host.tasks().rows().size());
     m_items.selectedRow = (n >= 1 && n <= rows) ? n : 0;
-    const QString caption = n == 0 ? QStringLiteral("i")
-                                   : (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n);
+    const QString caption = n == 0
+                                ? QStringLiteral("i")
+                                : (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n);
     m_panel.setTaskNumber(caption, n < 0 ? TelescopePanelState::TaskColour::Black
                                          : TelescopePanelState::TaskColour::Green);
     notify();
@@ -233,11 +237,8 @@ void TaskReportParser::runningTasks(int v)
         m_state.TaskRunState = 1;
     } else if ((s == 1 || s == -1) && (v == 0 || v == -2)) {
         resetItems();
-        if (s == -1 && v == 0) {
-            tasks.clearRows();
-            for (int slot = 1; slot <= tasks.last(); ++slot)
-                tasks.AddTaskItemToListView(slot, true);
-        }
+        if (s == -1 && v == 0)
+            tasks.ReListTasksInPlace();
         m_state.TaskRunState = 0;
         if (tasksEnded)
             tasksEnded();
@@ -267,16 +268,28 @@ void TaskReportParser::ROT_ReceiveTask(const QString &record)
     const std::optional<qint64> index = WholeNumberValue(first.trimmed(), 0, 32767);
     const Telescope::TaskRecord::Parsed parsed = Telescope::TaskRecord::parse(record);
     if (!index || !parsed.ok) {
-        m_host.ROT_Stat_Add(QStringLiteral("Error in Task") +
-                            (index ? QStringLiteral(" ") + QString::number(*index)
-                                   : QStringLiteral(" ") + first.trimmed()) +
-                            QStringLiteral(" received from Control Point: ") +
-                            (parsed.ok ? QStringLiteral("The task index is out of range.")
-                                       : parsed.error));
+        m_host.ROT_Stat_Add(
+            QStringLiteral("Error in Task") +
+            (index ? QStringLiteral(" ") + QString::number(*index)
+                   : QStringLiteral(" ") + first.trimmed()) +
+            QStringLiteral(" received from Control Point: ") +
+            (parsed.ok ? QStringLiteral("The task index is out of range.") : parsed.error));
         return;
     }
     TaskList &tasks = m_host.tasks();
     const int slot = static_cast<int>(*index);
+    // A record may fill a slot the control point announced (its task count) or append
+    // to the list (a task file it loaded itself is sent record by record); an index
+    // beyond both would leave a hole of empty slots, as many as a peer cares to name.
+    const int allowed = std::max<int>(tasks.last() + 1, m_state.ControlPointNumTasks);
+    if (slot > allowed) {
+        m_host.ROT_Stat_Add(QStringLiteral("Error in Task ") + QString::number(slot) +
+                            QStringLiteral(" received from Control Point: The task index is "
+                                           "beyond the ") +
+                            QString::number(std::max<int>(m_state.ControlPointNumTasks, 0)) +
+                            QStringLiteral(" tasks it announced."));
+        return;
+    }
     while (tasks.last() < slot)
         tasks.Tasks.append(TaskList::TaskPtr());
     if (!tasks.Tasks[slot])
@@ -323,6 +336,7 @@ void TaskReportParser::handleMessage(const QString &text)
     } else {
         m_items.LBLRotStat = text;
         m_host.ROT_Stat_Add(text);
+        explainLogOnTimeout(text);
     }
     m_items.LBLRotStatTip = text;
     notify();
@@ -354,8 +368,8 @@ void TaskReportParser::handleTelescopeName(const QString &reported)
         if (updateTelescope)
             updateTelescope();
     }
-    m_host.showLinkState(true, QStringLiteral("Press to disconnect from telescope ") +
-                                   t.TelescopeName);
+    m_host.showLinkState(true,
+                         QStringLiteral("Press to disconnect from telescope ") + t.TelescopeName);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -534,7 +548,8 @@ void TaskLink::ROT_RunImmediateTask(const QString &type, double ra, double dec,
                    QString::asprintf("%04.1f", std::fabs(v));
         };
         task.Pnum = -1;
-        task.ObjectName = QStringLiteral("RA") + twoDigits(ra) + QStringLiteral(" DEC") + twoDigits(dec);
+        task.ObjectName =
+            QStringLiteral("RA") + twoDigits(ra) + QStringLiteral(" DEC") + twoDigits(dec);
     }
     if (az)
         task.AZ = *az;
@@ -552,7 +567,8 @@ void TaskLink::ROT_RunImmediateTask(const QString &type, double ra, double dec,
     task.StopType = (type == QLatin1String("TRACK") || type == QLatin1String("DRIFT"))
                         ? QStringLiteral("DURATION")
                         : QStringLiteral("IMMEDIATE");
-    const StripChartDefaults chart = stripChartDefaults ? stripChartDefaults() : StripChartDefaults();
+    const StripChartDefaults chart =
+        stripChartDefaults ? stripChartDefaults() : StripChartDefaults();
     task.TrendmillPort = chart.port;
     task.TrendmillProfile = chart.profile;
     task.TrendmillIP = chart.ip;
@@ -710,7 +726,8 @@ void TaskLink::mnuRunThisTask_Click(int selectedRow)
     const int row = rows.size() == 1 ? 1 : selectedRow;
     if (row < 1 || row > rows.size() || rows[row - 1].isEmpty())
         return;
-    const std::optional<qint64> slot = WholeNumberValue(rows[row - 1][0].trimmed(), 0, tasks.last());
+    const std::optional<qint64> slot =
+        WholeNumberValue(rows[row - 1][0].trimmed(), 0, tasks.last());
     if (!slot || !tasks.task(static_cast<int>(*slot)))
         return;
     const TaskList::Task &task = *tasks.task(static_cast<int>(*slot));

@@ -26,15 +26,30 @@ QString pic(double value, const char *picture)
 
 const QStringList &TaskList::columnCaptions()
 {
-    static const QStringList captions{
-        QStringLiteral("Index"),      QStringLiteral("Object"),      QStringLiteral("Observation Type"),
-        QStringLiteral("Start Type"), QStringLiteral("Start Value"), QStringLiteral("Stop Type"),
-        QStringLiteral("Stop Value"), QStringLiteral("No Wait"),     QStringLiteral("AZ"),
-        QStringLiteral("EL"),         QStringLiteral("RA"),          QStringLiteral("DEC"),
-        QStringLiteral("Use TM"),     QStringLiteral("IP"),          QStringLiteral("Port"),
-        QStringLiteral("Password"),   QStringLiteral("Profile"),     QStringLiteral("Server"),
-        QStringLiteral("Publish"),    QStringLiteral("Stop Chart "), QStringLiteral("RA CH"),
-        QStringLiteral("DEC CH"),     QStringLiteral("AZ CH"),       QStringLiteral("EL CH")};
+    static const QStringList captions{QStringLiteral("Index"),
+                                      QStringLiteral("Object"),
+                                      QStringLiteral("Observation Type"),
+                                      QStringLiteral("Start Type"),
+                                      QStringLiteral("Start Value"),
+                                      QStringLiteral("Stop Type"),
+                                      QStringLiteral("Stop Value"),
+                                      QStringLiteral("No Wait"),
+                                      QStringLiteral("AZ"),
+                                      QStringLiteral("EL"),
+                                      QStringLiteral("RA"),
+                                      QStringLiteral("DEC"),
+                                      QStringLiteral("Use TM"),
+                                      QStringLiteral("IP"),
+                                      QStringLiteral("Port"),
+                                      QStringLiteral("Password"),
+                                      QStringLiteral("Profile"),
+                                      QStringLiteral("Server"),
+                                      QStringLiteral("Publish"),
+                                      QStringLiteral("Stop Chart "),
+                                      QStringLiteral("RA CH"),
+                                      QStringLiteral("DEC CH"),
+                                      QStringLiteral("AZ CH"),
+                                      QStringLiteral("EL CH")};
     return captions;
 }
 
@@ -92,6 +107,18 @@ void TaskList::AddTaskToList(const Task &given, std::optional<int> index, bool i
     }
 }
 
+QString TaskList::positionLabel(const Task &t)
+{
+    if (t.TaskType == QLatin1String("AZEL"))
+        return QStringLiteral("AZ") + pic(t.AZ, "000.0") + QStringLiteral(" EL") +
+               pic(t.EL, "000.0");
+    if (t.TaskType == QLatin1String("RADEC") || t.TaskType == QLatin1String("DRIFT") ||
+        t.TaskType == QLatin1String("DRIFT LOWER CUL") || t.TaskType == QLatin1String("TRACK"))
+        return QStringLiteral("RA") + pic(t.ra, "00.0") + QStringLiteral(" DEC") +
+               pic(t.dec, "00.0");
+    return {};
+}
+
 QStringList TaskList::rowCells(int slot, Task &t)
 {
     QStringList cells;
@@ -100,24 +127,12 @@ QStringList TaskList::rowCells(int slot, Task &t)
     if (t.TaskType != QLatin1String("LOOP") && t.Pnum >= 0)
         t.ObjectName = Astronomy_Funcs::PlanetNameFromCode(t.Pnum);
     if ((t.TaskType != QLatin1String("LOOP") && t.ObjectName == QLatin1String("RADEC")) ||
-        t.ObjectName.isEmpty()) {
-        QString label;
-        if (t.TaskType == QLatin1String("AZEL")) {
-            label = QStringLiteral("AZ") + pic(t.AZ, "000.0") + QStringLiteral(" EL") +
-                    pic(t.EL, "000.0");
-        } else if (t.TaskType == QLatin1String("RADEC") || t.TaskType == QLatin1String("DRIFT") ||
-                   t.TaskType == QLatin1String("DRIFT LOWER CUL") ||
-                   t.TaskType == QLatin1String("TRACK")) {
-            label = QStringLiteral("RA") + pic(t.ra, "00.0") + QStringLiteral(" DEC") +
-                    pic(t.dec, "00.0");
-        }
-        t.ObjectName = label;
-    }
+        t.ObjectName.isEmpty())
+        t.ObjectName = positionLabel(t);
     cells << t.ObjectName << t.TaskType << t.StartType << t.StartVal().toText() << t.StopType
-          << t.StopVal.toText() << flagText(t.NoWait) << pic(t.AZ, "000.00")
-          << pic(t.EL, "000.00") << pic(t.ra, "00.00") << pic(t.dec, "00.00")
-          << flagText(t.UseTrendmill) << t.TrendmillIP << QString::number(t.TrendmillPort)
-          << QString(t.TrendmillPW.size(), QLatin1Char('*'))
+          << t.StopVal.toText() << flagText(t.NoWait) << pic(t.AZ, "000.00") << pic(t.EL, "000.00")
+          << pic(t.ra, "00.00") << pic(t.dec, "00.00") << flagText(t.UseTrendmill) << t.TrendmillIP
+          << QString::number(t.TrendmillPort) << QString(t.TrendmillPW.size(), QLatin1Char('*'))
           << FileRoutines::FileNameOnly(t.TrendmillProfile) << flagText(t.TrendmillIsServer)
           << flagText(t.TrendmillPublish) << flagText(t.TrendmillStop)
           << t.TrendmillRAChannel().toText() << t.TrendmillDECChannel().toText()
@@ -125,31 +140,52 @@ QStringList TaskList::rowCells(int slot, Task &t)
     return cells;
 }
 
-void TaskList::AddTaskItemToListView(int index, bool noLayout)
+bool TaskList::appendRow(int index, bool noLayout)
 {
     const qsizetype before = m_rows.size();
     Task *t = task(index);
     if (!t) {
         m_rows.append(QStringList{slotText(index)});
         m_host.rowsChanged();
-        m_host.message(QStringLiteral("Task not defined."));
-        return;
+        return false;
     }
     m_green = index == 0;
     m_rows.append(rowCells(index, *t));
     m_host.rowsChanged();
     if (before <= 2 && !noLayout)
         m_host.layout();
+    return true;
+}
+
+void TaskList::AddTaskItemToListView(int index, bool noLayout)
+{
+    if (!appendRow(index, noLayout))
+        m_host.message(QStringLiteral("Task not defined."));
+}
+
+void TaskList::listAll(bool layout)
+{
+    m_rows.clear();
+    m_host.rowsChanged();
+    // A list with holes (a record the control point never sent) is told once, not once
+    // per hole: the user would have to dismiss a box for every empty slot.
+    bool holes = false;
+    for (int i = 1; i <= last(); ++i)
+        holes = !appendRow(i, !layout || i != last()) || holes;
+    if (layout && m_rows.size() > 2)
+        m_host.layout();
+    if (holes)
+        m_host.message(QStringLiteral("Task not defined."));
 }
 
 void TaskList::ReListTasks()
 {
-    m_rows.clear();
-    m_host.rowsChanged();
-    for (int i = 1; i <= last(); ++i)
-        AddTaskItemToListView(i, i != last());
-    if (m_rows.size() > 2)
-        m_host.layout();
+    listAll(true);
+}
+
+void TaskList::ReListTasksInPlace()
+{
+    listAll(false);
 }
 
 bool TaskList::CopyTask(int from, int to)

@@ -60,8 +60,11 @@ public:
     // after "Task not defined.". Normalises the stored task's ObjectName (planet name or
     // position label). Without `noLayout` the window is laid out for the first rows.
     void AddTaskItemToListView(int index, bool noLayout = false);
-    // Rebuilds the view from slots 1..last.
+    // Rebuilds the view from slots 1..last. Empty slots are listed by their number, with
+    // one "Task not defined." for the whole list however many there are.
     void ReListTasks();
+    // The same without laying the window out.
+    void ReListTasksInPlace();
     // Copies the values of slot `from` into slot `to` (creating its task); an empty or
     // out-of-range source gives the "Error copying task from" message and changes nothing.
     bool CopyTask(int from, int to);
@@ -82,12 +85,21 @@ public:
             m_rows[row][column] = text;
     }
 
+    // The name a task without one is listed by, made from its position ("AZ007.0
+    // EL030.0", "RA20.6 DEC41.7"); empty for a type without a position.
+    static QString positionLabel(const Task &task);
     // The cells of the row of `task` listed as `slot` (normalising its ObjectName).
     static QStringList rowCells(int slot, Task &task);
     // The slot number with its sign blank (" 3").
     static QString slotText(int slot);
 
 private:
+    // Appends the row of `index` (an empty slot: its number alone); false for an empty
+    // slot.
+    bool appendRow(int index, bool noLayout);
+    // Rows for slots 1..last, one message for the empty ones.
+    void listAll(bool layout);
+
     TaskListHost &m_host;
     QList<QStringList> m_rows;
     bool m_green = false;

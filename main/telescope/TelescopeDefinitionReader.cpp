@@ -81,9 +81,12 @@ bool ReadTelescopeDefinition(const QString &path, const QString &defaultPassword
                 t.TelescopePort = static_cast<int>(*port);
             else
                 ok = refuse(QStringLiteral("a port from 1 to 65535"));
-        } else if (key == QLatin1String("PW"))
-            t.TelescopePW = value;
-        else if (key == QLatin1String("ISDDE") || key == QLatin1String("DDE"))
+        } else if (key == QLatin1String("PW")) {
+            // An empty "PW = " (the editor writes the line whatever the box holds) names
+            // no password: the preset stands, or the log-on could never succeed.
+            if (!value.isEmpty())
+                t.TelescopePW = value;
+        } else if (key == QLatin1String("ISDDE") || key == QLatin1String("DDE"))
             ok = flag(t.TelescopeIsDDE);
         else if (key == QLatin1String("ISREMOTE"))
             t.TelescopeIsRemote = LeadingNumber(value) != 0.0;

@@ -17,7 +17,8 @@ bool SaveDefaultControlPassword(const QString &password);
 // Reads the definition at `path` into `telescope`.
 //
 // First the presets: port 5566, address "127.0.0.1" and `defaultPassword`. Then the
-// keys (case-blind; a key given twice keeps its last value): NAME, IP, PW as text;
+// keys (case-blind; a key given twice keeps its last value): NAME, IP, PW as text (an
+// empty PW keeps the preset);
 // PORT as a whole number from 1 to 65535; ISDDE and DDE, SHUTDOWN and
 // NONPOSITIONREPORTING as flags ("True"/"False" or a number); ISREMOTE true when its
 // number is not 0; LATITUDE, LONGITUDE, EWBW, NSBW as numbers. ALLOWAZFLIP must read as

@@ -143,27 +143,33 @@ WindowTelescopeService *telescopeOf(FormMainCore *core)
     return dynamic_cast<WindowTelescopeService *>(&core->telescope());
 }
 
-// The right button on the list view opens its pop-up menu.
-class ListViewClicks : public QObject
+// The left button on the list view's empty area, below or beside its rows: a click keeps
+// the selected row (the view would drop it), so that a double-click there edits the
+// selected task as a double-click on a row does (the rows have their own signal).
+class ListViewEmptyArea : public QObject
 {
 public:
-    ListViewClicks(QObject *parent, std::function<void(const QPoint &)> popup)
-        : QObject(parent), m_popup(std::move(popup))
+    ListViewEmptyArea(QTreeWidget *list, std::function<void()> edit)
+        : QObject(list), m_list(list), m_edit(std::move(edit))
     {
     }
 
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->buttons() == Qt::RightButton)
-                m_popup(mouse->globalPosition().toPoint());
-        }
-        return false;
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
+            return false;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton || m_list->itemAt(mouse->position().toPoint()))
+            return false;
+        if (type == QEvent::MouseButtonDblClick)
+            m_edit();
+        return true;
     }
 
 private:
-    std::function<void(const QPoint &)> m_popup;
+    QTreeWidget *m_list;
+    std::function<void()> m_edit;
 };
 
 } // namespace
@@ -239,15 +245,19 @@ void FormMain::wireTaskCommands()
     for (const auto &item : items)
         connect(addItem(item.menu, item.name, QString::fromLatin1(item.caption), true),
                 &QAction::triggered, this, command(item.command));
-    LV->viewport()->installEventFilter(
-        new ListViewClicks(LV, [pop](const QPoint &at) { pop->popup(at); }));
-    connect(LV, &QTreeWidget::itemDoubleClicked, this,
-            [this, edit = command(&TaskCommands::mnuEditTask_Click)](QTreeWidgetItem *item) {
-                // The row under the pointer is the one edited.
-                if (item)
-                    LV->setCurrentItem(item);
-                edit();
-            });
+    // The right button on the list opens the list's menu, and only that one: the request
+    // is taken here, so it never reaches the panel behind the list with its own menu.
+    LV->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LV, &QWidget::customContextMenuRequested, this,
+            [this, pop](const QPoint &at) { pop->popup(LV->viewport()->mapToGlobal(at)); });
+    const auto edit = command(&TaskCommands::mnuEditTask_Click);
+    connect(LV, &QTreeWidget::itemDoubleClicked, this, [this, edit](QTreeWidgetItem *item) {
+        // The row under the pointer is the one edited.
+        if (item)
+            LV->setCurrentItem(item);
+        edit();
+    });
+    LV->viewport()->installEventFilter(new ListViewEmptyArea(LV, edit));
 
     // "&Load Task List" of the Telescope menu goes before "&Save Task List".
     QAction *save = menuItem(QStringLiteral("mnuSaveAutomationList"));

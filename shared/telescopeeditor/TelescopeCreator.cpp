@@ -69,6 +69,10 @@ QString TelescopeCreator::driversFolder()
 void TelescopeCreator::Form_Load()
 {
     controls = CreatorControls();
+    // A new definition logs on with the password a control point starts with, unless the
+    // operator types another.
+    if (defaultPassword)
+        controls.txtPW = defaultPassword();
     const QString stored = Platform::GetSetting(
         m_settingsApp, kSection, QString::fromLatin1(kDisplayWestKey), QStringLiteral("True"));
     DisplayWest = FlagValue(stored).value_or(true);

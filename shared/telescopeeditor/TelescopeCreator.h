@@ -13,6 +13,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 namespace Telescope {
 
 // What the editor's controls hold. Check-box states are 0 clear, 1 ticked, 2 greyed
@@ -70,12 +72,16 @@ public:
                               QObject *parent = nullptr);
 
     CreatorControls controls;
+    // The password box's text at every opening: the showing program's default control
+    // point password (unset: empty).
+    std::function<QString()> defaultPassword;
     // True while the longitude box shows a west longitude.
     bool DisplayWest = true;
     // The site longitude as it will be written: degrees, west positive.
     double LongitudeWest = 0.0;
 
-    // The window opens: boxes to their initial texts, the display mode from the settings.
+    // The window opens: boxes to their initial texts (the password box the default
+    // password), the display mode from the settings.
     void Form_Load();
 
     // Buttons and keys.

@@ -3,6 +3,7 @@
 // the exact bytes of every request.
 #include "admin_control/TrendmillAdmin1.h"
 
+#include "ComputerProxy.h"
 #include "FullListener.h"
 #include "QtPrinting.h"
 #include "StripChartServer.h"
@@ -126,6 +127,20 @@ TEST_F(AdminControl, ConnectLogsOnAndTakesTheFirstStatus)
     auto *socket = admin.findChild<QTcpSocket *>();
     ASSERT_NE(socket, nullptr);
     EXPECT_EQ(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+}
+
+// The strip-chart program is reached at its own address, with the local address the
+// control is given, whatever web proxy the computer's settings name.
+TEST_F(AdminControl, AWebProxyOfTheComputerIsNeverUsed)
+{
+    ComputerProxy proxy;
+    ASSERT_TRUE(proxy.listening());
+    admin.setLocalIP(QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(admin.Connect());
+    EXPECT_TRUE(admin.Connected()) << events.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(events.value(1), QStringLiteral("S:Password Accepted."));
+    EXPECT_EQ(server.logOnBytes, QByteArray("secret"));
+    EXPECT_TRUE(proxy.requests().isEmpty()) << proxy.requests().join(u' ').toStdString();
 }
 
 TEST_F(AdminControl, ConnectFailuresSayWhatWentWrong)

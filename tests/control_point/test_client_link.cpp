@@ -1,6 +1,8 @@
 // The client link: greeting, log-on, the deadline and the replacement of the client.
 #include "ControlPointTestSupport.h"
 
+#include "ComputerProxy.h"
+
 using namespace CpTest;
 
 TEST(ClientLink, GreetingOnlyUntilThePasswordIsWhole)
@@ -97,4 +99,18 @@ TEST(ClientLink, PasswordComesFromTheSecretStoreNotTheSettingsFile)
     EXPECT_FALSE(ini.readAll().contains("s3cret"));
     auto client = cp.connectClient();
     ASSERT_TRUE(client->logOn("s3cret"));
+}
+
+// Listening on every interface, the control point takes its clients itself whatever web
+// proxy the computer's settings name.
+TEST(ClientLink, AWebProxyOfTheComputerNeverListensInItsPlace)
+{
+    ComputerProxy proxy;
+    ASSERT_TRUE(proxy.listening());
+    ControlPointUnderTest cp(
+        [] { setting(QStringLiteral("ListenIP"), QStringLiteral("0.0.0.0")); });
+    ASSERT_TRUE(cp.started);
+    auto client = cp.loggedOnClient();
+    EXPECT_TRUE(client->connected());
+    EXPECT_TRUE(proxy.requests().isEmpty());
 }

@@ -389,11 +389,15 @@ TEST_F(DriverLinkTest, MalformedLinesFromTheDriverChangeNothing)
 TEST_F(DriverLinkTest, ValuesCrossWithAPointWhateverTheLocales)
 {
     // The driver runs in a German locale, the host has a German default.
+    const QByteArray savedLanguage = qgetenv("LC_ALL");
     qputenv("LC_ALL", "de_DE.UTF-8");
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     start();
-    qunsetenv("LC_ALL");
+    if (savedLanguage.isEmpty())
+        qunsetenv("LC_ALL");
+    else
+        qputenv("LC_ALL", savedLanguage);
     giveHandles();
     ASSERT_TRUE(link.let(QStringLiteral("ParkAz"), 1234.5).ok);
     EXPECT_EQ(link.get(QStringLiteral("ParkAz")).value, QVariant(1234.5));

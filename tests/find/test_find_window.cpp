@@ -89,7 +89,6 @@ protected:
         cat.pulsars.Pulsars[0].DecDeg = dec;
         return dec;
     }
-
 };
 
 } // namespace
@@ -190,7 +189,9 @@ TEST_F(FindWindowTest, TransitListOfTheWindowsBeamAndView)
     // Sources in table order, then the pulsar (the Sun or the Moon may follow).
     EXPECT_EQ(names.mid(0, 4), QStringList({"3C 2", "3C 161", "3C 461", "[p] J2359+1000"}));
     const ViewRecord &view = core().views().current();
-    EXPECT_NEAR(list.xtXt[2] - view.ViewDate, ModuleHorizel::TimeToTransit(view.LMST, 6.0), 1e-12);
+    // A date near day 46 000 is held to about 1e-11 day, so the difference of two dates
+    // is good to a few of those (1e-9 day is 0.1 ms).
+    EXPECT_NEAR(list.xtXt[2] - view.ViewDate, ModuleHorizel::TimeToTransit(view.LMST, 6.0), 1e-9);
 }
 
 TEST_F(FindWindowTest, ListInViewButtonListsTheWholeView)

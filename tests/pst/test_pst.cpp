@@ -1,6 +1,8 @@
 // The PstRotator driver: its datagrams as pure functions, then the driver object against a
 // fake PstRotator on the loopback interface (real UDP), then the driver program through
 // the host's real driver link.
+#include "ComputerProxy.h"
+
 #include "drivers/common/DriverPort.h"
 #include "drivers/pst/PstEngine.h"
 #include "drivers/pst/PstProtocol.h"
@@ -183,6 +185,19 @@ TEST_F(PstLink, MovesReachThePeerByteExact)
     ASSERT_TRUE(waitFor([&] { return peer.commands().size() >= want.size(); }));
     EXPECT_EQ(peer.commands(), want);
     EXPECT_TRUE(rot->AtPark());
+}
+
+// PstRotator is reached at its own address whatever web proxy the computer's settings
+// name.
+TEST_F(PstLink, AWebProxyOfTheComputerIsNeverUsed)
+{
+    ComputerProxy proxy;
+    ASSERT_TRUE(proxy.listening());
+    ASSERT_TRUE(connectTo()) << port.on(kStatus).join(u'|').toStdString();
+    rot->MoveToAZ(12);
+    ASSERT_TRUE(waitFor([&] { return !peer.commands().isEmpty(); }));
+    EXPECT_EQ(peer.commands().value(0), QByteArray("GA:012.00\r"));
+    EXPECT_TRUE(proxy.requests().isEmpty());
 }
 
 TEST_F(PstLink, RepliesReachTheReportsAndStrangersAreIgnored)

@@ -55,6 +55,7 @@ MainSettings expectedDefaults()
     s.StopTasksWhenDisconnected = true;
     s.KeepAlogs = true;
     s.AutomationLogDir = prog("Telescopes/Logs/");
+    s.TrendmillDefaultPW = "ECBFDA47";
     s.TrendmillDefaultPort = 3266;
     s.TrendmillDefaultIP = "127.0.0.1";
     s.ObserverFileName = prog("Observer/default.obs");
@@ -105,8 +106,9 @@ MainSettings expectedDefaults()
 #define HZ_FIELDS(X)                                                                               \
     X(ConnectToScopeOnStartUp)                                                                     \
     X(LastTelescopeLoaded)                                                                         \
-    X(DurationVal) X(ShowTelescopePanel) X(LocalTelescopeIP) X(StopTasksWhenDisconnected) X(       \
-        KeepAlogs) X(AutomationLogDir) X(TrendmillDefaultPublish) X(TrendmillDefaultIsServer)      \
+    X(DurationVal)                                                                                 \
+    X(ShowTelescopePanel) X(LocalTelescopeIP) X(StopTasksWhenDisconnected) X(KeepAlogs) X(         \
+        AutomationLogDir) X(TrendmillDefaultPublish) X(TrendmillDefaultIsServer)                   \
         X(TrendmillDefaultPW) X(TrendmillDefaultPort) X(TrendmillDefaultIP) X(                     \
             TrendmillDefaultProfile) X(ObserverFileName) X(BackgroundFile) X(SourceFile)           \
             X(PulsarFile) X(HorizonFile) X(UseHorizonFile) X(ShowBackground) X(ShowPulsars) X(     \
@@ -119,12 +121,11 @@ MainSettings expectedDefaults()
                             DomeBackground) X(DomePosition) X(NsBw) X(EwBw) X(BeamAlt) X(BeamAz)   \
                             X(UpdateInterval) X(CenterOnMeridian) X(CenterOnBeam) X(AspectY) X(    \
                                 DateFormat) X(ShowRADEChhmmss) X(ShowALTAZhhmmss) X(TransitsAt)    \
-                                X(DisplayWest) X(DetectTZ) X(AutoNews)                           \
-                                    X(PulsarMinFlux) X(PulsarMaxFlux) X(PulsarMinDispersion) X(    \
-                                        PulsarMaxDispersion) X(PulsarMinPeriod) X(PulsarMaxPeriod) \
-                                        X(EphemerisLabelFormat) X(EphemerisFile)                   \
-                                            X(EphemerisPointSize) X(EphemerisFill) X(              \
-                                                EphemerisLabelDays) X(EphemerisLabelInterval)      \
+                                X(DisplayWest) X(DetectTZ) X(AutoNews) X(PulsarMinFlux) X(         \
+                                    PulsarMaxFlux) X(PulsarMinDispersion) X(PulsarMaxDispersion)   \
+                                    X(PulsarMinPeriod) X(PulsarMaxPeriod) X(EphemerisLabelFormat)  \
+                                        X(EphemerisFile) X(EphemerisPointSize) X(EphemerisFill)    \
+                                            X(EphemerisLabelDays) X(EphemerisLabelInterval)        \
                                                 X(EphemerisColor) X(BlankScreenColor) X(GridColor) \
                                                     X(SourceColor) X(PulsarColor) X(BeamColor)     \
                                                         X(MeridianColor) X(GalacticEquatorColor)   \
@@ -675,9 +676,18 @@ TEST(SettingsIO, PasswordNeverReachesTheFileOrTheLog)
     EXPECT_FALSE(iniFileText().contains(secret.toUtf8()));
     for (const QString &line : g_log)
         EXPECT_FALSE(line.contains(secret)) << line.toStdString();
-    // No built-in password: an empty store gives none.
+    // A password emptied by the user stays empty; one never stored is the strip-chart
+    // program's factory password, itself a secret of the store.
     ASSERT_TRUE(SettingsIO::SaveTMdefaultPW(QString()));
     MainSettings none;
     SettingsIO::LoadTMdefaults(none);
     EXPECT_TRUE(none.TrendmillDefaultPW.isEmpty());
+    ASSERT_TRUE(Platform::deleteSecret(kApp, QStringLiteral("TrendmillDefaultPW")));
+    MainSettings fresh;
+    SettingsIO::LoadTMdefaults(fresh);
+    EXPECT_EQ(fresh.TrendmillDefaultPW, QStringLiteral("ECBFDA47"));
+    ASSERT_TRUE(
+        Platform::storeSecret(kApp, QStringLiteral("TrendmillFactoryPW"), QStringLiteral("F4")));
+    SettingsIO::LoadTMdefaults(fresh);
+    EXPECT_EQ(fresh.TrendmillDefaultPW, QStringLiteral("F4"));
 }

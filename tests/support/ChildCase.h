@@ -42,6 +42,8 @@ inline int runChildCase(const QString &fullName,
     env.insert(QString::fromLatin1(kChildFlag), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
+    // An earlier case may have left the parent in a folder that is gone by now.
+    child.setWorkingDirectory(QCoreApplication::applicationDirPath());
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=") + fullName});
     if (!child.waitForFinished(60000)) {

@@ -5,7 +5,9 @@
 // into it, so no case ever reads or writes the user's real settings or data, nor what
 // an earlier case left behind. A QApplication exists for the whole run, on the
 // offscreen platform unless the caller chose another. Web requests reach loopback
-// addresses only.
+// addresses only. The time zone, the language and Qt's appearance are pinned.
+#include "ChildCase.h"
+
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 
@@ -22,6 +24,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <time.h>
 
 namespace {
 
@@ -46,8 +49,8 @@ public:
         setPath("XDG_RUNTIME_DIR", "/run");
         setPath("HORIZEL_HOME", "/horizel");
         QFile::setPermissions(QString::fromUtf8(root + "/run"), QFileDevice::ReadOwner |
-                                                                   QFileDevice::WriteOwner |
-                                                                   QFileDevice::ExeOwner);
+                                                                    QFileDevice::WriteOwner |
+                                                                    QFileDevice::ExeOwner);
         // Forget the locations the platform layer cached from the previous home.
         Platform::setSettingsFolder(QString());
         Platform::resetProgramFolderCache();
@@ -88,6 +91,29 @@ private:
     QLocale m_locale;
 };
 
+// What a test sees must not hang on what the computer happens to be set to: its time
+// zone (the clock's local time, the log names made from it), its language (decimal
+// separators and date forms in what the windows show) and the desktop's scaling, font
+// size and style for Qt programs (the windows' sizes and pixels). Every test program
+// and every program it starts runs in UT, the C locale and Qt's own appearance; a case
+// that wants another zone or language sets it itself, and a child case (ChildCase.h)
+// keeps what its parent gave it.
+void pinTheComputersSettings()
+{
+    if (ChildCase::inChildCase())
+        return;
+    qputenv("TZ", "UTC");
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("LANG", "C.UTF-8");
+    qunsetenv("LANGUAGE");
+    tzset();
+    for (const char *appearance :
+         {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+          "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI",
+          "QT_FONT_DPI", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"})
+        qunsetenv(appearance);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -95,6 +121,7 @@ int main(int argc, char **argv)
     // Tests never leave this computer: web requests go to loopback addresses only, in
     // this process and in every program it starts.
     qputenv("HORIZEL_LOOPBACK_ONLY", "1");
+    pinTheComputersSettings();
     testing::InitGoogleTest(&argc, argv);
 
     // A home for what happens outside any test case (the application's start-up).

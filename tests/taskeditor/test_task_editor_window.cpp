@@ -1,7 +1,8 @@
 // The task editor in the real main window: the opener the task commands call hands the
 // edited task back to the window whose tag it was given, into the right row; Cancel
 // changes nothing; the move boxes move the beam marker without a control point and send
-// the immediate task, confirmed in the real dialog, to the real control point.
+// the immediate task, confirmed in the real dialog, to the real control point. The row of
+// an edited task shows it; the object box finds a typed name in the window's catalogue.
 #include "EditorDialogScript.h"
 #include "TelescopeWindowTest.h"
 
@@ -12,9 +13,13 @@
 #include "window/WindowTaskEditor.h"
 #include "window/WindowTelescope.h"
 
+#include "window/SkyServices.h"
+
 #include "telescopeeditor/TelescopeCreator.h"
 
+#include "astro/ModuleHorizel.h"
 #include "astrotext/AngleText.h"
+#include "astrotext/NumberPicture.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/Wait.h"
@@ -29,6 +34,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <tuple>
+#include <utility>
 
 using namespace Horizel;
 
@@ -45,8 +53,8 @@ protected:
     }
     QString writeWithEditor(const QString &name, const QString &port, const QString &password)
     {
-        return writeDefinition({name, false, port, password, QStringLiteral("6.5"),
-                                QStringLiteral("40")});
+        return writeDefinition(
+            {name, false, port, password, QStringLiteral("6.5"), QStringLiteral("40")});
     }
 
     Horizel::FormMain *openWindow()
@@ -280,6 +288,7 @@ TEST_F(TaskEditorWindowTest, TheTaskCommandsOpenTheRealEditor)
             EXPECT_EQ(form.windowTitle(), QStringLiteral("Add New Telescope Task"));
             EXPECT_EQ(form.LBLtaskNum->text(), QStringLiteral("1"));
             EXPECT_EQ(form.ComboType->currentText(), QStringLiteral("RADEC"));
+            EXPECT_EQ(form.txtTMPW->text(), QStringLiteral("ECBFDA47"));
             form.ComboType->setCurrentIndex(0);
             emit form.ComboType->activated(0); // AZEL
             EXPECT_TRUE(form.TxtManualAZ->isVisible());
@@ -291,6 +300,8 @@ TEST_F(TaskEditorWindowTest, TheTaskCommandsOpenTheRealEditor)
     add->trigger();
     EXPECT_EQ(shown, 1);
     ASSERT_EQ(s.taskList().last(), 1);
+    // A new task takes the strip-chart program's default password (a per-user setting).
+    EXPECT_EQ(s.taskList().task(1)->TrendmillPW, QStringLiteral("ECBFDA47"));
     EXPECT_EQ(s.taskList().task(1)->TaskType, QStringLiteral("AZEL"));
     EXPECT_EQ(s.taskList().task(1)->AZ, 250);
     EXPECT_EQ(s.taskList().task(1)->EL, 35);
@@ -315,4 +326,156 @@ TEST_F(TaskEditorWindowTest, TheTaskCommandsOpenTheRealEditor)
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(s.taskList().last(), 1);
     EXPECT_EQ(s.taskList().task(1)->AZ, 250);
+}
+
+TEST_F(TaskEditorWindowTest, AnEditedTasksRowShowsItsNewPosition)
+{
+    Horizel::FormMain *w = openWindow();
+    WindowTelescopeService &s = serviceOf(w);
+    const ViewRecord &view = w->core().views().current();
+    auto altAz = [&view](double ra, double dec) {
+        double el = 0.0;
+        double az = 0.0;
+        ModuleHorizel::ConvertALTAZRADEC(view.Latitude, 0.0, view.LMST, ra, dec, el, az, 0);
+        return std::pair{az, el};
+    };
+    Telescope::clsRotatorTask task;
+    task.TaskType = QStringLiteral("RADEC");
+    task.ObjectName = QStringLiteral("RADEC");
+    task.Pnum = -1;
+    task.StartType = QStringLiteral("IMMEDIATE");
+    task.setStartVal(QStringLiteral("00:00:00"));
+    task.StopType = QStringLiteral("DURATION");
+    task.StopVal = QStringLiteral("01:00:00");
+    task.ra = 20.6;
+    task.dec = 41.66;
+    std::tie(task.AZ, task.EL) = altAz(task.ra, task.dec);
+    s.taskList().AddTaskToList(task, 1);
+    s.taskList().ReListTasks();
+    w->menuItem(QStringLiteral("mnuShowTelescopePanel"))->trigger();
+    w->core().cmdHideTaskList_Click();
+    w->applyControls();
+    auto *lv = qobject_cast<QTreeWidget *>(w->control(QStringLiteral("LV")));
+    ASSERT_NE(lv, nullptr);
+    ASSERT_TRUE(lv->isVisible());
+    ASSERT_EQ(lv->topLevelItemCount(), 1);
+    EXPECT_EQ(lv->topLevelItem(0)->text(1), QStringLiteral("RA20.6 DEC41.7"));
+
+    // The user double-clicks the row and changes the declination to 30 degrees.
+    int shown = 0;
+    EditorScript::whenShown(
+        [this](FormEditTask &form) {
+            EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit Telescope Task"));
+            typeInto(form.txtManualDec, QStringLiteral("30"));
+            form.cmdOKAddTask->click();
+        },
+        &shown);
+    RealMouse::doubleClick(lv->viewport(),
+                           QPoint(10, lv->visualItemRect(lv->topLevelItem(0)).center().y()));
+    ASSERT_EQ(shown, 1);
+    const Telescope::clsRotatorTask *edited = s.taskList().task(1);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->dec, 30.0);
+    const auto [az, el] = altAz(20.6, 30.0);
+    EXPECT_NEAR(edited->AZ, az, 1e-9);
+    EXPECT_NEAR(edited->EL, el, 1e-9);
+    w->applyControls();
+    ASSERT_EQ(lv->topLevelItemCount(), 1);
+    const QTreeWidgetItem *row = lv->topLevelItem(0);
+    EXPECT_EQ(row->text(1), QStringLiteral("RA20.6 DEC30.0"));
+    EXPECT_EQ(edited->ObjectName, QStringLiteral("RA20.6 DEC30.0")) << "what is sent and saved";
+    EXPECT_EQ(row->text(8), NumberPicture::format(az, QStringLiteral("000.00")));
+    EXPECT_EQ(row->text(9), NumberPicture::format(el, QStringLiteral("000.00")));
+
+    // A name the user gave stays, whatever the position.
+    EditorScript::whenShown(
+        [this](FormEditTask &form) {
+            form.ComboPlanetNum->setEditText(QStringLiteral("MY FIELD"));
+            typeInto(form.txtManualDec, QStringLiteral("35"));
+            form.cmdOKAddTask->click();
+        },
+        &shown);
+    RealMouse::doubleClick(lv->viewport(),
+                           QPoint(10, lv->visualItemRect(lv->topLevelItem(0)).center().y()));
+    ASSERT_EQ(shown, 2);
+    EXPECT_EQ(s.taskList().task(1)->ObjectName, QStringLiteral("MY FIELD"));
+    EXPECT_EQ(s.taskList().task(1)->dec, 35.0);
+}
+
+TEST_F(TaskEditorWindowTest, TheObjectBoxFindsATypedNameAndANameFoundNowhereIsNotSaved)
+{
+    auto *w = new Horizel::FormMain(&skyWindowServices);
+    w->core().Form_Load();
+    w->applyControls();
+    w->show();
+    WindowTelescopeService &s = serviceOf(w);
+    QAction *add = w->menuItem(QStringLiteral("mnuAddTask3"));
+    ASSERT_NE(add, nullptr);
+    auto chooseTrack = [](FormEditTask &form) {
+        // The user works in the dialog: it is the active window.
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.ComboType->setCurrentIndex(3);
+        emit form.ComboType->activated(3);
+        ASSERT_EQ(form.ComboType->currentText(), QStringLiteral("TRACK"));
+        form.ComboPlanetNum->setFocus();
+        form.ComboPlanetNum->lineEdit()->selectAll();
+    };
+
+    // A TRACK task of an object typed by its name: Enter finds it and fills RA and Dec.
+    bool openAfterEnter = false;
+    QString ra;
+    QString dec;
+    int shown = 0;
+    EditorScript::whenShown(
+        [&](FormEditTask &form) {
+            chooseTrack(form);
+            QTest::keyClicks(form.ComboPlanetNum, QStringLiteral("Cassiopeia A"));
+            QTest::keyClick(form.ComboPlanetNum, Qt::Key_Return);
+            openAfterEnter = form.isVisible();
+            ra = form.txtManualRA->text();
+            dec = form.txtManualDec->text();
+            if (form.isVisible())
+                form.cmdOKAddTask->click();
+        },
+        &shown);
+    add->trigger();
+    ASSERT_EQ(shown, 1);
+    EXPECT_TRUE(openAfterEnter) << "Enter in the object box searched; it did not press OK";
+    EXPECT_NEAR(ra.toDouble(), 23.39, 0.01) << ra.toStdString();
+    EXPECT_NEAR(dec.toDouble(), 58.815, 0.01) << dec.toStdString();
+    ASSERT_EQ(s.taskList().last(), 1);
+    const Telescope::clsRotatorTask *found = s.taskList().task(1);
+    EXPECT_EQ(found->TaskType, QStringLiteral("TRACK"));
+    EXPECT_TRUE(found->ObjectName.toUpper().contains(QStringLiteral("CAS")))
+        << found->ObjectName.toStdString();
+    EXPECT_NEAR(found->ra, 23.39, 0.01);
+    EXPECT_NEAR(found->dec, 58.815, 0.01);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'\n').toStdString();
+
+    // A name found nowhere: leaving the box says so once, and OK saves nothing.
+    bool openAfterOK = false;
+    QStringList afterLeaving;
+    EditorScript::whenShown(
+        [&](FormEditTask &form) {
+            chooseTrack(form);
+            QTest::keyClicks(form.ComboPlanetNum, QStringLiteral("Nowhere Object"));
+            const bool focused = form.ComboPlanetNum->hasFocus();
+            QTest::keyClick(form.ComboPlanetNum, Qt::Key_Tab);
+            afterLeaving = prompts.messages();
+            EXPECT_TRUE(focused);
+            form.cmdOKAddTask->click();
+            openAfterOK = form.isVisible();
+            form.cmdCancelAddTask->click();
+        },
+        &shown);
+    add->trigger();
+    ASSERT_EQ(shown, 2);
+    EXPECT_TRUE(openAfterOK);
+    EXPECT_EQ(afterLeaving, QStringList{"Object NOWHERE OBJECT not found."});
+    EXPECT_EQ(prompts.messages().count(QStringLiteral("Object NOWHERE OBJECT not found.")), 2)
+        << "once on leaving the box, once more at OK: "
+        << prompts.messages().join(u'\n').toStdString();
+    EXPECT_EQ(s.taskList().last(), 1) << "nothing was added";
+    w->core().Form_Unload();
 }

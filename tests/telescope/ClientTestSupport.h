@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "platform/Wait.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QTimer>
 
@@ -94,8 +95,9 @@ private:
     QTimer m_timer;
 };
 
-// A scripted control point: answers the password with the given lines, and records
-// every line it receives (the password as the text before the first line end).
+// A scripted control point: answers the password with the given lines, answers each
+// command line found in `replies` with its lines, and records every line it receives
+// (the password as the text before the first line end).
 class ScriptedServer
 {
 public:
@@ -108,12 +110,14 @@ public:
                 for (const QByteArray &b : onAccept)
                     s->write(b);
                 QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
-                    received += s->readAll();
+                    const QByteArray data = s->readAll();
+                    received += data;
                     if (!answered && !afterPassword.isEmpty() && received.contains(password)) {
                         answered = true;
                         for (const QByteArray &b : afterPassword)
                             s->write(b);
                     }
+                    answerCommands(*s, data);
                 });
             }
         });
@@ -134,8 +138,32 @@ public:
     QByteArray password = "QUORL";
     QList<QByteArray> onAccept;
     QList<QByteArray> afterPassword;
+    // Command line (without its line end) -> the lines sent back, each with its own.
+    QMap<QByteArray, QList<QByteArray>> replies;
     QByteArray received;
     bool answered = false;
+
+private:
+    void answerCommands(QTcpSocket &s, const QByteArray &data)
+    {
+        m_lines += data;
+        if (!m_passwordSeen) {
+            const qsizetype at = m_lines.indexOf(password);
+            if (at < 0)
+                return;
+            m_lines.remove(0, at + password.size());
+            m_passwordSeen = true;
+        }
+        for (qsizetype end; (end = m_lines.indexOf("\r\n")) >= 0;) {
+            const QByteArray line = m_lines.left(end);
+            m_lines.remove(0, end + 2);
+            for (const QByteArray &b : replies.value(line))
+                s.write(b);
+        }
+    }
+
+    QByteArray m_lines;
+    bool m_passwordSeen = false;
 };
 
 // Opens the client's socket to `server` without a log-on (no password is ever answered, so

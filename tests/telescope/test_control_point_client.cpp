@@ -75,9 +75,9 @@ TEST_F(ClientTest, LogOnToTheRealControlPointReachesInitialData)
     EXPECT_TRUE(host.connected);
     EXPECT_TRUE(client.socketConnected());
     EXPECT_FALSE(host.inProgress);
-    const QStringList expected{"Connecting to: Dish", "Connected to Control Point.Dish",
-                               "Sending Password.", "Log On Accepted.",
-                               "Receiving Telescope Status. Wait.", "Initial data received."};
+    const QStringList expected{
+        "Connecting to: Dish", "Connected to Control Point.Dish",   "Sending Password.",
+        "Log On Accepted.",    "Receiving Telescope Status. Wait.", "Initial data received."};
     int at = -1;
     for (const QString &line : expected) {
         const int i = indexOf(line);
@@ -143,7 +143,9 @@ TEST_F(ClientTest, WrongPasswordTimesOut)
     EXPECT_FALSE(host.connected);
     EXPECT_FALSE(client.socketConnected());
     EXPECT_FALSE(host.inProgress);
-    EXPECT_EQ(host.status.last(), "Timed Out Waiting for PW Acceptance.");
+    ASSERT_GE(host.status.size(), 2);
+    EXPECT_EQ(host.status.at(host.status.size() - 2), "Timed Out Waiting for PW Acceptance.");
+    EXPECT_EQ(host.status.last(), ReportParser::passwordRefused());
     EXPECT_EQ(indexOf(QStringLiteral("Initial data received.")), -1);
     EXPECT_TRUE(prompts.messages().isEmpty());
     EXPECT_TRUE(transfer.calls.isEmpty());
@@ -234,8 +236,10 @@ TEST_F(ClientTest, EmptyPasswordCountsAsLoggedOn)
     EXPECT_TRUE(host.connected);
     EXPECT_EQ(host.status.last(), "Initial data received.");
     // The site lines in the plain number form, then the name question.
-    Platform::waitUntil([&] { return server.lines().contains(QStringLiteral("TELESCOPENAME?")); }, 5000);
-    EXPECT_EQ(server.lines(), (QStringList{"LONGITUDE: 105.25", "LATITUDE:-33.9", "TELESCOPENAME?"}))
+    Platform::waitUntil([&] { return server.lines().contains(QStringLiteral("TELESCOPENAME?")); },
+                        5000);
+    EXPECT_EQ(server.lines(),
+              (QStringList{"LONGITUDE: 105.25", "LATITUDE:-33.9", "TELESCOPENAME?"}))
         << server.lines().join('|').toStdString();
 }
 
@@ -290,7 +294,8 @@ TEST_F(ClientTest, TaskListsReconciledAfterLogOn)
         if (c.answers.value(0) == MsgResult::Yes && c.local > 0) {
             EXPECT_EQ(host.list.last(), 0);
         }
-        Platform::waitUntil([&] { return server.lines().contains(QStringLiteral("TELESCOPENAME?")); }, 5000);
+        Platform::waitUntil(
+            [&] { return server.lines().contains(QStringLiteral("TELESCOPENAME?")); }, 5000);
         EXPECT_EQ(server.lines().value(server.lines().size() - 1), "TELESCOPENAME?")
             << server.lines().join('|').toStdString();
         client.DisconnectFromScope();
@@ -323,10 +328,13 @@ TEST_F(ClientTest, DisconnectSendsItsLinesUnderTheirConditions)
         Platform::ScriptedPrompter local;
         client.ConnectToTelescope();
         ASSERT_TRUE(host.connected);
-        Platform::waitUntil([&] { return server.lines().contains(QStringLiteral("TELESCOPENAME?")); }, 5000);
+        Platform::waitUntil(
+            [&] { return server.lines().contains(QStringLiteral("TELESCOPENAME?")); }, 5000);
         const qsizetype before = server.lines().size();
         client.DisconnectFromScope();
-        Platform::waitUntil([&] { return !server.peer || server.peer->state() != QAbstractSocket::ConnectedState; }, 5000);
+        Platform::waitUntil(
+            [&] { return !server.peer || server.peer->state() != QAbstractSocket::ConnectedState; },
+            5000);
         EXPECT_EQ(server.lines().mid(before), c.sent) << server.lines().join('|').toStdString();
         EXPECT_FALSE(host.connected);
         EXPECT_FALSE(client.socketConnected());

@@ -253,6 +253,7 @@ TEST_F(MainTelescopeTest, TheEditorOpensAfreshEachTimeAndItsDefinitionReadsInThe
     telescope.setEditorRunner([&](Telescope::TelescopeCreator &creator) {
         ++opened;
         EXPECT_TRUE(creator.controls.txtTelescopeName.isEmpty()) << "initial texts each time";
+        EXPECT_EQ(creator.controls.txtPW, QStringLiteral("QUORL")) << "the default password";
         creator.controls.txtTelescopeName = QStringLiteral("Roof");
         creator.controls.txtIP = QStringLiteral("192.168.7.7");
         creator.controls.txtPort = QStringLiteral("5570");
@@ -315,8 +316,11 @@ TEST_F(MainTelescopeTest, DefaultControlPasswordLivesInTheSecretStore)
     EXPECT_EQ(DefaultControlPassword(), "s3cret");
     ASSERT_TRUE(SaveDefaultControlPassword(QStringLiteral("other")));
     EXPECT_EQ(DefaultControlPassword(), "other");
-    // A definition without PW takes it.
+    // A definition without PW takes it, and so does one whose PW is empty.
     write("Dish.tdf", "IP = 127.0.0.1\r\n");
+    ASSERT_TRUE(telescope.LoadTelescopeDefinition(file("Dish.tdf")));
+    EXPECT_EQ(host.settings.TelescopePW, "other");
+    write("Dish.tdf", "IP = 127.0.0.1\r\nPW = \r\n");
     ASSERT_TRUE(telescope.LoadTelescopeDefinition(file("Dish.tdf")));
     EXPECT_EQ(host.settings.TelescopePW, "other");
 }

@@ -211,7 +211,16 @@ TEST_F(LinkTest, TaskRecordsFillTheirSlotsWithHoles)
 {
     addTasks(2);
     const int rowsBefore = static_cast<int>(host.list.rows().size());
-    parse(Telescope::TaskRecord::format(QStringLiteral("TASK:"), 5, azelTask(QStringLiteral("Far"))));
+    // Beyond the count the control point announced, a record is refused with one line.
+    parse(QStringLiteral("NUMTASKS: 5"));
+    host.status.clear();
+    parse(
+        Telescope::TaskRecord::format(QStringLiteral("TASK:"), 6, azelTask(QStringLiteral("Far"))));
+    EXPECT_EQ(host.list.last(), 2);
+    EXPECT_EQ(host.status, QStringList{"Error in Task 6 received from Control Point: The task "
+                                       "index is beyond the 5 tasks it announced."});
+    parse(
+        Telescope::TaskRecord::format(QStringLiteral("TASK:"), 5, azelTask(QStringLiteral("Far"))));
     ASSERT_EQ(host.list.last(), 5);
     EXPECT_EQ(host.list.task(3), nullptr);
     EXPECT_EQ(host.list.task(4), nullptr);
@@ -221,17 +230,20 @@ TEST_F(LinkTest, TaskRecordsFillTheirSlotsWithHoles)
     EXPECT_EQ(host.list.rows().size(), rowsBefore + 1);
 
     // Slot 0 is the immediate task: filled, not listed.
-    parse(Telescope::TaskRecord::format(QStringLiteral("TASK:"), 0, azelTask(QStringLiteral("Now"), 7)));
+    parse(Telescope::TaskRecord::format(QStringLiteral("TASK:"), 0,
+                                        azelTask(QStringLiteral("Now"), 7)));
     EXPECT_EQ(host.list.task(0)->AZ, 7);
     EXPECT_EQ(host.list.rows().size(), rowsBefore + 1);
 
     // A damaged record adds nothing and says why.
-    QString bad = Telescope::TaskRecord::format(QStringLiteral("TASK:"), 2, azelTask(QStringLiteral("X")));
+    QString bad =
+        Telescope::TaskRecord::format(QStringLiteral("TASK:"), 2, azelTask(QStringLiteral("X")));
     bad.replace(QStringLiteral("\tTrue\t"), QStringLiteral("\tMaybe\t"));
     host.status.clear();
     parse(bad);
     ASSERT_EQ(host.status.size(), 1);
-    EXPECT_TRUE(host.status[0].startsWith(QStringLiteral("Error in Task 2 received from Control Point: ")))
+    EXPECT_TRUE(
+        host.status[0].startsWith(QStringLiteral("Error in Task 2 received from Control Point: ")))
         << host.status[0].toStdString();
     EXPECT_EQ(host.list.task(2)->ObjectName, "AZEL");
     EXPECT_EQ(host.list.rows().size(), rowsBefore + 1);
@@ -287,7 +299,8 @@ TEST_F(LinkTest, TelescopeNameReconciled)
         ASSERT_TRUE(openRawLink(client, server));
         // The control point answers the stop at once.
         QObject::connect(server.peer, &QTcpSocket::readyRead, [&] {
-            if (server.received.contains("STOPTASKS:") && !server.received.contains("TELESCOPENAME:"))
+            if (server.received.contains("STOPTASKS:") &&
+                !server.received.contains("TELESCOPENAME:"))
                 server.peer->write("RUNNINGTASKS:0\r\n");
         });
         host.settings.TelescopeName = QString::fromLatin1(c.ours);
@@ -304,13 +317,15 @@ TEST_F(LinkTest, TelescopeNameReconciled)
         EXPECT_EQ(host.settings.TelescopeName, c.nameAfter);
         if (c.loadSent) {
             Platform::waitUntil(
-                [&] { return server.lines().contains(QStringLiteral("TELESCOPENAME:Dish")); }, 5000);
+                [&] { return server.lines().contains(QStringLiteral("TELESCOPENAME:Dish")); },
+                5000);
             EXPECT_EQ(server.lines(), (QStringList{"STOPTASKS:", "TELESCOPENAME:Dish"}));
         } else {
             Platform::waitFor(50);
             EXPECT_TRUE(server.lines().isEmpty());
         }
-        EXPECT_EQ(host.linkTip, QStringLiteral("Press to disconnect from telescope ") + c.nameAfter);
+        EXPECT_EQ(host.linkTip,
+                  QStringLiteral("Press to disconnect from telescope ") + c.nameAfter);
         client.socket().abort();
     }
 }
@@ -330,8 +345,9 @@ TEST_F(LinkTest, LinesSplitAtEveryOffsetOfTheStream)
         server.peer->flush();
         Platform::waitFor(5);
         server.peer->write(stream.mid(cut));
-        ASSERT_EQ(Platform::waitUntil([&] { return client.state().ControlPointNumTasks == 3; }, 5000),
-                  Platform::WaitResult::Done);
+        ASSERT_EQ(
+            Platform::waitUntil([&] { return client.state().ControlPointNumTasks == 3; }, 5000),
+            Platform::WaitResult::Done);
         EXPECT_EQ(client.state().TelescopeRA, 12.5);
         EXPECT_EQ(client.state().TelescopeDec, -30);
         EXPECT_EQ(runState(), 1);
@@ -405,12 +421,13 @@ TEST_F(LinkTest, TaskRecordBytesAndTheWaitsAgainstAScriptedControlPoint)
 
     // List: two records arrive, the third never does: the slots filled so far.
     host.list.resetTasks();
-    const QByteArray records =
-        (Telescope::TaskRecord::format(QStringLiteral("TASK:"), 1, azelTask(QStringLiteral("One"))) +
-         QStringLiteral("\r\n") +
-         Telescope::TaskRecord::format(QStringLiteral("TASK:"), 2, azelTask(QStringLiteral("Two"))) +
-         QStringLiteral("\r\n"))
-            .toLatin1();
+    const QByteArray records = (Telescope::TaskRecord::format(QStringLiteral("TASK:"), 1,
+                                                              azelTask(QStringLiteral("One"))) +
+                                QStringLiteral("\r\n") +
+                                Telescope::TaskRecord::format(QStringLiteral("TASK:"), 2,
+                                                              azelTask(QStringLiteral("Two"))) +
+                                QStringLiteral("\r\n"))
+                                   .toLatin1();
     c = QObject::connect(server.peer, &QTcpSocket::readyRead, [&] {
         if (server.received.contains("NUMTASKS?")) {
             server.received.clear();
@@ -456,12 +473,15 @@ TEST_F(LinkTest, TaskListsReconciledAtLogOnWithTheRealControlPoint)
         EXPECT_EQ(p.asked.size(), answers.size());
         // The name answer comes after the lists; it matches, so it asks nothing.
         Platform::waitUntil(
-            [&] { return host.status.contains(QStringLiteral("Telescope at Control Point: Dish")); },
+            [&] {
+                return host.status.contains(QStringLiteral("Telescope at Control Point: Dish"));
+            },
             10000);
     };
     // Here three, there none: ours are sent, and confirmed.
     connectWith({"One", "Two", "Three"}, {});
-    EXPECT_GE(host.status.indexOf(QStringLiteral("Updated tasks at contol point with those in HL.")), 0);
+    EXPECT_GE(
+        host.status.indexOf(QStringLiteral("Updated tasks at contol point with those in HL.")), 0);
     EXPECT_EQ(link.Rot_GetNumTasksLoaded(), 3);
     client.DisconnectFromScope();
 
@@ -514,9 +534,9 @@ private:
             if (line == QLatin1String("STOPTASKS:"))
                 m_server.peer->write("MSG:Tasks stopped.\r\nRUNNINGTASKS:0\r\n");
             else if (line == QLatin1String("NUMTASKS?"))
-                m_server.peer->write("NUMTASKS: " +
-                                     QByteArray::number(counts.isEmpty() ? 0 : counts.takeFirst()) +
-                                     "\r\n");
+                m_server.peer->write(
+                    "NUMTASKS: " + QByteArray::number(counts.isEmpty() ? 0 : counts.takeFirst()) +
+                    "\r\n");
             else if (line == QLatin1String("RUNNINGTASKS?"))
                 m_server.peer->write(runningAnswer);
         }
@@ -548,22 +568,42 @@ TEST_F(LinkTest, RunCommandRefusalsAndItsGivingUp)
     const QString three = "ADDTASK: 1|ADDTASK: 2|ADDTASK: 3";
     const std::vector<Case> cases = {
         {"empty list", 0, {}, {}, "No Tasks to Run.", {"STOPTASKS:"}, "&Run Task List"},
-        {"not cleared", 3, {1}, {}, "Driver would not clear tasks.",
-         {"STOPTASKS:", "CLEARTASKS:", "NUMTASKS?"}, "&Run Task List"},
-        {"count mismatch", 3, {0, 2}, {},
+        {"not cleared",
+         3,
+         {1},
+         {},
+         "Driver would not clear tasks.",
+         {"STOPTASKS:", "CLEARTASKS:", "NUMTASKS?"},
+         "&Run Task List"},
+        {"count mismatch",
+         3,
+         {0, 2},
+         {},
          "Driver does not report correct number of tasks (3).\r\nIt reports 2",
          {"STOPTASKS:", "CLEARTASKS:", "NUMTASKS?", "ADDTASK: 1", "ADDTASK: 2", "ADDTASK: 3",
           "NUMTASKS?"},
          "&Run Task List"},
-        {"no running answer", 3, {0, 3}, "", "Timed Out getting running status.",
+        {"no running answer",
+         3,
+         {0, 3},
+         "",
+         "Timed Out getting running status.",
          {"STOPTASKS:", "CLEARTASKS:", "NUMTASKS?", "ADDTASK: 1", "ADDTASK: 2", "ADDTASK: 3",
           "NUMTASKS?", "RUNTASKS:", "RUNNINGTASKS?"},
          "&Stop Task List"},
-        {"not running", 3, {0, 3}, "RUNNINGTASKS:0\r\n", "Driver not reporting tasks running.",
+        {"not running",
+         3,
+         {0, 3},
+         "RUNNINGTASKS:0\r\n",
+         "Driver not reporting tasks running.",
          {"STOPTASKS:", "CLEARTASKS:", "NUMTASKS?", "ADDTASK: 1", "ADDTASK: 2", "ADDTASK: 3",
           "NUMTASKS?", "RUNTASKS:", "RUNNINGTASKS?"},
          "&Stop Task List"},
-        {"runs", 3, {0, 3}, "RUNNINGTASKS:1\r\n", nullptr,
+        {"runs",
+         3,
+         {0, 3},
+         "RUNNINGTASKS:1\r\n",
+         nullptr,
          {"STOPTASKS:", "CLEARTASKS:", "NUMTASKS?", "ADDTASK: 1", "ADDTASK: 2", "ADDTASK: 3",
           "NUMTASKS?", "RUNTASKS:", "RUNNINGTASKS?"},
          "&Stop Task List"},
@@ -657,7 +697,8 @@ TEST_F(LinkTest, RunTheListAndOneTaskOnTheRealControlPoint)
     EXPECT_EQ(panel.LBLTasknum, "i");
     // A second one is refused while it runs.
     link.mnuRunThisTask_Click(1);
-    EXPECT_EQ(prompts.messages().value(0), "Stop current telescope activity before running this task.");
+    EXPECT_EQ(prompts.messages().value(0),
+              "Stop current telescope activity before running this task.");
     link.mnuRunAutomation_Click();
     EXPECT_EQ(runState(), 0);
 
@@ -665,7 +706,8 @@ TEST_F(LinkTest, RunTheListAndOneTaskOnTheRealControlPoint)
     host.list.task(3)->TaskType = QStringLiteral("LOOP");
     host.list.ReListTasks();
     link.mnuRunThisTask_Click(3);
-    EXPECT_EQ(prompts.messages().value(1), "The task type: LOOP cannot be run as an immediate task.");
+    EXPECT_EQ(prompts.messages().value(1),
+              "The task type: LOOP cannot be run as an immediate task.");
     client.DisconnectFromScope();
 }
 
@@ -719,7 +761,8 @@ TEST_F(LinkTest, ImmediateTaskComposedConfirmedAndSent)
     prompts.script.emplace_back(std::in_place_index<0>, MsgResult::Cancel);
     const int editsBefore = edits;
     link.ROT_RunImmediateTask(QStringLiteral("TRACK"), 5.58, -3.5);
-    EXPECT_TRUE(prompts.messages().value(1).startsWith(QStringLiteral("You are currently in Fixed Time Mode.")));
+    EXPECT_TRUE(prompts.messages().value(1).startsWith(
+        QStringLiteral("You are currently in Fixed Time Mode.")));
     EXPECT_EQ(edits, editsBefore);
     EXPECT_EQ(host.list.task(0)->TaskType, "AZEL");
     link.realTimeMode = nullptr;
@@ -740,9 +783,8 @@ TEST_F(LinkTest, ImmediateTaskComposedConfirmedAndSent)
     prompts.script.emplace_back(std::in_place_index<0>, MsgResult::No);
     link.ROT_RunImmediateTask(QStringLiteral("TRACK"), 1, 1);
     EXPECT_EQ(prompts.asked.back().title, "Telescope Not Loaded at Control Point!");
-    EXPECT_EQ(prompts.messages().value(4),
-              "The control point does not have a telescope loaded.\r\n"
-              "Do you want to try to force it to load:\r\nDish?");
+    EXPECT_EQ(prompts.messages().value(4), "The control point does not have a telescope loaded.\r\n"
+                                           "Do you want to try to force it to load:\r\nDish?");
     Platform::waitFor(50);
     EXPECT_TRUE(server.received.isEmpty());
 }

@@ -79,20 +79,42 @@ TEST_F(TaskListTest, ArrayOperations)
         int messages;
     };
     const std::vector<Case> cases = {
-        {"append to an empty list", {}, [](TaskList &l) { l.AddTaskToList(named("A"), 1); }, {"A"}, 0},
-        {"append at the end", {"A", "B"}, [](TaskList &l) { l.AddTaskToList(named("C"), 3); },
-         {"A", "B", "C"}, 0},
-        {"insert at slot 2", {"A", "B", "C"},
-         [](TaskList &l) { l.AddTaskToList(named("N"), 2, true); }, {"A", "N", "B", "C"}, 0},
-        {"insert at slot 1", {"A"}, [](TaskList &l) { l.AddTaskToList(named("N"), 1, true); },
-         {"N", "A"}, 0},
-        {"edit in place", {"A", "B"}, [](TaskList &l) { l.AddTaskToList(named("E"), 2); },
-         {"A", "E"}, 0},
-        {"no index: the immediate task", {"A"}, [](TaskList &l) { l.AddTaskToList(named("I")); },
-         {"A"}, 0},
+        {"append to an empty list",
+         {},
+         [](TaskList &l) { l.AddTaskToList(named("A"), 1); },
+         {"A"},
+         0},
+        {"append at the end",
+         {"A", "B"},
+         [](TaskList &l) { l.AddTaskToList(named("C"), 3); },
+         {"A", "B", "C"},
+         0},
+        {"insert at slot 2",
+         {"A", "B", "C"},
+         [](TaskList &l) { l.AddTaskToList(named("N"), 2, true); },
+         {"A", "N", "B", "C"},
+         0},
+        {"insert at slot 1",
+         {"A"},
+         [](TaskList &l) { l.AddTaskToList(named("N"), 1, true); },
+         {"N", "A"},
+         0},
+        {"edit in place",
+         {"A", "B"},
+         [](TaskList &l) { l.AddTaskToList(named("E"), 2); },
+         {"A", "E"},
+         0},
+        {"no index: the immediate task",
+         {"A"},
+         [](TaskList &l) { l.AddTaskToList(named("I")); },
+         {"A"},
+         0},
         {"copy down", {"A", "B", "C"}, [](TaskList &l) { l.CopyTask(3, 1); }, {"C", "B", "C"}, 0},
-        {"copy from beyond the end", {"A", "B", "C", "D"}, [](TaskList &l) { l.CopyTask(5, 4); },
-         {"A", "B", "C", "D"}, 1},
+        {"copy from beyond the end",
+         {"A", "B", "C", "D"},
+         [](TaskList &l) { l.CopyTask(5, 4); },
+         {"A", "B", "C", "D"},
+         1},
         {"copy from a negative slot", {"A"}, [](TaskList &l) { l.CopyTask(-1, 1); }, {"A"}, 1},
         {"clear", {"A", "B"}, [](TaskList &l) { l.ClearTasks(); }, {}, 0},
     };
@@ -198,10 +220,10 @@ TEST_F(TaskListTest, RowCells)
     t.UseTrendmill = true;
     t.setTrendmillAZChannel(3);
     const QStringList cells = TaskList::rowCells(3, t);
-    const QStringList expected{" 3",     "Cas A",  "RADEC",  "UT",        "01:02:03", "UT",
-                               "00:20:00", "False", "005.25", "-005.25",  "23.46",    "-05.25",
-                               "True",   "127.0.0.1", "3266", "***",      "sky.tmf",  "False",
-                               "False",  "False",  "",       "",          "3",        ""};
+    const QStringList expected{" 3",       "Cas A",     "RADEC",  "UT",      "01:02:03", "UT",
+                               "00:20:00", "False",     "005.25", "-005.25", "23.46",    "-05.25",
+                               "True",     "127.0.0.1", "3266",   "***",     "sky.tmf",  "False",
+                               "False",    "False",     "",       "",        "3",        ""};
     EXPECT_EQ(cells, expected);
     EXPECT_EQ(TaskList::columnCaptions().size(), 24);
     EXPECT_EQ(TaskList::columnCaptions().at(19), "Stop Chart ");
@@ -231,12 +253,19 @@ TEST_F(TaskListTest, ListingRowsLaysOutAndColours)
     host.layouts = 0;
     list.ReListTasks();
     EXPECT_EQ(host.layouts, 0);
-    // An empty slot is listed as its number, after the message.
+    // An empty slot is listed as its number, with the message.
     list.AddTaskToList(named("X"), 2);
     list.ReListTasks();
     EXPECT_EQ(host.messages, QStringList{"Task not defined."});
     ASSERT_EQ(list.rows().size(), 2);
     EXPECT_EQ(list.rows().at(0), QStringList{" 1"});
+    // However many slots are empty, the list tells it once.
+    host.messages.clear();
+    list.AddTaskToList(named("Y"), 6);
+    list.ReListTasks();
+    EXPECT_EQ(host.messages, QStringList{"Task not defined."});
+    ASSERT_EQ(list.rows().size(), 6);
+    EXPECT_EQ(list.rows().at(4), QStringList{" 5"});
 }
 
 TEST_F(TaskListTest, RememberedDuration)
@@ -266,7 +295,8 @@ TEST_F(TaskListTest, TaskNumberDetailsAndToolTip)
 {
     fill({"A", "B", "C"});
     TaskList::Task *two = list.task(2);
-    two->StartTime = DateTimeValue::fromQDateTime(QDateTime(QDate(2024, 12, 14), QTime(15, 30, 45), Qt::UTC));
+    two->StartTime =
+        DateTimeValue::fromQDateTime(QDateTime(QDate(2024, 12, 14), QTime(15, 30, 45), Qt::UTC));
     two->StopTime = two->StartTime + 1.0 / 24.0;
     TelescopePanelState panel;
     EXPECT_EQ(TelescopePanel::taskToolTip(panel, list), " Tasks not running. ");

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -378,4 +379,29 @@ TEST_F(TelescopeCreatorTest, TheWindowLoadsEditsSavesAndReloads)
     EXPECT_EQ(again.txtDeviceINI->toPlainText(), QStringLiteral("PORT=/dev/ttyS0|"));
     again.cmdExit->click();
     EXPECT_EQ(again.result(), QDialog::Rejected);
+}
+
+TEST_F(TelescopeCreatorTest, TheDriverBrowserOffersTheRealDriversAndNoTestDriver)
+{
+    // The programs as a user runs them from this build ("make run"): the browser opens in
+    // their driver folder, which holds the four drivers and nothing the tests use.
+    const QString userBin = QStringLiteral(HORIZEL_USER_BIN_DIR);
+    const QByteArray testBin = qgetenv("HORIZEL_BIN_DIR");
+    qputenv("HORIZEL_BIN_DIR", userBin.toUtf8());
+    creator.cmdBrowse_Click();
+    qputenv("HORIZEL_BIN_DIR", testBin);
+    ASSERT_EQ(prompts.asked.size(), 1U);
+    const QString browsed = prompts.asked.at(0).title;
+    EXPECT_EQ(browsed, userBin + QStringLiteral("/TelescopeDrivers"));
+    QStringList offered = QDir(browsed).entryList(QDir::Files | QDir::Executable);
+    offered.sort();
+    EXPECT_EQ(offered, (QStringList{"ASCOM_Axis_Driver", "LabJackAxisDriver", "PstAxisDriver",
+                                    "Serial_Axis_Driver"}));
+
+    // The tests find the fake driver, and the real ones, where they look.
+    for (const char *driver : {"Fake_Axis_Driver", "Serial_Axis_Driver"}) {
+        const QFileInfo program(Platform::binFolder() + QStringLiteral("/TelescopeDrivers/") +
+                                QLatin1String(driver));
+        EXPECT_TRUE(program.isExecutable()) << program.filePath().toStdString();
+    }
 }

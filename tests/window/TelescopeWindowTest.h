@@ -14,10 +14,42 @@
 #include "platform/SettingsStore.h"
 
 #include <QDir>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <utility>
 
 namespace Horizel {
+
+// The real mouse on a widget of a shown window: each event goes to the window as the
+// window system delivers it, so that a right press also brings its context-menu request
+// and a double-click follows its press, as they do for a user.
+namespace RealMouse {
+
+inline QPoint inWindow(QWidget *target, QPoint pos)
+{
+    return target->window()->windowHandle()->mapFromGlobal(target->mapToGlobal(pos));
+}
+inline void press(QWidget *target, Qt::MouseButton button, QPoint pos)
+{
+    QTest::mousePress(target->window()->windowHandle(), button, {}, inWindow(target, pos));
+}
+inline void release(QWidget *target, Qt::MouseButton button, QPoint pos)
+{
+    QTest::mouseRelease(target->window()->windowHandle(), button, {}, inWindow(target, pos));
+}
+inline void click(QWidget *target, QPoint pos)
+{
+    QTest::mouseClick(target->window()->windowHandle(), Qt::LeftButton, {}, inWindow(target, pos));
+}
+inline void doubleClick(QWidget *target, QPoint pos)
+{
+    QTest::mouseDClick(target->window()->windowHandle(), Qt::LeftButton, {}, inWindow(target, pos));
+    release(target, Qt::LeftButton, pos);
+}
+
+} // namespace RealMouse
 
 // The telescope editor's boxes a test fills; empty texts keep the editor's defaults.
 struct DefinitionBoxes

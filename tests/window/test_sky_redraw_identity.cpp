@@ -3,6 +3,12 @@
 // to the last pixel whatever is done to make the redraw faster. The fingerprints below
 // were taken from the straightforward redraw; on a mismatch the pictures are written
 // beside the test binary for a look.
+//
+// The map's texts are drawn in whatever fonts fontconfig offers, and a desktop offers
+// more than the installer puts there (Noto, Liberation, ...), which changes the pixels.
+// So the map is drawn in a child copy of this program that sees the installer's fonts
+// only.
+#include "ChildCase.h"
 #include "WindowFakes.h"
 
 #include "window/FormMain.h"
@@ -15,7 +21,11 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 
 using namespace Horizel;
 
@@ -59,6 +69,41 @@ constexpr const char *kBuffer = "63277b0e54a0e763ceee486d46e5694a2712c601";
 constexpr const char *kZoomedScreen = "9e8a71f7156ee4b14b1f82beb372b928ef3b7bcd";
 constexpr const char *kZoomedBuffer = "9e8a71f7156ee4b14b1f82beb372b928ef3b7bcd";
 
+// The fonts scripts/install-deps.sh installs (fonts-dejavu-core).
+constexpr const char *kInstallersFonts = "/usr/share/fonts/truetype/dejavu";
+
+// A fontconfig configuration that knows the installer's fonts and the system's usual
+// rules (aliases, hinting), but no other font the computer may have.
+QString writeInstallersFontsConfig(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("fonts.conf"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(QStringLiteral("<?xml version=\"1.0\"?>\n"
+                           "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                           "<fontconfig>\n"
+                           "  <dir>%1</dir>\n"
+                           "  <cachedir>%2</cachedir>\n"
+                           "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+                           "</fontconfig>\n")
+                .arg(QString::fromLatin1(kInstallersFonts), dir.filePath(QStringLiteral("cache")))
+                .toUtf8());
+    return path;
+}
+
+TEST(SkyRedrawIdentity, FullMapWithTheInstallersFonts)
+{
+    ASSERT_TRUE(QFileInfo(QString::fromLatin1(kInstallersFonts)).isDir())
+        << kInstallersFonts << " is missing: run scripts/install-deps.sh";
+    QTemporaryDir dir;
+    const QString config = writeInstallersFontsConfig(dir);
+    ASSERT_FALSE(config.isEmpty());
+    ChildCase::expectChildPasses(
+        QStringLiteral("SkyRedrawIdentityTest.FullMapAtFullHDIsPixelIdentical"),
+        {{QStringLiteral("FONTCONFIG_FILE"), config}});
+}
+
 class SkyRedrawIdentityTest : public WindowTest
 {
 protected:
@@ -68,9 +113,9 @@ protected:
         Platform::setOnlineOverride(false);
         setSetting("FirstUse", "False");
         setSetting("AutoNews", "False");
-        for (const char *key : {"ShowPulsars", "ShowELGrid", "ShowAZGrid", "ShowGalGrid",
-                                "ShowEcliptic", "ShowGalacticEquator", "ShowConstellations",
-                                "MarkBeamCenter"})
+        for (const char *key :
+             {"ShowPulsars", "ShowELGrid", "ShowAZGrid", "ShowGalGrid", "ShowEcliptic",
+              "ShowGalacticEquator", "ShowConstellations", "MarkBeamCenter"})
             setSetting(key, "True");
     }
     void TearDown() override
@@ -82,6 +127,8 @@ protected:
 
 TEST_F(SkyRedrawIdentityTest, FullMapAtFullHDIsPixelIdentical)
 {
+    if (!ChildCase::inChildCase())
+        GTEST_SKIP() << "runs only as a child of SkyRedrawIdentity.FullMapWithTheInstallersFonts";
     auto core = std::make_unique<FormMainCore>(&skyWindowServices);
     auto &sky = dynamic_cast<SkyMapService &>(core->map());
     SkyMap::MapView &map = sky.mapView();

@@ -1,9 +1,12 @@
 // The task-list commands through the real main window, logged on to the real control
 // point with the fake driver: tasks added from the Telescope menu, the map and the dome
 // reach the control point's list, the list view's pop-up deletes and unloads, and a task
-// file loaded from the File menu replaces both lists (a damaged one neither).
+// file loaded from the File menu replaces both lists (a damaged one neither). The list
+// view's mouse: one menu per right click, a double-click below the rows; and a control
+// point that sends records it never announced.
 #include "TelescopeWindowTest.h"
 
+#include "ClientTestSupport.h"
 #include "ControlPointTestSupport.h"
 
 #include "window/FormMain.h"
@@ -15,6 +18,7 @@
 #include "info/ObjectListing.h"
 #include "info/SourceList.h"
 #include "telescope/TaskFile.h"
+#include "telescope/TaskRecord.h"
 #include "telescopeeditor/TelescopeCreator.h"
 
 #include "platform/ProgramFolder.h"
@@ -27,7 +31,10 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+
+#include <optional>
 
 using namespace Horizel;
 
@@ -38,8 +45,12 @@ class TaskCommandsWiringTest : public TelescopeWindowTest
 protected:
     QString writeWithEditor(int port)
     {
-        return writeDefinition({QStringLiteral("Dish"), false, QString::number(port),
-                                QStringLiteral("QUORL"), QStringLiteral("6.5"), {}});
+        return writeDefinition({QStringLiteral("Dish"),
+                                false,
+                                QString::number(port),
+                                QStringLiteral("QUORL"),
+                                QStringLiteral("6.5"),
+                                {}});
     }
     static QStringList controlPointNames(const ControlPoint::Core &cp)
     {
@@ -263,5 +274,204 @@ TEST_F(TaskCommandsWiringTest, TasksAddedInTheWindowReachTheControlPointAndAFile
     EXPECT_FALSE(run->isEnabled());
     EXPECT_FALSE(fileSave->isVisible());
     EXPECT_FALSE(w->menuItem(QStringLiteral("mnuSaveAutomationList"))->isEnabled());
+    core.Form_Unload();
+}
+
+namespace {
+
+// The visible pop-up menus.
+QList<QMenu *> openMenus()
+{
+    QList<QMenu *> out;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *menu = qobject_cast<QMenu *>(w); menu && menu->isVisible())
+            out.append(menu);
+    }
+    return out;
+}
+
+void closeMenus()
+{
+    while (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+// A point of `widget` where none of its children lies.
+std::optional<QPoint> bareSpot(QWidget *widget)
+{
+    for (int y = widget->height() - 3; y > 2; --y) {
+        for (int x = 3; x < widget->width() - 3; x += 7) {
+            if (!widget->childAt(x, y))
+                return QPoint(x, y);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+using namespace Horizel::RealMouse;
+
+TEST_F(TaskCommandsWiringTest, ARightClickOpensOneMenuTheListsOnTheListAndThePanelsElsewhere)
+{
+    auto *w = new Horizel::FormMain(factory());
+    FormMainCore &core = w->core();
+    core.Form_Load();
+    w->applyControls();
+    w->show();
+    auto *service = dynamic_cast<WindowTelescopeService *>(&core.telescope());
+    ASSERT_NE(service, nullptr);
+    for (int slot = 1; slot <= 3; ++slot)
+        service->taskList().AddTaskToList(azel(QStringLiteral("T%1").arg(slot), 100 + slot), slot);
+    service->taskList().ReListTasks();
+    w->menuItem(QStringLiteral("mnuShowTelescopePanel"))->trigger();
+    core.cmdHideTaskList_Click();
+    w->applyControls();
+    auto *lv = qobject_cast<QTreeWidget *>(w->control(QStringLiteral("LV")));
+    QWidget *frame = w->control(QStringLiteral("FrameRot"));
+    ASSERT_NE(lv, nullptr);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(lv->isVisible());
+    ASSERT_EQ(lv->topLevelItemCount(), 3);
+    const QWidgetList windowsBefore = QApplication::topLevelWidgets();
+
+    // On a row of the list: the task menu alone.
+    const QPoint row(10, lv->visualItemRect(lv->topLevelItem(1)).center().y());
+    press(lv->viewport(), Qt::RightButton, row);
+    QApplication::processEvents();
+    QList<QMenu *> menus = openMenus();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->objectName(), QStringLiteral("mnuPopEditTask"));
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget()->objectName(), QStringLiteral("mnuPopEditTask"));
+    closeMenus();
+    release(lv->viewport(), Qt::RightButton, row);
+
+    // Elsewhere on the panel: the panel's menu alone.
+    const auto spot = bareSpot(frame);
+    ASSERT_TRUE(spot.has_value());
+    press(frame, Qt::RightButton, *spot);
+    QApplication::processEvents();
+    menus = openMenus();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->objectName(), QStringLiteral("mnuPopRotFrame"));
+    closeMenus();
+    release(frame, Qt::RightButton, *spot);
+    // No other window came up meanwhile.
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<QMenu *>(top) && top->isVisible()) {
+            EXPECT_TRUE(windowsBefore.contains(top)) << top->metaObject()->className();
+        }
+    }
+    core.Form_Unload();
+}
+
+TEST_F(TaskCommandsWiringTest, ADoubleClickOnTheListsEmptyAreaEditsTheSelectedTask)
+{
+    auto *w = new Horizel::FormMain(factory());
+    FormMainCore &core = w->core();
+    core.Form_Load();
+    w->applyControls();
+    w->show();
+    auto *service = dynamic_cast<WindowTelescopeService *>(&core.telescope());
+    ASSERT_NE(service, nullptr);
+    std::vector<TaskEditRequest> requests;
+    service->openTaskEditor = [&](const TaskList::Task &, const TaskEditRequest &request) {
+        requests.push_back(request);
+        return false;
+    };
+    for (int slot = 1; slot <= 2; ++slot)
+        service->taskList().AddTaskToList(azel(QStringLiteral("T%1").arg(slot), 100 + slot), slot);
+    service->taskList().ReListTasks();
+    w->menuItem(QStringLiteral("mnuShowTelescopePanel"))->trigger();
+    core.cmdHideTaskList_Click();
+    w->applyControls();
+    auto *lv = qobject_cast<QTreeWidget *>(w->control(QStringLiteral("LV")));
+    ASSERT_NE(lv, nullptr);
+    ASSERT_EQ(lv->topLevelItemCount(), 2);
+    const QPoint empty(10, lv->viewport()->height() - 3);
+    ASSERT_EQ(lv->itemAt(empty), nullptr) << "no empty area below the rows";
+
+    // With the second row selected: Edit Task on it.
+    click(lv->viewport(), QPoint(10, lv->visualItemRect(lv->topLevelItem(1)).center().y()));
+    ASSERT_EQ(lv->selectedItems().value(0), lv->topLevelItem(1))
+        << "list " << lv->geometry().height() << " px, row at "
+        << lv->visualItemRect(lv->topLevelItem(1)).y();
+    doubleClick(lv->viewport(), empty);
+    ASSERT_EQ(requests.size(), 1U) << prompts.messages().join(u'|').toStdString() << " selected "
+                                   << lv->selectedItems().size();
+    EXPECT_EQ(requests[0].caption, QStringLiteral("Edit Telescope Task"));
+    EXPECT_EQ(requests[0].taskIndexNum, 2);
+    EXPECT_TRUE(prompts.messages().isEmpty());
+
+    // None selected: the Edit Task message, no editor.
+    lv->clearSelection();
+    doubleClick(lv->viewport(), empty);
+    EXPECT_EQ(requests.size(), 1U);
+    EXPECT_EQ(prompts.messages(), QStringList{"Please select a task for editing."});
+    core.Form_Unload();
+}
+
+TEST_F(TaskCommandsWiringTest, AHostileControlPointsRecordsCostOneMessageAndTheWindowAnswers)
+{
+    // A control point that announces five tasks and sends records for three of them, one
+    // with an index far beyond.
+    ClientSupport::ScriptedServer cp;
+    cp.afterPassword = ClientSupport::burst(5);
+    auto record = [](int slot, const QString &name) {
+        return Telescope::TaskRecord::format(QStringLiteral("TASK:"), slot, azel(name, 100))
+                   .toLatin1() +
+               "\r\n";
+    };
+    cp.replies["NUMTASKS?"] = {"NUMTASKS: 5\r\n"};
+    cp.replies["TASKLIST?"] = {record(1, QStringLiteral("A")), record(2, QStringLiteral("B")),
+                               record(32767, QStringLiteral("Far")),
+                               record(5, QStringLiteral("E"))};
+    cp.replies["STOPTASKS:"] = {"RUNNINGTASKS:0\r\n"};
+    set("LastTelescopeLoaded", writeWithEditor(cp.port()));
+    auto *w = new Horizel::FormMain(factory());
+    FormMainCore &core = w->core();
+    core.Form_Load();
+    w->applyControls();
+    auto *service = dynamic_cast<WindowTelescopeService *>(&core.telescope());
+    ASSERT_NE(service, nullptr);
+    service->setControlPointStarter([] { return true; }, [] { return false; });
+    auto boxes = [&] {
+        return static_cast<int>(prompts.messages().count(QStringLiteral("Task not defined.")));
+    };
+    auto refusals = [&] {
+        int n = 0;
+        for (const QString &line : service->statusLog().entries())
+            n += line.contains(QStringLiteral("Error in Task 32767 received from Control Point"));
+        return n;
+    };
+
+    w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
+    ASSERT_TRUE(core.state.Connected);
+    EXPECT_EQ(service->taskList().last(), 5);
+    EXPECT_EQ(refusals(), 1);
+
+    // A relisting (the control point reports that nothing runs): one box for the holes.
+    ASSERT_TRUE(cp.peer);
+    cp.peer->write("RUNNINGTASKS:0\r\n" + record(30000, QStringLiteral("Again")) +
+                   "MSG:Still here\r\n");
+    EXPECT_EQ(Platform::waitUntil(
+                  [&] {
+                      return service->statusLog().entries().last().endsWith(
+                          QStringLiteral("Still here"));
+                  },
+                  10000),
+              Platform::WaitResult::Done);
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_EQ(service->taskList().last(), 5);
+    ASSERT_EQ(service->taskList().rows().size(), 5);
+    EXPECT_EQ(service->taskList().rows().at(2), QStringList{" 3"});
+    // The window still answers its user.
+    w->applyControls();
+    auto *lv = qobject_cast<QTreeWidget *>(w->control(QStringLiteral("LV")));
+    ASSERT_NE(lv, nullptr);
+    EXPECT_EQ(lv->topLevelItemCount(), 5);
+    w->menuItem(QStringLiteral("mnuClearTelescopeMessages"))->trigger();
+    EXPECT_TRUE(core.controls.cboRotStat.isEmpty());
     core.Form_Unload();
 }

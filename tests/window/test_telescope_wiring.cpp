@@ -1,6 +1,7 @@
 // The main window on the real telescope definition reader: start-up reads the definition
 // the settings name (here one the real editor wrote), a DDE telescope shows in the
-// window's controls, and the Telescope menu's definition items choose and edit.
+// window's controls, and the Telescope menu's definition items choose and edit; with the
+// control point in this process, the log-on's password and the task times it reports.
 #include "TelescopeWindowTest.h"
 
 #include "ControlPointTestSupport.h"
@@ -9,6 +10,10 @@
 #include "window/StartUp.h"
 #include "window/WindowTelescope.h"
 
+#include "control_point/Panel.h"
+#include "telescope/ReportParser.h"
+#include "telescope/TelescopeDefinitionReader.h"
+#include "telescopeeditor/FormTelescopeCreator.h"
 #include "telescopeeditor/TelescopeCreator.h"
 
 #include "platform/ProgramFolder.h"
@@ -20,9 +25,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTcpServer>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
 
 using namespace Horizel;
 
@@ -51,7 +62,8 @@ TEST_F(TelescopeWiringTest, StartUpReadsTheRememberedDdeDefinitionAndShowsTheLin
     EXPECT_EQ(s.telescope.TelescopeFile, path);
     EXPECT_TRUE(s.telescope.TelescopeIsDDE);
     EXPECT_EQ(s.telescope.TelescopeEWBW, 6.5);
-    EXPECT_EQ(s.telescope.TelescopePW, QString()) << "the editor always writes PW";
+    EXPECT_EQ(s.telescope.TelescopePW, QStringLiteral("QUORL"))
+        << "an empty PW (the editor always writes the line) keeps the default password";
     EXPECT_TRUE(s.Connected);
     EXPECT_TRUE(core.controls.cmdConnectToScopeConnected);
     EXPECT_EQ(core.controls.cmdConnectToScopeToolTip,
@@ -138,9 +150,9 @@ TEST_F(TelescopeWiringTest, TheWindowLogsOnToTheRealControlPoint)
     int started = 0;
     service->setControlPointStarter([] { return true; }, [&] { return ++started > 0; });
     EXPECT_FALSE(core.state.settings.ShowTelescopePanel);
-    for (const char *item : {"mnuConnectToScope", "mnuConnectToScopeOnStartUp",
-                             "mnuStopTasksOnDisconnect", "mnuLocalIP", "mnuKeepAlogs",
-                             "mnuClearTelescopeMessages", "mnuEraseLogFile"}) {
+    for (const char *item :
+         {"mnuConnectToScope", "mnuConnectToScopeOnStartUp", "mnuStopTasksOnDisconnect",
+          "mnuLocalIP", "mnuKeepAlogs", "mnuClearTelescopeMessages", "mnuEraseLogFile"}) {
         QAction *a = w->menuItem(QString::fromLatin1(item));
         ASSERT_NE(a, nullptr) << item;
         EXPECT_TRUE(a->isEnabled()) << item;
@@ -161,7 +173,8 @@ TEST_F(TelescopeWiringTest, TheWindowLogsOnToTheRealControlPoint)
     EXPECT_FALSE(core.state.Connecting);
     EXPECT_EQ(started, 0);
     // The name answer may already have come in after the log-on's last line.
-    EXPECT_TRUE(core.controls.cboRotStat.contains(QStringLiteral("20:00:00  Initial data received.")));
+    EXPECT_TRUE(
+        core.controls.cboRotStat.contains(QStringLiteral("20:00:00  Initial data received.")));
     EXPECT_TRUE(core.controls.cboRotStat.contains(
         QStringLiteral("20:00:00  Updated tasks at contol point with those in HL.")));
     EXPECT_EQ(service->taskLink().Rot_GetNumTasksLoaded(), 2);
@@ -204,7 +217,8 @@ TEST_F(TelescopeWiringTest, TheWindowLogsOnToTheRealControlPoint)
     // The connect button disconnects.
     core.cmdConnectToScope_Click();
     EXPECT_FALSE(core.state.Connected);
-    EXPECT_TRUE(core.controls.cboRotStat.last().endsWith(QStringLiteral("Disconnected from: Dish")));
+    EXPECT_TRUE(
+        core.controls.cboRotStat.last().endsWith(QStringLiteral("Disconnected from: Dish")));
     EXPECT_EQ(service->panel().LBLTasknum, QStringLiteral("0"));
 
     // The options of the Telescope menu.
@@ -264,5 +278,201 @@ TEST_F(TelescopeWiringTest, TheWindowLogsOnToTheRealControlPoint)
     EXPECT_EQ(lv->height(), 100);
     service->taskList().ClearTasks();
     EXPECT_EQ(lv->topLevelItemCount(), 0);
+    core.Form_Unload();
+}
+
+namespace {
+
+// Runs `script` on the next modal dialog of type Form once it is shown, as a user would
+// work in it; a dialog the script leaves open is closed.
+template <class Form> void whenShown(std::function<void(Form &)> script)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, script] {
+        QPointer<Form> form = qobject_cast<Form *>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        script(*form);
+        if (form && form->isVisible())
+            form->reject();
+    });
+    timer->start();
+}
+
+// Moves the window tests' clock on a second every few milliseconds while it lives: the
+// log-on waits run out in well under a second.
+class RunningClock
+{
+public:
+    explicit RunningClock(Platform::FakeClock &clock)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [&clock] { clock.advanceSecs(1); });
+        m_timer.start(15);
+    }
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+TEST_F(TelescopeWiringTest, ADefinitionMadeWithTheEditorLogsOnWithTheDefaultPassword)
+{
+    CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    auto *w = new Horizel::FormMain(factory());
+    FormMainCore &core = w->core();
+    core.Form_Load();
+    w->applyControls();
+    w->show();
+    auto *service = dynamic_cast<WindowTelescopeService *>(&core.telescope());
+    ASSERT_NE(service, nullptr);
+    service->setControlPointStarter([] { return true; }, [] { return false; });
+
+    // The user makes the definition in the editor of the Telescope menu: a name and the
+    // control point's port, the password left as the editor offers it.
+    const QString path = folder() + QStringLiteral("/Dish.TDF");
+    QString offered;
+    whenShown<Telescope::FormTelescopeCreator>([&](Telescope::FormTelescopeCreator &form) {
+        offered = form.txtPW->text();
+        QTest::keyClicks(form.txtTelescopeName, QStringLiteral("Dish"));
+        form.txtPort->clear();
+        QTest::keyClicks(form.txtPort, QString::number(scope.cp.port));
+        prompts.answer(path);
+        prompts.answer(Platform::MsgResult::Ok);
+        form.cmdSave->click();
+        form.cmdExit->click();
+    });
+    w->menuItem(QStringLiteral("mnuCreateTelescope"))->trigger();
+    EXPECT_EQ(offered, QStringLiteral("QUORL"));
+    ASSERT_EQ(prompts.messages().value(0), QStringLiteral("Saved: ") + path);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("\r\nPW = QUORL\r\n"));
+    EXPECT_EQ(written.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0)
+        << "a file holding a password is the user's alone";
+
+    // Chosen from the Telescope menu, it logs on to the control point.
+    prompts.answer(path);
+    w->menuItem(QStringLiteral("mnuSelectTelescope"))->trigger();
+    EXPECT_TRUE(core.state.Connected);
+    EXPECT_TRUE(
+        core.controls.cboRotStat.contains(QStringLiteral("20:00:00  Initial data received.")))
+        << core.controls.cboRotStat.join(u'\n').toStdString();
+    core.cmdConnectToScope_Click();
+    ASSERT_FALSE(core.state.Connected);
+
+    // A definition whose password line is empty (an older editor wrote it so) keeps the
+    // default password too.
+    const QString older =
+        writeWithEditor(QStringLiteral("Older"), false, QString::number(scope.cp.port), QString());
+    QFile olderFile(older);
+    ASSERT_TRUE(olderFile.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(olderFile.readAll().contains("\r\nPW = \r\n"));
+    prompts.answer(older);
+    w->menuItem(QStringLiteral("mnuSelectTelescope"))->trigger();
+    EXPECT_TRUE(core.state.Connected) << core.controls.cboRotStat.join(u'\n').toStdString();
+    core.Form_Unload();
+}
+
+TEST_F(TelescopeWiringTest, ALogOnThatTimesOutSaysThePasswordWasNotAccepted)
+{
+    CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    auto *w = new Horizel::FormMain(factory());
+    FormMainCore &core = w->core();
+    core.Form_Load();
+    w->applyControls();
+    auto *service = dynamic_cast<WindowTelescopeService *>(&core.telescope());
+    ASSERT_NE(service, nullptr);
+    service->setControlPointStarter([] { return true; }, [] { return false; });
+    const QString refused = ReportParser::passwordRefused();
+    qsizetype from = 0;
+    auto said = [&](const QString &text) {
+        const QStringList &lines = service->statusLog().entries();
+        for (qsizetype i = from; i < lines.size(); ++i) {
+            if (lines.at(i).endsWith(QStringLiteral("  ") + text))
+                return true;
+        }
+        return false;
+    };
+    auto story = [&] { return service->statusLog().entries().join(u'\n').toStdString(); };
+
+    // A wrong password: the window's own wait runs out.
+    const QString wrong = writeWithEditor(QStringLiteral("Wrong"), false,
+                                          QString::number(scope.cp.port), QStringLiteral("QUORX"));
+    {
+        RunningClock running(clock);
+        prompts.answer(wrong);
+        w->menuItem(QStringLiteral("mnuSelectTelescope"))->trigger();
+    }
+    EXPECT_FALSE(core.state.Connected);
+    EXPECT_TRUE(said(QStringLiteral("Timed Out Waiting for PW Acceptance.")));
+    EXPECT_TRUE(said(refused)) << story();
+
+    // No password at all (the default emptied): the control point ends the log-on.
+    from = service->statusLog().entries().size();
+    ASSERT_TRUE(SaveDefaultControlPassword(QString()));
+    const QString none =
+        writeWithEditor(QStringLiteral("None"), false, QString::number(scope.cp.port), QString());
+    {
+        RunningClock running(clock);
+        prompts.answer(none);
+        w->menuItem(QStringLiteral("mnuSelectTelescope"))->trigger();
+        EXPECT_EQ(Platform::waitUntil([&] { return said(refused); }, 10000),
+                  Platform::WaitResult::Done)
+            << story();
+    }
+    EXPECT_TRUE(said(QStringLiteral("Timed Out Waiting for Password!"))) << story();
+    core.Form_Unload();
+}
+
+TEST_F(TelescopeWiringTest, TaskStartAndStopShowTheControlPointsOwnTimes)
+{
+    // Six tenths of a second past the minute: the times are not whole seconds.
+    clock.set(QDateTime(QDate(2026, 12, 14), QTime(20, 0, 0, 600), Qt::UTC));
+    CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    set("LastTelescopeLoaded",
+        writeWithEditor(QStringLiteral("Dish"), false, QString::number(scope.cp.port),
+                        QStringLiteral("QUORL")));
+    auto *w = new Horizel::FormMain(factory());
+    FormMainCore &core = w->core();
+    core.Form_Load();
+    w->applyControls();
+    auto *service = dynamic_cast<WindowTelescopeService *>(&core.telescope());
+    ASSERT_NE(service, nullptr);
+    service->setControlPointStarter([] { return true; }, [] { return false; });
+    w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
+    ASSERT_TRUE(core.state.Connected);
+
+    Telescope::clsRotatorTask task;
+    task.TaskType = QStringLiteral("AZEL");
+    task.StartType = QStringLiteral("IMMEDIATE");
+    task.setStartVal(QStringLiteral("00:00:00"));
+    task.StopType = QStringLiteral("DURATION");
+    task.StopVal = QStringLiteral("00:10:00");
+    task.AZ = 90;
+    task.EL = 30;
+    service->taskList().AddTaskToList(task, 1);
+    service->taskList().ReListTasks();
+    service->taskLink().ROT_UpdateTasksOnDriver();
+    w->menuItem(QStringLiteral("mnuRunAutomation"))->trigger();
+    ASSERT_EQ(service->linkState().TaskRunState, 1);
+    const ControlPoint::Panel &cpPanel = scope.cp.core.panel();
+    ASSERT_EQ(Platform::waitUntil(
+                  [&] {
+                      const Telescope::clsRotatorTask *t = service->taskList().task(1);
+                      return t && t->StopTime != 0.0 && !cpPanel.txtStopUT.isEmpty();
+                  },
+                  15000),
+              Platform::WaitResult::Done);
+    // What the window's task number tells, and what the control point's window shows.
+    const QString tip = service->LBLTasknumToolTip();
+    EXPECT_EQ(cpPanel.txtStartUT, QStringLiteral("20:00:01"));
+    EXPECT_EQ(cpPanel.txtStopUT, QStringLiteral("20:10:01"));
+    EXPECT_EQ(tip, QStringLiteral(" Task  1 Starts ") + cpPanel.txtStartUT +
+                       QStringLiteral(" Stops at: ") + cpPanel.txtStopUT +
+                       QStringLiteral(" - Double Click this task number for details."));
     core.Form_Unload();
 }

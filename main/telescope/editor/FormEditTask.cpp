@@ -1,7 +1,9 @@
 #include "telescope/editor/FormEditTask.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -239,6 +241,10 @@ FormEditTask::FormEditTask(TaskEditor &editor, QWidget *parent) : QDialog(parent
             [this](int i) { forward([this, i] { m_editor.ComboStopType_Click(i); }); });
     connect(ComboPlanetNum, &QComboBox::activated, this,
             [this](int i) { forward([this, i] { m_editor.ComboPlanetNum_Click(i); }); });
+    // The editable box keeps the focus itself and hands the keys to its line edit
+    // directly, so its Enter and its focus are watched on the box: Enter searches (and is
+    // not passed on, where it would press OK), leaving the box searches a new name.
+    ComboPlanetNum->installEventFilter(this);
     ComboPlanetNum->lineEdit()->installEventFilter(this);
     txtManualDec->installEventFilter(this);
     connect(chkLowerCul, &QCheckBox::clicked, this,
@@ -286,9 +292,20 @@ void FormEditTask::showEvent(QShowEvent *event)
 
 bool FormEditTask::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ComboPlanetNum->lineEdit() && isEnter(event)) {
+    const bool objectBox = watched == ComboPlanetNum || watched == ComboPlanetNum->lineEdit();
+    if (objectBox && isEnter(event)) {
         forward([this] { m_editor.ComboPlanetNum_Enter(); });
         return true;
+    }
+    if (watched == ComboPlanetNum && event->type() == QEvent::FocusOut) {
+        // Not when the list drops down, another window (a message) takes the focus, or
+        // the user goes for OK (which checks the name itself) or Cancel.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        QWidget *next = QApplication::focusWidget();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
+            next != cmdOKAddTask && next != cmdCancelAddTask && isVisible())
+            forward([this] { m_editor.ComboPlanetNum_LostFocus(); });
+        return false;
     }
     if (watched == txtManualDec && event->type() == QEvent::KeyPress) {
         const bool enter = isEnter(event);

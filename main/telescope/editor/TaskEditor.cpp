@@ -4,7 +4,6 @@
 #include "astrotext/AngleText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
-#include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 #include "settings/SettingsIO.h"
 #include "text/FileRoutines.h"
@@ -24,6 +23,9 @@ const QString kSettings = QStringLiteral("Settings");
 
 // A drift scan lasts at most one day: the start and stop values are times of day.
 constexpr double kMaxDriftMinutes = 24.0 * 60.0;
+
+// The object box after a search with several matches.
+const QString kSelectFromMatches = QStringLiteral("Select From Matches Below:");
 
 QString flagText(bool b)
 {
@@ -45,8 +47,7 @@ bool &TaskEditCanceled()
 
 QString StripChartFactoryPassword()
 {
-    return Platform::readSecret(kApp, QStringLiteral("TrendmillFactoryPW"))
-        .value_or(QStringLiteral("ECBFDA47"));
+    return SettingsIO::StripChartFactoryPassword();
 }
 
 // ---- Text helpers --------------------------------------------------------------------
@@ -182,6 +183,65 @@ void TaskEditor::fillBoxes()
     c.txtManualEL = PlainNumberText(m_task.EL);
     fillChannels();
     c.chkNoWait = m_task.NoWait;
+    // The task's own name stands for the position it holds.
+    m_resolvedObject = objectKey(m_task.ObjectName);
+    m_lastSearch.clear();
+    noteFilledPosition();
+}
+
+QString TaskEditor::objectKey(const QString &text)
+{
+    return text.trimmed().toUpper();
+}
+
+void TaskEditor::noteFilledPosition()
+{
+    m_filledRA = controls.txtManualRA;
+    m_filledDec = controls.txtManualDec;
+}
+
+bool TaskEditor::positionTyped() const
+{
+    return controls.txtManualRA != m_filledRA || controls.txtManualDec != m_filledDec;
+}
+
+bool TaskEditor::objectNeedsSearch() const
+{
+    const QString name = objectKey(controls.ComboPlanetNum);
+    // "RADEC" means the boxes; the Sun, the Moon and the planets are placed by the control
+    // point itself; a name found or picked already holds its position.
+    return !name.isEmpty() && name != QLatin1String("RADEC") && name != m_resolvedObject &&
+           name != objectKey(kSelectFromMatches) && Astronomy_Funcs::PlanetCodeFromName(name) < 0;
+}
+
+void TaskEditor::ComboPlanetNum_LostFocus()
+{
+    // Leaving the box searches a new name once; its "not found" is not repeated at every
+    // pass through the box.
+    if (objectNeedsSearch() && objectKey(controls.ComboPlanetNum) != m_lastSearch)
+        ComboPlanetNum_Enter();
+}
+
+bool TaskEditor::objectSettled()
+{
+    EditTaskControls &c = controls;
+    if (!c.isShown(QStringLiteral("ComboPlanetNum")) || positionTyped())
+        return true;
+    if (objectKey(c.ComboPlanetNum) == objectKey(kSelectFromMatches)) {
+        say(QStringLiteral("Please choose an object from the list, or enter its RA and Dec."));
+        focusRequest = QStringLiteral("ComboPlanetNum");
+        return false;
+    }
+    if (!objectNeedsSearch())
+        return true;
+    // A name typed and never searched (OK straight from the box): its position is looked
+    // up now. Found once, the task takes it; otherwise the search has said why, and the
+    // task is not saved with a position the user never gave.
+    ComboPlanetNum_Enter();
+    if (!objectNeedsSearch())
+        return true;
+    focusRequest = QStringLiteral("ComboPlanetNum");
+    return false;
 }
 
 void TaskEditor::fillChannels()
@@ -353,6 +413,7 @@ void TaskEditor::ComboPlanetNum_Enter()
 {
     EditTaskControls &c = controls;
     const QString name = c.ComboPlanetNum.trimmed().toUpper();
+    m_lastSearch = name;
     if (findObject)
         findObject(name);
     const QVector<Source> list = sourceList ? sourceList() : QVector<Source>();
@@ -371,11 +432,13 @@ void TaskEditor::ComboPlanetNum_Enter()
         c.txtManualDec = ModuleHorizel::FormatDEC(s.dec);
         m_task.dec = s.dec;
         m_task.ra = s.ra;
+        m_resolvedObject = objectKey(s.shortName);
     } else {
-        c.ComboPlanetNum = QStringLiteral("Select From Matches Below:");
+        c.ComboPlanetNum = kSelectFromMatches;
         c.txtManualRA.clear();
         c.txtManualDec.clear();
     }
+    noteFilledPosition();
     m_objectListFromSearch = true;
     DoTaskOptions();
 }
@@ -394,6 +457,8 @@ void TaskEditor::ComboPlanetNum_Click(int index)
         if (index < list.size()) {
             c.txtManualRA = ModuleHorizel::FormatRA(list.at(index).ra);
             c.txtManualDec = ModuleHorizel::FormatDEC(list.at(index).dec);
+            m_resolvedObject = objectKey(object);
+            noteFilledPosition();
         }
         c.show(QStringLiteral("txtManualRA"), true);
         c.show(QStringLiteral("txtManualDec"), true);
@@ -415,7 +480,9 @@ void TaskEditor::ComboPlanetNum_Click(int index)
                 bodyPosition(object, ra, dec);
             c.txtManualRA = ModuleHorizel::FormatRA(ra);
             c.txtManualDec = ModuleHorizel::FormatDEC(dec);
+            noteFilledPosition();
         }
+        m_resolvedObject = objectKey(object);
     }
     if (type != QLatin1String("DRIFT")) {
         if (type != QLatin1String("AZEL") && !radecObject) {
@@ -597,6 +664,8 @@ bool TaskEditor::cmdOKAddTask_Click()
         focusRequest = QStringLiteral("txtTMport");
         return false;
     }
+    if (!objectSettled())
+        return false;
     UpdateTaskWithChanges();
     TaskEditCanceled() = false;
     return true;

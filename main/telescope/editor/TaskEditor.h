@@ -152,6 +152,9 @@ public:
     void ComboStopType_Click(int index);
     // Enter in the object box: the object search.
     void ComboPlanetNum_Enter();
+    // The focus left the object box: the search, for a name not searched, found or
+    // picked yet.
+    void ComboPlanetNum_LostFocus();
     // An entry picked in the object list (its position).
     void ComboPlanetNum_Click(int index);
     // A key in the declination box (before it reaches the box); `enter` takes the box's
@@ -167,6 +170,9 @@ public:
     void cmdBrowse_Click();
 
     // OK: the checks, the task from the boxes, the hand-back; true when the dialog closes.
+    // A task named by an object whose position was never found (and not typed into the RA
+    // and Dec boxes) is not saved: OK searches a name not searched yet and stays open when
+    // it is found nowhere or more than once.
     bool cmdOKAddTask_Click();
     // Cancel: the edit is cancelled; the dialog closes.
     void cmdCancelAddTask_Click();
@@ -195,6 +201,16 @@ public:
 
 private:
     bool choicesApply() const { return !m_parentTag.isEmpty() && m_loaded; }
+    // An object name as the searches compare it.
+    static QString objectKey(const QString &text);
+    // The RA and Dec boxes as the editor filled them (loading, a search, a pick).
+    void noteFilledPosition();
+    // The user changed the RA or Dec box since the editor filled it.
+    bool positionTyped() const;
+    // The object box names something whose position the boxes do not hold yet.
+    bool objectNeedsSearch() const;
+    // OK's object check (see cmdOKAddTask_Click).
+    bool objectSettled();
     void fillBoxes();
     void fillChannels();
     void driftRecompute();
@@ -210,6 +226,12 @@ private:
     int m_transitStatus = 0;
     double m_transitAZ = 0.0;
     bool m_objectListFromSearch = false;
+    // The object (key) whose position the RA and Dec boxes hold; the last name searched;
+    // the boxes' texts as the editor last filled them.
+    QString m_resolvedObject;
+    QString m_lastSearch;
+    QString m_filledRA;
+    QString m_filledDec;
 };
 
 } // namespace Horizel
