@@ -133,6 +133,30 @@ void Core::Add2Log(const QString &text)
         m_log.add(text, utNow());
 }
 
+std::optional<double> Core::typedNumber(const QString &text, const NumberField &field)
+{
+    QString error;
+    const std::optional<double> v = ReadNumberField(text, field, &error);
+    if (!v) {
+        // The operator sees the reason; the same typing mistake made again is shown again.
+        m_lastRefusal.clear();
+        numberRefused(error, false);
+    }
+    return v;
+}
+
+void Core::numberRefused(const QString &message, bool fromClient)
+{
+    if (fromClient)
+        SendToHL(QStringLiteral("MSG:") + message);
+    else if (message == m_lastRefusal)
+        return;
+    m_lastRefusal = message;
+    m_panel.LBLS = message;
+    changed();
+    Add2Log(message);
+}
+
 // ----- Helper object ----------------------------------------------------------------
 
 QVariant Core::helperGet(const QString &member)

@@ -17,6 +17,7 @@
 #include "platform/driverlink/DriverLink.h"
 #include "platform/driverlink/ReportPasser.h"
 #include "telescope/clsRotatorTask.h"
+#include "text/CheckedNumber.h"
 
 #include <QDate>
 #include <QObject>
@@ -140,6 +141,13 @@ public:
 
     // ----- Log ----------------------------------------------------------------------
     void Add2Log(const QString &text);
+    // A number from outside was refused (`message` names the field and the value): it is
+    // shown on the status line and logged, and told to the client when the client sent it.
+    // The same refusal again (a driver repeating a bad value every second) is noted once.
+    void numberRefused(const QString &message, bool fromClient);
+    // A number the operator typed into a box, within its field; nullopt (the reason shown on
+    // the status line and logged) when refused. A box without a number counts as 0.
+    std::optional<double> typedNumber(const QString &text, const NumberField &field);
 
     // ----- State --------------------------------------------------------------------
     std::vector<TaskPtr> Tasks;
@@ -503,6 +511,8 @@ private:
     bool m_elKnown = false;
     // The loaded driver has no Tracking: the control point tracks by its own steps.
     bool m_driverCannotTrack = false;
+    // The last refusal of a number noted (numberRefused).
+    QString m_lastRefusal;
 };
 
 } // namespace ControlPoint

@@ -2,6 +2,7 @@
 // boxes, and the position reads and the stop that hosting needs.
 #include "control_point/Core.h"
 #include "control_point/CpText.h"
+#include "control_point/NumberFields.h"
 
 #include "admin_control/TrendmillAdmin1.h"
 #include "astrotext/NumberPicture.h"
@@ -134,7 +135,15 @@ bool Core::LoadTelescopeDefinition(const QString &nameArgument)
     if (!Telescope::Definition::readKeyItems(path, &items, &readError))
         return fail(readError);
 
-    const auto number = [](const QString &v) { return LeadingNumber(v); };
+    // A number of the definition within its key's field; a value outside it stops the
+    // load as a damaged item does, naming the key and the value.
+    QString numberError;
+    const auto number = [&numberError](const QString &v, const NumberField &field, double *out) {
+        const std::optional<double> x = ReadNumberField(v, field, &numberError);
+        if (x)
+            *out = *x;
+        return x.has_value();
+    };
     const auto flagOf = [](const QString &v, bool *out) {
         const std::optional<bool> f = FlagValue(v);
         if (!f)
@@ -151,41 +160,60 @@ bool Core::LoadTelescopeDefinition(const QString &nameArgument)
             if (!flagOf(value, &ALLOWAZFLIP))
                 return fail(typeMismatch);
         } else if (key == QLatin1String("AZERR")) {
-            AZERR = number(value);
+            if (!number(value, Fields::angle(u"AZERR"), &AZERR))
+                return fail(numberError);
         } else if (key == QLatin1String("ELERR")) {
-            ELERR = number(value);
+            if (!number(value, Fields::angle(u"ELERR"), &ELERR))
+                return fail(numberError);
         } else if (key == QLatin1String("ELMIN")) {
-            ELMIN = number(value);
+            if (!number(value, Fields::elevationStart(u"ELMIN"), &ELMIN))
+                return fail(numberError);
         } else if (key == QLatin1String("ELRANGE")) {
-            ELRANGE = number(value);
+            if (!number(value, Fields::elevationRange(u"ELRANGE"), &ELRANGE))
+                return fail(numberError);
         } else if (key == QLatin1String("AZMIN")) {
-            AZMIN = number(value);
+            if (!number(value, Fields::azimuthStart(u"AZMIN"), &AZMIN))
+                return fail(numberError);
         } else if (key == QLatin1String("AZRANGE")) {
-            AZRANGE = number(value);
+            if (!number(value, Fields::azimuthRange(u"AZRANGE"), &AZRANGE))
+                return fail(numberError);
         } else if (key == QLatin1String("EWBW")) {
-            EWBW = number(value);
+            if (!number(value, Fields::angle(u"EWBW"), &EWBW))
+                return fail(numberError);
         } else if (key == QLatin1String("NSBW")) {
-            NSBW = number(value);
+            if (!number(value, Fields::angle(u"NSBW"), &NSBW))
+                return fail(numberError);
         } else if (key == QLatin1String("MOTORSEQUENCE")) {
-            const std::optional<qint64> seq = WholeNumberValue(value, -32768, 32767);
+            const std::optional<qint16> seq =
+                ReadWholeField<qint16>(value, {u"MOTORSEQUENCE", -32768, 32767}, &numberError);
             if (!seq)
-                return fail(DriverProtocol::errorText(DriverProtocol::kErrOverflow));
-            MOTORSEQUENCE = static_cast<int>(*seq);
+                return fail(numberError);
+            MOTORSEQUENCE = *seq;
         } else if (key == QLatin1String("AZTIMEOUT")) {
-            AZTIMEOUT = number(value);
+            if (!number(value, Fields::timeOutSeconds(u"AZTIMEOUT"), &AZTIMEOUT))
+                return fail(numberError);
         } else if (key == QLatin1String("ELTIMEOUT")) {
-            ELTIMEOUT = number(value);
+            if (!number(value, Fields::timeOutSeconds(u"ELTIMEOUT"), &ELTIMEOUT))
+                return fail(numberError);
         } else if (key == QLatin1String("LATITUDE")) {
             // A connected client keeps the site it gave.
+            double latitude = 0;
+            if (!number(value, LatitudeField(u"LATITUDE"), &latitude))
+                return fail(numberError);
             if (!m_link->isConnected())
-                LATITUDE = number(value);
+                LATITUDE = latitude;
         } else if (key == QLatin1String("LONGITUDE")) {
+            double longitude = 0;
+            if (!number(value, Fields::longitude(u"LONGITUDE"), &longitude))
+                return fail(numberError);
             if (!m_link->isConnected())
-                LONGITUDE = number(value);
+                LONGITUDE = longitude;
         } else if (key == QLatin1String("PARKAZ")) {
-            PARKAZ = number(value);
+            if (!number(value, Fields::azimuth(u"PARKAZ"), &PARKAZ))
+                return fail(numberError);
         } else if (key == QLatin1String("PARKEL")) {
-            PARKEL = number(value);
+            if (!number(value, Fields::elevation(u"PARKEL"), &PARKEL))
+                return fail(numberError);
         } else if (key == QLatin1String("DEVICEINI")) {
             DEVICEINI = value;
         } else if (key == QLatin1String("MOVEUSINGRADEC")) {
@@ -195,7 +223,8 @@ bool Core::LoadTelescopeDefinition(const QString &nameArgument)
             if (!flagOf(value, &CANTRACK))
                 return fail(typeMismatch);
         } else if (key == QLatin1String("DELAY")) {
-            DELAY = number(value);
+            if (!number(value, Fields::delayMs(u"DELAY"), &DELAY))
+                return fail(numberError);
         } else if (key == QLatin1String("DRIVER")) {
             // The driver is started, created and connected where the item stands.
             DriverName = value;
@@ -435,25 +464,52 @@ void Core::txtELread_Change(const QString &text)
     ReadTickCount = 0;
 }
 
+namespace {
+
+// A position the driver reported, within its field; nullopt (and the reason) when it is no
+// position the antenna can have.
+std::optional<double> reportedPosition(const QString &text, bool azimuth, QString *error)
+{
+    return ReadNumberField(text,
+                           azimuth ? Fields::azimuth(u"AZ reported by the driver")
+                                   : Fields::elevation(u"EL reported by the driver"),
+                           error);
+}
+
+} // namespace
+
 void Core::txtAZ_Change(const QString &text)
 {
+    QString error;
+    const std::optional<double> az = reportedPosition(text, true, &error);
+    if (!az) {
+        numberRefused(error, false);
+        return;
+    }
     m_panel.txtAZ = text;
     changed();
     m_azPasser.offer(text);
-    axisPositionKnown(true, LeadingNumber(text));
+    axisPositionKnown(true, *az);
 }
 
 void Core::txtEL_Change(const QString &text)
 {
+    QString error;
+    const std::optional<double> el = reportedPosition(text, false, &error);
+    if (!el) {
+        numberRefused(error, false);
+        return;
+    }
     m_panel.txtEL = text;
     changed();
     m_elPasser.offer(text);
-    axisPositionKnown(false, LeadingNumber(text));
+    axisPositionKnown(false, *el);
 }
 
 void Core::passAZ(const QString &text)
 {
-    const double v = LeadingNumber(text);
+    // Only texts that passed txtAZ_Change come here.
+    const double v = reportedPosition(text, true, nullptr).value_or(ActualAZ);
     if (v == ActualAZ)
         return;
     ActualAZ = v;
@@ -461,7 +517,7 @@ void Core::passAZ(const QString &text)
         SendAZtoHL();
     const TaskPtr task = currentTask();
     if (task && m_admin1->Connected()) {
-        const int channel = static_cast<int>(task->TrendmillAZChannel().toNumber());
+        const int channel = ToInteger<int>(task->TrendmillAZChannel().toNumber());
         if (channel > 0)
             m_admin1->SendMsgToTrendmill(QStringLiteral("MSGDATA:") + QString::number(channel) +
                                          text);
@@ -470,7 +526,7 @@ void Core::passAZ(const QString &text)
 
 void Core::passEL(const QString &text)
 {
-    const double v = LeadingNumber(text);
+    const double v = reportedPosition(text, false, nullptr).value_or(ActualEL);
     if (v == ActualEL)
         return;
     ActualEL = v;
@@ -478,7 +534,7 @@ void Core::passEL(const QString &text)
         SendELtoHL();
     const TaskPtr task = currentTask();
     if (task && m_admin1->Connected()) {
-        const int channel = static_cast<int>(task->TrendmillELChannel().toNumber());
+        const int channel = ToInteger<int>(task->TrendmillELChannel().toNumber());
         if (channel > 0)
             m_admin1->SendMsgToTrendmill(QStringLiteral("MSGDATA:") + QString::number(channel) +
                                          text);
@@ -541,13 +597,15 @@ void Core::txtStatus_Change(const QString &text)
 void Core::txtAZin_Enter(const QString &text)
 {
     m_panel.txtAZin = text;
-    RequestedAZ = LeadingNumber(text);
+    if (const std::optional<double> az = typedNumber(text, Fields::azimuth(u"Requested AZ")))
+        RequestedAZ = *az;
 }
 
 void Core::txtELin_Enter(const QString &text)
 {
     m_panel.txtELin = text;
-    RequestedEL = LeadingNumber(text);
+    if (const std::optional<double> el = typedNumber(text, Fields::elevation(u"Requested EL")))
+        RequestedEL = *el;
 }
 
 void Core::setAllowedErrorTexts(const QString &azErr, const QString &elErr)
@@ -560,9 +618,9 @@ void Core::setAllowedErrorTexts(const QString &azErr, const QString &elErr)
 
 namespace {
 
-// The position a driver returned: Empty reads as 0; a value that is no number leaves
-// the position as it was.
-std::optional<double> positionOf(const QVariant &value)
+// The position a driver returned: Empty reads as 0; a value that is no number, or no
+// position the antenna can have (refused with `error`), leaves the position as it was.
+std::optional<double> positionOf(const QVariant &value, const NumberField &field, QString *error)
 {
     if (!value.isValid())
         return 0.0;
@@ -570,7 +628,7 @@ std::optional<double> positionOf(const QVariant &value)
     const double d = value.toDouble(&ok);
     if (!ok)
         return std::nullopt;
-    return d;
+    return CheckNumberField(d, field, error);
 }
 
 } // namespace
@@ -581,7 +639,12 @@ void Core::ReadAZ()
         return;
     const DriverResult r = rotGet(QStringLiteral("AZ"));
     if (r.ok) {
-        if (const std::optional<double> v = positionOf(r.value)) {
+        QString error;
+        const std::optional<double> v =
+            positionOf(r.value, Fields::azimuth(u"AZ read from the driver"), &error);
+        if (!error.isEmpty())
+            numberRefused(error, false);
+        if (v) {
             ActualAZ = *v;
             // Empty is what a driver answers before its device has told it anything.
             if (r.value.isValid())
@@ -597,7 +660,12 @@ void Core::ReadEL()
     yieldOnce();
     const DriverResult r = rotGet(QStringLiteral("EL"));
     if (r.ok) {
-        if (const std::optional<double> v = positionOf(r.value)) {
+        QString error;
+        const std::optional<double> v =
+            positionOf(r.value, Fields::elevation(u"EL read from the driver"), &error);
+        if (!error.isEmpty())
+            numberRefused(error, false);
+        if (v) {
             ActualEL = *v;
             if (r.value.isValid())
                 axisPositionKnown(false, *v);

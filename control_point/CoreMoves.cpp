@@ -2,6 +2,7 @@
 // the order of the telescope definition, the single-axis moves with their delays, the
 // bounded waits for the driver's Halted, unpark, and the operator's manual moves.
 #include "control_point/Core.h"
+#include "control_point/NumberFields.h"
 
 #include "astrotext/NumberPicture.h"
 #include "platform/LateBound.h"
@@ -24,6 +25,9 @@ namespace {
 
 constexpr int kHaltedPollMs = 100;
 
+constexpr NumberField kRequestedAZ = Fields::azimuth(u"Requested AZ");
+constexpr NumberField kRequestedEL = Fields::elevation(u"Requested EL");
+
 QString twoDecimals(double x)
 {
     return NumberPicture::format(x, QStringLiteral("##0.00"));
@@ -32,9 +36,7 @@ QString twoDecimals(double x)
 // A delay in milliseconds as a wait can take it.
 int delayMs(double ms)
 {
-    if (!(ms > 0))
-        return 0;
-    return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
+    return ms > 0 ? ToInteger<int>(ms) : 0;
 }
 
 } // namespace
@@ -47,8 +49,7 @@ int Core::moveCallMs() const
     // longest move the definition allows, and a margin.
     const double axisSecs = std::max(AZTIMEOUT, ELTIMEOUT);
     const double boundSecs = axisSecs > 0 ? axisSecs : kDefaultHaltedWaitSecs;
-    const double ms = boundSecs * 1000.0 + kDriverCallMs;
-    return ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
+    return ToInteger<int>(boundSecs * 1000.0 + kDriverCallMs);
 }
 
 Core::HaltedWait Core::waitForHalted(bool endsWithRun, bool readPositions)
@@ -57,10 +58,18 @@ Core::HaltedWait Core::waitForHalted(bool endsWithRun, bool readPositions)
         return HaltedWait::Failed;
     double bound = 0;
     const DriverResult timeOut = rotGet(QStringLiteral("AZTimeOutSeconds"));
-    if (timeOut.ok)
-        bound = timeOut.value.toDouble();
+    if (timeOut.ok) {
+        // The driver's own value: one no wait can hold leaves the default bound.
+        QString error;
+        bound = CheckNumberField(timeOut.value.toDouble(),
+                                 Fields::timeOutSeconds(u"AZTimeOutSeconds of the driver"), &error)
+                    .value_or(0.0);
+        if (!error.isEmpty())
+            numberRefused(error, false);
+    }
     if (!(bound > 0))
         bound = kDefaultHaltedWaitSecs;
+    const qint64 boundMs = ToInteger<qint64>(bound * 1000.0);
     const quint64 run = m_runGeneration;
     QElapsedTimer clock;
     clock.start();
@@ -74,7 +83,7 @@ Core::HaltedWait Core::waitForHalted(bool endsWithRun, bool readPositions)
         AntennaMoving = !atRest;
         if (atRest)
             return HaltedWait::Halted;
-        if (clock.elapsed() >= static_cast<qint64>(bound * 1000.0)) {
+        if (clock.elapsed() >= boundMs) {
             moveTimedOut();
             return HaltedWait::TimedOut;
         }
@@ -316,7 +325,14 @@ void Core::waitForDriverDelay()
     // A driver that needs time after an axis command says so on its status channel.
     if (!m_panel.txtStatus.contains(QLatin1String("DELAY: ")))
         return;
-    const double d = LeadingNumber(m_panel.txtStatus.mid(7));
+    QString error;
+    const std::optional<double> asked = ReadNumberField(
+        m_panel.txtStatus.mid(7), Fields::delayMs(u"DELAY asked by the driver"), &error);
+    if (!asked) {
+        numberRefused(error, false);
+        return;
+    }
+    const double d = *asked;
     setStatus(QStringLiteral("Driver issued delay ") + PlainNumberText(d) + QStringLiteral(" ms"));
     Platform::waitFor(delayMs(d));
     setStatus(QString());
@@ -379,32 +395,43 @@ void Core::mnuMoveAZ_Click()
 {
     rotCall(QStringLiteral("StopMoving"));
     m_timer1->stop();
-    showManualRADEC(LeadingNumber(m_panel.txtEL), LeadingNumber(m_panel.txtAZin));
-    RequestedAZ = LeadingNumber(m_panel.txtAZin);
+    const auto restartClock = qScopeGuard([this] { m_timer1->start(); });
+    const std::optional<double> az = typedNumber(m_panel.txtAZin, kRequestedAZ);
+    if (!az)
+        return;
+    // The actual position boxes hold only what the driver reported within its range.
+    showManualRADEC(LeadingNumber(m_panel.txtEL), *az);
+    RequestedAZ = *az;
     rotLet(QStringLiteral("Halted"), false);
     MoveAZ();
-    m_timer1->start();
 }
 
 void Core::mnuMoveEL_Click()
 {
     m_timer1->stop();
-    showManualRADEC(LeadingNumber(m_panel.txtELin), LeadingNumber(m_panel.txtAZ));
-    RequestedEL = LeadingNumber(m_panel.txtELin);
+    const auto restartClock = qScopeGuard([this] { m_timer1->start(); });
+    const std::optional<double> el = typedNumber(m_panel.txtELin, kRequestedEL);
+    if (!el)
+        return;
+    showManualRADEC(*el, LeadingNumber(m_panel.txtAZ));
+    RequestedEL = *el;
     rotLet(QStringLiteral("Halted"), false);
     MoveEL();
-    m_timer1->start();
 }
 
 void Core::mnuManualAZEL_Click()
 {
     m_timer1->stop();
+    const auto restartClock = qScopeGuard([this] { m_timer1->start(); });
     rotCall(QStringLiteral("StopMoving"));
-    showManualRADEC(LeadingNumber(m_panel.txtELin), LeadingNumber(m_panel.txtAZin));
-    RequestedEL = LeadingNumber(m_panel.txtELin);
-    RequestedAZ = LeadingNumber(m_panel.txtAZin);
+    const std::optional<double> el = typedNumber(m_panel.txtELin, kRequestedEL);
+    const std::optional<double> az = el ? typedNumber(m_panel.txtAZin, kRequestedAZ) : std::nullopt;
+    if (!el || !az)
+        return;
+    showManualRADEC(*el, *az);
+    RequestedEL = *el;
+    RequestedAZ = *az;
     MoveAZEL();
-    m_timer1->start();
 }
 
 void Core::mnuManualRADEC_Click()
@@ -416,12 +443,17 @@ void Core::mnuManualRADEC_Click()
     }
     // The coordinates typed are the target: whatever object the helper held last (a
     // task's planet) plays no part.
+    const std::optional<double> ra = typedNumber(m_panel.txtRAin, RaHoursField(u"Requested RA"));
+    const std::optional<double> dec =
+        ra ? typedNumber(m_panel.txtDECLin, DecDegreesField(u"Requested Dec")) : std::nullopt;
+    if (!ra || !dec)
+        return;
     helperLet(QStringLiteral("PlanetNum"), -1);
-    helperLet(QStringLiteral("RA"), LeadingNumber(m_panel.txtRAin));
-    helperLet(QStringLiteral("Dec"), LeadingNumber(m_panel.txtDECLin));
+    helperLet(QStringLiteral("RA"), *ra);
+    helperLet(QStringLiteral("Dec"), *dec);
     helperCall(QStringLiteral("RADEC2ALTAZnow"));
-    TargetRA = LeadingNumber(m_panel.txtRAin);
-    TargetDec = LeadingNumber(m_panel.txtDECLin);
+    TargetRA = *ra;
+    TargetDec = *dec;
     RequestedEL = helperGet(QStringLiteral("Alt")).toDouble();
     RequestedAZ = helperGet(QStringLiteral("Az")).toDouble();
     const QString twoPlaces = QStringLiteral("0.00");

@@ -3,6 +3,7 @@
 #include "control_point/CommandTable.h"
 #include "control_point/Core.h"
 #include "control_point/CpText.h"
+#include "control_point/NumberFields.h"
 
 #include "astro/DateTimeValue.h"
 #include "astrotext/NumberPicture.h"
@@ -29,10 +30,15 @@ QString threeDecimals(double x)
     return NumberPicture::format(x, QStringLiteral("#0.000"));
 }
 
-// The numeric value of a command: the number at the start of its text.
-double numberOf(const QString &value)
+// The numeric value of a command: the number at the start of its text, when its field
+// holds it. A refused value is answered with the reason and changes nothing.
+std::optional<double> numberOf(Core &c, const QString &value, const NumberField &field)
 {
-    return LeadingNumber(value);
+    QString error;
+    const std::optional<double> v = ReadNumberField(value, field, &error);
+    if (!v)
+        c.numberRefused(error, true);
+    return v;
 }
 
 // A date-time value as the text the client reads back as a date: "yyyy-MM-dd HH:mm:ss",
@@ -362,7 +368,10 @@ struct CommandHandlers
     // Commands.
     static void azimuth(Core &c, const QString &value)
     {
-        c.RequestedAZ = numberOf(value);
+        const std::optional<double> az = numberOf(c, value, Fields::azimuth(u"AZIMUTH"));
+        if (!az)
+            return;
+        c.RequestedAZ = *az;
         c.m_panel.txtAZin = TrimmedNumberText(c.RequestedAZ);
         c.changed();
         c.MoveAZ();
@@ -370,7 +379,10 @@ struct CommandHandlers
     static void telescopeName(Core &c, const QString &value);
     static void elevation(Core &c, const QString &value)
     {
-        c.RequestedEL = numberOf(value);
+        const std::optional<double> el = numberOf(c, value, Fields::elevation(u"ELEVATION"));
+        if (!el)
+            return;
+        c.RequestedEL = *el;
         c.m_panel.txtELin = TrimmedNumberText(c.RequestedEL);
         c.changed();
         c.MoveEL();
@@ -378,27 +390,43 @@ struct CommandHandlers
     static void moveAZEL(Core &c, const QString &) { c.MoveAZEL(); }
     static void moveAZ(Core &c, const QString &) { c.MoveAZ(); }
     static void moveEL(Core &c, const QString &) { c.MoveEL(); }
-    static void tra(Core &c, const QString &value) { c.TargetRA = numberOf(value); }
-    static void tdec(Core &c, const QString &value) { c.TargetDec = numberOf(value); }
+    static void tra(Core &c, const QString &value)
+    {
+        if (const std::optional<double> ra = numberOf(c, value, RaHoursField(u"TRA")))
+            c.TargetRA = *ra;
+    }
+    static void tdec(Core &c, const QString &value)
+    {
+        if (const std::optional<double> dec = numberOf(c, value, DecDegreesField(u"TDEC")))
+            c.TargetDec = *dec;
+    }
     static void ra(Core &c, const QString &value)
     {
-        c.helperLet(QStringLiteral("RA"), numberOf(value));
+        if (const std::optional<double> ra = numberOf(c, value, RaHoursField(u"RA")))
+            c.helperLet(QStringLiteral("RA"), *ra);
     }
     static void dec(Core &c, const QString &value)
     {
-        c.helperLet(QStringLiteral("Dec"), numberOf(value));
+        if (const std::optional<double> dec = numberOf(c, value, DecDegreesField(u"DEC")))
+            c.helperLet(QStringLiteral("Dec"), *dec);
     }
     static void ignored(Core &, const QString &) {}
     static void longitude(Core &c, const QString &value)
     {
-        c.LONGITUDE = numberOf(value);
+        const std::optional<double> lng = numberOf(c, value, Fields::longitude(u"LONGITUDE"));
+        if (!lng)
+            return;
+        c.LONGITUDE = *lng;
         c.helperLet(QStringLiteral("LNG"), c.LONGITUDE);
         c.m_panel.LBLLng = QStringLiteral("Lng:") + LatLng::FormatLongitude(c.LONGITUDE);
         c.changed();
     }
     static void latitude(Core &c, const QString &value)
     {
-        c.LATITUDE = numberOf(value);
+        const std::optional<double> lat = numberOf(c, value, LatitudeField(u"LATITUDE"));
+        if (!lat)
+            return;
+        c.LATITUDE = *lat;
         c.helperLet(QStringLiteral("lat"), c.LATITUDE);
         c.m_panel.LBLLat = QStringLiteral("Lat:") + LatLng::FormatLatitude(c.LATITUDE);
         c.changed();

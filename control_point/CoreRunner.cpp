@@ -3,6 +3,7 @@
 // and tracking.
 #include "control_point/Core.h"
 #include "control_point/CpText.h"
+#include "control_point/NumberFields.h"
 
 #include "admin_control/TrendmillAdmin1.h"
 #include "astro/DateTimeValue.h"
@@ -108,8 +109,12 @@ void Core::InitTask()
 
     t.TaskComplete = false;
     m_panel.LBLtaskNum = QString::number(i);
-    AZERR = LeadingNumber(m_panel.txtAZErr);
-    ELERR = LeadingNumber(m_panel.txtELerr);
+    // The allowed errors as the operator may have edited them; a value no error can have
+    // leaves the one in use.
+    if (const std::optional<double> e = typedNumber(m_panel.txtAZErr, Fields::angle(u"AZERR")))
+        AZERR = *e;
+    if (const std::optional<double> e = typedNumber(m_panel.txtELerr, Fields::angle(u"ELERR")))
+        ELERR = *e;
     TrackingStarted = false;
 
     helperLet(QStringLiteral("PlanetNum"), t.Pnum);

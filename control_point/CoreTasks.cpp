@@ -2,6 +2,7 @@
 // file, the task panel, and the menus of logs, network, help and about.
 #include "control_point/Core.h"
 #include "control_point/CpText.h"
+#include "control_point/NumberFields.h"
 
 #include "admin_control/TrendmillAdmin1.h"
 #include "astro/DateTimeValue.h"
@@ -83,6 +84,36 @@ QString resolveCase(const QString &path)
     return path;
 }
 
+// The numbers a task brings in from outside (an "ADDTASK:" record, a task file), each
+// within its field: empty when all are, else the message of the first that is not. (The
+// strip-chart channels the task class itself holds to 0..8.)
+QString taskNumbersError(const Telescope::clsRotatorTask &t)
+{
+    // Start and stop values are times of day or durations in days, read as the runner
+    // reads them; a year either way is more than any task asks for.
+    const auto days = [](const Telescope::TaskValue &v) {
+        return FileRoutines::ParseTimeOfDay(v.toText()).value_or(0.0);
+    };
+    const struct
+    {
+        double value;
+        NumberField field;
+    } items[] = {
+        {t.ra, RaHoursField(u"RA")},
+        {t.dec, DecDegreesField(u"Decl")},
+        {t.EL, Fields::elevation(u"EL")},
+        {t.AZ, Fields::azimuth(u"AZ")},
+        {days(t.StartVal()), {u"Start Value (days)", -366.0, 366.0}},
+        {days(t.StopVal), {u"Stop Value (days)", -366.0, 366.0}},
+    };
+    QString error;
+    for (const auto &item : items) {
+        if (!CheckNumberField(item.value, item.field, &error))
+            return error;
+    }
+    return {};
+}
+
 } // namespace
 
 // ----- Task records -------------------------------------------------------------------
@@ -95,6 +126,11 @@ void Core::AddTask(const QString &record)
     const TR::Parsed parsed = TR::parse(record);
     if (!parsed.ok) {
         SendToHL(QStringLiteral("MSG:Task record refused: ") + parsed.error);
+        return;
+    }
+    // A position, time or channel no task can have is refused with the record.
+    if (const QString error = taskNumbersError(parsed.task); !error.isEmpty()) {
+        SendToHL(QStringLiteral("MSG:Task record refused: ") + error);
         return;
     }
     const int upper = static_cast<int>(Tasks.size()) - 1;
@@ -235,8 +271,13 @@ void Core::LoadTasks(const QString &nameArgument, bool fromClient)
     }
     // Read whole before anything changes: a damaged file leaves the list as it was.
     const Telescope::TaskFile::ReadResult read = Telescope::TaskFile::read(path);
-    if (!read.ok) {
-        Platform::prompter().message(Telescope::TaskFile::loadErrorMessage(path, read.error),
+    QString error = read.error;
+    for (size_t i = 0; read.ok && error.isEmpty() && i < read.tasks.size(); ++i) {
+        if (const QString numbers = taskNumbersError(read.tasks[i]); !numbers.isEmpty())
+            error = QStringLiteral("Task %1: ").arg(i + 1) + numbers;
+    }
+    if (!read.ok || !error.isEmpty()) {
+        Platform::prompter().message(Telescope::TaskFile::loadErrorMessage(path, error),
                                      Platform::MsgButtons::Ok, Platform::MsgIcon::Critical);
         return;
     }

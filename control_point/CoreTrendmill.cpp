@@ -9,6 +9,7 @@
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QChar>
@@ -25,7 +26,7 @@ const QString kCouldNotRun = QStringLiteral("Could not run Trendmill data collec
 // A channel number of a task, 0 (off) to 8.
 int channelOf(const Telescope::TaskValue &value)
 {
-    return static_cast<int>(value.toNumber());
+    return ToInteger<int>(value.toNumber());
 }
 
 // The caption of a data channel, as an inner frame that travels inside a message: its

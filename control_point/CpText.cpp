@@ -1,6 +1,7 @@
 #include "control_point/CpText.h"
 
 #include "astrotext/NumberPicture.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <cmath>
@@ -31,7 +32,7 @@ QString FormatLatitude(double degrees)
     if (!std::isfinite(degrees))
         return {};
     const double whole = std::trunc(degrees);
-    const QString degreePart = QString::number(static_cast<qint64>(whole)) + QLatin1Char(':');
+    const QString degreePart = QString::number(ToInteger<qint64>(whole)) + QLatin1Char(':');
     const double fraction = std::fabs(std::fabs(degrees) - std::fabs(whole));
     const double minutes = std::floor(std::floor(fraction * 600000.5) / 10000.0);
     const double seconds = (fraction - minutes / 60.0) * 3600.005;
@@ -43,7 +44,7 @@ QString FormatLongitude(double degrees)
     if (!std::isfinite(degrees))
         return {};
     const QString degreePart =
-        QString::number(static_cast<qint64>(std::floor(degrees))) + QLatin1Char(':');
+        QString::number(ToInteger<qint64>(std::floor(degrees))) + QLatin1Char(':');
     const double fraction = std::fabs(degrees - std::trunc(degrees));
     double minutes = std::floor(std::floor(fraction * 60000.5) / 1000.0);
     double seconds = (fraction - minutes / 60.0) * 3600.05;

@@ -11,6 +11,7 @@
 #include "astro/RiseSet.h"
 
 #include "platform/Clock.h"
+#include "text/CheckedNumber.h"
 
 #include <QLocale>
 
@@ -374,8 +375,8 @@ void HLHelper::assign(int id, const QVariant &v)
     case Slot::PlanetNum: {
         const double code = std::floor(numberOf(v));
         if (code >= -1.0 && code <= 11.0) {
-            m_PlanetNum = isIntegral(v) ? QVariant(static_cast<int>(code)) : QVariant(code);
-            m_PlanetName = Astronomy_Funcs::PlanetNameFromCode(static_cast<int>(code));
+            m_PlanetNum = isIntegral(v) ? QVariant(ToInteger<int>(code)) : QVariant(code);
+            m_PlanetName = Astronomy_Funcs::PlanetNameFromCode(ToInteger<int>(code));
         }
         break;
     }
@@ -538,7 +539,7 @@ void HLHelper::UpdateRADEC(const QVariant *uDate)
         // Pluto (7) keeps the position the client gave it.
         double ra = 0.0;
         double dec = 0.0;
-        ModuleHorizel::PlanetRADEC(d, static_cast<int>(code), ra, dec);
+        ModuleHorizel::PlanetRADEC(d, ToInteger<int>(code), ra, dec);
         m_RA = ra;
         m_Dec = dec;
     }

@@ -26,6 +26,8 @@
 //
 // Failures are thrown as LateBoundError with the number and text late binding would
 // raise: a member the object lacks, or a let of a member that has no let, is 438.
+#include "text/CheckedNumber.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
@@ -33,6 +35,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace Platform {
@@ -122,7 +125,7 @@ inline void registerLateBoundTypes()
             QMetaType::registerConverter<DateValue, QDateTime>([](const DateValue &d) {
                 // 1899-12-30 00:00 UTC plus the days, to the millisecond.
                 const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0), QTimeZone::utc());
-                return zero.addMSecs(qRound64(d.value * 86400000.0));
+                return zero.addMSecs(ToInteger<qint64>(std::round(d.value * 86400000.0)));
             });
         }
         return true;

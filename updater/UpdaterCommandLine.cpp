@@ -1,5 +1,6 @@
 #include "updater/UpdaterCommandLine.h"
 
+#include "text/CheckedNumber.h"
 #include "text/Misc.h"
 #include "text/NumberText.h"
 
@@ -37,7 +38,7 @@ std::int32_t toInt32(double value)
         return std::numeric_limits<std::int32_t>::min();
     if (rounded > std::numeric_limits<std::int32_t>::max())
         return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(rounded);
+    return ToInteger<std::int32_t>(rounded);
 }
 
 } // namespace

@@ -8,13 +8,20 @@
 #include "catalog/SourceCatalog.h"
 #include "catalog/StarCatalog.h"
 
+#include "binary/LittleEndian.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -89,6 +96,105 @@ void BM_LoadLargeSourceFile(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kLargeCatalogueRecords);
 }
 BENCHMARK(BM_LoadLargeSourceFile)->Unit(benchmark::kMillisecond);
+
+// ---- A catalogue the size of a whole survey, loaded once in a fresh process -------------
+//
+// 1 000 000 sources (584 MB), written once per run. Each iteration starts a fresh
+// process that loads it and ends: the records as the main window holds them, or, for
+// the anchor, the file's bytes read into flat 584-byte structs by the same program.
+
+constexpr qint64 kSurveyRecords = 1000000;
+
+QString surveyFile()
+{
+    // Written byte by byte as the record lays them out (the codec's own tests hold the
+    // layout), so that the 584 MB take little of a short run.
+    static const std::unique_ptr<QTemporaryDir> dir = [] {
+        auto d = std::make_unique<QTemporaryDir>();
+        QFile file(d->filePath(QStringLiteral("survey.dat")));
+        if (!d->isValid() || !file.open(QIODevice::WriteOnly)) {
+            d.reset();
+            return d;
+        }
+        constexpr qint64 kPerBlock = 8192;
+        QByteArray block(kPerBlock * Catalog::SourceRecord::kLength, '\0');
+        for (qint64 first = 0; first < kSurveyRecords; first += kPerBlock) {
+            const qint64 count = std::min(kPerBlock, kSurveyRecords - first);
+            for (qint64 k = 0; k < count; ++k) {
+                const qint64 i = first + k;
+                char *r = block.data() + k * Catalog::SourceRecord::kLength;
+                std::memset(r, 0, 184);
+                LittleEndian::putF64(r, 0.5 + double(i % 23000) / 1000.0);
+                LittleEndian::putF64(r + 8, -80.0 + double(i % 160000) / 1000.0);
+                LittleEndian::putF64(r + 16, 2000.0);
+                LittleEndian::putF64(r + 24, 408.0);
+                LittleEndian::putF64(r + 104, 1.0 + double(i % 97));
+                // Every comment differs, with two of the page's high characters.
+                char *comment = r + 184;
+                std::memset(comment, ' ', 400);
+                const int n =
+                    std::snprintf(comment, 400, "Source %lld \xB0 \x80 catalogue %lld",
+                                  static_cast<long long>(i), static_cast<long long>(i % 7));
+                comment[n] = ' ';
+            }
+            const qint64 bytes = count * Catalog::SourceRecord::kLength;
+            if (file.write(block.constData(), bytes) != bytes) {
+                d.reset();
+                return d;
+            }
+        }
+        return d;
+    }();
+    return dir ? dir->filePath(QStringLiteral("survey.dat")) : QString();
+}
+
+QString besideThisProgram(const char *name)
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget().section(u'/', 0, -2) + u'/' +
+           QString::fromLatin1(name);
+}
+
+// Runs the load child in `mode` on the survey and reads what it printed.
+void loadInAFreshProcess(benchmark::State &state, const char *mode)
+{
+    const QString path = surveyFile();
+    if (path.isEmpty()) {
+        state.SkipWithError("the survey catalogue could not be written");
+        return;
+    }
+    const QString child = besideThisProgram("catalog_load_child");
+    double perRecord = 0.0;
+    for (auto _ : state) {
+        QProcess p;
+        p.start(child, {QString::fromLatin1(mode), path});
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit ||
+            p.exitCode() != 0) {
+            state.SkipWithError("the load child failed");
+            return;
+        }
+        const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
+        if (out.size() != 2 || out[0].toLongLong() != kSurveyRecords) {
+            state.SkipWithError("the load child did not load every record");
+            return;
+        }
+        perRecord = out[1].toDouble();
+    }
+    state.counters["HeapBytesPerRecord"] = perRecord;
+    state.SetItemsProcessed(state.iterations() * kSurveyRecords);
+}
+
+void BM_LoadSurveyInAFreshProcess(benchmark::State &state)
+{
+    loadInAFreshProcess(state, "records");
+}
+BENCHMARK(BM_LoadSurveyInAFreshProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The anchor: the same file into flat structs, in the same kind of fresh process.
+void BM_LoadSurveyAnchorFlatStructs(benchmark::State &state)
+{
+    loadInAFreshProcess(state, "flat");
+}
+BENCHMARK(BM_LoadSurveyAnchorFlatStructs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadPulsarFile(benchmark::State &state)
 {

@@ -1,6 +1,7 @@
 #include "drivers/ascom/AlpacaTelescope.h"
 
 #include "platform/Wait.h"
+#include "text/CheckedNumber.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -256,7 +257,7 @@ QVariant AlpacaTelescope::exchange(bool isPut, const QString &member, const Para
         const double d = value.toDouble();
         // Whole numbers (enumerations, counts) come back as such.
         if (d == std::floor(d) && std::abs(d) < 2147483647.0)
-            return QVariant(static_cast<int>(d));
+            return QVariant(ToInteger<int>(d));
         return QVariant(d);
     }
     return value.toVariant();

@@ -1,5 +1,6 @@
 #include "drivers/ascom/AscomRotator.h"
 
+#include "drivers/common/DriverFields.h"
 #include "platform/Clock.h"
 #include "platform/Wait.h"
 #include "platform/driverlink/DriverProtocol.h"
@@ -18,8 +19,17 @@ namespace Ascom {
 using DriverCommon::DriverError;
 using DriverCommon::toBool;
 using DriverCommon::toDouble;
+using DriverCommon::toField;
+namespace Fields = DriverCommon::Fields;
 
 namespace {
+
+// A tracking rate of the connection string: seconds of right ascension per sidereal second,
+// or arc seconds of declination per second; an hour per second is beyond any telescope.
+constexpr NumberField kRateField(QStringView name)
+{
+    return {name, -3600.0, 3600.0};
+}
 
 const QString kNotConnected = QStringLiteral("Connect to ASCOM telescope before moving.");
 
@@ -106,7 +116,7 @@ int AscomRotator::slowCallTimeoutMs() const
     if (!(seconds > 0))
         seconds = 120;
     // The move's own time-out first stops it; the request gets half a minute more.
-    return static_cast<int>(std::min(seconds * 1000.0 + 30000.0, 2.0e9));
+    return ToInteger<int>(std::min(seconds * 1000.0 + 30000.0, 2.0e9));
 }
 
 // ----- Connection ---------------------------------------------------------------------
@@ -135,9 +145,9 @@ void AscomRotator::applyItems(QString &s, QString *address)
         else if (key == QLatin1String("TRACKS"))
             m_Tracks = toBool(value);
         else if (key == QLatin1String("RIGHTASCENSIONRATE"))
-            m_RARate = toDouble(value);
+            m_RARate = toField(value, kRateField(u"RIGHTASCENSIONRATE"));
         else if (key == QLatin1String("DECLINATIONRATE"))
-            m_DecRate = toDouble(value);
+            m_DecRate = toField(value, kRateField(u"DECLINATIONRATE"));
     }
 }
 
@@ -302,8 +312,8 @@ void AscomRotator::MoveToRadec(const QVariant &newRA, const QVariant &newDec)
         ReportStatus(QStringLiteral("Cannot Slew to Coordinates (RADEC)."));
         return;
     }
-    const double ra = toDouble(newRA);
-    const double dec = toDouble(newDec);
+    const double ra = toField(newRA, RaHoursField(u"RA"));
+    const double dec = toField(newDec, DecDegreesField(u"Dec"));
     const AlpacaTelescope::Parameters target = {{QStringLiteral("RightAscension"), ra},
                                                 {QStringLiteral("Declination"), dec}};
     const bool canSetTracking = tCan(QStringLiteral("CanSetTracking"));
@@ -334,15 +344,29 @@ void AscomRotator::MoveToRadec(const QVariant &newRA, const QVariant &newDec)
 
 void AscomRotator::UpdateAZ()
 {
-    if (m_Telescope)
-        m_AZ = toDouble(tGet(QStringLiteral("Azimuth")));
+    if (m_Telescope) {
+        // A position the telescope answers that no antenna can have is told, not kept.
+        QString error;
+        if (const auto az = CheckNumberField(toDouble(tGet(QStringLiteral("Azimuth"))),
+                                             Fields::azimuth(u"Azimuth of the telescope"), &error))
+            m_AZ = *az;
+        else
+            ReportStatus(error);
+    }
     ReportAZ(twoDecimalText(toDouble(m_AZ)));
 }
 
 void AscomRotator::UpdateEL()
 {
-    if (m_Telescope)
-        m_EL = toDouble(tGet(QStringLiteral("Altitude")));
+    if (m_Telescope) {
+        QString error;
+        if (const auto el =
+                CheckNumberField(toDouble(tGet(QStringLiteral("Altitude"))),
+                                 Fields::elevation(u"Altitude of the telescope"), &error))
+            m_EL = *el;
+        else
+            ReportStatus(error);
+    }
     ReportEL(twoDecimalText(toDouble(m_EL)));
 }
 
@@ -417,7 +441,7 @@ void AscomRotator::settleWait()
 {
     // Whole seconds; a value out of all reason from the telescope is held to the bounds.
     const double asked = toDouble(tGet(QStringLiteral("SlewSettleTime")));
-    const int settle = static_cast<int>(
+    const int settle = ToInteger<int>(
         std::clamp(std::isfinite(asked) ? std::floor(asked) : 0.0, 0.0, double(kMaxSettleSeconds)));
     // settle + 1 passes, each until the clock's whole second has moved on by one: the wait
     // lasts between settle and settle + 1 seconds. A pass ends after two seconds at most,

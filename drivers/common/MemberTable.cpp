@@ -37,9 +37,20 @@ double toDouble(const QVariant &value)
         const double x = value.toDouble(&ok);
         if (!ok)
             raise(DriverProtocol::kErrTypeMismatch);
+        if (!std::isfinite(x))
+            raise(DriverProtocol::kErrOverflow);
         return x;
     }
     }
+}
+
+double toField(const QVariant &value, const NumberField &field)
+{
+    QString error;
+    const std::optional<double> x = CheckNumberField(toDouble(value), field, &error);
+    if (!x)
+        throw DriverError{kErrInvalidValue, error};
+    return *x;
 }
 
 qint32 toLong(const QVariant &value)
@@ -47,7 +58,7 @@ qint32 toLong(const QVariant &value)
     const double x = std::nearbyint(toDouble(value));
     if (!(x >= std::numeric_limits<qint32>::min() && x <= std::numeric_limits<qint32>::max()))
         raise(DriverProtocol::kErrOverflow);
-    return static_cast<qint32>(x);
+    return ToInteger<qint32>(x);
 }
 
 bool toBool(const QVariant &value)

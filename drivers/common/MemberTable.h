@@ -5,6 +5,8 @@
 //
 // A handler reports a failure by throwing DriverError; the host receives its number and
 // description as the failed call's error.
+#include "text/CheckedNumber.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -27,6 +29,11 @@ struct DriverError
 // "Overflow" for one out of range.
 // Empty is 0; True is -1, False 0; a text is read whole, blanks around it allowed.
 double toDouble(const QVariant &value);
+// The error of a value outside its field ("Invalid property value").
+constexpr int kErrInvalidValue = 380;
+// As toDouble, then within `field`; else DriverError 380 with the message naming the
+// field and the value.
+double toField(const QVariant &value, const NumberField &field);
 // Whole numbers round halves to the even neighbour.
 qint32 toLong(const QVariant &value);
 // Empty is False; a number is True when not 0; a text "True"/"False" in any case, or a number.

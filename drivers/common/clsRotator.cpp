@@ -1,6 +1,7 @@
 #include "drivers/common/clsRotator.h"
 
 #include "astrotext/NumberPicture.h"
+#include "drivers/common/DriverFields.h"
 #include "drivers/common/DriverPort.h"
 #include "drivers/common/RotatorEngine.h"
 #include "platform/Cp1252.h"
@@ -69,9 +70,15 @@ RotatorEngine &clsRotator::engine()
 void clsRotator::buildMembers()
 {
     MemberTable &t = m_members;
-    auto doubleProperty = [&t](const QString &name, double *field) {
+    // A number the host writes is held to its field before anything keeps it.
+    auto doubleProperty = [&t](const QString &name, double *field, const NumberField &domain) {
         t.addGet(name, [field] { return QVariant(*field); });
-        t.addLet(name, [field](const QVariant &v) { *field = toDouble(v); });
+        t.addLet(name, [field, domain](const QVariant &v) { *field = toField(v, domain); });
+    };
+    // The positions a move goes to.
+    const auto az = [](const QVariant &v) { return QVariant(toField(v, Fields::azimuth(u"AZ"))); };
+    const auto el = [](const QVariant &v) {
+        return QVariant(toField(v, Fields::elevation(u"EL")));
     };
     auto boolProperty = [&t](const QString &name, bool *field) {
         t.addGet(name, [field] { return QVariant(*field); });
@@ -105,8 +112,8 @@ void clsRotator::buildMembers()
     });
     t.addGet(QStringLiteral("Tracking"), [this] { return Tracking(); });
     t.addLet(QStringLiteral("Tracking"), [this](const QVariant &v) { setTracking(v); });
-    doubleProperty(QStringLiteral("ParkAz"), &m_ParkAz);
-    doubleProperty(QStringLiteral("ParkEL"), &m_ParkEL);
+    doubleProperty(QStringLiteral("ParkAz"), &m_ParkAz, Fields::azimuth(u"ParkAz"));
+    doubleProperty(QStringLiteral("ParkEL"), &m_ParkEL, Fields::elevation(u"ParkEL"));
     t.addMethod(QStringLiteral("Park"), 0, [this](const QVariantList &) {
         Park();
         return QVariant();
@@ -122,8 +129,10 @@ void clsRotator::buildMembers()
         return QVariant();
     });
     t.addGet(QStringLiteral("StallTrigger"), [this] { return QVariant(m_StallTrigger); });
-    doubleProperty(QStringLiteral("AZTimeOutSeconds"), &m_AZTimeOutSeconds);
-    doubleProperty(QStringLiteral("ELTimeOutSeconds"), &m_ELTimeOutSeconds);
+    doubleProperty(QStringLiteral("AZTimeOutSeconds"), &m_AZTimeOutSeconds,
+                   Fields::timeOutSeconds(u"AZTimeOutSeconds"));
+    doubleProperty(QStringLiteral("ELTimeOutSeconds"), &m_ELTimeOutSeconds,
+                   Fields::timeOutSeconds(u"ELTimeOutSeconds"));
     limitSwitchValue(QStringLiteral("LimitSwitchELlowerVal"));
     limitSwitchValue(QStringLiteral("LimitSwitchELupperVal"));
     limitSwitchValue(QStringLiteral("LimitSwitchAZCCWval"));
@@ -132,16 +141,16 @@ void clsRotator::buildMembers()
         return QVariant();
     });
     limitSwitchValue(QStringLiteral("LimitSwitchAZCWval"));
-    t.addMethod(QStringLiteral("MoveToAZEL"), 2, [this](const QVariantList &a) {
-        MoveToAZEL(a.at(0), a.at(1));
+    t.addMethod(QStringLiteral("MoveToAZEL"), 2, [this, az, el](const QVariantList &a) {
+        MoveToAZEL(az(a.at(0)), el(a.at(1)));
         return QVariant();
     });
-    t.addMethod(QStringLiteral("MoveToEL"), 1, [this](const QVariantList &a) {
-        MoveToEL(a.at(0));
+    t.addMethod(QStringLiteral("MoveToEL"), 1, [this, el](const QVariantList &a) {
+        MoveToEL(el(a.at(0)));
         return QVariant();
     });
-    t.addMethod(QStringLiteral("MoveToAZ"), 1, [this](const QVariantList &a) {
-        MoveToAZ(a.at(0));
+    t.addMethod(QStringLiteral("MoveToAZ"), 1, [this, az](const QVariantList &a) {
+        MoveToAZ(az(a.at(0)));
         return QVariant();
     });
     handle(QStringLiteral("AZreportHandle"), &m_AZreportHandle);
@@ -151,16 +160,16 @@ void clsRotator::buildMembers()
     handle(QStringLiteral("AZLimitHighHandle"), &m_AZLimitHighHandle);
     handle(QStringLiteral("ELreportHandle"), &m_ELreportHandle);
     handle(QStringLiteral("StatusReportHandle"), &m_StatusReportHandle);
-    t.addLet(QStringLiteral("EL"), [this](const QVariant &v) { setEL(v); });
+    t.addLet(QStringLiteral("EL"), [this, el](const QVariant &v) { setEL(el(v)); });
     t.addGet(QStringLiteral("EL"), [this] { return EL(); });
-    t.addLet(QStringLiteral("AZ"), [this](const QVariant &v) { setAZ(v); });
+    t.addLet(QStringLiteral("AZ"), [this, az](const QVariant &v) { setAZ(az(v)); });
     t.addGet(QStringLiteral("AZ"), [this] { return AZ(); });
-    doubleProperty(QStringLiteral("AZerror"), &m_AZerror);
-    doubleProperty(QStringLiteral("AZmin"), &m_AZmin);
-    doubleProperty(QStringLiteral("AZrange"), &m_AZrange);
-    doubleProperty(QStringLiteral("ELerror"), &m_ELerror);
-    doubleProperty(QStringLiteral("ELmin"), &m_ELmin);
-    doubleProperty(QStringLiteral("ELrange"), &m_ELrange);
+    doubleProperty(QStringLiteral("AZerror"), &m_AZerror, Fields::angle(u"AZerror"));
+    doubleProperty(QStringLiteral("AZmin"), &m_AZmin, Fields::azimuthStart(u"AZmin"));
+    doubleProperty(QStringLiteral("AZrange"), &m_AZrange, Fields::azimuthRange(u"AZrange"));
+    doubleProperty(QStringLiteral("ELerror"), &m_ELerror, Fields::angle(u"ELerror"));
+    doubleProperty(QStringLiteral("ELmin"), &m_ELmin, Fields::elevationStart(u"ELmin"));
+    doubleProperty(QStringLiteral("ELrange"), &m_ELrange, Fields::elevationRange(u"ELrange"));
     t.addGet(QStringLiteral("MoveInc"), [this] { return m_MoveInc; });
     t.addLet(QStringLiteral("MoveInc"), [this](const QVariant &v) { m_MoveInc = v; });
     boolProperty(QStringLiteral("AZmotorDirection"), &m_AZmotorDirection);
@@ -181,9 +190,12 @@ void clsRotator::buildMembers()
         return ConnectToDevice(ini);
     });
     t.addGet(QStringLiteral("Latitude"), [this] { return QVariant(Latitude()); });
-    t.addLet(QStringLiteral("Latitude"), [this](const QVariant &v) { setLatitude(toDouble(v)); });
+    t.addLet(QStringLiteral("Latitude"),
+             [this](const QVariant &v) { setLatitude(toField(v, Fields::latitude(u"Latitude"))); });
     t.addGet(QStringLiteral("Longitude"), [this] { return QVariant(Longitude()); });
-    t.addLet(QStringLiteral("Longitude"), [this](const QVariant &v) { setLongitude(toDouble(v)); });
+    t.addLet(QStringLiteral("Longitude"), [this](const QVariant &v) {
+        setLongitude(toField(v, Fields::longitude(u"Longitude")));
+    });
     t.addMethod(QStringLiteral("AcceptMsg"), 1, [this](const QVariantList &a) {
         AcceptMsg(toText(a.at(0)));
         return QVariant();
@@ -334,14 +346,23 @@ void clsRotator::AcceptMsg(const QString &m)
     if (m.size() <= 3)
         return;
     const QStringView head = QStringView(m).left(3);
-    if (head == u"EL ") {
-        const double v = LeadingNumberWithRadix(m.mid(3));
-        m_EL = v;
-        ReportEL(PlainNumberText(v));
-    } else if (head == u"AZ ") {
-        const double v = LeadingNumberWithRadix(m.mid(3));
-        m_AZ = v;
-        ReportAZ(PlainNumberText(v));
+    if (head == u"EL " || head == u"AZ ") {
+        // A position the device replied: one no antenna can have is told, never kept.
+        const bool az = head == u"AZ ";
+        QString error;
+        const std::optional<double> v = CheckNumberField(
+            LeadingNumberWithRadix(m.mid(3)),
+            az ? Fields::azimuth(u"AZ from the device") : Fields::elevation(u"EL from the device"),
+            &error);
+        if (!v) {
+            ReportStatus(error);
+        } else if (az) {
+            m_AZ = *v;
+            ReportAZ(PlainNumberText(*v));
+        } else {
+            m_EL = *v;
+            ReportEL(PlainNumberText(*v));
+        }
     } else if (m.startsWith(QLatin1String("LIM ")) && m.size() == 6) {
         const QString state = QString::number(digitValue(m.at(5)));
         switch (digitValue(m.at(4))) {
@@ -371,7 +392,7 @@ void clsRotator::motionStarted(Axis axis)
     m_moving[i] = true;
     const double seconds = axis == Axis::AZ ? m_AZTimeOutSeconds : m_ELTimeOutSeconds;
     const int ms =
-        seconds > 0 ? static_cast<int>(std::min(seconds * 1000.0, 2.0e9)) : kDefaultMoveTimeoutMs;
+        seconds > 0 ? ToInteger<int>(std::min(seconds * 1000.0, 2.0e9)) : kDefaultMoveTimeoutMs;
     m_backstop[i].start(std::max(ms, 1));
 }
 

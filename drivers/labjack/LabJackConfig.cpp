@@ -1,7 +1,9 @@
 #include "drivers/labjack/LabJackConfig.h"
 
+#include "drivers/common/DriverFields.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QFile>
@@ -11,6 +13,8 @@
 #include <limits>
 
 namespace LabJack {
+
+namespace Fields = DriverCommon::Fields;
 
 namespace {
 
@@ -22,7 +26,7 @@ qint32 roundedNumber(const QString &text)
     const double x = std::nearbyint(LeadingNumberWithRadix(text));
     if (!(x >= std::numeric_limits<qint32>::min() && x <= std::numeric_limits<qint32>::max()))
         return 0;
-    return static_cast<qint32>(x);
+    return ToInteger<qint32>(x);
 }
 
 // The lines of a text file, without their CR LF. False with `why` when it cannot be read.
@@ -101,11 +105,16 @@ Phrase findPhrase(const QString &line)
 }
 
 // Our own lines: the device layer and the simulator. `line` is upper-cased and trimmed.
-void readOwnLine(const QString &line, LabJackConfig &config)
+// The message of a simulator number outside its field, empty when the line is fine.
+QString readOwnLine(const QString &line, LabJackConfig &config)
 {
-    auto after = [&line](const char *key) -> std::optional<double> {
+    QString error;
+    // The number of the item `key` within its field; nullopt when the line is another item
+    // or the number is refused (then `error` says why).
+    auto after = [&line, &error](const char *key,
+                                 const NumberField &field) -> std::optional<double> {
         const QLatin1String k(key);
-        if (!line.startsWith(k))
+        if (!error.isEmpty() || !line.startsWith(k))
             return std::nullopt;
         const QString rest = line.mid(k.size());
         if (!rest.isEmpty() && !rest.at(0).isSpace() && rest.at(0) != u'=')
@@ -113,8 +122,11 @@ void readOwnLine(const QString &line, LabJackConfig &config)
         QString value = rest.trimmed();
         if (value.startsWith(u'='))
             value = value.mid(1);
-        return LeadingNumber(value);
+        return ReadNumberField(value, field, &error);
     };
+    const NumberField speed{u"SIM SPEED", 0.0, 3600.0};
+    const NumberField timeScale{u"SIM TIME SCALE", 0.0, 1.0e6};
+    const NumberField readMs{u"SIM READ MS", 0.0, 10000.0};
     if (line.startsWith(QLatin1String("DEVICE"))) {
         QString value = line.mid(6).trimmed();
         if (value.startsWith(u'='))
@@ -123,31 +135,32 @@ void readOwnLine(const QString &line, LabJackConfig &config)
             config.device = DeviceKind::Simulator;
         else if (value == QLatin1String("NONE"))
             config.device = DeviceKind::None;
-        return;
+        return {};
     }
     SimulatorSettings &s = config.sim;
-    if (auto v = after("SIM SPEED"))
-        s.speedDegPerSec = std::max(0.0, *v);
-    else if (auto v2 = after("SIM TIME SCALE"))
+    if (auto v = after("SIM SPEED", speed))
+        s.speedDegPerSec = *v;
+    else if (auto v2 = after("SIM TIME SCALE", timeScale))
         s.timeScale = *v2 > 0 ? *v2 : 1.0;
-    else if (auto v3 = after("SIM READ MS"))
-        s.readMs = static_cast<int>(std::clamp(*v3, 0.0, 10000.0));
-    else if (auto v4 = after("SIM AZ START"))
+    else if (auto v3 = after("SIM READ MS", readMs))
+        s.readMs = ToInteger<int>(*v3);
+    else if (auto v4 = after("SIM AZ START", Fields::azimuth(u"SIM AZ START")))
         s.azStart = *v4;
-    else if (auto v5 = after("SIM EL START"))
+    else if (auto v5 = after("SIM EL START", Fields::elevation(u"SIM EL START")))
         s.elStart = *v5;
-    else if (auto v6 = after("SIM AZ STALL"))
+    else if (auto v6 = after("SIM AZ STALL", Fields::azimuth(u"SIM AZ STALL")))
         s.azStall = *v6;
-    else if (auto v7 = after("SIM EL STALL"))
+    else if (auto v7 = after("SIM EL STALL", Fields::elevation(u"SIM EL STALL")))
         s.elStall = *v7;
-    else if (auto v8 = after("SIM AZ LOW END"))
+    else if (auto v8 = after("SIM AZ LOW END", Fields::azimuth(u"SIM AZ LOW END")))
         s.azLowEnd = *v8;
-    else if (auto v9 = after("SIM AZ HIGH END"))
+    else if (auto v9 = after("SIM AZ HIGH END", Fields::azimuth(u"SIM AZ HIGH END")))
         s.azHighEnd = *v9;
-    else if (auto v10 = after("SIM EL LOW END"))
+    else if (auto v10 = after("SIM EL LOW END", Fields::elevation(u"SIM EL LOW END")))
         s.elLowEnd = *v10;
-    else if (auto v11 = after("SIM EL HIGH END"))
+    else if (auto v11 = after("SIM EL HIGH END", Fields::elevation(u"SIM EL HIGH END")))
         s.elHighEnd = *v11;
+    return error;
 }
 
 } // namespace
@@ -258,7 +271,15 @@ void LoadPinMap(const QString &path, LabJackConfig &config)
             config.DeviceNumber = roundedNumber(line.mid(6));
             continue;
         case Phrase::None:
-            readOwnLine(line.trimmed(), config);
+            if (const QString error = readOwnLine(line.trimmed(), config); !error.isEmpty()) {
+                config.pinMapError =
+                    QStringLiteral("Could not load INI for mapping LJ pins to rotator "
+                                   "functions.\r\n%1\r\nLine %2: %3")
+                        .arg(path)
+                        .arg(n + 1)
+                        .arg(error);
+                return;
+            }
             continue;
         }
         qint32 scratchKind = 0;
@@ -295,8 +316,15 @@ QVector<double> LoadCalibrationTable(const QString &path, QString *error)
         lines.removeLast();
     QVector<double> table;
     table.reserve(lines.size());
-    for (const QString &line : lines)
-        table.append(LeadingNumberWithRadix(line));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // A position sensor's voltage; far beyond what any LabJack input reads is no entry.
+        QString refused;
+        const std::optional<double> volts = CheckNumberField(LeadingNumberWithRadix(lines.at(i)),
+                                                             {u"voltage", -100.0, 100.0}, &refused);
+        if (!volts)
+            return fail(QStringLiteral("Line %1: %2").arg(i + 1).arg(refused));
+        table.append(*volts);
+    }
     if (table.size() < 2)
         return fail(QStringLiteral("A table needs at least two voltages (0 and 10 degrees)."));
     for (qsizetype i = 1; i < table.size(); ++i)

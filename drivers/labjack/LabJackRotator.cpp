@@ -1,6 +1,7 @@
 #include "drivers/labjack/LabJackRotator.h"
 
 #include "platform/Clock.h"
+#include "text/CheckedNumber.h"
 
 #include <QCoreApplication>
 
@@ -323,7 +324,7 @@ void LabJackRotator::moveAxis(Axis axis, const QVariant &target)
     double last = position;
     auto err = [this, az] { return az ? m_AZerror : m_ELerror; };
     auto deadlineFrom = [timeOut] {
-        return Platform::clock().nowUtc().addMSecs(static_cast<qint64>(timeOut * 1000.0));
+        return Platform::clock().nowUtc().addMSecs(ToInteger<qint64>(timeOut * 1000.0));
     };
     QDateTime deadline = deadlineFrom();
     if (!(t > position + err()) && !(t < position - err()))

@@ -5,6 +5,7 @@
 #include "drivers/pst/PstProtocol.h"
 #include "platform/Cp1252.h"
 #include "platform/Wait.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QHostInfo>
@@ -45,10 +46,7 @@ bool isBroadcastAddress(const QHostAddress &a)
 // A port number from a connection-string value; -1 when it is none.
 int portValue(const QString &value, int lowest)
 {
-    const double x = std::nearbyint(LeadingNumber(value));
-    if (!(x >= lowest && x <= 65535))
-        return -1;
-    return static_cast<int>(x);
+    return ReadWholeField<int>(value, {u"port", double(lowest), 65535.0}).value_or(-1);
 }
 
 } // namespace

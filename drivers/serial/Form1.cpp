@@ -4,6 +4,7 @@
 #include "drivers/common/clsRotator.h"
 #include "platform/Cp1252.h"
 #include "platform/Wait.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <cmath>
@@ -35,7 +36,19 @@ qint32 wholeSetting(const QString &key, const QString &value, qint32 minValue, q
                               .arg(minValue)
                               .arg(maxValue)};
     }
-    return static_cast<qint32>(n);
+    return ToInteger<qint32>(n);
+}
+
+// A pause or wait of the connection string in milliseconds, read as the other numbers of
+// the string are (a "&H" number too), up to a day; anything else is refused.
+double delaySetting(const QString &key, const QString &value)
+{
+    QString error;
+    const std::optional<double> ms =
+        CheckNumberField(LeadingNumberWithRadix(value), {key, 0.0, 86400000.0}, &error);
+    if (!ms)
+        throw DriverError{kErrInvalidValue, QStringLiteral("Invalid property value: ") + error};
+    return *ms;
 }
 
 QSerialPort::Parity parityOf(char letter)
@@ -179,7 +192,6 @@ void Form1::applyItem(const QString &key, const QString &value)
     auto escaped = [&value] {
         return StringStuff::ExpandChrCodes(Platform::Cp1252::encode(value));
     };
-    auto number = [&value] { return LeadingNumberWithRadix(value); };
 
     if (key == u"COMPORT" || key == u"SETTINGS" || key == u"OUTBUFFERSIZE" ||
         key == u"INBUFFERSIZE" || key == u"RTHRESHOLD" || key == u"STHRESHOLD" ||
@@ -232,13 +244,13 @@ void Form1::applyItem(const QString &key, const QString &value)
     } else if (key == u"DECIMAL") {
         m_decimal = value;
     } else if (key == u"AZMOVEDELAY") {
-        m_az.moveDelayMs = number();
+        m_az.moveDelayMs = delaySetting(key, value);
     } else if (key == u"ELMOVEDELAY") {
-        m_el.moveDelayMs = number();
+        m_el.moveDelayMs = delaySetting(key, value);
     } else if (key == u"WAITFORAZ") {
-        m_az.waitMs = number();
+        m_az.waitMs = delaySetting(key, value);
     } else if (key == u"WAITFOREL") {
-        m_el.waitMs = number();
+        m_el.waitMs = delaySetting(key, value);
     } else if (key == u"TRACEFILE") {
         m_trace.close();
         if (!value.isEmpty()) {
@@ -384,7 +396,7 @@ void Form1::goTo(Axis axis, const QVariant &requested)
     if (a.moveDelayMs > 0) {
         if (m_owner)
             m_owner->AcceptMsg(QStringLiteral("DELAY: ") + numberText(a.moveDelayMs));
-        a.moveDelay.start(static_cast<int>(std::min(a.moveDelayMs, 2.0e9)));
+        a.moveDelay.start(ToInteger<int>(a.moveDelayMs));
     } else {
         // Nothing tells when such a device has arrived: the move counts as done once sent.
         a.moveDelay.stop();
@@ -463,7 +475,7 @@ void Form1::read(Axis axis)
     }
     if (a.waitMs > 0 && !a.readCommand.isEmpty()) {
         a.waiting = true;
-        const int ms = static_cast<int>(std::min(a.waitMs, 86400000.0));
+        const int ms = ToInteger<int>(a.waitMs);
         Platform::waitUntil([&a] { return !a.waiting; }, ms);
         if (a.waiting) {
             const QString text = az ? QStringLiteral("Timed out waiting for AZ reading. ")

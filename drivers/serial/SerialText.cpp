@@ -5,6 +5,7 @@
 #include "drivers/serial/clsEquation.h"
 #include "platform/Cp1252.h"
 #include "platform/SettingsStore.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QLocale>
@@ -48,9 +49,9 @@ QByteArray StringStuff::ExpandChrCodes(const QByteArray &input)
             return text;
         const QByteArray inner = text.mid(open + kOpen.size(), close - open - kOpen.size());
         const double code = LeadingNumberWithRadix(Platform::Cp1252::decode(inner));
-        if (code < 0.0 || code > 255.0)
+        if (!(code >= 0.0 && code <= 255.0))
             return QByteArray();
-        const int whole = static_cast<int>(std::nearbyint(code));
+        const int whole = ToInteger<int>(std::nearbyint(code));
         text.replace(kOpen + inner + ']', QByteArray(1, static_cast<char>(whole)));
     }
     return text;
@@ -198,7 +199,7 @@ QByteArray moveValueText(double value, const QString &form, const QString &decim
     if (form == u"B") {
         if (!(value >= 0.0 && value < 256.0))
             outOfRange(QStringLiteral("0 to 255"));
-        return QByteArray(1, static_cast<char>(static_cast<int>(std::floor(value))));
+        return QByteArray(1, static_cast<char>(ToInteger<int>(std::floor(value))));
     }
     if (form == u"Bb" || form == u"bB") {
         if (!(value >= 0.0 && value <= 32767.0))
@@ -208,8 +209,8 @@ QByteArray moveValueText(double value, const QString &form, const QString &decim
         if (low > 255.0)
             outOfRange(QStringLiteral("0 to 32767"));
         QByteArray bytes;
-        bytes.append(static_cast<char>(static_cast<int>(high)));
-        bytes.append(static_cast<char>(static_cast<int>(low)));
+        bytes.append(static_cast<char>(ToInteger<int>(high)));
+        bytes.append(static_cast<char>(ToInteger<int>(low)));
         if (form == u"bB")
             std::swap(bytes[0], bytes[1]);
         return bytes;
@@ -284,7 +285,7 @@ std::optional<QString> comPortDevice(const QString &value, QString *why)
             *why = QStringLiteral("Invalid port number \"%1\"").arg(value);
         return std::nullopt;
     }
-    const int port = static_cast<int>(n);
+    const int port = ToInteger<int>(n);
     const QString fallback = QStringLiteral("/dev/ttyS%1").arg(port - 1);
     return Platform::GetSetting(QStringLiteral("Horizel1"), QStringLiteral("Serial_Axis_Driver"),
                                 QStringLiteral("COM%1").arg(port), fallback);

@@ -1,5 +1,7 @@
 #include "drivers/serial/clsEquation.h"
 
+#include "text/CheckedNumber.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -100,7 +102,7 @@ qint32 toInt32(double v)
     const double r = std::nearbyint(v);
     if (r < -2147483648.0 || r > 2147483647.0)
         failOverflow();
-    return static_cast<qint32>(r);
+    return ToInteger<qint32>(r);
 }
 
 qint32 wholeDivide(double a, double b)

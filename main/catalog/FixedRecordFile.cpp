@@ -1,8 +1,12 @@
 #include "catalog/FixedRecordFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <new>
+
+#include <unistd.h>
 
 namespace Catalog {
 
@@ -12,8 +16,30 @@ namespace {
 constexpr qint64 kBlockBytes = 256 * 1024;
 } // namespace
 
+bool recordsFitInMemory(qint64 records, qint64 bytesPerRecord)
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return true; // unknown: the allocation itself tells
+    const double memory = static_cast<double>(pages) * static_cast<double>(pageSize);
+    return static_cast<double>(records) * static_cast<double>(bytesPerRecord) <= memory;
+}
+
+QString recordsDoNotFitText(qint64 records)
+{
+    return QStringLiteral("The file holds %1 records, more than the memory of this computer "
+                          "can hold.")
+        .arg(records);
+}
+
+qint64 recordCountOf(const QString &path, int recordLength)
+{
+    return recordLength > 0 ? QFileInfo(path).size() / recordLength : 0;
+}
+
 RecordFileContent
-scanRecordFile(const QString &path, int recordLength, qint64 maxRecords,
+scanRecordFile(const QString &path, int recordLength, qint64 maxRecords, qint64 memoryPerRecord,
                const std::function<void(qint64 records)> &begin,
                const std::function<void(const char *records, qint64 count)> &block)
 {
@@ -30,8 +56,8 @@ scanRecordFile(const QString &path, int recordLength, qint64 maxRecords,
     qint64 keep = out.wholeRecords;
     if (maxRecords >= 0)
         keep = std::min(keep, maxRecords);
-    if (keep * recordLength > kMaxRecordFileBytes) {
-        out.error = QStringLiteral("The file is too large (%1 bytes).").arg(out.fileSize);
+    if (!recordsFitInMemory(keep, memoryPerRecord)) {
+        out.error = recordsDoNotFitText(keep);
         out.opened = false;
         return out;
     }
@@ -62,14 +88,20 @@ scanRecordFile(const QString &path, int recordLength, qint64 maxRecords,
 RecordFileContent readRecordFile(const QString &path, int recordLength, qint64 maxRecords)
 {
     QByteArray bytes;
-    RecordFileContent out = scanRecordFile(
-        path, recordLength, maxRecords,
-        [&bytes, recordLength](qint64 records) {
-            bytes.reserve(static_cast<qsizetype>(records * recordLength));
-        },
-        [&bytes, recordLength](const char *records, qint64 count) {
-            bytes.append(records, static_cast<qsizetype>(count * recordLength));
-        });
+    RecordFileContent out;
+    try {
+        out = scanRecordFile(
+            path, recordLength, maxRecords, recordLength,
+            [&bytes, recordLength](qint64 records) {
+                bytes.reserve(static_cast<qsizetype>(records * recordLength));
+            },
+            [&bytes, recordLength](const char *records, qint64 count) {
+                bytes.append(records, static_cast<qsizetype>(count * recordLength));
+            });
+    } catch (const std::bad_alloc &) {
+        out.opened = false;
+        out.error = recordsDoNotFitText(recordCountOf(path, recordLength));
+    }
     if (out.opened)
         out.bytes = std::move(bytes);
     return out;

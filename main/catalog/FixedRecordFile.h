@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <new>
 
 namespace Catalog {
 
@@ -23,22 +24,28 @@ struct RecordFileContent
     QByteArray bytes;        // the whole records, wholeRecords x recordLength bytes
 };
 
-// Far beyond any real catalogue (about 460 000 sources); a larger file is refused
-// before anything is allocated.
-inline constexpr qint64 kMaxRecordFileBytes = 256LL * 1024 * 1024;
+// The size of a file is limited only by the memory its records need once read: a file
+// whose records would need more than the computer's memory is refused before anything
+// is allocated, with this message.
+bool recordsFitInMemory(qint64 records, qint64 bytesPerRecord);
+QString recordsDoNotFitText(qint64 records);
+// The whole records of the file at `path` (0 when it cannot be found).
+qint64 recordCountOf(const QString &path, int recordLength);
 
 // Reads the whole records of `path`. `maxRecords` caps what is read (the rest of a
 // longer file is counted in wholeRecords but not kept); a negative cap reads all. A
-// file whose records to read exceed kMaxRecordFileBytes is not read (opened false).
+// file whose records to read do not fit in memory is not read (opened false).
 RecordFileContent readRecordFile(const QString &path, int recordLength, qint64 maxRecords = -1);
 
 // Reads the same records as readRecordFile without holding the file: `begin` is told how
 // many records will come, then `block` is handed them in file order, a run of whole
 // records at a time in a buffer it must not keep. Returns what readRecordFile returns,
 // with `bytes` empty. When it returns opened false after records were handed over, the
-// file failed part-way and those records must be dropped.
+// file failed part-way and those records must be dropped. `memoryPerRecord` is what
+// the caller holds for each record: a file whose records do not fit is refused before
+// `begin`.
 RecordFileContent
-scanRecordFile(const QString &path, int recordLength, qint64 maxRecords,
+scanRecordFile(const QString &path, int recordLength, qint64 maxRecords, qint64 memoryPerRecord,
                const std::function<void(qint64 records)> &begin,
                const std::function<void(const char *records, qint64 count)> &block);
 
@@ -71,13 +78,20 @@ template <typename Record> QByteArray encodeRecords(const QVector<Record> &recor
 template <typename Record, typename Content> Content readRecords(const QString &path)
 {
     Content out;
-    const RecordFileContent raw = scanRecordFile(
-        path, Record::kLength, -1,
-        [&out](qint64 count) { out.records.reserve(static_cast<qsizetype>(count)); },
-        [&out](const char *bytes, qint64 count) {
-            for (qint64 k = 0; k < count; ++k)
-                out.records.append(Record::decode(bytes + k * Record::kLength));
-        });
+    RecordFileContent raw;
+    try {
+        raw = scanRecordFile(
+            path, Record::kLength, -1, static_cast<qint64>(sizeof(Record)),
+            [&out](qint64 count) { out.records.reserve(static_cast<qsizetype>(count)); },
+            [&out](const char *bytes, qint64 count) {
+                for (qint64 k = 0; k < count; ++k)
+                    out.records.append(Record::decode(bytes + k * Record::kLength));
+            });
+    } catch (const std::bad_alloc &) {
+        // The memory ran out after all (other programs hold the rest of it).
+        raw.opened = false;
+        raw.error = recordsDoNotFitText(recordCountOf(path, Record::kLength));
+    }
     out.opened = raw.opened;
     out.error = raw.error;
     out.partialBytes = raw.partialBytes;

@@ -2,6 +2,7 @@
 
 #include "astrotext/NumberPicture.h"
 #include "platform/Cp1252.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QFile>
@@ -43,7 +44,7 @@ HorizonTable readHorizonEntries(const QString &text)
         const double az = LeadingNumber(item.left(blank));
         const double alt = LeadingNumber(item.mid(blank + 1));
         if (az >= 0.0 && az < 360.0 && alt >= -10.0 && alt <= 89.0)
-            at(table, static_cast<int>(std::trunc(az))) = alt;
+            at(table, ToInteger<int>(std::trunc(az))) = alt;
     }
     return table;
 }
@@ -145,8 +146,8 @@ QString horizonFileText(const QVector<HorizonPoint> &points)
     QString text = QStringLiteral("# File format :") + kCrLf +
                    QStringLiteral("# Azimuth(integer) Altitude") + kCrLf + QStringLiteral("#") +
                    kCrLf + QStringLiteral("# Be sure to begin at the North horizon (azimuth 0)") +
-                   kCrLf + QStringLiteral("# Intermediate missing values are interpolated") + kCrLf +
-                   kCrLf;
+                   kCrLf + QStringLiteral("# Intermediate missing values are interpolated") +
+                   kCrLf + kCrLf;
     for (const HorizonPoint &p : points)
         text += QString::number(p.azimuth) + u' ' +
                 NumberPicture::format(p.altitude, QStringLiteral("0.0")) + kCrLf;

@@ -5,6 +5,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/Misc.h"
 #include "text/NumberText.h"
@@ -14,6 +15,8 @@
 
 #include <QPointer>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace Catalog {
 
@@ -110,15 +113,19 @@ QVector<PulsarRecord> convertPulsarText(const QString &text, PulsarRows *rows)
         ++counted.received;
         // Read without the parsers' message boxes: a damaged answer would open one per
         // row. A row whose position does not read cannot be placed on the map.
-        r.RAHours = ModuleHorizel::parseAngleText(ModuleHorizel::AngleKind::RightAscension, ra).value;
+        r.RAHours =
+            ModuleHorizel::parseAngleText(ModuleHorizel::AngleKind::RightAscension, ra).value;
         r.DecDeg = ModuleHorizel::parseAngleText(ModuleHorizel::AngleKind::Declination, dec).value;
-        if (r.RAHours == ModuleHorizel::kBadAngle || r.DecDeg == ModuleHorizel::kBadAngle) {
+        const std::optional<double> raDeg = ReadNumberField(w[5], {u"RaJD", 0.0, 360.0});
+        const std::optional<double> decDeg = ReadNumberField(w[6], DecDegreesField(u"DecJD"));
+        if (!CheckNumberField(r.RAHours, RaHoursField(u"RaJ")) ||
+            !CheckNumberField(r.DecDeg, DecDegreesField(u"DecJ")) || !raDeg || !decDeg) {
             ++counted.skipped;
             continue;
         }
         r.PosEpoch = LeadingNumber(w[4]);
-        r.RaJD = LeadingNumber(w[5]);
-        r.DecJD = LeadingNumber(w[6]);
+        r.RaJD = *raDeg;
+        r.DecJD = *decDeg;
         r.P0 = LeadingNumber(w[7]);
         r.DM = LeadingNumber(w[8]);
         r.S400 = LeadingNumber(w[9]);
@@ -132,7 +139,8 @@ QVector<PulsarRecord> convertPulsarText(const QString &text, PulsarRows *rows)
 }
 
 PulsarConversion ConvertPulsarFile(const QString &text, const QString &outPath,
-                                   const std::function<void(const QString &)> &setStatus)
+                                   const std::function<void(const QString &)> &setStatus,
+                                   int droppedRows)
 {
     PulsarConversion result;
     const QString path = outPath.isEmpty()
@@ -140,6 +148,8 @@ PulsarConversion ConvertPulsarFile(const QString &text, const QString &outPath,
                              : outPath;
     PulsarRows rows;
     const QVector<PulsarRecord> records = convertPulsarText(text, &rows);
+    rows.received += std::max(0, droppedRows);
+    rows.skipped += std::max(0, droppedRows);
     result.received = rows.received;
     result.skipped = rows.skipped;
     // A catalogue of which most rows cannot be placed is a damaged answer: the file on
@@ -173,8 +183,10 @@ PulsarConversion ConvertPulsarFile(const QString &text, const QString &outPath,
     return result;
 }
 
-QStringList pulsarAnswerRows(const QString &answer)
+QStringList pulsarAnswerRows(const QString &answer, int *dropped)
 {
+    if (dropped)
+        *dropped = 0;
     static const QRegularExpression rowNumber(
         QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+")));
     static const QRegularExpression position(
@@ -187,10 +199,16 @@ QStringList pulsarAnswerRows(const QString &answer)
             line.chop(1);
         const QString trimmed = Misc::TrimBlanks(line);
         const QStringList w = trimmed.split(blanks, Qt::SkipEmptyParts);
-        if (w.size() != 12 || !rowNumber.match(w[0]).hasMatch())
+        if (w.isEmpty() || !rowNumber.match(w[0]).hasMatch())
             continue;
-        if (!position.match(w[2]).hasMatch() || !position.match(w[3]).hasMatch())
+        // A row of the table that does not read still counts: an answer of mostly such
+        // rows is a damaged answer, not a small catalogue.
+        if (w.size() != 12 || !position.match(w[2]).hasMatch() ||
+            !position.match(w[3]).hasMatch()) {
+            if (dropped)
+                ++*dropped;
             continue;
+        }
         rows.append(trimmed);
     }
     return rows;
@@ -266,10 +284,11 @@ PulsarCatalog::Download PulsarCatalog::downloadAndConvert(const QString &version
     if (reply.aborted || *abort) {
         outcome = Download::Aborted;
     } else if (reply.ok && reply.httpStatus == 200) {
-        const QStringList rows = pulsarAnswerRows(Web::decodeBody(reply.body));
-        if (!rows.isEmpty()) {
-            const PulsarConversion conv =
-                ConvertPulsarFile(rows.join(u'\n'), {}, [this](const QString &t) { setStatus(t); });
+        int dropped = 0;
+        const QStringList rows = pulsarAnswerRows(Web::decodeBody(reply.body), &dropped);
+        if (!rows.isEmpty() || dropped > 0) {
+            const PulsarConversion conv = ConvertPulsarFile(
+                rows.join(u'\n'), {}, [this](const QString &t) { setStatus(t); }, dropped);
             if (conv.ok && conv.written > 0)
                 outcome = Download::Converted;
         }

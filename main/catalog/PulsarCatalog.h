@@ -23,10 +23,10 @@ namespace Catalog {
 // What a conversion of the service's answer did.
 struct PulsarConversion
 {
-    int written = 0; // records in the new file; 0 leaves the old file as it was
+    int written = 0;  // records in the new file; 0 leaves the old file as it was
     int received = 0; // data rows in the text
     int skipped = 0;  // rows left out: their position does not read
-    bool ok = true;  // false: the file could not be written (message shown)
+    bool ok = true;   // false: the file could not be written (message shown)
     QString error;
 };
 
@@ -35,11 +35,13 @@ struct PulsarConversion
 // pulsar file at `outPath` (default: the program folder's Catalog/ATNFpulsar.psr). Lines
 // of 10 characters or fewer, and lines beginning with "-", "#", "(", "*" or "<", are
 // skipped. A row whose position does not read is left out; their count is told in one
-// message. The file is replaced, whole, only when records were made for at least half
-// of the rows received (and for one at least).
+// message. `droppedRows` rows of the answer that were dropped before (pulsarAnswerRows)
+// count as received and unreadable. The file is replaced, whole, only when records were
+// made for at least half of the rows received (and for one at least).
 // `setStatus` (may be empty) gets "Finished creating Pulsar File".
 PulsarConversion ConvertPulsarFile(const QString &text, const QString &outPath = {},
-                                   const std::function<void(const QString &)> &setStatus = {});
+                                   const std::function<void(const QString &)> &setStatus = {},
+                                   int droppedRows = 0);
 
 // How many data rows a text held and how many of them were left out.
 struct PulsarRows
@@ -49,14 +51,16 @@ struct PulsarRows
 };
 
 // The records a text converts to (what ConvertPulsarFile writes); rows whose position
-// does not read are left out (counted in `rows`, when given), without any message.
+// does not read, or lies outside the sky (RA 0..24 h or 0..360 degrees, Dec -90..90
+// degrees), are left out (counted in `rows`, when given), without any message.
 QVector<PulsarRecord> convertPulsarText(const QString &text, PulsarRows *rows = nullptr);
 
 // The lines of a service answer that have the form of a catalogue row: twelve
 // blank-separated words, a whole row number first and the two positions as
 // sexagesimal or decimal numbers. Everything else of the answer (the page around the table) is
-// dropped.
-QStringList pulsarAnswerRows(const QString &answer);
+// dropped. A line that begins with a whole row number but lacks that form is a row that
+// does not read: `dropped` (when given) counts them.
+QStringList pulsarAnswerRows(const QString &answer, int *dropped = nullptr);
 
 // True for a plain version number: digits, optionally followed by ".digits" groups.
 bool isPlainVersion(const QString &text);

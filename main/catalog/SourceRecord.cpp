@@ -10,6 +10,65 @@
 
 namespace Catalog {
 
+void SourceComment::assign(const char *bytes, int size)
+{
+    // The blanks that pad the field are left out; anything else (NULs too) is kept.
+    while (size > 0 && bytes[size - 1] == ' ')
+        --size;
+    m_size = static_cast<quint16>(size);
+    if (size == 0) {
+        m_bytes.reset();
+        return;
+    }
+    m_bytes.reset(new char[static_cast<size_t>(size)]);
+    std::memcpy(m_bytes.get(), bytes, static_cast<size_t>(size));
+}
+
+SourceComment::SourceComment(const QString &text)
+{
+    const QByteArray field = Platform::Cp1252::fixedField(text, kLength);
+    assign(field.constData(), kLength);
+}
+
+SourceComment SourceComment::fromField(const char *field)
+{
+    SourceComment c;
+    c.assign(field, kLength);
+    return c;
+}
+
+SourceComment::SourceComment(const SourceComment &other)
+{
+    assign(other.m_bytes.get(), other.m_size);
+}
+
+SourceComment &SourceComment::operator=(const SourceComment &other)
+{
+    if (this != &other)
+        assign(other.m_bytes.get(), other.m_size);
+    return *this;
+}
+
+QString SourceComment::text() const
+{
+    char field[kLength];
+    writeField(field);
+    return Platform::Cp1252::readFixedField(field, kLength, false);
+}
+
+void SourceComment::writeField(char *out) const
+{
+    if (m_size > 0)
+        std::memcpy(out, m_bytes.get(), m_size);
+    std::memset(out + m_size, ' ', static_cast<size_t>(kLength - m_size));
+}
+
+bool SourceComment::operator==(const SourceComment &other) const
+{
+    return m_size == other.m_size &&
+           (m_size == 0 || std::memcmp(m_bytes.get(), other.m_bytes.get(), m_size) == 0);
+}
+
 void SourceRecord::encodeInto(char *out) const
 {
     LittleEndian::putF64(out + 0, RA);
@@ -19,8 +78,7 @@ void SourceRecord::encodeInto(char *out) const
         LittleEndian::putF64(out + 24 + 8 * i, Freq[static_cast<size_t>(i)]);
         LittleEndian::putF64(out + 104 + 8 * i, Flux[static_cast<size_t>(i)]);
     }
-    const QByteArray text = Platform::Cp1252::fixedField(Comment, kCommentLength);
-    std::memcpy(out + 184, text.constData(), kCommentLength);
+    Comment.writeField(out + 184);
 }
 
 QByteArray SourceRecord::encode() const
@@ -32,14 +90,13 @@ QByteArray SourceRecord::encode() const
 
 SourceRecord SourceRecord::decode(const char *in)
 {
-    // The comment is given here so that its 400-blank default is never made: the
-    // decoded text is the record's only allocation.
+    // The comment's bytes are the record's only allocation.
     SourceRecord r{.RA = LittleEndian::getF64(in + 0),
                    .Dec = LittleEndian::getF64(in + 8),
                    .Epoch = LittleEndian::getF64(in + 16),
                    .Freq = {},
                    .Flux = {},
-                   .Comment = Platform::Cp1252::readFixedField(in + 184, kCommentLength, false)};
+                   .Comment = SourceComment::fromField(in + 184)};
     for (int i = 0; i < kSlots; ++i) {
         r.Freq[static_cast<size_t>(i)] = LittleEndian::getF64(in + 24 + 8 * i);
         r.Flux[static_cast<size_t>(i)] = LittleEndian::getF64(in + 104 + 8 * i);

@@ -15,8 +15,51 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
 
 namespace Catalog {
+
+// The comment of a record as its file holds it: 400 Windows-1252 bytes, padded with
+// blanks. Only the bytes before the padding are kept, and the text is decoded when it
+// is shown or searched, so that a catalogue of a whole survey fits in memory (a record
+// costs its numbers and its own comment, not 400 UTF-16 characters). The bytes come
+// back exactly as they were read: a catalogue is saved byte for byte.
+class SourceComment
+{
+public:
+    static constexpr int kLength = 400;
+
+    // 400 blanks.
+    SourceComment() = default;
+    // `text` as the file will hold it: characters the page lacks become '?', the text is
+    // cut or padded to 400. Implicit, so that a comment is set from text as before.
+    SourceComment(const QString &text);
+    // The 400-byte field at `field`.
+    static SourceComment fromField(const char *field);
+
+    SourceComment(const SourceComment &other);
+    SourceComment &operator=(const SourceComment &other);
+    SourceComment(SourceComment &&other) noexcept = default;
+    SourceComment &operator=(SourceComment &&other) noexcept = default;
+
+    // The 400 characters decoded.
+    QString text() const;
+    operator QString() const { return text(); }
+    // Writes the 400-byte field to `out`.
+    void writeField(char *out) const;
+    // Bytes kept (the field less its trailing blanks).
+    int keptBytes() const { return m_size; }
+
+    bool operator==(const SourceComment &other) const;
+    friend bool operator==(const SourceComment &a, const QString &b) { return a.text() == b; }
+    friend bool operator==(const QString &a, const SourceComment &b) { return a == b.text(); }
+
+private:
+    void assign(const char *bytes, int size);
+
+    std::unique_ptr<char[]> m_bytes;
+    quint16 m_size = 0;
+};
 
 struct SourceRecord
 {
@@ -29,8 +72,8 @@ struct SourceRecord
     double Epoch = 0.0;
     std::array<double, kSlots> Freq{};
     std::array<double, kSlots> Flux{};
-    // Always exactly 400 characters once decoded; encode() pads or cuts to 400.
-    QString Comment = QString(kCommentLength, u' ');
+    // Always exactly 400 characters once decoded (Comment.text()).
+    SourceComment Comment;
 
     // A record at RA 0 and Dec 0 holds no source.
     bool isEmpty() const { return RA == 0.0 && Dec == 0.0; }

@@ -6,6 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
@@ -64,7 +65,7 @@ int starNumber(const QString &text)
                                      .arg(text.trimmed())
                                      .arg(StarCatalog::kBrightStars)
                                      .toStdString());
-    return static_cast<int>(n);
+    return ToInteger<int>(n);
 }
 } // namespace
 
@@ -180,8 +181,16 @@ void StarCatalog::LoadConstellations(const QString &extractFile, const QString &
             fail(QStringLiteral("Line %1 of the star extract does not hold three fields.").arg(n));
             return;
         }
-        bright[static_cast<size_t>(n)] = {LeadingNumber(line.mid(tab1 + 1, tab2 - tab1 - 1)),
-                                          LeadingNumber(line.mid(tab2 + 1))};
+        QString why;
+        const auto ra =
+            ReadNumberField(line.mid(tab1 + 1, tab2 - tab1 - 1), RaHoursField(u"RA"), &why);
+        const auto dec =
+            ra ? ReadNumberField(line.mid(tab2 + 1), DecDegreesField(u"Dec"), &why) : std::nullopt;
+        if (!dec) {
+            fail(QStringLiteral("Line %1 of the star extract: %2").arg(n).arg(why));
+            return;
+        }
+        bright[static_cast<size_t>(n)] = {*ra, *dec};
     }
 
     if (!readLines(figuresFile, &lines, &error)) {
@@ -218,6 +227,11 @@ void StarCatalog::LoadConstellations(const QString &extractFile, const QString &
         }
     } catch (const std::exception &e) {
         fail(QString::fromStdString(e.what()));
+        return;
+    }
+    // A file without one figure line is no figure file: the figures drawn stay.
+    if (segments.size() <= 1) {
+        fail(QStringLiteral("The constellation figure file holds no figure line."));
         return;
     }
     ConstellationLines = std::move(segments);

@@ -4,7 +4,9 @@
 #include "dialogs/GoToState.h"
 #include "dialogs/ModalRunner.h"
 #include "platform/Prompter.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
+#include "views/ViewFile.h"
 
 namespace DisplayCommands {
 
@@ -53,7 +55,15 @@ void mnuSrcMinFlux_Click(DisplayHost &host)
         QStringLiteral("Minimum Source Flux"), PlainNumberText(current).trimmed());
     if (answer.isEmpty())
         return;
-    double flux = LeadingNumber(answer);
+    // The filter goes into the view: a flux a view file cannot hold changes nothing.
+    QString why;
+    const std::optional<double> read = ReadNumberField(
+        answer, {u"Minimum flux", -ViewFile::kMaxFilterValue, ViewFile::kMaxFilterValue}, &why);
+    if (!read) {
+        Platform::prompter().message(why);
+        return;
+    }
+    double flux = *read;
     if (flux < 0.0)
         flux = 0.0;
     if (flux == current)

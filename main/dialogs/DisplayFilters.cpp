@@ -1,7 +1,10 @@
 #include "dialogs/DisplayFilters.h"
 
 #include "astro/Astronomy_Funcs.h"
+#include "platform/Prompter.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
+#include "views/ViewFile.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -61,12 +64,38 @@ FormPulsarDisplayFilters::FormPulsarDisplayFilters(PulsarFilters &filters, QWidg
 
 void FormPulsarDisplayFilters::cmdOK_Click()
 {
-    m_filters.PulsarMinDispersion = LeadingNumber(txtMinDispersion->text());
-    m_filters.PulsarMaxDispersion = LeadingNumber(txtMaxDispersion->text());
-    m_filters.PulsarMinFlux = LeadingNumber(txtMinFlux->text());
-    m_filters.PulsarMaxFlux = LeadingNumber(txtMaxFlux->text());
-    m_filters.PulsarMinPeriod = LeadingNumber(txtMinPeriod->text());
-    m_filters.PulsarMaxPeriod = LeadingNumber(txtMaxPeriod->text());
+    // The filters go into the view: a value a view file cannot hold is refused here, and
+    // the dialog stays open with nothing changed.
+    constexpr double kMax = ViewFile::kMaxFilterValue;
+    const struct
+    {
+        QLineEdit *box;
+        NumberField field;
+        double PulsarFilters::*member;
+    } boxes[] = {
+        {txtMinDispersion,
+         {u"Minimum dispersion", -kMax, kMax},
+         &PulsarFilters::PulsarMinDispersion},
+        {txtMaxDispersion,
+         {u"Maximum dispersion", -kMax, kMax},
+         &PulsarFilters::PulsarMaxDispersion},
+        {txtMinFlux, {u"Minimum flux", -kMax, kMax}, &PulsarFilters::PulsarMinFlux},
+        {txtMaxFlux, {u"Maximum flux", -kMax, kMax}, &PulsarFilters::PulsarMaxFlux},
+        {txtMinPeriod, {u"Minimum period", -kMax, kMax}, &PulsarFilters::PulsarMinPeriod},
+        {txtMaxPeriod, {u"Maximum period", -kMax, kMax}, &PulsarFilters::PulsarMaxPeriod},
+    };
+    PulsarFilters read = m_filters;
+    for (const auto &b : boxes) {
+        QString why;
+        const std::optional<double> value = ReadNumberField(b.box->text(), b.field, &why);
+        if (!value) {
+            Platform::prompter().message(why);
+            b.box->setFocus();
+            return;
+        }
+        read.*b.member = *value;
+    }
+    m_filters = read;
     accept();
 }
 

@@ -4,6 +4,7 @@
 #include "dialogs/ColorNumber.h"
 #include "dialogs/ModalRunner.h"
 #include "platform/Prompter.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 
 #include <QCheckBox>
@@ -348,7 +349,7 @@ void FormColors::chkPSRFill_Click()
 
 void FormColors::Pic1_MouseMove(double y)
 {
-    setWindowTitle(QString::number(static_cast<int>(y)));
+    setWindowTitle(QString::number(ToInteger<int>(y)));
 }
 
 void FormColors::UpdateFormMain()

@@ -1,4 +1,5 @@
 #include "info/ListPopup.h"
+#include "text/CheckedNumber.h"
 
 #include <algorithm>
 
@@ -31,7 +32,7 @@ void LocateList(PopupGeometry &popup, QSize map, QPointF objectPx)
         list.moveLeft(10);
     }
     if (caption.left() < halfW && objectPx.x() < halfW && sameHalf())
-        caption.moveLeft(static_cast<int>(halfW));
+        caption.moveLeft(ToInteger<int>(halfW));
 
     popup.close.moveTop(caption.top());
     popup.close.moveLeft(caption.left() + caption.width() - (popup.close.width() + 5));

@@ -1,6 +1,7 @@
 #include "info/MapDrops.h"
 
 #include "platform/ProgramFolder.h"
+#include "text/CheckedNumber.h"
 
 #include <QFile>
 
@@ -19,8 +20,8 @@ std::optional<PopupGeometry> popupDroppedAt(const PopupGeometry &popup, QSize ma
         left > map.width() - popup.list.width())
         return std::nullopt;
     PopupGeometry g = popup;
-    const int top = static_cast<int>(std::lround(y));
-    const int l = static_cast<int>(std::lround(left));
+    const int top = ToInteger<int>(std::round(y));
+    const int l = ToInteger<int>(std::round(left));
     g.caption.moveTo(l, top);
     g.close.moveTo(l + popup.caption.width() - (popup.close.width() + 5), top);
     g.list.moveTo(l, top + popup.caption.height());

@@ -153,7 +153,7 @@ SearchResult FindObject(const QString &Oname, const SearchInput &in, QVector<Sou
         for (const Catalog::SourceRecord &r : *in.sources) {
             if (found >= kFindCatalogCap || out.full())
                 break;
-            if (!r.Comment.toUpper().contains(text))
+            if (!r.Comment.text().toUpper().contains(text))
                 continue;
             const QStringList names = FormMain::GetSrcNames(r.Comment);
             QString shortName = names.value(0);

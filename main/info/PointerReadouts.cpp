@@ -3,6 +3,7 @@
 #include "astro/ModuleHorizel.h"
 #include "astrotext/AngleText.h"
 #include "astrotext/NumberPicture.h"
+#include "text/CheckedNumber.h"
 
 #include <cmath>
 #include <utility>
@@ -26,7 +27,7 @@ std::optional<QPoint> backgroundCell(double raHours, double decDeg)
     const double c = std::nearbyint(column);
     if (r > 360.0 || c > 720.0)
         return std::nullopt;
-    return QPoint(static_cast<int>(c), static_cast<int>(r));
+    return QPoint(ToInteger<int>(c), ToInteger<int>(r));
 }
 
 QString mapBackgroundText(float value)
@@ -42,7 +43,7 @@ QString timeOfDayText(double dateTime)
     if (!std::isfinite(dateTime))
         return QStringLiteral("00:00:00");
     const double day = std::floor(dateTime);
-    long long seconds = std::llround((dateTime - day) * 86400.0);
+    long long seconds = ToInteger<long long>(std::round((dateTime - day) * 86400.0));
     seconds %= 86400;
     if (seconds < 0)
         seconds += 86400;

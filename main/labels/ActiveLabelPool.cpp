@@ -7,6 +7,7 @@
 #include "platform/UrlOpener.h"
 #include "skymap/MapView.h"
 #include "skymap/layers/sky/SkyDrawing.h"
+#include "text/CheckedNumber.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -70,7 +71,8 @@ ObjectLabel *ActiveLabelPool::label(int index) const
 int ActiveLabelPool::claim(ObjectLabel &l, int index, bool picture)
 {
     if (l.ControlSlot < 0 || l.ControlSlot > kSlots) {
-        m_map.setStatusText(QStringLiteral("Label Err: Invalid control number %1").arg(l.ControlSlot));
+        m_map.setStatusText(
+            QStringLiteral("Label Err: Invalid control number %1").arg(l.ControlSlot));
         return -1;
     }
     if (l.ControlSlot > 0) {
@@ -149,10 +151,10 @@ void ActiveLabelPool::showPicture(SkyMap::MapView &map, int index, QPointF ancho
                           QFileInfo(file).fileName());
         return;
     }
-    c->setGeometry(static_cast<int>(std::lround(anchorPx.x())),
-                   static_cast<int>(std::lround(anchorPx.y())),
-                   std::max(0, static_cast<int>(std::lround(result.pictureWidth))),
-                   std::max(0, static_cast<int>(std::lround(result.pictureHeight))));
+    c->setGeometry(ToInteger<int>(std::round(anchorPx.x())),
+                   ToInteger<int>(std::round(anchorPx.y())),
+                   std::max(0, ToInteger<int>(std::round(result.pictureWidth))),
+                   std::max(0, ToInteger<int>(std::round(result.pictureHeight))));
     c->setPixmap(picture);
     c->show();
     m_pictureTag[static_cast<size_t>(slot)] = index;
@@ -175,7 +177,7 @@ void ActiveLabelPool::showText(SkyMap::MapView &map, int index, QPointF anchorPx
     QLabel *c = txt(slot);
     if (!c)
         return;
-    c->move(static_cast<int>(std::floor(anchorPx.x())), static_cast<int>(std::floor(anchorPx.y())));
+    c->move(ToInteger<int>(std::floor(anchorPx.x())), ToInteger<int>(std::floor(anchorPx.y())));
     c->setAutoFillBackground(l->Transparent != -1);
     QPalette p = c->palette();
     p.setColor(QPalette::Window, SkyMap::windowsColor(l->BackColor));
@@ -202,7 +204,7 @@ void ActiveLabelPool::replacePicture(SkyMap::MapView &map, int index, QPointF an
     QLabel *c = img(l->ControlSlot);
     if (!c)
         return;
-    c->move(static_cast<int>(std::lround(anchorPx.x())), static_cast<int>(std::lround(anchorPx.y())));
+    c->move(ToInteger<int>(std::round(anchorPx.x())), ToInteger<int>(std::round(anchorPx.y())));
     c->show();
 }
 
@@ -217,7 +219,7 @@ void ActiveLabelPool::replaceText(SkyMap::MapView &map, int index, QPointF ancho
     QLabel *c = txt(l->ControlSlot);
     if (!c)
         return;
-    c->move(static_cast<int>(std::floor(anchorPx.x())), static_cast<int>(std::floor(anchorPx.y())));
+    c->move(ToInteger<int>(std::floor(anchorPx.x())), ToInteger<int>(std::floor(anchorPx.y())));
     c->show();
 }
 
@@ -456,13 +458,17 @@ bool ActiveLabelPool::eventFilter(QObject *watched, QEvent *event)
         if (e->button() == Qt::LeftButton) {
             grabOffset = e->position();
             m_dragging = true;
-            m_dragStartGlobal = e->globalPosition().toPoint();
+            m_dragStartGlobal = QPoint(ToInteger<int>(std::round(e->globalPosition().x())),
+                                       ToInteger<int>(std::round(e->globalPosition().y())));
         } else if (e->button() == Qt::RightButton) {
             const int owner = pictureOwner(slot);
             const ObjectLabel *l = label(owner);
             if (l && popup) {
                 const int current = l->Anchor;
-                const int chosen = popup(slot, current, e->globalPosition().toPoint());
+                const int chosen =
+                    popup(slot, current,
+                          QPoint(ToInteger<int>(std::round(e->globalPosition().x())),
+                                 ToInteger<int>(std::round(e->globalPosition().y()))));
                 if (chosen != current)
                     changeAnchor(slot, chosen);
             }
@@ -471,18 +477,22 @@ bool ActiveLabelPool::eventFilter(QObject *watched, QEvent *event)
     }
     if (type == QEvent::MouseMove && m_dragging && (e->buttons() & Qt::LeftButton)) {
         QWidget *parent = control->parentWidget();
-        const QPointF inParent = parent ? parent->mapFromGlobal(e->globalPosition())
-                                        : e->globalPosition();
-        control->move((inParent - grabOffset).toPoint());
+        const QPointF inParent =
+            parent ? parent->mapFromGlobal(e->globalPosition()) : e->globalPosition();
+        control->move(QPoint(ToInteger<int>(std::round((inParent - grabOffset).x())),
+                             ToInteger<int>(std::round((inParent - grabOffset).y()))));
         return true;
     }
     if (type == QEvent::MouseButtonRelease && m_dragging && e->button() == Qt::LeftButton) {
         m_dragging = false;
-        if ((e->globalPosition().toPoint() - m_dragStartGlobal).manhattanLength() < 3)
+        if ((QPoint(ToInteger<int>(std::round(e->globalPosition().x())),
+                    ToInteger<int>(std::round(e->globalPosition().y()))) -
+             m_dragStartGlobal)
+                .manhattanLength() < 3)
             return true;
         QWidget *parent = control->parentWidget();
-        const QPointF dropAt = parent ? parent->mapFromGlobal(e->globalPosition())
-                                      : e->globalPosition();
+        const QPointF dropAt =
+            parent ? parent->mapFromGlobal(e->globalPosition()) : e->globalPosition();
         const int owner = pictureOwner(slot);
         if (owner > 0)
             m_layer.dropLabel(owner, dropAt - grabOffset);

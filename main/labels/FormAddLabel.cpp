@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/LatLng.h"
 #include "text/Misc.h"
@@ -36,7 +37,7 @@ QString intervalText(double seconds)
 {
     if (seconds < 5.0)
         return QStringLiteral("60");
-    return QString::number(static_cast<qint64>(std::floor(seconds)));
+    return QString::number(ToInteger<qint64>(std::floor(seconds)));
 }
 
 } // namespace
@@ -247,8 +248,8 @@ void FormAddLabel::AddTxt(const QString &text)
 void FormAddLabel::SetXY(double tRAx, double tDecY, double tAZX, double tALTY, double tPixX,
                          double tPixY, double tPercentX, double tPercentY)
 {
-    const double values[8] = {tRAx, tDecY, tAZX, tALTY, tPixX, tPixY, std::floor(tPercentX),
-                              std::floor(tPercentY)};
+    const double values[8] = {
+        tRAx, tDecY, tAZX, tALTY, tPixX, tPixY, std::floor(tPercentX), std::floor(tPercentY)};
     std::copy(std::begin(values), std::end(values), m_preset);
     m_havePresets = true;
     UpdateXY();
@@ -256,10 +257,10 @@ void FormAddLabel::SetXY(double tRAx, double tDecY, double tAZX, double tALTY, d
 
 void FormAddLabel::UpdateXY()
 {
-    static const char *const captions[7][2] = {
-        {"RA", "Decl"},         {"AZ Deg.", "ALT Deg."}, {"% Width", "% Height"},
-        {"X Pixels", "Y Pixels"}, {"Sun RA", "Sun Decl"}, {"Moon RA", "Moon Decl"},
-        {"Jup RA", "Jup Decl"}};
+    static const char *const captions[7][2] = {{"RA", "Decl"},          {"AZ Deg.", "ALT Deg."},
+                                               {"% Width", "% Height"}, {"X Pixels", "Y Pixels"},
+                                               {"Sun RA", "Sun Decl"},  {"Moon RA", "Moon Decl"},
+                                               {"Jup RA", "Jup Decl"}};
     const int anchor = std::clamp(ListType->currentIndex(), 0, 6);
     LBLX->setText(QString::fromLatin1(captions[anchor][0]));
     LBLY->setText(QString::fromLatin1(captions[anchor][1]));
@@ -356,7 +357,7 @@ void FormAddLabel::storeStyle(ObjectLabel &l) const
     l.FontBold = toFlag(f.bold());
     l.FontItalic = toFlag(f.italic());
     l.FontName = fixedText(f.family(), ObjectLabel::kFontNameWidth);
-    l.FontSize = static_cast<qint16>(std::lround(f.pointSizeF()));
+    l.FontSize = ToInteger<qint16>(std::round(f.pointSizeF()));
     l.FontUnderline = toFlag(f.underline());
     l.Transparent = toFlag(chkTransparent->isChecked());
     l.Marker = toFlag(chkMarker->isChecked());
@@ -415,6 +416,17 @@ bool FormAddLabel::validatePosition(bool checkPixels)
         message(text);
         return false;
     };
+    // What a view file holds, whatever the anchor: a label beyond it would cost the view.
+    constexpr double kMax = ObjectLabel::kMaxCoordinate;
+    if (!NumberFieldHolds({u"X", -kMax, kMax}, x))
+        return fail(NumberFieldMessage({u"X", -kMax, kMax}, txtX->text()));
+    if (!NumberFieldHolds({u"Y", -kMax, kMax}, y))
+        return fail(NumberFieldMessage({u"Y", -kMax, kMax}, txtY->text()));
+    // The interval is seconds here and days in the label.
+    const NumberField interval{u"Interval", -ObjectLabel::kMaxScriptInterval * 86400.0,
+                               ObjectLabel::kMaxScriptInterval * 86400.0};
+    if (!NumberFieldHolds(interval, readLeadingNumber(txtInterval->text())))
+        return fail(NumberFieldMessage(interval, txtInterval->text()));
     switch (ListType->currentIndex()) {
     case kAnchorRADEC:
         if (x < 0 || x > 24)
@@ -465,11 +477,10 @@ QString FormAddLabel::FilterText(QString &text) const
 {
     text = Internet::ReplaceAll(QStringLiteral("<SOURCEFILE>"), text,
                                 FileRoutines::FileNameOnly(m_context.sourceFile));
-    text = Internet::ReplaceAll(QStringLiteral("<OBSERVER>"), text,
-                                QStringLiteral("Observer Lat: ") +
-                                    LatLng::FormatLatDMS(m_context.latitude) +
-                                    QStringLiteral("  Lng: ") +
-                                    LatLng::FormatLngDMS(m_context.longitude));
+    text = Internet::ReplaceAll(
+        QStringLiteral("<OBSERVER>"), text,
+        QStringLiteral("Observer Lat: ") + LatLng::FormatLatDMS(m_context.latitude) +
+            QStringLiteral("  Lng: ") + LatLng::FormatLngDMS(m_context.longitude));
     return text;
 }
 
@@ -670,8 +681,8 @@ void FormAddLabel::cmdEditScript_Click()
 
 void FormAddLabel::cmdColor_Click()
 {
-    const std::optional<QColor> c = Platform::prompter().color(txtColor.isValid() ? txtColor
-                                                                                  : LBLColor);
+    const std::optional<QColor> c =
+        Platform::prompter().color(txtColor.isValid() ? txtColor : LBLColor);
     if (!c)
         return;
     LBLColor = *c;
@@ -689,7 +700,7 @@ void FormAddLabel::cmdFont_Click()
     LBLFontName = f->family();
     LBLFontItalic = f->italic();
     LBLFontBold = f->bold();
-    LBLFontSize = static_cast<int>(std::lround(f->pointSizeF()));
+    LBLFontSize = ToInteger<int>(std::round(f->pointSizeF()));
     LBLFontUnderline = f->underline();
     UpdateFont();
 }
@@ -711,7 +722,8 @@ bool FormAddLabel::eventFilter(QObject *watched, QEvent *event)
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
         auto *e = static_cast<QMouseEvent *>(event);
         if (e->buttons() & Qt::LeftButton)
-            pickPreviewColor(e->position().toPoint());
+            pickPreviewColor(QPoint(ToInteger<int>(std::round(e->position().x())),
+                                    ToInteger<int>(std::round(e->position().y()))));
     }
     return QDialog::eventFilter(watched, event);
 }

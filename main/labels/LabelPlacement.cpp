@@ -6,6 +6,7 @@
 #include "skymap/MapGeometry.h"
 #include "skymap/layers/dome/DomeProjection.h"
 #include "skymap/layers/sky/SkyDrawing.h"
+#include "text/CheckedNumber.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -170,7 +171,7 @@ QFont labelFont(const ObjectLabel &label)
 {
     QFont font(fieldText(label.FontName));
     const int points = label.FontSize > 0 ? label.FontSize : 8;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(points * 96.0 / 72.0))));
+    font.setPixelSize(std::max(1, ToInteger<int>(std::round(points * 96.0 / 72.0))));
     font.setBold(isSet(label.FontBold));
     font.setItalic(isSet(label.FontItalic));
     font.setUnderline(isSet(label.FontUnderline));

@@ -5,10 +5,12 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
 #include "settings/MapPictures.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/Misc.h"
 #include "text/NumberText.h"
 #include "text/TextBetween.h"
+#include "views/ObjectLabel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,13 +69,17 @@ std::optional<QByteArray> readCapped(const QString &path, qint64 cap, QString *w
     return file.read(cap);
 }
 
+// A fetch deadline is milliseconds in an int; a script's time-out is seconds.
+constexpr NumberField kTimeoutField{u"LS_Timeout", 0.0, std::numeric_limits<int>::max() / 1000};
+constexpr NumberField kPictureHeightField{u"LS_Height", 1.0, ObjectLabel::kMaxPictureSize};
+constexpr NumberField kPictureWidthField{u"LS_Width", 1.0, ObjectLabel::kMaxPictureSize};
+
 int timeoutMsOf(double seconds)
 {
     const double ms = seconds * 1000.0;
     if (!(ms > 0.0))
         return 0;
-    return ms >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                 : static_cast<int>(std::ceil(ms));
+    return ToInteger<int>(std::ceil(ms));
 }
 
 } // namespace
@@ -249,24 +255,37 @@ LabelScriptRun::Step LabelScriptRun::handleItem(const QString &raw)
     auto has = [&s](const char *key) { return s.contains(QLatin1String(key)); };
     auto value = [&s](const char *key) { return TextBetween(s, QLatin1String(key)); };
 
+    // A value below the least ends the run silently, as it always has; a value beyond
+    // what the program holds (a fetch deadline in milliseconds, a picture size a view
+    // file keeps) ends it with the field and the value.
+    const auto checked = [&](const QString &text,
+                             const NumberField &field) -> std::optional<double> {
+        bool tooLarge = false;
+        if (LeadingNumber(text, &tooLarge) < field.minValue && !tooLarge) {
+            endEarly();
+            return std::nullopt;
+        }
+        QString why;
+        const std::optional<double> v = ReadNumberField(text, field, &why);
+        if (!v)
+            fail(why);
+        return v;
+    };
     if (has("LS_Timeout =")) {
-        m_timeoutSec = LeadingNumber(value("Timeout ="));
-        if (m_timeoutSec < 0) {
-            endEarly();
+        const auto seconds = checked(value("Timeout ="), kTimeoutField);
+        if (!seconds)
             return Step::End;
-        }
+        m_timeoutSec = *seconds;
     } else if (has("LS_Height =")) {
-        m_result.pictureHeight = LeadingNumber(value("LS_Height ="));
-        if (m_result.pictureHeight < 1) {
-            endEarly();
+        const auto height = checked(value("LS_Height ="), kPictureHeightField);
+        if (!height)
             return Step::End;
-        }
+        m_result.pictureHeight = *height;
     } else if (has("LS_Width =")) {
-        m_result.pictureWidth = LeadingNumber(value("LS_Width ="));
-        if (m_result.pictureWidth < 1) {
-            endEarly();
+        const auto width = checked(value("LS_Width ="), kPictureWidthField);
+        if (!width)
             return Step::End;
-        }
+        m_result.pictureWidth = *width;
     } else if (has("LS_Redirect =")) {
         m_result.link = Misc::TrimBlanks(value("LS_Redirect ="));
         m_result.linkGiven = true;

@@ -1,8 +1,11 @@
 #include "observer/CityList.h"
 
+#include "observer/DSTRules.h"
+#include "observer/ObserverFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <cmath>
@@ -27,13 +30,6 @@ std::optional<QStringList> readLines(const QString &path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-int roundHalfEven(double v)
-{
-    if (!std::isfinite(v) || std::fabs(v) > 2.0e9)
-        return 0;
-    return static_cast<int>(std::nearbyint(v));
 }
 
 } // namespace
@@ -86,11 +82,17 @@ std::optional<City> lookup(const QString &path, const QString &name)
     const qsizetype i = lines->indexOf(name);
     if (i < 0 || i + 4 >= lines->size())
         return std::nullopt;
+    // A city is a place the observer file can hold; an entry beyond it is no city.
+    const auto latitude = ReadNumberField(lines->at(i + 1), ObserverFile::kLatitudeField);
+    const auto longitude = ReadNumberField(lines->at(i + 2), ObserverFile::kLongitudeField);
+    const auto rule = ReadWholeField<int>(lines->at(i + 4), {u"Rule", 0, DSTRules::kRuleCount - 1});
+    if (!latitude || !longitude || !rule)
+        return std::nullopt;
     City city;
-    city.latitude = LeadingNumber(lines->at(i + 1));
-    city.longitudeWest = LeadingNumber(lines->at(i + 2));
+    city.latitude = *latitude;
+    city.longitudeWest = *longitude;
     city.timeZoneText = lines->at(i + 3);
-    city.rule = roundHalfEven(LeadingNumber(lines->at(i + 4)));
+    city.rule = *rule;
     return city;
 }
 

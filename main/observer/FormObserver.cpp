@@ -10,6 +10,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/LatLng.h"
 #include "text/NumberText.h"
@@ -55,7 +56,7 @@ int roundToInt(double v)
 {
     if (!std::isfinite(v) || std::fabs(v) > 2.0e9)
         return 0;
-    return static_cast<int>(std::nearbyint(v));
+    return ToInteger<int>(std::nearbyint(v));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "observer/ObserverChecks.h"
 
+#include "observer/ObserverFile.h"
 #include "text/LatLng.h"
 #include "text/NumberText.h"
 
@@ -16,7 +17,8 @@ Result CheckValues(const QString &latText, const QString &lngText, bool displayW
     Result r;
     QString lat = latText;
     const double latitude = LatLng::ParseLat(lat);
-    if (latitude == kBad) {
+    // The observer file holds no latitude beyond the poles: a decimal one is checked too.
+    if (latitude == kBad || !NumberFieldHolds(ObserverFile::kLatitudeField, latitude)) {
         r.message = QStringLiteral("Error in Latitude format.");
         return r;
     }
@@ -30,6 +32,10 @@ Result CheckValues(const QString &latText, const QString &lngText, bool displayW
     }
     if (!displayWest)
         longitude = 360.0 - longitude;
+    if (!NumberFieldHolds(ObserverFile::kLongitudeField, longitude)) {
+        r.message = QStringLiteral("Error in Longitude format.");
+        return r;
+    }
     r.longitudeWest = longitude;
 
     const double zone = LeadingNumber(tzText);
@@ -49,7 +55,11 @@ Result CheckValues(const QString &latText, const QString &lngText, bool displayW
     }
     r.clockTimeZone = clockZone;
 
-    r.elevation = LeadingNumber(elevationText);
+    const std::optional<double> elevation =
+        ReadNumberField(elevationText, ObserverFile::kElevationField, &r.message);
+    if (!elevation)
+        return r;
+    r.elevation = *elevation;
     r.elevationText = PlainNumberText(*r.elevation);
     r.ok = true;
     return r;

@@ -17,8 +17,18 @@ namespace {
 constexpr qint64 kMaxFileBytes = 1024 * 1024;
 // What the latitude and longitude readers give for a text they cannot read.
 constexpr double kUnreadable = -999.0;
-constexpr double kMinTimeZoneHours = ViewFile::kMinTimeZoneHours;
-constexpr double kMaxTimeZoneHours = ViewFile::kMaxTimeZoneHours;
+// The rule index is taken to its nearest whole number.
+constexpr NumberField kRule{u"Daylight-saving rule", -0.5, DSTRules::kRuleCount - 0.5};
+
+// Whether a value holds a digit at all: a place is never read from words alone.
+bool holdsDigit(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            return true;
+    }
+    return false;
+}
 
 bool isLineEnd(QChar c)
 {
@@ -106,7 +116,16 @@ bool decodeValues(const QStringList &values, Observer *out, QString *error)
     if (values.size() < kRequiredValues)
         return refuse(QStringLiteral("Input past end of file"));
     auto value = [&values](int i) { return i < values.size() ? values.at(i) : QString(); };
-    auto within = [](double v, double low, double high) { return v >= low && v <= high; };
+    // The place is read from numbers only: a latitude or longitude without a digit, or a
+    // colon form out of range, names the value and what the file holds.
+    QString why;
+    auto checked = [&](const NumberField &field, const QString &text, double read) {
+        if (!holdsDigit(text) || read == kUnreadable) {
+            why = NumberFieldMessage(field, text);
+            return false;
+        }
+        return CheckNumberField(read, field, &why).has_value();
+    };
 
     Observer o;
     QString latText = value(0);
@@ -114,10 +133,6 @@ bool decodeValues(const QStringList &values, Observer *out, QString *error)
     QString zoneText = value(2);
     o.latitude = LatLng::ParseLat(latText);
     o.longitude = LatLng::ParseLng(lngText);
-    if (o.latitude == kUnreadable)
-        o.latitude = 0.0;
-    if (o.longitude == kUnreadable)
-        o.longitude = 0.0;
     o.timeZone = LatLng::ParseDecimal(zoneText);
     o.hasLocation = values.size() > 3;
     o.location = value(3);
@@ -125,17 +140,17 @@ bool decodeValues(const QStringList &values, Observer *out, QString *error)
     o.horizonFile = value(5);
     o.elevation = LeadingNumber(value(6));
 
-    if (!within(o.latitude, -90.0, 90.0))
-        return refuse(QStringLiteral("Latitude out of range"));
-    if (!within(o.longitude, -360.0, 360.0))
-        return refuse(QStringLiteral("Longitude out of range"));
-    if (!within(o.timeZone, kMinTimeZoneHours, kMaxTimeZoneHours))
-        return refuse(QStringLiteral("Time zone out of range"));
-    if (!within(std::nearbyint(o.rule), 0.0, DSTRules::kRuleCount - 1))
-        return refuse(QStringLiteral("Daylight-saving rule out of range"));
-    // Below the Dead Sea shore to well above any summit an antenna stands on.
-    if (!within(o.elevation, -1.0e4, 1.0e5))
-        return refuse(QStringLiteral("Elevation out of range"));
+    if (!checked(kLatitudeField, value(0), o.latitude) ||
+        !checked(kLongitudeField, value(1), o.longitude))
+        return refuse(why);
+    // The zone, the rule and the elevation read 0 when blank (the rule and the elevation
+    // may be missing from older files).
+    // ParseDecimal has turned the zone's commas into points: read again, it is the same
+    // number, and a zone too large for a double is refused rather than read as 0.
+    if (!ReadNumberField(zoneText, kTimeZoneField, &why) ||
+        !CheckNumberField(o.rule, kRule, &why) ||
+        !CheckNumberField(o.elevation, kElevationField, &why))
+        return refuse(why);
     if (out)
         *out = std::move(o);
     return true;

@@ -3,6 +3,9 @@
 // in double quotes. Values 1 to 3 (latitude, west-positive longitude, time zone) are
 // required; values 4 to 7 (location, daylight-saving rule, horizon file, elevation)
 // may be missing in older or shorter files.
+#include "text/CheckedNumber.h"
+#include "views/ViewFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -13,6 +16,15 @@ namespace ObserverFile {
 
 inline constexpr int kValueCount = 7;
 inline constexpr int kRequiredValues = 3;
+
+// The ranges of the numbers the reader takes; the observer window checks the same before
+// it saves, so that a file it writes always reads back.
+inline constexpr NumberField kLatitudeField = LatitudeField(u"Latitude");
+inline constexpr NumberField kLongitudeField{u"Longitude", -360.0, 360.0};
+inline constexpr NumberField kTimeZoneField{u"Time zone", ViewFile::kMinTimeZoneHours,
+                                            ViewFile::kMaxTimeZoneHours};
+// Below the Dead Sea shore to well above any summit an antenna stands on.
+inline constexpr NumberField kElevationField{u"Elevation", -1.0e4, 1.0e5};
 
 // The values of an observer file as text, in file order. `values` holds every value the
 // file has (at most seven, at least three on success). False, with `error` set to the
@@ -41,10 +53,11 @@ struct Observer
     double elevation = 0.0; // metres
 };
 
-// Reads the values of a file (latitude and longitude by LatLng, -999 taken as 0; the
-// zone with "," accepted; rule and elevation by their leading numbers) and checks every
-// number against its range. False, with `error` set, when a value is out of range, so
-// that a damaged file is refused before anything is applied.
+// Reads the values of a file (latitude and longitude by LatLng; the zone with ","
+// accepted; rule and elevation by their leading numbers) and checks every number against
+// its range. False, with `error` set (naming the value and what the file holds), when a
+// value is out of range, or when the latitude, longitude or zone holds no number at all,
+// so that a damaged file is refused before anything is applied.
 bool decodeValues(const QStringList &values, Observer *out, QString *error);
 
 // The bytes of an observer file holding the seven values, each in double quotes on a

@@ -5,6 +5,7 @@
 #include "observer/FormObserver.h"
 #include "observer/ObserverFile.h"
 #include "platform/Prompter.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/LatLng.h"
 #include "text/NumberText.h"
@@ -20,7 +21,7 @@ qint16 roundToInt16(double v)
 {
     if (!std::isfinite(v) || v < -32768.0 || v > 32767.0)
         return 0;
-    return static_cast<qint16>(std::nearbyint(v));
+    return ToInteger<qint16>(std::nearbyint(v));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "radiosky/HealpixMap.h"
+#include "text/CheckedNumber.h"
 
 #include <fitsio.h>
 
@@ -25,9 +26,9 @@ long ang2pixRing(int nside, double theta, double phi)
         // Equatorial belt: rings n .. 3n, 4n pixels each.
         const double t1 = n * (0.5 + tt);
         const double t2 = n * z * 0.75;
-        const long jp = static_cast<long>(t1 - t2); // ascending edge line
-        const long jm = static_cast<long>(t1 + t2); // descending edge line
-        const long ir = n + 1 + jp - jm;            // ring within the belt, 1 .. 2n + 1
+        const long jp = ToInteger<long>(t1 - t2); // ascending edge line
+        const long jm = ToInteger<long>(t1 + t2); // descending edge line
+        const long ir = n + 1 + jp - jm;          // ring within the belt, 1 .. 2n + 1
         const long kshift = 1 - (ir & 1);
         long ip = (jp + jm - n + kshift + 1) / 2;
         ip %= 4 * n;
@@ -37,12 +38,12 @@ long ang2pixRing(int nside, double theta, double phi)
     // Polar caps: ring ir holds 4 ir pixels.
     const double tp = tt - std::floor(tt);
     const double tmp = n * std::sqrt(3.0 * (1.0 - za));
-    const long jp = static_cast<long>(tp * tmp);
-    const long jm = static_cast<long>((1.0 - tp) * tmp);
+    const long jp = ToInteger<long>(tp * tmp);
+    const long jm = ToInteger<long>((1.0 - tp) * tmp);
     long ir = jp + jm + 1;
     if (ir > n) // rounding right at the cap's edge
         ir = n;
-    long ip = static_cast<long>(tt * ir);
+    long ip = ToInteger<long>(tt * ir);
     ip %= 4 * ir;
     if (z > 0)
         return 2 * ir * (ir - 1) + ip;
@@ -114,7 +115,8 @@ std::optional<HealpixMap> readHealpixFits(const QString &path, const QString &co
     int colnum = 0;
     QByteArray columnName = column.toLatin1();
     if (fits_get_colnum(f, CASEINSEN, columnName.data(), &colnum, &status) != 0)
-        return fail(QStringLiteral("no column ") + column + QStringLiteral(": ") + fitsError(status));
+        return fail(QStringLiteral("no column ") + column + QStringLiteral(": ") +
+                    fitsError(status));
     map.unit = keyText(f, QStringLiteral("TUNIT%1").arg(colnum).toLatin1().constData());
 
     long rows = 0;

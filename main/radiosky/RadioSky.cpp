@@ -3,6 +3,7 @@
 #include "astro/ModuleHorizel.h"
 #include "skymap/layers/background/HltFile.h"
 #include "skymap/layers/dome/DomeColorReference.h"
+#include "text/CheckedNumber.h"
 
 #include <QDir>
 #include <QImageWriter>
@@ -51,10 +52,10 @@ QRgb colourOf(float milliKelvin)
     double v = std::isfinite(milliKelvin) ? milliKelvin : 0.0;
     double t = (std::asinh(v / soft) - lo) / (hi - lo);
     t = std::clamp(t, 0.0, 1.0) * (stops.size() - 1);
-    const size_t i = std::min(static_cast<size_t>(t), stops.size() - 2);
+    const size_t i = std::min(ToInteger<size_t>(t), stops.size() - 2);
     const double f = t - static_cast<double>(i);
     auto mix = [&](int k) {
-        return static_cast<int>(std::lround(stops[i][k] + f * (stops[i + 1][k] - stops[i][k])));
+        return ToInteger<int>(std::round(stops[i][k] + f * (stops[i + 1][k] - stops[i][k])));
     };
     return qRgb(mix(0), mix(1), mix(2));
 }
@@ -131,7 +132,8 @@ bool writeBackgroundSet(const HealpixMap &map, const QString &folder, const QStr
         }
     }
 
-    const QString hltPath = folder + QLatin1Char('/') + pictureName.left(6) + QStringLiteral(".HLT");
+    const QString hltPath =
+        folder + QLatin1Char('/') + pictureName.left(6) + QStringLiteral(".HLT");
     if (!SkyMap::writeHltFile(hltPath, temperatureHeader(map.unit), temperatureValues(map), error))
         return false;
 
@@ -139,13 +141,14 @@ bool writeBackgroundSet(const HealpixMap &map, const QString &folder, const QStr
     SkyMap::DomeColorReference reference;
     for (int j = 0; j < SkyMap::DomeColorReference::kDecDegrees; ++j) {
         const double dec = j - 90.0;
-        const int y = std::clamp(static_cast<int>(std::lround((90.0 - dec) / 180.0 * kPictureHeight - 0.5)), 0,
-                                 kPictureHeight - 1);
+        const int y =
+            std::clamp(ToInteger<int>(std::round((90.0 - dec) / 180.0 * kPictureHeight - 0.5)), 0,
+                       kPictureHeight - 1);
         for (int i = 0; i < SkyMap::DomeColorReference::kRADegrees; ++i) {
             const double ra = i / 15.0;
-            const int x = std::clamp(
-                static_cast<int>(std::lround((1.0 - ra / 24.0) * kPictureWidth - 0.5)), 0,
-                kPictureWidth - 1);
+            const int x =
+                std::clamp(ToInteger<int>(std::round((1.0 - ra / 24.0) * kPictureWidth - 0.5)), 0,
+                           kPictureWidth - 1);
             reference.set(i, j, windowsColour(picture.pixel(x, y)));
         }
     }

@@ -6,6 +6,7 @@
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
 #include "settings/SettingsValues.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "views/ViewFile.h"
 
@@ -73,16 +74,49 @@ template <class Int> void readInteger(const char *key, const char *defaultText, 
         variable = static_cast<Int>(*value);
 }
 
-void readSingle(const char *key, const char *defaultText, float &variable)
+// The numbers of the settings file and their ranges. The filters and the zone go into
+// the views, so they take what a view file holds; the beam is a direction on the sky;
+// the ephemeris point is a size in pixels and its label interval days.
+constexpr double kMaxFilter = 1.0e12;
+constexpr NumberField kMinFlux{u"MinFlux", -kMaxFilter, kMaxFilter};
+constexpr NumberField kPulsarMinFlux{u"PulsarMinFlux", -kMaxFilter, kMaxFilter};
+constexpr NumberField kPulsarMaxFlux{u"PulsarMaxFlux", -kMaxFilter, kMaxFilter};
+constexpr NumberField kPulsarMinDispersion{u"PulsarMinDispersion", -kMaxFilter, kMaxFilter};
+constexpr NumberField kPulsarMaxDispersion{u"PulsarMaxDispersion", -kMaxFilter, kMaxFilter};
+constexpr NumberField kPulsarMinPeriod{u"PulsarMinPeriod", -kMaxFilter, kMaxFilter};
+constexpr NumberField kPulsarMaxPeriod{u"PulsarMaxPeriod", -kMaxFilter, kMaxFilter};
+constexpr NumberField kSystemClockTZ{u"SystemClockTZ", ViewFile::kMinTimeZoneHours,
+                                     ViewFile::kMaxTimeZoneHours};
+constexpr NumberField kTZ{u"TZ", ViewFile::kMinTimeZoneHours, ViewFile::kMaxTimeZoneHours};
+constexpr NumberField kLNG{u"LNG", -360.0, 360.0};
+constexpr NumberField kLAT = LatitudeField(u"LAT");
+constexpr NumberField kEphemerisPointSize{u"EphemerisPointSize", -1.0e4, 1.0e4};
+constexpr NumberField kEphemerisLabelInterval{u"EphemerisLabelInterval", -1.0e6, 1.0e6};
+constexpr NumberField kBeamAlt{u"BeamAlt", -90.0, 90.0};
+constexpr NumberField kBeamAz{u"BeamAz", -360.0, 720.0};
+constexpr NumberField kNsBw{u"NsBw", 0.0, 360.0};
+constexpr NumberField kEwBw{u"EwBw", 0.0, 360.0};
+
+// A number of its field's range; a value outside it is not taken (the variable stays as
+// it was, and the log says why), so a damaged settings file cannot put it into a view.
+void readDouble(const NumberField &field, const char *defaultText, double &variable)
 {
-    if (const std::optional<float> value =
-            SettingsValues::parseSingle(read(key, QString::fromLatin1(defaultText))))
+    QString why;
+    const std::optional<double> value =
+        ReadNumberField(Platform::GetSetting(kApp, kSection, field.name.toString(),
+                                             QString::fromLatin1(defaultText)),
+                        field, &why);
+    if (value)
         variable = *value;
+    else
+        qWarning("Settings: %s", qUtf8Printable(why));
 }
 
-void readDouble(const char *key, const char *defaultText, double &variable)
+void readSingle(const NumberField &field, const char *defaultText, float &variable)
 {
-    variable = SettingsValues::parseNumber(read(key, QString::fromLatin1(defaultText)));
+    double value = variable;
+    readDouble(field, defaultText, value);
+    variable = static_cast<float>(value);
 }
 
 void readText(const char *key, const QString &defaultText, QString &variable)
@@ -94,13 +128,24 @@ void writeFlag(const char *key, bool value)
 {
     write(key, SettingsValues::flagText(value));
 }
-void writeNumber(const char *key, double value)
+// A value the reader would refuse is not written: the file keeps what it held.
+void writeNumber(const NumberField &field, double value)
 {
-    write(key, SettingsValues::numberText(value));
+    QString why;
+    if (!CheckNumberField(value, field, &why)) {
+        qWarning("Settings: not saved: %s", qUtf8Printable(why));
+        return;
+    }
+    Platform::SaveSetting(kApp, kSection, field.name.toString(), SettingsValues::numberText(value));
 }
-void writeSingle(const char *key, float value)
+void writeSingle(const NumberField &field, float value)
 {
-    write(key, SettingsValues::numberText(value));
+    QString why;
+    if (!CheckNumberField(static_cast<double>(value), field, &why)) {
+        qWarning("Settings: not saved: %s", qUtf8Printable(why));
+        return;
+    }
+    Platform::SaveSetting(kApp, kSection, field.name.toString(), SettingsValues::numberText(value));
 }
 void writeInteger(const char *key, qint64 value)
 {
@@ -241,24 +286,24 @@ void GetDefaults(DisplayOptions &options)
     readText("DateFormat", QStringLiteral("MM/DD/YYYY"), s.DateFormat);
     readText("EphemerisLabelFormat", s.DateFormat, s.EphemerisLabelFormat);
     readText("EphemerisFile", QString(), s.EphemerisFile);
-    readDouble("EphemerisPointSize", "4", s.EphemerisPointSize);
+    readDouble(kEphemerisPointSize, "4", s.EphemerisPointSize);
     readFlag("EphemerisFill", "False", s.EphemerisFill);
     readFlag("EphemerisLabelDays", "True", s.EphemerisLabelDays);
-    readDouble("EphemerisLabelInterval", "10", s.EphemerisLabelInterval);
+    readDouble(kEphemerisLabelInterval, "10", s.EphemerisLabelInterval);
     readInteger("EphemerisColor", "65535", s.EphemerisColor);
     readFlag("AutoNews", "True", s.AutoNews, true);
     readFlag("DisplayWest", "True", s.DisplayWest);
-    readDouble("MinFlux", "0", views.current().MinFlux);
+    readDouble(kMinFlux, "0", views.current().MinFlux);
     readFlag("TransitsAt", "False", s.TransitsAt);
     readFlag("DetectTZ", "True", s.DetectTZ);
     readFlag("KeepAlogs", "True", s.KeepAlogs);
-    readDouble("PulsarMinFlux", "10", s.PulsarMinFlux);
-    readDouble("PulsarMaxFlux", "999999", s.PulsarMaxFlux);
-    readDouble("PulsarMinDispersion", "0", s.PulsarMinDispersion);
-    readDouble("PulsarMaxDispersion", "99999", s.PulsarMaxDispersion);
-    readDouble("PulsarMinPeriod", "0", s.PulsarMinPeriod);
-    readDouble("PulsarMaxPeriod", "999999", s.PulsarMaxPeriod);
-    readDouble("SystemClockTZ", "0", ModuleHorizel::SystemClockTZ);
+    readDouble(kPulsarMinFlux, "10", s.PulsarMinFlux);
+    readDouble(kPulsarMaxFlux, "999999", s.PulsarMaxFlux);
+    readDouble(kPulsarMinDispersion, "0", s.PulsarMinDispersion);
+    readDouble(kPulsarMaxDispersion, "99999", s.PulsarMaxDispersion);
+    readDouble(kPulsarMinPeriod, "0", s.PulsarMinPeriod);
+    readDouble(kPulsarMaxPeriod, "999999", s.PulsarMaxPeriod);
+    readDouble(kSystemClockTZ, "0", ModuleHorizel::SystemClockTZ);
     readFlag("UseHorizonFile", "False", s.UseHorizonFile);
     readText("HorizonFile", QString(), s.HorizonFile);
     readText("BackgroundFile", programDefaultPath(QStringLiteral("Background/WMAP_V_61GHz.bmp")),
@@ -301,8 +346,8 @@ void GetDefaults(DisplayOptions &options)
     readFlag("ShowDomeRADEC", "False", s.ShowDomeRADEC);
     readFlag("ShowDomeALTAZ", "True", s.ShowDomeALTAZ);
     readFlag("ShowConstellations", "False", s.ShowConstellations);
-    readSingle("NsBw", "25", s.NsBw);
-    readSingle("EwBw", "25", s.EwBw);
+    readSingle(kNsBw, "25", s.NsBw);
+    readSingle(kEwBw, "25", s.EwBw);
     readFlag("ShowBeam", "True", s.ShowBeam);
     checks.mnuPlaceBeamVisible = s.ShowBeam;
     readInteger("UpdateInterval", "15", s.UpdateInterval);
@@ -310,8 +355,8 @@ void GetDefaults(DisplayOptions &options)
     checks.mnuCenterOnMeridian = s.CenterOnMeridian;
     readFlag("CenterOnBeam", "False", s.CenterOnBeam);
     checks.mnuCenterOnBeam = s.CenterOnBeam;
-    readDouble("BeamAlt", "45", s.BeamAlt);
-    readDouble("BeamAz", "180", s.BeamAz);
+    readDouble(kBeamAlt, "45", s.BeamAlt);
+    readDouble(kBeamAz, "180", s.BeamAz);
     readFlag("ShowRADEChhmmss", "False", s.ShowRADEChhmmss);
     readFlag("ShowALTAZhhmmss", "False", s.ShowALTAZhhmmss);
     checks.mnuALTAZhhmmss = s.ShowALTAZhhmmss;
@@ -404,21 +449,21 @@ void SaveDefaults(DisplayOptions &options)
     writeFlag("DisplayWest", s.DisplayWest);
     writeFlag("DomeBackground", s.DomeBackground);
     writeInteger("BlankScreenColor", s.BlankScreenColor);
-    writeNumber("MinFlux", view0.MinFlux);
+    writeNumber(kMinFlux, view0.MinFlux);
     writeFlag("DetectTZ", s.DetectTZ);
     writeFlag("KeepAlogs", s.KeepAlogs);
-    writeNumber("PulsarMaxFlux", s.PulsarMaxFlux);
-    writeNumber("PulsarMinFlux", s.PulsarMinFlux);
-    writeNumber("PulsarMinDispersion", s.PulsarMinDispersion);
-    writeNumber("PulsarMaxDispersion", s.PulsarMaxDispersion);
-    writeNumber("PulsarMinPeriod", s.PulsarMinPeriod);
-    writeNumber("PulsarMaxPeriod", s.PulsarMaxPeriod);
+    writeNumber(kPulsarMaxFlux, s.PulsarMaxFlux);
+    writeNumber(kPulsarMinFlux, s.PulsarMinFlux);
+    writeNumber(kPulsarMinDispersion, s.PulsarMinDispersion);
+    writeNumber(kPulsarMaxDispersion, s.PulsarMaxDispersion);
+    writeNumber(kPulsarMinPeriod, s.PulsarMinPeriod);
+    writeNumber(kPulsarMaxPeriod, s.PulsarMaxPeriod);
     writeFlag("ShowPulsars", s.ShowPulsars);
     // The zone in force, as the observer window or the zone detection last set it.
-    writeNumber("SystemClockTZ", ModuleHorizel::SystemClockTZ);
-    writeNumber("TZ", host.TimeZone());
-    writeNumber("LNG", host.ObserverLongitude());
-    writeNumber("LAT", host.ObserverLatitude());
+    writeNumber(kSystemClockTZ, ModuleHorizel::SystemClockTZ);
+    writeNumber(kTZ, host.TimeZone());
+    writeNumber(kLNG, host.ObserverLongitude());
+    writeNumber(kLAT, host.ObserverLatitude());
     write("SourceFile", s.SourceFile);
 
     writeFlag("ShowGrid", isSet(current.ShowGrid));
@@ -444,10 +489,10 @@ void SaveDefaults(DisplayOptions &options)
     writeFlag("CenterOnBeam", s.CenterOnBeam);
     writeFlag("ShowRADEChhmmss", s.ShowRADEChhmmss);
     writeFlag("ShowALTAZhhmmss", s.ShowALTAZhhmmss);
-    writeSingle("NsBw", s.NsBw);
-    writeSingle("EwBw", s.EwBw);
-    writeNumber("BeamAlt", s.BeamAlt);
-    writeNumber("BeamAz", s.BeamAz);
+    writeSingle(kNsBw, s.NsBw);
+    writeSingle(kEwBw, s.EwBw);
+    writeNumber(kBeamAlt, s.BeamAlt);
+    writeNumber(kBeamAz, s.BeamAz);
     writeFlag("ShowELGrid", s.ShowELGrid);
     writeFlag("ShowAZGrid", s.ShowAZGrid);
     writeFlag("ShowGalGrid", s.ShowGalGrid);
@@ -464,7 +509,7 @@ void SaveDefaults(DisplayOptions &options)
 
     const QString labelsPath = defaultLabelsPath();
     ViewFile::Error error;
-    if (!ViewFile::write(labelsPath, current, &error))
+    if (!ViewFile::write(labelsPath, current, &error, ViewFile::Check::LabelsOnly))
         Platform::prompter().message(
             QStringLiteral("There was an error saving the default labels file: \r\n") + labelsPath +
             QStringLiteral("\r\n") + error.description);

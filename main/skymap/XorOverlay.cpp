@@ -1,7 +1,9 @@
 #include "skymap/XorOverlay.h"
+#include "text/CheckedNumber.h"
 
 #include <QPainter>
 #include <QPen>
+#include <cmath>
 
 namespace SkyMap {
 
@@ -20,10 +22,16 @@ void drawXorMark(QImage &img, const XorMark &mark)
     pen.setCosmetic(true);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
+    // Whole pixels as QLineF::toLine and QRectF::toRect give them, through the one
+    // conversion that is defined for every double.
+    const auto whole = [](double v) { return ToInteger<int>(std::round(v)); };
     for (const QLineF &line : mark.lines)
-        p.drawLine(line.toLine());
-    if (mark.box)
-        p.drawRect(mark.box->toRect().normalized());
+        p.drawLine(QLine(whole(line.x1()), whole(line.y1()), whole(line.x2()), whole(line.y2())));
+    if (mark.box) {
+        const QRectF &b = *mark.box;
+        p.drawRect(
+            QRect(whole(b.x()), whole(b.y()), whole(b.width()), whole(b.height())).normalized());
+    }
 }
 
 } // namespace SkyMap

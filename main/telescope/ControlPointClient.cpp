@@ -104,9 +104,12 @@ bool ControlPointClient::waitSecs(int seconds, const std::function<bool()> &done
     // The deadline is the clock's; the wait also ends once as much time has really
     // passed, should the clock stand still or jump back.
     const QDateTime deadline = Platform::clock().nowUtc().addSecs(seconds);
-    const auto result =
-        Platform::waitUntil([&] { return done() || Platform::clock().nowUtc() >= deadline; },
-                            seconds * 1000 + 250, abortFlag, this, 20);
+    const auto result = Platform::waitUntil(
+        [&] {
+            readWaiting();
+            return done() || Platform::clock().nowUtc() >= deadline;
+        },
+        seconds * 1000 + 250, abortFlag, this, 20);
     (void)result;
     return done();
 }
@@ -356,6 +359,12 @@ void ControlPointClient::Rot_Socket_Disconnect()
     m_host.setTaskNumberIdle();
     m_host.tasks().ReListTasks();
     m_host.ResetView();
+}
+
+void ControlPointClient::readWaiting()
+{
+    if (m_socket.bytesAvailable() > 0)
+        onReadyRead();
 }
 
 void ControlPointClient::onReadyRead()

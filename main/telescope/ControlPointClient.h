@@ -95,6 +95,11 @@ public:
     QTcpSocket &socket() { return m_socket; }
 
     bool socketConnected() const;
+    // Reads what has arrived and is not read yet. A wait inside the handler of this
+    // socket's data (a question box or a transfer started by a report) calls it: the
+    // socket does not announce new data again while its own handler runs, and the
+    // answer waited for would otherwise lie unread until the wait runs out.
+    void readWaiting();
     // Writes one command line (text, CR LF) while the socket is connected; false otherwise.
     bool sendLine(const QString &line);
 

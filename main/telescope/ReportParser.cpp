@@ -21,9 +21,18 @@ qint16 ReportParser::shortValue(const QString &value)
     const double n = LeadingNumber(value);
     if (!std::isfinite(n))
         return 0;
-    const double r = std::clamp(std::round(n), double(std::numeric_limits<qint16>::min()),
-                                double(std::numeric_limits<qint16>::max()));
-    return static_cast<qint16>(r);
+    return ToInteger<qint16>(std::round(n));
+}
+
+std::optional<double> ReportParser::checkedValue(const QString &value, const NumberField &field)
+{
+    QString why;
+    const std::optional<double> v = ReadNumberField(value, field, &why);
+    if (!v && why != m_lastRefusal) {
+        m_lastRefusal = why;
+        m_host.ROT_Stat_Add(why);
+    }
+    return v;
 }
 
 void ReportParser::ROT_ParseLine(const QString &line)
@@ -33,22 +42,22 @@ void ReportParser::ROT_ParseLine(const QString &line)
         return;
     const QString key = line.left(colon).trimmed().toUpper();
     const QString value = line.mid(colon + 1);
-    auto number = [&] {
-        const double n = LeadingNumber(value);
-        return std::isfinite(n) ? n : 0.0;
+    const auto take = [&](const NumberField &field, double &into) {
+        if (const auto v = checkedValue(value, field))
+            into = *v;
     };
     if (key == QLatin1String("MSG"))
         handleMessage(value.trimmed());
     else if (key == QLatin1String("TELESCOPENAME"))
         handleTelescopeName(value.trimmed());
     else if (key == QLatin1String("RA"))
-        m_state.TelescopeRA = number();
+        take(kRA, m_state.TelescopeRA);
     else if (key == QLatin1String("DEC"))
-        m_state.TelescopeDec = number();
+        take(kDEC, m_state.TelescopeDec);
     else if (key == QLatin1String("AZIMUTH"))
-        m_state.ReportedAZ = number();
+        take(kAZIMUTH, m_state.ReportedAZ);
     else if (key == QLatin1String("ELEVATION"))
-        m_state.ReportedEL = number();
+        take(kELEVATION, m_state.ReportedEL);
     else if (key == QLatin1String("NUMTASKS"))
         m_state.ControlPointNumTasks = shortValue(value);
     else if (key == QLatin1String("CURRENTTASKNUM"))

@@ -4,8 +4,12 @@
 // status need: the log-on acceptance and the other "MSG:" texts, the telescope's name,
 // its position, the driver's identity and the task counts. Further reports are added by
 // deriving from it (ROT_ParseLine is the one entry point).
+#include "text/CheckedNumber.h"
+
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace Horizel {
 
@@ -53,7 +57,25 @@ public:
     // went wrong and where the password is set.
     static QString passwordRefused();
 
+    // The ranges of the report words that carry numbers: a position or a site outside
+    // them is no position the program can show or keep in a view.
+    static constexpr NumberField kRA = RaHoursField(u"RA");
+    static constexpr NumberField kDEC = DecDegreesField(u"DEC");
+    // -999 is "not reported"; an antenna that turns past a full circle stays well inside.
+    static constexpr NumberField kAZIMUTH{u"AZIMUTH", -999.0, 999.0};
+    static constexpr NumberField kELEVATION{u"ELEVATION", -999.0, 999.0};
+    static constexpr NumberField kLATITUDE = LatitudeField(u"LATITUDE");
+    // Longitudes as a view holds them: west-positive degrees, either sign.
+    static constexpr NumberField kLONGITUDE{u"LONGITUDE", -360.0, 360.0};
+    static constexpr NumberField kEWBW{u"EWBW", 0.0, 360.0};
+    static constexpr NumberField kNSBW{u"NSBW", 0.0, 360.0};
+
 protected:
+    // The number of a report word within its field's range. A refused value changes
+    // nothing: nullopt, and its message goes to the telescope's status list (once, until
+    // another value is refused, so that a peer repeating it every second floods nothing).
+    std::optional<double> checkedValue(const QString &value, const NumberField &field);
+
     // A "MSG:" line's text (trimmed).
     virtual void handleMessage(const QString &text);
     // "TELESCOPENAME:" with the control point's name (trimmed).
@@ -64,6 +86,9 @@ protected:
 
     ClientHost &m_host;
     ClientState &m_state;
+
+private:
+    QString m_lastRefusal;
 };
 
 } // namespace Horizel

@@ -20,12 +20,6 @@ namespace Horizel {
 
 namespace {
 
-double numberOf(const QString &value)
-{
-    const double n = LeadingNumber(value);
-    return std::isfinite(n) ? n : 0.0;
-}
-
 void letEventsRun()
 {
     QCoreApplication::processEvents();
@@ -86,17 +80,23 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
     TaskList &tasks = m_host.tasks();
 
     if (key == QLatin1String("RA")) {
-        m_state.TelescopeRA = numberOf(value);
+        if (const auto ra = checkedValue(value, kRA))
+            m_state.TelescopeRA = *ra;
     } else if (key == QLatin1String("DEC")) {
-        m_state.TelescopeDec = numberOf(value);
+        if (const auto dec = checkedValue(value, kDEC))
+            m_state.TelescopeDec = *dec;
     } else if (key == QLatin1String("EWBW")) {
-        t.TelescopeEWBW = numberOf(value);
-        if (t.TelescopeEWBW > 0 && beamWidth)
-            beamWidth(true, t.TelescopeEWBW);
+        if (const auto width = checkedValue(value, kEWBW)) {
+            t.TelescopeEWBW = *width;
+            if (t.TelescopeEWBW > 0 && beamWidth)
+                beamWidth(true, t.TelescopeEWBW);
+        }
     } else if (key == QLatin1String("NSBW")) {
-        t.TelescopeNSBW = numberOf(value);
-        if (t.TelescopeNSBW > 0 && beamWidth)
-            beamWidth(false, t.TelescopeNSBW);
+        if (const auto width = checkedValue(value, kNSBW)) {
+            t.TelescopeNSBW = *width;
+            if (t.TelescopeNSBW > 0 && beamWidth)
+                beamWidth(false, t.TelescopeNSBW);
+        }
     } else if (key == QLatin1String("TEL") || key == QLatin1String("TAZ")) {
         const bool elevation = key == QLatin1String("TEL");
         (elevation ? m_items.txtMoveToALT : m_items.txtMoveToAZ) = value;
@@ -125,11 +125,16 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
     } else if (key == QLatin1String("AZIMUTH")) {
         reportedPosition(value, false, false);
     } else if (key == QLatin1String("LATITUDE")) {
-        if (t.TelescopeIsRemote)
-            t.TelescopeLatitude = numberOf(value);
+        // The site goes into every view: a value no view can hold is never taken.
+        if (t.TelescopeIsRemote) {
+            if (const auto latitude = checkedValue(value, kLATITUDE))
+                t.TelescopeLatitude = *latitude;
+        }
     } else if (key == QLatin1String("LONGITUDE")) {
-        if (t.TelescopeIsRemote)
-            t.TelescopeLongitude = numberOf(value);
+        if (t.TelescopeIsRemote) {
+            if (const auto longitude = checkedValue(value, kLONGITUDE))
+                t.TelescopeLongitude = *longitude;
+        }
     } else if (key == QLatin1String("TIME")) {
         // The view time is set from the control point's clock, not shifted again by every
         // burst; an unreadable value changes nothing.
@@ -166,11 +171,12 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
     } else if (key == QLatin1String("NUMTASKS")) {
         m_state.ControlPointNumTasks = shortValue(value);
     } else if (key == QLatin1String("RUNNINGTASKS")) {
-        const double n = LeadingNumber(value);
-        const double r = std::isfinite(n) ? std::nearbyint(n) : 0.0;
+        // A value beyond an int is no state the control point sends: it changes nothing,
+        // as any other unknown state does.
+        const double r = std::nearbyint(LeadingNumber(value));
         runningTasks(r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min()
                          ? 2
-                         : static_cast<int>(r));
+                         : ToInteger<int>(r));
     } else if (key == QLatin1String("TASK")) {
         ROT_ReceiveTask(value);
     } else if (key == QLatin1String("MSG")) {
@@ -185,16 +191,22 @@ void TaskReportParser::reportedPosition(const QString &value, bool pair, bool el
     std::optional<double> alt;
     if (pair) {
         const qsizetype bar = value.indexOf(QLatin1Char('|'));
-        m_state.ReportedAZ = numberOf(value.left(bar));
-        m_state.ReportedEL = numberOf(value.mid(bar + 1));
-        az = m_state.ReportedAZ;
-        alt = m_state.ReportedEL;
+        az = checkedValue(value.left(bar), kAZIMUTH);
+        alt = az ? checkedValue(value.mid(bar + 1), kELEVATION) : std::nullopt;
+        if (!az || !alt)
+            return;
+        m_state.ReportedAZ = *az;
+        m_state.ReportedEL = *alt;
     } else if (elevation) {
-        m_state.ReportedEL = numberOf(value);
-        alt = m_state.ReportedEL;
+        alt = checkedValue(value, kELEVATION);
+        if (!alt)
+            return;
+        m_state.ReportedEL = *alt;
     } else {
-        m_state.ReportedAZ = numberOf(value);
-        az = m_state.ReportedAZ;
+        az = checkedValue(value, kAZIMUTH);
+        if (!az)
+            return;
+        m_state.ReportedAZ = *az;
     }
     if (antennaReadout) {
         const QString picture = QStringLiteral("##0.00");
@@ -394,8 +406,12 @@ bool TaskLink::wait(int seconds, const std::function<bool()> &done)
 {
     // The deadline is the clock's; the wait also ends once as much time has really passed.
     const QDateTime deadline = Platform::clock().nowUtc().addSecs(seconds);
-    Platform::waitUntil([&] { return done() || Platform::clock().nowUtc() > deadline; },
-                        seconds * 1000 + 250, nullptr, &m_client, 20);
+    Platform::waitUntil(
+        [&] {
+            m_client.readWaiting();
+            return done() || Platform::clock().nowUtc() > deadline;
+        },
+        seconds * 1000 + 250, nullptr, &m_client, 20);
     return done();
 }
 

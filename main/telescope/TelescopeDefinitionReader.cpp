@@ -4,9 +4,11 @@
 
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
+#include <cmath>
 #include <limits>
 
 namespace Horizel {
@@ -70,6 +72,19 @@ bool ReadTelescopeDefinition(const QString &path, const QString &defaultPassword
             into = *b;
             return true;
         };
+        // A number of its field's range; a value beyond it is refused, never stored.
+        auto number = [&](double &into, const NumberField &field, const QString &need) {
+            const std::optional<double> v = ReadNumberField(value, field);
+            if (!v)
+                return refuse(need);
+            into = *v;
+            return true;
+        };
+        auto tooLarge = [](const QString &text) {
+            bool beyond = false;
+            LeadingNumber(text, &beyond);
+            return beyond;
+        };
         bool ok = true;
         if (key == QLatin1String("NAME"))
             t.TelescopeName = value;
@@ -94,14 +109,22 @@ bool ReadTelescopeDefinition(const QString &path, const QString &defaultPassword
             ok = flag(t.TelescopeShutdown);
         else if (key == QLatin1String("NONPOSITIONREPORTING"))
             ok = flag(t.NonPositionReporting);
-        else if (key == QLatin1String("LATITUDE"))
-            t.TelescopeLatitude = LeadingNumber(value);
-        else if (key == QLatin1String("LONGITUDE"))
-            t.TelescopeLongitude = LeadingNumber(value);
+        else if (key == QLatin1String("LATITUDE")) {
+            // -999 is the editor's "not known"; any other value is a latitude.
+            const double latitude = LeadingNumber(value);
+            if (latitude == -999.0 || (std::fabs(latitude) <= 90.0 && !tooLarge(value)))
+                t.TelescopeLatitude = latitude;
+            else
+                ok = refuse(QStringLiteral("a latitude from -90 to 90"));
+        } else if (key == QLatin1String("LONGITUDE"))
+            ok = number(t.TelescopeLongitude, {u"LONGITUDE", -360.0, 360.0},
+                        QStringLiteral("a longitude from -360 to 360"));
         else if (key == QLatin1String("EWBW"))
-            t.TelescopeEWBW = LeadingNumber(value);
+            ok = number(t.TelescopeEWBW, {u"EWBW", 0.0, 360.0},
+                        QStringLiteral("a beam width from 0 to 360"));
         else if (key == QLatin1String("NSBW"))
-            t.TelescopeNSBW = LeadingNumber(value);
+            ok = number(t.TelescopeNSBW, {u"NSBW", 0.0, 360.0},
+                        QStringLiteral("a beam width from 0 to 360"));
         else if (key == QLatin1String("ALLOWAZFLIP")) {
             bool unused = false;
             ok = flag(unused);

@@ -2,6 +2,7 @@
 
 #include "astro/DateTimeValue.h"
 #include "astrotext/AngleText.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 namespace Horizel {
@@ -16,7 +17,7 @@ QString timeText(double dateTime)
 // The task number n the label names ("i" and "m" give 0).
 int labelTask(const TelescopePanelState &panel)
 {
-    return static_cast<int>(LeadingNumber(panel.LBLTasknum));
+    return ToInteger<int>(LeadingNumber(panel.LBLTasknum));
 }
 
 QString flagText(bool b)
@@ -78,7 +79,8 @@ QString TelescopePanel::taskToolTip(const TelescopePanelState &panel, const Task
         return QStringLiteral(" Manual Task - designated by m - Double Click m for Details");
     const TaskList::Task *t = tasks.task(n);
     if (!t)
-        return QStringLiteral(" Task ") + panel.LBLTasknum + QStringLiteral(" Info not available. ");
+        return QStringLiteral(" Task ") + panel.LBLTasknum +
+               QStringLiteral(" Info not available. ");
     return QStringLiteral(" Task ") + panel.LBLTasknum + QStringLiteral(" Starts ") +
            timeText(t->StartTime) + QStringLiteral(" Stops at: ") + timeText(t->StopTime) +
            QStringLiteral(" - Double Click this task number for details.");

@@ -18,6 +18,13 @@ struct ObjectLabel
     static constexpr int kLinkWidth = 100;
     // Size of the stored record.
     static constexpr int kRecordSize = 610;
+    // What a view file holds of a label's numbers: positions (hours, degrees, percent or
+    // pixels) and picture sizes (pixels) within a million, script intervals within a
+    // million days. The view reader refuses a label beyond them, so nothing beyond them
+    // is ever put into a label.
+    static constexpr double kMaxCoordinate = 1.0e6;
+    static constexpr double kMaxPictureSize = 1.0e6;
+    static constexpr double kMaxScriptInterval = 1.0e6;
 
     // Fixed-length text fields hold their whole width as read, trailing blanks and NULs
     // included. A field never written holds NULs (as here by default); a text set by the

@@ -22,6 +22,7 @@ constexpr int kErrBadRecordLength = 59;
 constexpr int kErrPastEnd = 62;
 constexpr int kErrFileNotFound = 53;
 constexpr int kErrAccess = 75;
+constexpr int kErrOverflow = 6;
 
 // Bytes of the record after the label elements: ReservedLabel, ShowEcliptic,
 // Reserved5, Reserved6.
@@ -163,16 +164,12 @@ bool regionRefused(double ra1, double ra2, double dec1, double dec2)
     return ra1 == ra2 || dec1 == dec2 || raSpan < 0.005 || std::abs(dec1 - dec2) < 0.002;
 }
 
-// Display filters are fluxes, dispersion measures and periods; beyond this they are
-// no filter the program sets.
-constexpr double kMaxFilterValue = 1.0e12;
-
 // Label positions are hours, degrees, percent or pixels; sizes are pixels and
 // intervals days. Anything beyond these bounds is no label the program made.
 // An anchor type outside 0..6 is drawn as RA/Dec and a control slot outside 0..20 ends
 // only its own label's drawing, so neither makes a label unusable.
-constexpr double kMaxLabelCoordinate = 1.0e6;
-constexpr double kMaxLabelInterval = 1.0e6;
+constexpr double kMaxLabelCoordinate = ObjectLabel::kMaxCoordinate;
+constexpr double kMaxLabelInterval = ObjectLabel::kMaxScriptInterval;
 
 QString labelOutOfRange(const ObjectLabel &l, qsizetype index)
 {
@@ -184,8 +181,8 @@ QString labelOutOfRange(const ObjectLabel &l, qsizetype index)
         return which + QStringLiteral("script interval out of range");
     if (!DateTimeValue::inHandledRange(l.NextRun))
         return which + QStringLiteral("run time out of range");
-    if (!within(l.PictureHeight, -kMaxLabelCoordinate, kMaxLabelCoordinate) ||
-        !within(l.PictureWidth, -kMaxLabelCoordinate, kMaxLabelCoordinate))
+    if (!within(l.PictureHeight, -ObjectLabel::kMaxPictureSize, ObjectLabel::kMaxPictureSize) ||
+        !within(l.PictureWidth, -ObjectLabel::kMaxPictureSize, ObjectLabel::kMaxPictureSize))
         return which + QStringLiteral("picture size out of range");
     return {};
 }
@@ -236,8 +233,7 @@ QString placeOutOfRange(const ViewRecord &v)
     if (!DateTimeValue::inHandledRange(v.ViewDate))
         return QStringLiteral("date out of range");
     if (!within(v.RA1, 0.0, 24.0) || !within(v.RA2, 0.0, 24.0) || !within(v.Dec1, -90.0, 90.0) ||
-        !within(v.Dec2, -90.0, 90.0) ||
-        regionRefused(v.RA1, v.RA2, v.Dec1, v.Dec2))
+        !within(v.Dec2, -90.0, 90.0) || regionRefused(v.RA1, v.RA2, v.Dec1, v.Dec2))
         return QStringLiteral("map limits out of range");
     const double filters[] = {v.MinFlux,
                               v.PulsarMinFlux,
@@ -448,9 +444,13 @@ bool read(const QString &path, ViewRecord *out, Error *error, Check check,
     return decode(file, out, error, check, labelsLeftOut);
 }
 
-bool write(const QString &path, const ViewRecord &view, Error *error)
+bool write(const QString &path, const ViewRecord &view, Error *error, Check check)
 {
-    QString why;
+    QString why = check == Check::WholeView ? outOfRange(view) : labelsOutOfRange(view);
+    if (!why.isEmpty()) {
+        setError(error, kErrOverflow, QStringLiteral("Overflow (%1)").arg(why));
+        return false;
+    }
     if (!Platform::writeFileAtomically(path, encode(view), &why)) {
         setError(error, kErrAccess, QStringLiteral("Path/File access error (%1)").arg(why));
         return false;

@@ -33,6 +33,9 @@ struct Error
 inline constexpr double kMinTimeZoneHours = -24.0;
 inline constexpr double kMaxTimeZoneHours = 24.0;
 inline constexpr qint16 kLastDSTRule = 12;
+// Display filters are fluxes, dispersion measures and periods; beyond this they are
+// no filter the program sets.
+inline constexpr double kMaxFilterValue = 1.0e12;
 
 // Why the numbers of a record are out of the ranges the program handles (place, zone,
 // rule, sidereal time, date, map limits, display filters, label positions and times);
@@ -72,7 +75,11 @@ bool read(const QString &path, ViewRecord *out, Error *error = nullptr,
           Check check = Check::WholeView, QStringList *labelsLeftOut = nullptr);
 // Replaces the file at `path` with exactly the record; a failed write leaves the old
 // file whole.
-bool write(const QString &path, const ViewRecord &view, Error *error = nullptr);
+// The record is checked as the reader checks it (the whole view, or only its labels)
+// first: a view the reader would refuse, or a label it would leave out, is not written
+// (error 6, "Overflow", naming the value) and the old file stays.
+bool write(const QString &path, const ViewRecord &view, Error *error = nullptr,
+           Check check = Check::WholeView);
 
 // "Err # " followed by the number, with a blank before a non-negative number.
 QString errNumberText(int number);

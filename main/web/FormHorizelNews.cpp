@@ -4,6 +4,7 @@
 #include "web/WebAddresses.h"
 
 #include "platform/SettingsStore.h"
+#include "text/CheckedNumber.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -157,7 +159,11 @@ bool FormHorizelNews::eventFilter(QObject *watched, QEvent *event)
     if (watched == Text1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
-            doubleClickAt(Text1->cursorForPosition(mouse->position().toPoint()).position());
+            doubleClickAt(
+                Text1
+                    ->cursorForPosition(QPoint(ToInteger<int>(std::round(mouse->position().x())),
+                                               ToInteger<int>(std::round(mouse->position().y()))))
+                    .position());
             return true;
         }
     }

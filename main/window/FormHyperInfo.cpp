@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/UrlOpener.h"
+#include "text/CheckedNumber.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -36,12 +37,12 @@ double pixelsPerTwipY()
 
 int px(double twips)
 {
-    return static_cast<int>(std::lround(twips * pixelsPerTwipX()));
+    return ToInteger<int>(std::round(twips * pixelsPerTwipX()));
 }
 
 int py(double twips)
 {
-    return static_cast<int>(std::lround(twips * pixelsPerTwipY()));
+    return ToInteger<int>(std::round(twips * pixelsPerTwipY()));
 }
 
 // The named references that browsers also take without their ";" (those of Latin-1 and

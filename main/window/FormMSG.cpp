@@ -1,4 +1,5 @@
 #include "window/FormMSG.h"
+#include "text/CheckedNumber.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -11,14 +12,14 @@ int twipsToPixelsX(double twips)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    return static_cast<int>(std::lround(twips * dpi / 1440.0));
+    return ToInteger<int>(std::round(twips * dpi / 1440.0));
 }
 
 int twipsToPixelsY(double twips)
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    return static_cast<int>(std::lround(twips * dpi / 1440.0));
+    return ToInteger<int>(std::round(twips * dpi / 1440.0));
 }
 
 } // namespace

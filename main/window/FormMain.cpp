@@ -19,6 +19,7 @@
 #include "settings/ViewCommands.h"
 #include "skymap/DTPick.h"
 #include "skymap/layers/dome/DomeWidget.h"
+#include "text/CheckedNumber.h"
 #include "web/WebMenus.h"
 
 #include <QAbstractButton>
@@ -117,10 +118,12 @@ FormMain *FormMain::open(const WindowServicesFactory &factory)
     auto *window = new FormMain(processFactory());
     window->core().Form_Load();
     window->applyControls();
+    window->m_opening = true;
     window->show();
     // The frame may be known now that the window is shown; if not, it is applied when
     // the window system reports it.
     window->applyOuterGeometry();
+    window->m_opening = false;
     window->layoutPass();
     return window;
 }
@@ -138,9 +141,9 @@ FormMain::FormMain(const WindowServicesFactory &factory, QWidget *parent) : QMai
     const double tx = twipsPerPixelX();
     const double ty = twipsPerPixelY();
     const StartUp::TwipsRect designed = StartUp::kDesignedRect;
-    setOuterGeometry(
-        QRect(static_cast<int>(designed.left / tx), static_cast<int>(designed.top / ty),
-              static_cast<int>(designed.width / tx), static_cast<int>(designed.height / ty)));
+    setOuterGeometry(QRect(ToInteger<int>(designed.left / tx), ToInteger<int>(designed.top / ty),
+                           ToInteger<int>(designed.width / tx),
+                           ToInteger<int>(designed.height / ty)));
 
     buildControls();
     buildMenus();
@@ -604,8 +607,7 @@ void FormMain::buildMenus()
         const QByteArray info = "mnuInfo" + QByteArray::number(i);
         addItem(watches, watch.constData(), QStringLiteral("Object%1").arg(i), true)
             ->setVisible(false);
-        addItem(infos, info.constData(), QStringLiteral("Info %1").arg(i), true)
-            ->setVisible(false);
+        addItem(infos, info.constData(), QStringLiteral("Info %1").arg(i), true)->setVisible(false);
     }
     watches->menuAction()->setEnabled(false);
     infos->menuAction()->setEnabled(false);
@@ -1005,7 +1007,7 @@ void FormMain::restoreStartUpPosition()
     // A stored value may be anything (a damaged file, a screen that is gone): kept in
     // range first, then the window is brought where its title bar can be reached.
     auto pixels = [](double twips, double perPixel) {
-        return static_cast<int>(std::clamp(std::round(twips / perPixel), -1.0e6, 1.0e6));
+        return ToInteger<int>(std::clamp(std::round(twips / perPixel), -1.0e6, 1.0e6));
     };
     const QRect stored(pixels(r.left, tx), pixels(r.top, ty), std::max(1, pixels(r.width, tx)),
                        std::max(1, pixels(r.height, ty)));
@@ -1147,7 +1149,7 @@ void FormMain::layoutPass()
             qWarning("Main window: the dome view could not be placed.");
         }
     }
-    if (!core.state.Loading) {
+    if (!core.state.Loading && !m_opening) {
         try {
             core.refreshView();
         } catch (...) {
@@ -1287,7 +1289,9 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
     if (watched == control(QStringLiteral("LBLObserver")) &&
         event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        m_popLocation->popup(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        m_popLocation->popup(QPoint(
+            ToInteger<int>(std::round(static_cast<QMouseEvent *>(event)->globalPosition().x())),
+            ToInteger<int>(std::round(static_cast<QMouseEvent *>(event)->globalPosition().y()))));
         return true;
     }
     if (watched == m_client && event->type() == QEvent::MouseMove && !m_unloaded) {

@@ -175,6 +175,9 @@ private:
     std::array<QLabel *, 21> Image1{};
     std::array<QLabel *, 21> LBLT{};
     bool m_unloaded = false;
+    // The window is being opened: the resizes of its showing lay it out, and the map is
+    // drawn once, at the size it ends with.
+    bool m_opening = false;
     // The key event the window is handling, until its delivery has ended.
     const QEvent *m_keyInFlight = nullptr;
     // The map brings its own dome view (with its buttons).

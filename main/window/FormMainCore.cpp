@@ -23,6 +23,7 @@
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 #include "platform/Wait.h"
+#include "text/CheckedNumber.h"
 
 #include <algorithm>
 
@@ -42,7 +43,6 @@ namespace {
 
 using StartUp::kApp;
 using StartUp::kSettings;
-
 
 qint16 vbFlag(bool b)
 {
@@ -80,7 +80,7 @@ int roundHalfEven(double v)
         return INT_MAX;
     if (r <= static_cast<double>(INT_MIN))
         return INT_MIN;
-    return static_cast<int>(r);
+    return ToInteger<int>(r);
 }
 
 } // namespace
@@ -155,8 +155,8 @@ void FormMainCore::Form_Load()
             ps.ProgramFolderProblemShown = true;
             trapped("program folder message", [&] {
                 Platform::prompter().message(
-                    QStringLiteral("The program folder cannot be made or written:\r\n") +
-                        folder + QStringLiteral("\r\n\r\n") + problem +
+                    QStringLiteral("The program folder cannot be made or written:\r\n") + folder +
+                        QStringLiteral("\r\n\r\n") + problem +
                         QStringLiteral("\r\n\r\nSettings files, views, observer and telescope "
                                        "files cannot be saved until it can."),
                     Platform::MsgButtons::Ok, Platform::MsgIcon::Critical);
@@ -297,7 +297,8 @@ void FormMainCore::waitWhile(const std::function<bool()> &condition, int seconds
         if (leftMs <= 0)
             return true;
         const QString status =
-            text + QStringLiteral("%1").arg(std::llround(leftMs / 1000.0), 2, 10, QLatin1Char('0'));
+            text + QStringLiteral("%1").arg(ToInteger<long long>(std::round(leftMs / 1000.0)), 2,
+                                            10, QLatin1Char('0'));
         if (status != shown) {
             shown = status;
             controls.LBLStatus = status;

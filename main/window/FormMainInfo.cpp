@@ -3,6 +3,7 @@
 // map's and the dome's pop-up menus. The logic is WindowInfoService's.
 #include "window/FormMain.h"
 
+#include "text/CheckedNumber.h"
 #include "window/WindowInfo.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <exception>
 
 namespace Horizel {
@@ -131,7 +133,8 @@ void FormMain::wireInfo()
         if (w == close && e->button() == Qt::LeftButton)
             info->hideList();
         else if (w == caption && e->button() == Qt::RightButton)
-            showPopList(e->globalPosition().toPoint());
+            showPopList(QPoint(ToInteger<int>(std::round(e->globalPosition().x())),
+                               ToInteger<int>(std::round(e->globalPosition().y()))));
     });
     close->installEventFilter(clicks);
     if (caption)

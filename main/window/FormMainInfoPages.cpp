@@ -8,6 +8,7 @@
 
 #include "info/FluxPlotCommand.h"
 #include "info/MapDrops.h"
+#include "text/CheckedNumber.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <exception>
 
 namespace Horizel {
@@ -105,7 +107,8 @@ protected:
         if (event->type() == QEvent::MouseButtonPress) {
             auto *e = static_cast<QMouseEvent *>(event);
             if (e->button() == Qt::LeftButton) {
-                m_pressAt = e->position().toPoint();
+                m_pressAt = QPoint(ToInteger<int>(std::round(e->position().x())),
+                                   ToInteger<int>(std::round(e->position().y())));
                 m_info->SrcListGrabX = e->position().x();
             }
             return false;
@@ -115,8 +118,10 @@ protected:
         auto *e = static_cast<QMouseEvent *>(event);
         m_info->SrcListGrabX = e->position().x();
         if (!(e->buttons() & Qt::LeftButton) ||
-            (e->position().toPoint() - m_pressAt).manhattanLength() <
-                QApplication::startDragDistance())
+            (QPoint(ToInteger<int>(std::round(e->position().x())),
+                    ToInteger<int>(std::round(e->position().y()))) -
+             m_pressAt)
+                    .manhattanLength() < QApplication::startDragDistance())
             return false;
         m_info->SrcListGrabX = m_pressAt.x();
         auto *drag = new QDrag(m_caption);

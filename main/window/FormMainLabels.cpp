@@ -14,6 +14,7 @@
 #include "settings/SettingsIO.h"
 #include "settings/SettingsValues.h"
 #include "skymap/MapView.h"
+#include "text/CheckedNumber.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -59,13 +60,13 @@ void FormMain::wireLabels()
     m_popImage->setObjectName(QStringLiteral("mnuPopImage"));
     QAction *hide = addItem(m_popImage, "mnuImageHide", QStringLiteral("Hide"), true);
     const char *const anchorItems[7][2] = {
-        {"mnuAnchorRADEC", "Anchor RADEC"},   {"mnuAnchorALTAZ", "Anchor AZEL"},
-        {"mnuAnchorScreen", "Anchor Screen"}, {"mnuAnchorPixels", "Anchor Pixels"},
-        {"mnuAnchorSun", "Anchor Sun"},       {"mnuAnchorMoon", "Anchor Moon"},
+        {"mnuAnchorRADEC", "Anchor RADEC"},    {"mnuAnchorALTAZ", "Anchor AZEL"},
+        {"mnuAnchorScreen", "Anchor Screen"},  {"mnuAnchorPixels", "Anchor Pixels"},
+        {"mnuAnchorSun", "Anchor Sun"},        {"mnuAnchorMoon", "Anchor Moon"},
         {"mnuAnchorJupiter", "Anchor Jupiter"}};
     for (int i = 0; i < 7; ++i) {
-        QAction *a = addItem(m_popImage, anchorItems[i][0], QString::fromLatin1(anchorItems[i][1]),
-                             true);
+        QAction *a =
+            addItem(m_popImage, anchorItems[i][0], QString::fromLatin1(anchorItems[i][1]), true);
         a->setCheckable(true);
         a->setData(i);
         connect(a, &QAction::triggered, this, [this, i] { NewAnchor = i; });
@@ -109,8 +110,8 @@ void FormMain::wireLabels()
     host.colorAt = [sky](double ra, double dec) {
         SkyMap::MapView &m = sky->mapView();
         const QImage &pic = m.pic1();
-        const QPoint p(static_cast<int>(m.geometry().RA2Pix(ra)),
-                       static_cast<int>(m.geometry().Dec2Pix(dec)));
+        const QPoint p(ToInteger<int>(m.geometry().RA2Pix(ra)),
+                       ToInteger<int>(m.geometry().Dec2Pix(dec)));
         return pic.valid(p) ? pic.pixelColor(p) : m.blankScreenColor;
     };
     host.toPixel = [sky](double ra, double dec) {

@@ -5,6 +5,7 @@
 #include "astrotext/NumberPicture.h"
 #include "platform/ObjectFactory.h"
 #include "skymap/layers/sky/SkyDrawing.h"
+#include "text/CheckedNumber.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -72,7 +73,7 @@ QString FormObjectWatch::transitsInText(double days)
 {
     if (!(days >= 0.0))
         return timeText(days);
-    const long long seconds = std::llround(days * 86400.0);
+    const long long seconds = ToInteger<long long>(std::round(days * 86400.0));
     const long long whole = seconds / 86400;
     const long long rest = seconds % 86400;
     const QString hms = QStringLiteral("%1:%2:%3")

@@ -1,4 +1,5 @@
 #include "window/Layout.h"
+#include "text/CheckedNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,8 +223,8 @@ Result layoutPass(const Input &in)
         put("LBLtaskNum", taskNum);
         put("cmdHideTaskList", hide);
         put("cboRotStat", combo);
-        put("LBLRotStat", QRect(combo.left() + 2, combo.top() + 2,
-                                std::max(0, combo.width() - 24), combo.height() - 4));
+        put("LBLRotStat", QRect(combo.left() + 2, combo.top() + 2, std::max(0, combo.width() - 24),
+                                combo.height() - 4));
     } else {
         pic1.moveTop(33);
         pic1.setHeight(height - (in.sliderValue + 110));
@@ -280,13 +281,13 @@ Result layoutPass(const Input &in)
 
     // LBLFiles sits 10 twips (not pixels) right of the status line.
     QRect files = cur("LBLFiles");
-    files.moveTop(static_cast<int>(std::lround(status.top() - (files.height() + 1.3))));
-    files.moveLeft(status.left() + static_cast<int>(std::lround(
+    files.moveTop(ToInteger<int>(std::round(status.top() - (files.height() + 1.3))));
+    files.moveLeft(status.left() + ToInteger<int>(std::round(
                                        10.0 / (in.twipsPerPixelX > 0 ? in.twipsPerPixelX : 15.0))));
     put("LBLFiles", files);
     QRect command1 = cur("Command1");
     command1.moveLeft(status.left());
-    command1.moveTop(static_cast<int>(std::lround(status.top() - (command1.height() + 1.3))));
+    command1.moveTop(ToInteger<int>(std::round(status.top() - (command1.height() + 1.3))));
     put("Command1", command1);
 
     const QRect list1 = cur("ListView1");

@@ -1,6 +1,7 @@
 #include "window/StartUp.h"
 
 #include "platform/SettingsStore.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 
 #include <algorithm>
@@ -21,7 +22,7 @@ QString drawWindowTag(const QStringList &taken, const std::function<double()> &r
     for (;;) {
         const double n = std::nearbyint(random01() * 100000.0);
         const QString tag = QStringLiteral("main_") +
-                            QStringLiteral("%1").arg(static_cast<int>(n), 6, 10, QLatin1Char('0'));
+                            QStringLiteral("%1").arg(ToInteger<int>(n), 6, 10, QLatin1Char('0'));
         if (tag != kFirstMainTag && !taken.contains(tag))
             return tag;
     }
@@ -161,7 +162,7 @@ bool shouldSaveStartUpPosition(const TwipsRect &window, bool minimized, double t
 
 void saveStartUpPosition(const TwipsRect &window)
 {
-    auto text = [](double v) { return QString::number(std::llround(v)); };
+    auto text = [](double v) { return QString::number(ToInteger<long long>(std::round(v))); };
     Platform::SaveSetting(kApp, kStartUpPosition, QStringLiteral("Top"), text(window.top));
     Platform::SaveSetting(kApp, kStartUpPosition, QStringLiteral("Width"), text(window.width));
     Platform::SaveSetting(kApp, kStartUpPosition, QStringLiteral("Left"), text(window.left));

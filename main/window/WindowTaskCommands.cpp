@@ -10,6 +10,7 @@
 
 #include "info/SourceList.h"
 #include "settings/SettingsIO.h"
+#include "text/CheckedNumber.h"
 
 #include <QAction>
 #include <QEvent>
@@ -17,6 +18,7 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <exception>
 
 namespace Horizel {
@@ -160,7 +162,9 @@ public:
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
             return false;
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton || m_list->itemAt(mouse->position().toPoint()))
+        if (mouse->button() != Qt::LeftButton ||
+            m_list->itemAt(QPoint(ToInteger<int>(std::round(mouse->position().x())),
+                                  ToInteger<int>(std::round(mouse->position().y())))))
             return false;
         if (type == QEvent::MouseButtonDblClick)
             m_edit();

@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
+#include "text/CheckedNumber.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,9 +25,9 @@ using namespace DriverProtocol;
 
 namespace {
 
-// Handles are small fixed numbers; the driver only hands them back. Their values mean
-// nothing beyond telling the channels apart (and 0, which switches a channel off).
-constexpr qint32 kFirstHandle = 1;
+// Handles are small fixed numbers (from DriverLink::kFirstReportHandle); the driver only
+// hands them back. Their values mean nothing beyond telling the channels apart (and 0,
+// which switches a channel off).
 
 // Late replies of abandoned calls are recognised for this many calls back.
 constexpr int kAbandonedMemory = 256;
@@ -434,16 +435,16 @@ void DriverLink::handleLine(const QByteArray &line)
         return;
     }
     case Kind::Report: {
-        const int index = m.handle - kFirstHandle;
-        if (index < 0 || index >= kReportChannelCount) {
+        const std::optional<ReportChannel> channel = channelOfHandle(m.handle);
+        if (!channel) {
             // As a text sent to a window that does not exist: dropped.
             ++m_droppedReports;
             return;
         }
-        if (static_cast<ReportChannel>(index) == ReportChannel::Status)
+        if (*channel == ReportChannel::Status)
             m_lastDriverStatus = m.text;
-        m_receivers[static_cast<size_t>(index)]->setText(m.text);
-        emit reported(static_cast<ReportChannel>(index), m.text);
+        m_receivers[static_cast<size_t>(*channel)]->setText(m.text);
+        emit reported(*channel, m.text);
         return;
     }
     case Kind::Call:
@@ -554,7 +555,7 @@ DriverLink::HaltedWait DriverLink::waitForHalted(double axisTimeOutSeconds, cons
                                                  int pollMs)
 {
     const int bound = axisTimeOutSeconds > 0
-                          ? static_cast<int>(std::min(axisTimeOutSeconds * 1000.0, 2.0e9))
+                          ? ToInteger<int>(std::min(axisTimeOutSeconds * 1000.0, 2.0e9))
                           : kDefaultHaltedWaitMs;
     QPointer<DriverLink> self(this);
     QElapsedTimer clock;
@@ -587,7 +588,7 @@ DriverLink::HaltedWait DriverLink::waitForHalted(double axisTimeOutSeconds, cons
 
 qint32 DriverLink::reportHandle(ReportChannel channel)
 {
-    return kFirstHandle + static_cast<qint32>(channel);
+    return kFirstReportHandle + static_cast<qint32>(channel);
 }
 
 QString DriverLink::reportHandleMember(ReportChannel channel)

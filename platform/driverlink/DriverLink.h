@@ -19,6 +19,7 @@
 #include <QVariant>
 
 #include <array>
+#include <optional>
 
 class QProcess;
 
@@ -124,6 +125,16 @@ public:
 
     // The handle to give the driver for a channel (never 0).
     static qint32 reportHandle(ReportChannel channel);
+    // The channel a handle stands for; nullopt for any handle that was never given out (a
+    // driver may send any 32-bit number).
+    static constexpr std::optional<ReportChannel> channelOfHandle(qint32 handle)
+    {
+        if (handle < kFirstReportHandle || handle >= kFirstReportHandle + kReportChannelCount)
+            return std::nullopt;
+        return static_cast<ReportChannel>(handle - kFirstReportHandle);
+    }
+    // The handle of the first channel; the others follow in the order of ReportChannel.
+    static constexpr qint32 kFirstReportHandle = 1;
     // The driver property that takes the handle of `channel` ("AZreportHandle", ...).
     static QString reportHandleMember(ReportChannel channel);
     ReportReceiver *receiver(ReportChannel channel) const;

@@ -2,6 +2,7 @@
 
 #include "astro/FormMainAstro.h"
 #include "astro/ModuleHorizel.h"
+#include "text/CheckedNumber.h"
 
 #include <cmath>
 #include <utility>
@@ -29,7 +30,7 @@ int bandRow(double az)
 {
     if (!std::isfinite(az))
         return -1;
-    const auto row = static_cast<int>(std::floor(wrapAzimuth(az)));
+    const auto row = ToInteger<int>(std::floor(wrapAzimuth(az)));
     return (row >= 0 && row < BeamEdge::kBandRows) ? row : 0;
 }
 

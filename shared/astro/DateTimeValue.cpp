@@ -1,4 +1,5 @@
 #include "astro/DateTimeValue.h"
+#include "text/CheckedNumber.h"
 
 #include <QTimeZone>
 
@@ -60,7 +61,7 @@ int secondsOfDay(double value)
     if (!std::isfinite(value))
         return 0;
     const double seconds = std::round((value - std::floor(value)) * 86400.0);
-    return static_cast<int>(seconds);
+    return ToInteger<int>(seconds);
 }
 
 Parts toParts(double value)
@@ -69,7 +70,7 @@ Parts toParts(double value)
     if (std::isnan(value))
         return parts;
     value = clampToHandledRange(value);
-    long long day = static_cast<long long>(std::floor(value));
+    long long day = ToInteger<long long>(std::floor(value));
     int seconds = secondsOfDay(value);
     if (seconds >= 86400) {
         seconds -= 86400;
@@ -104,8 +105,8 @@ QDateTime toQDateTime(double value)
         return {};
     value = clampToHandledRange(value);
     const double day = std::floor(value);
-    const auto ms = static_cast<qint64>(std::llround((value - day) * 86400000.0));
-    const auto days = static_cast<qint64>(day) + kZeroFromUnixEpoch;
+    const auto ms = ToInteger<qint64>(std::round((value - day) * 86400000.0));
+    const auto days = ToInteger<qint64>(day) + kZeroFromUnixEpoch;
     return QDateTime::fromMSecsSinceEpoch(days * 86400000 + ms, QTimeZone::utc());
 }
 

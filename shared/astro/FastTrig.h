@@ -5,6 +5,8 @@
 // state.
 #pragma once
 
+#include "text/CheckedNumber.h"
+
 #include <cmath>
 
 namespace FastTrig {
@@ -57,7 +59,7 @@ inline SinCos sinCos(double x)
                                                           r2 * (-1.0 / 87178291200 +
                                                                 r2 * (1.0 / 20922789888000))))))));
 
-    switch (static_cast<long long>(n) & 3) {
+    switch (ToInteger<long long>(n) & 3) {
     case 0:
         return {sinR, cosR};
     case 1:

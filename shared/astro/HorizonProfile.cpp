@@ -1,4 +1,5 @@
 #include "astro/HorizonProfile.h"
+#include "text/CheckedNumber.h"
 
 #include <cmath>
 #include <limits>
@@ -11,7 +12,7 @@ double HorizonProfile::altitudeAt(double azDeg) const
     if (az < 0.0)
         az += 360.0;
     // nearbyint rounds halves to the even neighbour in the default rounding mode.
-    auto index = static_cast<int>(std::nearbyint(az));
+    auto index = ToInteger<int>(std::nearbyint(az));
     if (index >= 360 || index < 0)
         index = 0;
     return altitudeDeg[static_cast<std::size_t>(index)];

@@ -4,6 +4,7 @@
 #include "astro/FastTrig.h"
 #include "astro/ModuleHorizel.h"
 #include "astro/MoonSeries.h"
+#include "text/CheckedNumber.h"
 
 #include <array>
 #include <bit>
@@ -447,7 +448,7 @@ std::optional<SunMoonGeocentric> SunMoonGeocentricPosition(double DateUT)
 
     // 1. Time of day, in whole seconds; the last half second of a day is 0 h
     // of the next.
-    auto date = static_cast<long long>(std::floor(DateUT));
+    auto date = ToInteger<long long>(std::floor(DateUT));
     int seconds = DateTimeValue::secondsOfDay(DateUT);
     if (seconds >= 86400) {
         seconds -= 86400;

@@ -6,6 +6,7 @@
 #include "astrotext/NumberPicture.h"
 #include "platform/Cp1252.h"
 #include "platform/Prompter.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 #include "text/TextBetween.h"
 
@@ -300,7 +301,7 @@ QString FormatTrackingLine(double EL, double AZ, std::optional<double> dateTime)
         if (v >= 0.0 && v < 256.0) {
             const double rounded = std::nearbyint(v);
             if (rounded < 256.0) {
-                const char byte = static_cast<char>(static_cast<unsigned char>(rounded));
+                const char byte = static_cast<char>(ToInteger<unsigned char>(rounded));
                 line.replace(QStringLiteral("CHR(") + code + u')',
                              Platform::Cp1252::decode(&byte, 1));
             }

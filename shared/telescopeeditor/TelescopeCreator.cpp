@@ -3,12 +3,16 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/LatLng.h"
 #include "text/Misc.h"
 #include "text/NumberText.h"
 
 #include <QDir>
+
+#include <cmath>
+#include <utility>
 
 namespace Telescope {
 
@@ -107,7 +111,9 @@ bool TelescopeCreator::CheckValues()
 {
     if (!Misc::TrimBlanks(controls.txtLat).isEmpty()) {
         QString text = controls.txtLat;
-        if (LatLng::ParseLat(text) == kMalformed) {
+        // The main program reads no latitude beyond the poles: a decimal one is checked too.
+        const double latitude = LatLng::ParseLat(text);
+        if (latitude == kMalformed || !(std::fabs(latitude) <= 90.0)) {
             say(QStringLiteral("Error in Latitude format."));
             return false;
         }
@@ -116,9 +122,23 @@ bool TelescopeCreator::CheckValues()
         const auto lng = typedLongitude(true);
         if (!lng)
             return false;
+        if (!(std::fabs(*lng) <= 360.0)) {
+            say(QStringLiteral("Error in Longitude format."));
+            return false;
+        }
         LongitudeWest = *lng;
     } else {
         LongitudeWest = 0.0;
+    }
+    // What the main program refuses to read is not written.
+    for (const auto &[text, field] :
+         {std::pair{controls.txtEWBW, NumberField{u"EWBW", 0.0, 360.0}},
+          std::pair{controls.txtNSBW, NumberField{u"NSBW", 0.0, 360.0}}}) {
+        QString why;
+        if (!Misc::TrimBlanks(text).isEmpty() && !ReadNumberField(text, field, &why)) {
+            say(why);
+            return false;
+        }
     }
     if (Misc::TrimBlanks(controls.txtTelescopeName).isEmpty()) {
         say(QStringLiteral("You must have a telescope name designated before saving."));

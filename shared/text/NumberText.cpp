@@ -258,5 +258,5 @@ std::optional<qint64> WholeNumberValue(const QString &text, qint64 minValue, qin
     if (rounded < static_cast<double>(minValue) || rounded > static_cast<double>(maxValue) ||
         rounded >= 9223372036854775808.0)
         return std::nullopt;
-    return static_cast<qint64>(rounded);
+    return ToInteger<qint64>(rounded);
 }

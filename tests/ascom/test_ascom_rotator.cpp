@@ -231,11 +231,12 @@ TEST_F(AscomDriver, TheSiteReachesTheTelescopeOnlyWithItsOption)
     let("Latitude", -33.5);
     EXPECT_DOUBLE_EQ(sim.siteLatitude, -33.5);
     EXPECT_DOUBLE_EQ(get("Latitude").toDouble(), -33.5);
-    // What the telescope refuses fails the call and says why.
+    // A latitude no site can have is refused by the driver; the telescope never gets it.
     port.reports.clear();
     const DriverError e = failureOf([this] { let("Latitude", 95); });
-    EXPECT_EQ(e.number, AlpacaSimulator::kInvalidValue);
-    EXPECT_EQ(status(), QStringList{"ASCOM SiteLatitude failed: SiteLatitude out of range"});
+    EXPECT_EQ(e.number, DriverCommon::kErrInvalidValue);
+    EXPECT_EQ(e.description.toStdString(), "Latitude out of range: 95 (allowed -90 to 90)");
+    EXPECT_DOUBLE_EQ(sim.siteLatitude, -33.5);
 }
 
 TEST_F(AscomDriver, SiteMembersWithoutATelescopeFail)
@@ -384,8 +385,11 @@ TEST_F(AscomDriver, RaDecSlews)
 
     sim.canSlew = true;
     sim.canSlewAsync = true;
+    // A right ascension no object has is refused before the telescope hears of it.
+    sim.clearRequests();
     const DriverError e = failureOf([this] { call("MoveToRadec", {25, 10}); });
-    EXPECT_EQ(e.number, AlpacaSimulator::kInvalidValue);
+    EXPECT_EQ(e.number, DriverCommon::kErrInvalidValue);
+    EXPECT_TRUE(sim.commands().isEmpty());
     EXPECT_EQ(get("Halted"), QVariant(true));
 }
 

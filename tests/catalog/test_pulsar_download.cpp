@@ -177,7 +177,8 @@ TEST(PulsarDownload, RowsWithUnreadablePositionsAreSkippedAndAMostlyBadAnswerIsN
 {
     auto row = [](int n, const char *ra, const char *dec) {
         return QByteArray::number(n) + "     J000" + QByteArray::number(n) + "+6216     " + ra +
-               "   " + dec + "  55806  0.742375 62.269278  0.115363568268  218.6  *  0.022  6.357\n";
+               "   " + dec +
+               "  55806  0.742375 62.269278  0.115363568268  218.6  *  0.022  6.357\n";
     };
     struct Case
     {
@@ -212,6 +213,53 @@ TEST(PulsarDownload, RowsWithUnreadablePositionsAreSkippedAndAMostlyBadAnswerIsN
             EXPECT_EQ(d.cat.Pulsars.size(), 2) << c.what;
         }
     }
+}
+
+// Rows dropped by the answer's shape filter (a position of another form, a word missing)
+// count as received and unreadable: 290 such rows and 10 good ones are a damaged answer,
+// which neither replaces the catalogue nor is stored as its version, and one message
+// says so.
+TEST(PulsarDownload, RowsDroppedByTheShapeFilterCountAsUnreadable)
+{
+    auto row = [](int n, const char *ra, const char *dec, const char *tail) {
+        return QByteArray::number(n) + "     J000" + QByteArray::number(n) + "+6216     " + ra +
+               "   " + dec + tail + "\n";
+    };
+    const char *full = "  55806  0.742375 62.269278  0.115363568268  218.6  *  0.022  6.357";
+    const char *short11 = "  55806  0.742375 62.269278  0.115363568268  218.6  *  0.022";
+    QByteArray page = "<pre>\n";
+    int n = 1;
+    for (int i = 0; i < 10; ++i)
+        page += row(n++, "00:02:58.17", "+62:16:09.4", full);
+    for (int i = 0; i < 145; ++i)
+        page += row(n++, "unknown", "+62:16:09.4", full);
+    for (int i = 0; i < 145; ++i)
+        page += row(n++, "00:02:58.17", "+62:16:09.4", short11);
+    page += "</pre>\n";
+    Download d;
+    d.server.route(kForm, {200, page, false});
+    EXPECT_TRUE(d.cat.LoadPulsars(d.psr));
+    EXPECT_EQ(d.cat.lastDownload(), PulsarCatalog::Download::Failed);
+    EXPECT_EQ(d.storedVersion(), QStringLiteral("1.70"));
+    EXPECT_EQ(readBytes(d.psr), d.oldFile);
+    EXPECT_EQ(d.cat.Pulsars.size(), 2);
+    EXPECT_EQ(d.prompter.messages(),
+              QStringList{QStringLiteral("The pulsar catalogue received was not used: only 10 of "
+                                         "its 300 pulsars have a readable position.")});
+
+    // Positions of the right form outside the sky count the same way.
+    int dropped = -1;
+    const QStringList rows = Catalog::pulsarAnswerRows(
+        QString::fromLatin1(row(1, "00:02:58.17", "+62:16:09.4", full) +
+                            row(2, "25:02:58.17", "+62:16:09.4", full) +
+                            row(3, "00:02:58.17", "+62:16:09.4", short11) + "<td>12</td>\n"),
+        &dropped);
+    EXPECT_EQ(rows.size(), 2);
+    EXPECT_EQ(dropped, 1);
+    Catalog::PulsarRows counted;
+    EXPECT_EQ(Catalog::convertPulsarText(rows.join(u'\n'), &counted).size(), 1);
+    EXPECT_EQ(counted.received, 2);
+    EXPECT_EQ(counted.skipped, 1);
 }
 
 TEST(PulsarDownload, AnUnreachableServerChangesNothing)

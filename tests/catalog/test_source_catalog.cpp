@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <unistd.h>
+
 using Catalog::SourceCatalog;
 using Catalog::SourceRecord;
 using Platform::ScriptedPrompter;
@@ -160,20 +162,40 @@ TEST(LoadSources, UnreadableFileShowsTheErrorAndSwitchesTheLayerOff)
     EXPECT_FALSE(checked);
 }
 
-TEST(LoadSources, AnOversizedFileIsRefusedBeforeItIsRead)
+// The record count is the only limit of a catalogue's size: a file past 256 MiB loads
+// whole; one whose records would not fit in the computer's memory is refused with a
+// clear message before anything is allocated, and the table stays as it was.
+TEST(LoadSources, OnlyTheMemoryLimitsTheSizeOfACatalogue)
 {
     Fixture f;
-    const QString p = f.path(QStringLiteral("huge.dat"));
+    const QString big = f.path(QStringLiteral("big.dat"));
+    constexpr qint64 kBigRecords = 256LL * 1024 * 1024 / 584 + 10;
     {
-        QFile huge(p);
-        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(huge.resize(Catalog::kMaxRecordFileBytes + 584)); // sparse
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kBigRecords * 584)); // sparse: records of zeros
     }
-    EXPECT_FALSE(f.cat.LoadSources(p));
+    EXPECT_TRUE(f.cat.LoadSources(big));
+    EXPECT_EQ(f.cat.Sources.size(), kBigRecords);
+    EXPECT_TRUE(f.prompter.messages().isEmpty());
+    f.cat.Sources = {Catalog::SourceRecord::blank(), Catalog::SourceRecord::blank()};
+
+    const QString huge = f.path(QStringLiteral("huge.dat"));
+    const qint64 memory = qint64(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
+    const qint64 hugeRecords = memory / qint64(sizeof(Catalog::SourceRecord)) + 1;
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(hugeRecords * 584)); // sparse
+    }
+    EXPECT_FALSE(f.cat.LoadSources(huge));
     ASSERT_EQ(f.prompter.messages().size(), 1);
-    EXPECT_TRUE(f.prompter.messages()[0].contains(QStringLiteral("too large")));
-    EXPECT_EQ(f.cat.Sources.size(), 1);
-    EXPECT_FALSE(f.cat.SourceFileLoaded);
+    EXPECT_TRUE(f.prompter.messages()[0].endsWith(
+        QStringLiteral("The file holds %1 records, more than the memory of this computer can hold.")
+            .arg(hugeRecords)))
+        << f.prompter.messages()[0].toStdString();
+    EXPECT_EQ(f.cat.Sources.size(), 2);
+    QFile::remove(huge);
 }
 
 TEST(InsertSourceRecord, KeepsRaOrderAsTheExamplesShow)

@@ -4,6 +4,8 @@
 #include "catalog/FixedRecordFile.h"
 #include "catalog/SourceRecord.h"
 
+#include "platform/Cp1252.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -56,8 +58,8 @@ TEST(SourceRecordCodec, FieldsSitAtTheirOffsets)
     EXPECT_EQ(comment.left(15), QByteArray("Name = Caf\xe9 \x80\r\n"));
     EXPECT_EQ(comment.mid(15), QByteArray(385, ' '));
     const SourceRecord back = SourceRecord::decode(b.constData());
-    EXPECT_EQ(back.Comment.size(), 400);
-    EXPECT_TRUE(back.Comment.startsWith(QStringLiteral("Name = Caf\u00e9 \u20ac\r\n")));
+    EXPECT_EQ(back.Comment.text().size(), 400);
+    EXPECT_TRUE(back.Comment.text().startsWith(QStringLiteral("Name = Caf\u00e9 \u20ac\r\n")));
 }
 
 TEST(SourceRecordCodec, LongCommentIsCutAt400AndSpecialDoublesSurvive)
@@ -74,6 +76,45 @@ TEST(SourceRecordCodec, LongCommentIsCutAt400AndSpecialDoublesSurvive)
     EXPECT_TRUE(std::isnan(back.Dec));
     EXPECT_TRUE(std::isinf(back.Epoch));
     EXPECT_EQ(back.encode(), b);
+}
+
+// A record holds its numbers and the comment's own bytes, without the blanks that pad
+// them: a catalogue of a whole survey fits in memory. Blanks inside the comment, and
+// NULs or blanks before other bytes at its end, are the comment's own and stay.
+TEST(SourceRecordCodec, TheCommentKeepsOnlyItsOwnBytes)
+{
+    struct Case
+    {
+        QByteArray field;
+        int kept;
+    };
+    const Case cases[] = {
+        {QByteArray(400, ' '), 0},
+        {QByteArray("Name = 3C 273\r\n").leftJustified(400, ' '), 15},
+        {QByteArray("A  B").leftJustified(400, ' '), 4},
+        {QByteArray(" ").append(QByteArray(398, ' ')).append('\0'), 400},
+        {QByteArray("x\0\0", 3).leftJustified(400, ' '), 3},
+        {QByteArray(400, '\x81'), 400},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes(SourceRecord::kLength, '\0');
+        std::memcpy(bytes.data() + 184, c.field.constData(), 400);
+        const SourceRecord r = SourceRecord::decode(bytes.constData());
+        EXPECT_EQ(r.Comment.keptBytes(), c.kept);
+        EXPECT_EQ(r.encode(), bytes);
+        EXPECT_EQ(r.Comment.text(), Platform::Cp1252::decode(c.field));
+        const SourceRecord copy = r;
+        EXPECT_TRUE(copy.Comment == r.Comment);
+        EXPECT_EQ(copy.encode(), bytes);
+    }
+    // The numbers and one pointer to the comment's bytes, no more.
+    static_assert(sizeof(SourceRecord) <= 200);
+    // A comment set as text is held as the file will hold it.
+    SourceRecord r;
+    r.Comment = QStringLiteral("Name = \u03b1 Cen");
+    EXPECT_EQ(r.Comment.keptBytes(), 12);
+    EXPECT_EQ(r.Comment.text(), QStringLiteral("Name = ? Cen").leftJustified(400, u' '));
+    EXPECT_TRUE(r.Comment == QStringLiteral("Name = ? Cen").leftJustified(400, u' '));
 }
 
 TEST(SourceFile, CountsWholeRecordsAndReportsATrailingPartOne)

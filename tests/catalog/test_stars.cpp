@@ -31,19 +31,19 @@ QByteArray stars(int n)
     return out;
 }
 
-// An extract whose star n sits at RA n/1000 h and Dec -n/100 degrees.
+// An extract whose star n sits at RA n/1000 h and Dec -n/200 degrees.
 QString extract(int lines = StarCatalog::kBrightStars)
 {
     QString text;
     for (int n = 1; n <= lines; ++n)
-        text += QStringLiteral("%1\t%2\t%3\r\n").arg(n).arg(n / 1000.0).arg(-n / 100.0);
+        text += QStringLiteral("%1\t%2\t%3\r\n").arg(n).arg(n / 1000.0).arg(-n / 200.0);
     return text;
 }
 
 ConstellationSegment seg(int a, int b)
 {
     auto ra = [](int n) { return n / 1000.0; };
-    auto dec = [](int n) { return -n / 100.0; };
+    auto dec = [](int n) { return -n / 200.0; };
     return {ra(a), ra(b), dec(a), dec(b)};
 }
 
@@ -179,7 +179,7 @@ TEST(LoadConstellations, DamagedExtractIsReportedAndChangesNothing)
     ASSERT_EQ(f.prompter.messages().size(), 1);
 
     QString noTabs = extract();
-    noTabs.replace(QStringLiteral("100\t0.1\t-1\r\n"), QStringLiteral("100 0.1 -1\r\n"));
+    noTabs.replace(QStringLiteral("100\t0.1\t-0.5\r\n"), QStringLiteral("100 0.1 -0.5\r\n"));
     ASSERT_TRUE(writeBytes(f.ext, noTabs.toLatin1()));
     f.cat.LoadConstellations(f.ext, f.fig);
     EXPECT_EQ(f.prompter.messages().size(), 2);
@@ -188,6 +188,41 @@ TEST(LoadConstellations, DamagedExtractIsReportedAndChangesNothing)
     f.load(QString());
     EXPECT_EQ(f.prompter.messages().size(), 3) << "an empty figures file is an error";
     expectSegments(f.cat, {seg(1, 2)});
+
+    // A figures file without one figure line gives no figures: it changes nothing and
+    // says why.
+    f.load(QStringLiteral("Orion\r\nCassiopeia\r\n"));
+    ASSERT_EQ(f.prompter.messages().size(), 4);
+    EXPECT_TRUE(f.prompter.messages().last().endsWith(
+        QStringLiteral("The constellation figure file holds no figure line.")));
+    expectSegments(f.cat, {seg(1, 2)});
+
+    // A star of the extract outside the sky is refused by its line, field and value.
+    struct Bad
+    {
+        const char *line;
+        const char *why;
+    };
+    const Bad bad[] = {
+        {"7\t1e300\t-0.035",
+         "Line 7 of the star extract: RA out of range: 1e300 (allowed 0 to 24)"},
+        {"7\t0.007\t-90.5",
+         "Line 7 of the star extract: Dec out of range: -90.5 (allowed -90 to 90)"},
+    };
+    f.load(QStringLiteral("1,2;\n"));
+    for (const Bad &b : bad) {
+        QString damaged = extract();
+        damaged.replace(QStringLiteral("7\t0.007\t-0.035\r\n"),
+                        QString::fromLatin1(b.line) + "\r\n");
+        ASSERT_NE(damaged, extract());
+        ASSERT_TRUE(writeBytes(f.ext, damaged.toLatin1()));
+        const qsizetype told = f.prompter.messages().size();
+        f.cat.LoadConstellations(f.ext, f.fig);
+        ASSERT_EQ(f.prompter.messages().size(), told + 1);
+        EXPECT_TRUE(f.prompter.messages().last().endsWith(QString::fromLatin1(b.why)))
+            << f.prompter.messages().last().toStdString();
+        expectSegments(f.cat, {seg(1, 2)});
+    }
 }
 
 TEST(LoadConstellations, MissingFilesAreNamedAndTheLayerSwitchedOff)

@@ -220,6 +220,18 @@ TEST(FormatFile, CreatorChecksInOrder)
          "Field Name not supplied for a field where the columns were designated."},
         {[](FormatCreatorBoxes &b) { b.txtName[3] = "Extra", b.txtCol[3] = " "; },
          "Columns not supplied where a Field Name was designated."},
+        // Nothing is written that the import window would refuse to read.
+        {[](FormatCreatorBoxes &b) { b.txtRecLen = "32767"; }, nullptr},
+        {[](FormatCreatorBoxes &b) { b.txtRecLen = "32768"; },
+         "Record Length out of range: 32768 (allowed 0 to 32767)"},
+        {[](FormatCreatorBoxes &b) { b.CatalogRecords = 2147483648LL; },
+         "Number of Records out of range: 2147483648 (allowed 0 to 2147483647)"},
+        {[](FormatCreatorBoxes &b) { b.txtName[3] = "Extra", b.txtCol[3] = "40-1e300"; },
+         "Column out of range: 1e300 (allowed -1000000 to 1000000)"},
+        {[](FormatCreatorBoxes &b) { b.txtName[3] = "Extra", b.txtCol[3] = "4041"; },
+         "No column range in the line \"4041\" of field Extra"},
+        {[](FormatCreatorBoxes &b) { b.txtRAS = "5e9-6"; },
+         "Column out of range: 5e9 (allowed -1000000 to 1000000)"},
     };
     int i = 0;
     for (const Case &c : cases) {
@@ -337,18 +349,38 @@ TEST(FormatFile, DamagedFilesAreRefused)
                             "Record; Length\r\n50\r\nNumber of Records\r\n4\r\n"
                             "Number of Fields\r\n";
     const QByteArray tail = "Number of Epochs\r\n1\r\nJ\r\nSorted By RA\r\nRAH J\r\n10-11\r\n";
+    const QByteArray fields = head + " 1 \r\n";
     struct Case
     {
         QByteArray text;
         bool reads;
+        const char *error = nullptr; // the exact message, where it names a number
     };
     const Case cases[] = {
         {head + " 1 \r\n" + tail, true},
         {head + "1\r\n" + tail, true},    // a number line without its blanks
         {head + " 2 \r\n" + tail, false}, // announces more entries than it holds
-        {head + " -3 \r\n" + tail, false},
+        {head + " -3 \r\n" + tail, false, "Number of Fields out of range: -3 (allowed 0 to 32767)"},
+        {head + " 5e27 \r\n" + tail, false,
+         "Number of Fields out of range: 5e27 (allowed 0 to 32767)"},
+        {head + " 32768 \r\n" + tail, false,
+         "Number of Fields out of range: 32768 (allowed 0 to 32767)"},
         {head + " 1 \r\n" + tail.left(tail.size() - 7) + "1011\r\n", false}, // no range
+        {QByteArray(fields).replace("Length\r\n50", "Length\r\n32767") + tail, true},
+        {QByteArray(fields).replace("Length\r\n50", "Length\r\n1e300") + tail, false,
+         "Record Length out of range: 1e300 (allowed 0 to 32767)"},
+        {QByteArray(fields).replace("Records\r\n4", "Records\r\n2147483647") + tail, true},
+        {QByteArray(fields).replace("Records\r\n4", "Records\r\n2147483648") + tail, false,
+         "Number of Records out of range: 2147483648 (allowed 0 to 2147483647)"},
+        {fields + tail.left(tail.size() - 7) + "1000000-1000000\r\n", true},
+        {fields + tail.left(tail.size() - 7) + "10-1e300\r\n", false,
+         "Column out of range: 1e300 (allowed -1000000 to 1000000)"},
         {"Number of Catalogs\r\n99999\r\n", false},
+        {"Number of Catalogs\r\n-2147483649\r\n", false,
+         "Number of Catalogs out of range: -2147483649 (allowed 0 to 2147483647)"},
+        {"Number of Catalogs\r\n1\r\nCatalog Names\r\nlist.txt\r\nRecord; Length\r\n50\r\n"
+         "Number of Records\r\n4\r\nNumber of Fields\r\n0\r\nNumber of Epochs\r\n1e10\r\n",
+         false, "Number of Epochs out of range: 1e10 (allowed 0 to 2147483647)"},
         {QByteArray(), false},
     };
     int i = 0;
@@ -356,6 +388,7 @@ TEST(FormatFile, DamagedFilesAreRefused)
         const QString path = dir.filePath(QString("f%1.FMT").arg(i));
         ASSERT_TRUE(ImportTest::writeBytes(path, c.text));
         FormatFileContent f;
+        f.NumFields = 7;
         QString error;
         EXPECT_EQ(readFormatFile(path, f, &error), c.reads) << "case " << i;
         if (c.reads) {
@@ -363,6 +396,10 @@ TEST(FormatFile, DamagedFilesAreRefused)
             EXPECT_EQ(f.CatalogNames, QStringList{"list.txt"});
         } else {
             EXPECT_FALSE(error.isEmpty()) << "case " << i;
+            EXPECT_EQ(f.NumFields, 7) << "case " << i; // a refused file changes nothing
+            if (c.error) {
+                EXPECT_EQ(error.toStdString(), c.error) << "case " << i;
+            }
         }
         ++i;
     }

@@ -308,10 +308,10 @@ TEST(FormImport, BrowseCreateConvertSortAndIndex)
     const QString out = dir.filePath("radio_HL.dat");
     const QVector<Catalog::SourceRecord> got = Catalog::readSourceFile(out).records;
     ASSERT_EQ(got.size(), 4);
-    EXPECT_TRUE(got[0].Comment.startsWith("Name = 3C48    \r\nType : QSO   \r\n"));
-    EXPECT_TRUE(got[1].Comment.startsWith("Name = PKS0521 \r\nType : BLLAC \r\n"));
-    EXPECT_TRUE(got[2].Comment.startsWith("Name =   DITTO \r\nType : GAL   \r\n"));
-    EXPECT_TRUE(got[3].Comment.startsWith("Name = 3C273   \r\n"));
+    EXPECT_TRUE(got[0].Comment.text().startsWith("Name = 3C48    \r\nType : QSO   \r\n"));
+    EXPECT_TRUE(got[1].Comment.text().startsWith("Name = PKS0521 \r\nType : BLLAC \r\n"));
+    EXPECT_TRUE(got[2].Comment.text().startsWith("Name =   DITTO \r\nType : GAL   \r\n"));
+    EXPECT_TRUE(got[3].Comment.text().startsWith("Name = 3C273   \r\n"));
     EXPECT_EQ(got[2].Dec, got[1].Dec);
     EXPECT_EQ(got[0].Freq[1], 1400);
     EXPECT_EQ(readBytes(dir.filePath("radio_HL.IDX")).toStdString(),
@@ -512,6 +512,50 @@ TEST(FormImport, RefusalsOfTheConversion)
     EXPECT_EQ(w.LBLS->text(), "Conversion Successfull!!!");
     EXPECT_EQ(Catalog::readSourceFile(dir.filePath("list_HL.dat")).records.size(), 2);
     EXPECT_FALSE(QFile::exists(dir.filePath("list_HL.IDX")));
+    EXPECT_FALSE(watchdog.fired);
+}
+
+TEST(FormImport, NumbersOutOfTheirRangeAreRefusedWithFieldAndValue)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("list.txt");
+    QList<Source> sources = fixtureSources();
+    sources[2].rah = 52; // a damaged third record
+    ASSERT_TRUE(writeBytes(path, catalogue(sources)));
+    QByteArray format = formatFileText(fixtureBoxes(path, true));
+    ASSERT_TRUE(format.contains("Number of Fields\r\n 11 \r\n"));
+    ASSERT_TRUE(writeBytes(dir.filePath("list.FMT"),
+                           QByteArray(format).replace("Fields\r\n 11 ", "Fields\r\n 5e27 ")));
+    ScriptedPrompter prompter;
+    FormImport w;
+    w.show();
+    Watchdog watchdog(&w);
+
+    // A format file that announces 5e27 fields is refused by name and value, and the
+    // window shows no field count from it.
+    prompter.answer(path);
+    w.cmdBrowse->click();
+    ASSERT_FALSE(prompter.messages().isEmpty());
+    EXPECT_EQ(prompter.messages().first(),
+              "Error loading format file:\r\n" + dir.filePath("list.FMT") +
+                  "\r\nNumber of Fields out of range: 5e27 (allowed 0 to 32767)");
+    EXPECT_NE(w.txtNumFields->text(), "-2147483648");
+    EXPECT_EQ(w.Format.NumFields, 0);
+
+    // With a sound format, the record at RA 52 h stops the conversion and is not
+    // written; the records before it are.
+    ASSERT_TRUE(writeBytes(dir.filePath("list.FMT"), format));
+    ASSERT_TRUE(w.LoadFormat(dir.filePath("list.FMT")));
+    w.TransferFormat();
+    whenReady([&] { return !w.cmdContinue->isHidden(); }, [&] { w.cmdContinue->click(); });
+    w.cmdConvert->click();
+    EXPECT_EQ(prompter.messages().last(), "Error during conversion!.\r\n\r\n"
+                                          "RA out of range: 52.38275 (allowed 0 to 24)");
+    const QVector<Catalog::SourceRecord> written =
+        Catalog::readSourceFile(dir.filePath("list_HL.dat")).records;
+    ASSERT_EQ(written.size(), 2);
+    for (const Catalog::SourceRecord &r : written)
+        EXPECT_LT(r.RA, 24.0);
     EXPECT_FALSE(watchdog.fired);
 }
 

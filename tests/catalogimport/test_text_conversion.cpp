@@ -37,7 +37,7 @@ SourceRecord convert(const ConversionInput &in, const QString &record, TextConve
 
 QString commentLines(const SourceRecord &r)
 {
-    return r.Comment.trimmed();
+    return r.Comment.text().trimmed();
 }
 
 QVector<SourceRecord> readOut(const QString &path)
@@ -127,14 +127,76 @@ TEST(TextConversion, PositionSignAndGeneratedName)
         TextConverter conv;
         const SourceRecord r = convert(in, QString::fromLatin1(c.record), conv);
         EXPECT_NEAR(r.Dec, c.dec, 1e-12);
-        EXPECT_TRUE(r.Comment.startsWith(QString::fromLatin1(c.name) + "\r\n"))
-            << r.Comment.trimmed().toStdString();
+        EXPECT_TRUE(r.Comment.text().startsWith(QString::fromLatin1(c.name) + "\r\n"))
+            << r.Comment.text().trimmed().toStdString();
         EXPECT_EQ(r.Epoch, 2000);
-        EXPECT_EQ(r.Comment.size(), SourceRecord::kCommentLength);
+        EXPECT_EQ(r.Comment.text().size(), SourceRecord::kCommentLength);
     }
     TextConverter conv;
     EXPECT_NEAR(convert(in, "12 34 56.0  - 10 20 30", conv).RA, 12 + 34 / 60.0 + 56 / 3600.0,
                 1e-12);
+}
+
+TEST(TextConversion, PositionOutsideTheSkyStopsTheConversionAndIsNotWritten)
+{
+    FieldGrid g;
+    setRow(g, 0, "RAH J", 1, 5, "RA HR");
+    setRow(g, 1, "RAM J", 7, 8, "RA MIN");
+    setRow(g, 2, "DED J", 10, 16, "DECL DEG");
+    setRow(g, 3, "DEM J", 18, 19, "DECL MIN");
+    struct Case
+    {
+        const char *record;
+        const char *error; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"00    00 -90     00", nullptr},
+        {"24    00 +90     00", nullptr},
+        {"23    59 89      59", nullptr},
+        {"52    06 10      00", "RA out of range: 52.1 (allowed 0 to 24)"},
+        {"24    01 10      00", "RA out of range: 24.0166666666667 (allowed 0 to 24)"},
+        {"-1    00 10      00", "RA out of range: -1 (allowed 0 to 24)"},
+        {"1e300 00 10      00", "RA out of range: 1E+300 (allowed 0 to 24)"},
+        {"12    00 95      00", "Dec out of range: 95 (allowed -90 to 90)"},
+        {"12    00 -90     01", "Dec out of range: -90.0166666666667 (allowed -90 to 90)"},
+        {"12    00 -1e300  00", "Dec out of range: -1E+300 (allowed -90 to 90)"},
+    };
+    for (const bool generateName : {false, true}) {
+        ConversionInput in;
+        in.grid = g;
+        in.GenerateName = generateName;
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.record) + (generateName ? " generated name" : ""));
+            TextConverter conv;
+            SourceRecord out;
+            out.RA = 7.0;
+            QString error;
+            const TextConverter::Result r =
+                conv.FileToSrcII(in, QString::fromLatin1(c.record), out, &error);
+            if (!c.error) {
+                EXPECT_EQ(r, TextConverter::Result::Accepted) << error.toStdString();
+                continue;
+            }
+            EXPECT_EQ(r, TextConverter::Result::Error);
+            EXPECT_EQ(error.toStdString(), c.error);
+            EXPECT_EQ(out.RA, 7.0); // the caller's record is left as it was
+        }
+    }
+
+    // In a whole catalogue, the records before the damaged one are kept and it is not
+    // written.
+    QTemporaryDir dir;
+    const QString inPath = dir.filePath("bad.txt");
+    ASSERT_TRUE(writeBytes(inPath, "01    00 10      00\r\n52    06 10      00\r\n"
+                                   "02    00 10      00\r\n"));
+    TextConverter conv;
+    const ConversionOutcome o = convertTextCatalog(ConversionInput{.grid = g}, conv, inPath,
+                                                   dir.filePath("bad.dat"), 21, 100, {}, nullptr);
+    EXPECT_EQ(o.end, ConversionOutcome::End::Failed);
+    EXPECT_EQ(o.error, "RA out of range: 52.1 (allowed 0 to 24)");
+    const QVector<SourceRecord> written = readOut(dir.filePath("bad.dat"));
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0].RA, 1.0);
 }
 
 TEST(TextConversion, DittoTakesTheSignOfTheRecordItRepeats)
@@ -146,7 +208,7 @@ TEST(TextConversion, DittoTakesTheSignOfTheRecordItRepeats)
     const SourceRecord ditto = convert(in, line(s[3]), c);
     EXPECT_LT(south.Dec, 0);
     EXPECT_EQ(ditto.Dec, south.Dec);
-    EXPECT_TRUE(ditto.Comment.startsWith("Name =   DITTO"));
+    EXPECT_TRUE(ditto.Comment.text().startsWith("Name =   DITTO"));
     // Without DITTO the same line keeps its own (northern) sign.
     Source plain = s[3];
     plain.name = "PLAIN";
@@ -168,7 +230,7 @@ TEST(TextConversion, NameUnitsCommentsAndFluxSlots)
     EXPECT_EQ(r.Freq[2], 0);
 
     in.txtUnits = "  janskys ";
-    EXPECT_FALSE(convert(in, line(fixtureSources()[1]), c).Comment.contains("FLUX UNITS"));
+    EXPECT_FALSE(convert(in, line(fixtureSources()[1]), c).Comment.text().contains("FLUX UNITS"));
 
     // A flux row after a row without a name is not looked at.
     in.grid[9].name.clear();
@@ -251,7 +313,7 @@ TEST(TextConversion, PrecessionFromTheCatalogueEpoch)
                                  .arg(totalMin % 60, 2, 10, QChar('0'))
                                  .arg(decMin / 60, 2, 10, QChar('0'))
                                  .arg(decMin % 60, 2, 10, QChar('0'));
-        EXPECT_TRUE(r.Comment.startsWith(want)) << r.Comment.trimmed().toStdString();
+        EXPECT_TRUE(r.Comment.text().startsWith(want)) << r.Comment.text().trimmed().toStdString();
     }
     // 3C 273 at B1950 12h26m33.25s +02d19m43.3s lies at J2000 12h29m06.70s +02d03m08.6s;
     // a precession from the wrong epoch would be off by arcminutes.
@@ -304,7 +366,7 @@ TEST(TextConversion, WholeCataloguesWithTheirLineEnds)
         ASSERT_EQ(got.size(), 4);
         EXPECT_GE(shown, 4);
         EXPECT_NEAR(got[0].RA, 12 + 29 / 60.0 + 6.7 / 3600.0, 1e-12);
-        EXPECT_TRUE(got[1].Comment.startsWith("Name = 3C48    \r\nType : QSO   \r\n"));
+        EXPECT_TRUE(got[1].Comment.text().startsWith("Name = 3C48    \r\nType : QSO   \r\n"));
         EXPECT_LT(got[2].Dec, 0);
         EXPECT_EQ(got[3].Dec, got[2].Dec);
         EXPECT_EQ(got[3].Freq[1], 1400);
@@ -326,7 +388,7 @@ TEST(TextConversion, ForcedLengthCapAndCancel)
     EXPECT_EQ(o.end, ConversionOutcome::End::Completed);
     const QVector<SourceRecord> drifted = readOut(dir.filePath("drift.dat"));
     ASSERT_GE(drifted.size(), 2);
-    EXPECT_FALSE(drifted[1].Comment.startsWith("Name = 3C48    \r\n"));
+    EXPECT_FALSE(drifted[1].Comment.text().startsWith("Name = 3C48    \r\n"));
 
     // The record count of the format caps the conversion, and says so.
     TextConverter capped;

@@ -249,3 +249,70 @@ TEST(DriverHosting, ReportBoxesPassReportsOn)
     EXPECT_DOUBLE_EQ(cp.core.ActualAZ, 123.4);
     EXPECT_EQ(cp.core.panel().txtAZ, " 123.40");
 }
+
+// Numbers from a definition and from a driver are held to their ranges where they enter: a
+// definition with one outside is not loaded (its report names the key and the value); a
+// driver's time-out that no wait can hold leaves the default bound, so a move is not
+// declared timed out at its first look; a position no antenna can have is not taken.
+TEST(DriverHosting, NumbersFromTheDefinitionAndTheDriverKeepTheirRanges)
+{
+    const struct
+    {
+        const char *item;
+        const char *report;
+    } cases[] = {
+        {"AZTIMEOUT = 1e300", "AZTIMEOUT out of range: 1e300 (allowed 0 to 86400)"},
+        {"ELTIMEOUT = -1", "ELTIMEOUT out of range: -1 (allowed 0 to 86400)"},
+        {"LATITUDE = -1e300", "LATITUDE out of range: -1e300 (allowed -90 to 90)"},
+        {"AZRANGE = 1e400", "AZRANGE out of range: 1e400 (allowed 0 to 720)"},
+        {"DELAY = 9223372036854775807",
+         "DELAY out of range: 9223372036854775807 (allowed 0 to 86400000)"},
+        {"MOTORSEQUENCE = 2147483648",
+         "MOTORSEQUENCE out of range: 2147483648 (allowed -32768 to 32767)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        Platform::ScriptedPrompter prompts;
+        ControlPointUnderTest cp;
+        writeDefinition("Bad", QString::fromLatin1(c.item) +
+                                   QStringLiteral("\r\nDRIVER = Fake_Axis_Driver\r\n"));
+        EXPECT_FALSE(cp.core.LoadTelescopeDefinition(
+            Platform::programPath(QStringLiteral("Telescopes/Bad.TDF"))));
+        ASSERT_EQ(prompts.messages().size(), 1);
+        EXPECT_EQ(prompts.messages().first().toStdString(),
+                  "There was an error loading: \r\n" + std::string(c.report) + "\r\nDriver: ");
+        EXPECT_EQ(cp.core.rot(), nullptr);
+    }
+
+    ScriptedBin bin;
+    bin.fakeDriver("Wild", {"movetime:300", "reply:AZTimeOutSeconds:d1e300"});
+    LoadedTelescope scope({}, QStringLiteral("Wild"));
+    ControlPoint::Core &core = scope.cp.core;
+    Client &client = *scope.client;
+    core.mnuKeepLog_Click();
+    int from = client.lines.size();
+    client.send("AZIMUTH:100");
+    ASSERT_TRUE(Platform::waitUntil([&] { return core.ActualAZ == 100; }, 10000) ==
+                Platform::WaitResult::Done);
+    client.send("TELESCOPENAME?");
+    ASSERT_GE(client.waitFor("TELESCOPENAME: Dish", 5000, from), 0);
+    EXPECT_FALSE(client.since(from).contains("MSG: Move timed out"))
+        << client.since(from).join('\n').toStdString();
+    EXPECT_EQ(scope.fakeLogSince(0).count("GotoAZ 100"), 1);
+
+    // A position report no antenna can have is told once and never taken.
+    from = client.lines.size();
+    core.txtAzread_Change(QStringLiteral("1e300"));
+    core.txtAzread_Change(QStringLiteral("1e300"));
+    EXPECT_DOUBLE_EQ(core.ActualAZ, 100);
+    EXPECT_EQ(core.panel().LBLS.toStdString(),
+              "AZ reported by the driver out of range: 1e300 (allowed -360 to 720)");
+    QFile log(core.LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_EQ(text.count("AZ reported by the driver out of range: 1e300"), 1);
+    EXPECT_EQ(text.count("AZTimeOutSeconds of the driver out of range: 1E+300"), 1);
+    client.send("AZIMUTH?");
+    ASSERT_GE(client.waitForPrefix("AZIMUTH:", 5000, from), 0);
+    EXPECT_EQ(client.lines.at(client.waitForPrefix("AZIMUTH:", 5000, from)), "AZIMUTH: 100");
+}

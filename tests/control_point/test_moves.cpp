@@ -328,3 +328,46 @@ TEST(ManualMoves, RadecAfterAStopPointsAtTheCoordinatesGiven)
     EXPECT_EQ(scope.fakeLogSince(logBefore).toStdString(), want.toStdString());
     EXPECT_TRUE(prompts.messages().isEmpty());
 }
+
+// A box holding a number no position can have is refused before anything moves, with the
+// reason on the status line; the clock runs again.
+TEST(ManualMoves, ANumberNoPositionCanHaveIsRefused)
+{
+    PinnedClock pinned(QDateTime(QDate(2026, 3, 10), QTime(5, 0), QTimeZone::utc()));
+    Platform::ScriptedPrompter prompts;
+    LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    ControlPoint::Core &core = scope.cp.core;
+    core.setRequestedBoxes("100", "45", "5", "60");
+    core.mnuManualAZEL_Click();
+    const struct
+    {
+        const char *az, *el, *ra, *dec;
+        void (ControlPoint::Core::*move)();
+        const char *device; // what reaches the device
+        const char *why;
+    } cases[] = {
+        {"1e300", "45", "", "", &ControlPoint::Core::mnuMoveAZ_Click, "StopMoving",
+         "Requested AZ out of range: 1e300 (allowed -360 to 720)"},
+        {"100", "-1e300", "", "", &ControlPoint::Core::mnuMoveEL_Click, "",
+         "Requested EL out of range: -1e300 (allowed -90 to 180)"},
+        {"2147483648", "45", "", "", &ControlPoint::Core::mnuManualAZEL_Click, "StopMoving",
+         "Requested AZ out of range: 2147483648 (allowed -360 to 720)"},
+        {"", "", "1e400", "60", &ControlPoint::Core::mnuManualRADEC_Click, "",
+         "Requested RA out of range: 1e400 (allowed 0 to 24)"},
+        {"", "", "5", "-91", &ControlPoint::Core::mnuManualRADEC_Click, "",
+         "Requested Dec out of range: -91 (allowed -90 to 90)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const double az = core.RequestedAZ, el = core.RequestedEL;
+        const qsizetype logBefore = scope.fakeLog().size();
+        core.setRequestedBoxes(c.az, c.el, c.ra, c.dec);
+        (core.*c.move)();
+        EXPECT_EQ(scope.fakeLogSince(logBefore).toStdString(), c.device);
+        EXPECT_EQ(core.panel().LBLS.toStdString(), c.why);
+        EXPECT_DOUBLE_EQ(core.RequestedAZ, az);
+        EXPECT_DOUBLE_EQ(core.RequestedEL, el);
+        EXPECT_TRUE(core.clockRunning());
+    }
+    EXPECT_TRUE(prompts.messages().isEmpty());
+}

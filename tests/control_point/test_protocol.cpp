@@ -236,3 +236,113 @@ TEST(Protocol, LogHoldsLinesButNoPassword)
     EXPECT_FALSE(text.contains("chartpw"));
     EXPECT_FALSE(text.contains("Pw1234"));
 }
+
+namespace {
+
+// The lines of an exchange without the position lines the runner sends every second.
+std::string withoutTicks(const QStringList &lines)
+{
+    static const QRegularExpression tick(QStringLiteral("^(AZ|EL):"));
+    QStringList kept = lines;
+    kept.removeIf([](const QString &l) { return tick.match(l).hasMatch(); });
+    return kept.join('|').toStdString();
+}
+
+} // namespace
+
+// Every numeric word of the protocol with the values a hostile or broken client may send:
+// not a number, the infinities, ±1e300, beyond a double, and the integer limits. A value in
+// its word's range is taken as before; one outside is answered with the reason, stored
+// nowhere and sent to no driver, and the control point goes on answering.
+TEST(Protocol, NumericWordsAtTheLimits)
+{
+    LoadedTelescope scope;
+    ControlPoint::Core &core = scope.cp.core;
+    Client &client = *scope.client;
+    const QStringList values = {"NaN",
+                                "Infinity",
+                                "-Infinity",
+                                "1e300",
+                                "-1e300",
+                                "1e400",
+                                "2147483647",
+                                "-2147483648",
+                                "9223372036854775807",
+                                "-9223372036854775808"};
+    const struct
+    {
+        const char *word;
+        double min, max;
+    } words[] = {{"AZIMUTH", -360, 720}, {"ELEVATION", -90, 180}, {"TRA", 0, 24},
+                 {"TDEC", -90, 90},      {"RA", 0, 24},           {"DEC", -90, 90},
+                 {"LATITUDE", -90, 90},  {"LONGITUDE", -360, 360}};
+    // What the words set, as the control point then holds it.
+    const auto state = [&core] {
+        Platform::LateBound &h = *core.astroHelper();
+        return QStringList{PlainNumberText(core.RequestedAZ),
+                           PlainNumberText(core.RequestedEL),
+                           PlainNumberText(core.TargetRA),
+                           PlainNumberText(core.TargetDec),
+                           h.get("RA").toString(),
+                           h.get("Dec").toString(),
+                           h.get("lat").toString(),
+                           h.get("LNG").toString(),
+                           PlainNumberText(core.LATITUDE),
+                           PlainNumberText(core.LONGITUDE)};
+    };
+    for (const auto &w : words) {
+        for (const QString &value : values) {
+            const QString line = QString::fromLatin1(w.word) + QLatin1Char(':') + value;
+            SCOPED_TRACE(line.toStdString());
+            // A text without a number reads 0, as it always has; beyond a double is refused.
+            const bool noNumber = !value.at(value.startsWith(QLatin1Char('-')) ? 1 : 0).isDigit();
+            const double read = noNumber ? 0.0 : value.toDouble();
+            const bool inRange = value != "1e400" && read >= w.min && read <= w.max;
+            const QStringList before = state();
+            const qsizetype logBefore = scope.fakeLog().size();
+            QStringList reply = exchange(client, line);
+            reply.removeIf([](const QString &l) {
+                return l.startsWith(QLatin1String("AZ:")) || l.startsWith(QLatin1String("EL:"));
+            });
+            const QString refusal = QStringLiteral("MSG:") + QString::fromLatin1(w.word) +
+                                    QStringLiteral(" out of range: ");
+            if (inRange) {
+                EXPECT_TRUE(reply.filter(refusal).isEmpty()) << reply.join('|').toStdString();
+                continue;
+            }
+            ASSERT_EQ(reply.size(), 1) << reply.join('|').toStdString();
+            EXPECT_EQ(
+                reply.first().toStdString(),
+                (refusal + value + QStringLiteral(" (allowed %1 to %2)").arg(w.min).arg(w.max))
+                    .toStdString());
+            EXPECT_EQ(state(), before);
+            EXPECT_EQ(scope.fakeLogSince(logBefore), "");
+        }
+    }
+    // The edges themselves are taken.
+    EXPECT_EQ(withoutTicks(exchange(client, "LATITUDE:-90")), "");
+    EXPECT_EQ(withoutTicks(exchange(client, "LONGITUDE:360")), "");
+    EXPECT_EQ(withoutTicks(exchange(client, "TRA:24")), "");
+    EXPECT_DOUBLE_EQ(core.LATITUDE, -90);
+    EXPECT_DOUBLE_EQ(core.LONGITUDE, 360);
+    EXPECT_DOUBLE_EQ(core.TargetRA, 24);
+    EXPECT_EQ(core.panel().LBLLat, "Lat:-90:00:00.0");
+    EXPECT_TRUE(client.connected());
+
+    // A task record's numbers: a position no task can have refuses the record whole.
+    const QString good = "ADDTASK: 1\tRADEC\tUT\t01:00:00\tDURATION\t00:10:00\t-1\t%1\t%2\t45\t"
+                         "180\tFalse\tFalse\t127.0.0.1\t3266\t\t\tFalse\tFalse\tFalse\tX\t0\t0\t0\t"
+                         "0\t";
+    for (const auto &[ra, dec, why] :
+         {std::tuple{"1e300", "10", "RA out of range: 1E+300 (allowed 0 to 24)"},
+          std::tuple{"5", "-1e300", "Decl out of range: -1E+300 (allowed -90 to 90)"},
+          std::tuple{"25", "10", "RA out of range: 25 (allowed 0 to 24)"}}) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(withoutTicks(exchange(
+                      client, good.arg(QString::fromLatin1(ra), QString::fromLatin1(dec)))),
+                  "MSG:Task record refused: " + std::string(why));
+        EXPECT_EQ(core.Tasks.size(), 1u);
+    }
+    EXPECT_EQ(withoutTicks(exchange(client, good.arg("5", "10"))), "");
+    EXPECT_EQ(core.Tasks.size(), 2u);
+}

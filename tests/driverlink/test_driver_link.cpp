@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <limits>
 #include <sys/types.h>
 
 using Platform::DriverLink;
@@ -386,6 +387,50 @@ TEST_F(DriverLinkTest, MalformedLinesFromTheDriverChangeNothing)
     EXPECT_TRUE(link.get(QStringLiteral("Identity")).ok);
 }
 
+// The numeric words a driver writes, at the integer limits and beyond what any field of
+// the host takes: a report handle names a receiver only when the host gave it out (a
+// handle of -2147483648 or 2147483647 is dropped like any other stranger), an error number
+// comes through as sent, and a value crosses as the finite number it is, for the host to
+// hold to its field. What cannot be a token (NaN, an infinity, 2^31) is no message at all.
+TEST_F(DriverLinkTest, NumericWordsAtTheLimits)
+{
+    static_assert(!DriverLink::channelOfHandle(std::numeric_limits<qint32>::min()));
+    static_assert(!DriverLink::channelOfHandle(std::numeric_limits<qint32>::max()));
+    for (const qint32 handle :
+         {std::numeric_limits<qint32>::min(), -1, 0, 8, std::numeric_limits<qint32>::max()})
+        EXPECT_FALSE(DriverLink::channelOfHandle(handle)) << handle;
+    for (int c = 0; c < Platform::kReportChannelCount; ++c) {
+        const auto channel = static_cast<ReportChannel>(c);
+        EXPECT_EQ(DriverLink::channelOfHandle(DriverLink::reportHandle(channel)), channel);
+    }
+
+    start({QStringLiteral("raw:Park:P i-2147483648 sfrom\\sthe\\sbottom"),
+           QStringLiteral("raw:Park:P i2147483647 sfrom\\sthe\\stop"),
+           QStringLiteral("raw:Park:P i-1 sminus\\sone"),
+           QStringLiteral("raw:Park:P i8 sone\\stoo\\sfar"), QStringLiteral("raw:Park:P inan sx"),
+           QStringLiteral("raw:Park:P i2147483648 sx"),
+           QStringLiteral("report:Park:STATUS:still here"), QStringLiteral("reply:AZ:d1e300"),
+           QStringLiteral("reply:EL:d-1e300"), QStringLiteral("reply:ParkAz:i-2147483648"),
+           QStringLiteral("error:Halted:-2147483648:the bottom"),
+           QStringLiteral("raw:UnPark:R 1 dnan"), QStringLiteral("raw:UnPark:R 1 dinf"),
+           QStringLiteral("raw:UnPark:E 1 i2147483648 sx")});
+    giveHandles();
+    ASSERT_TRUE(link.call(QStringLiteral("Park")).ok);
+    EXPECT_EQ(link.droppedReportCount(), 4);
+    EXPECT_EQ(link.protocolErrorCount(), 2);
+    EXPECT_TRUE(events.contains(at(ReportChannel::Status, "still here")));
+    EXPECT_EQ(link.get(QStringLiteral("AZ")).value, QVariant(1e300));
+    EXPECT_EQ(link.get(QStringLiteral("EL")).value, QVariant(-1e300));
+    EXPECT_EQ(link.get(QStringLiteral("ParkAz")).value,
+              QVariant(std::numeric_limits<qint32>::min()));
+    const DriverResult halted = link.get(QStringLiteral("Halted"));
+    EXPECT_FALSE(halted.ok);
+    EXPECT_EQ(halted.errorNumber, std::numeric_limits<qint32>::min());
+    // Replies nobody waits for, and no reply at all: the call itself is still answered.
+    EXPECT_TRUE(link.call(QStringLiteral("UnPark")).ok);
+    EXPECT_EQ(link.protocolErrorCount(), 5);
+}
+
 TEST_F(DriverLinkTest, ValuesCrossWithAPointWhateverTheLocales)
 {
     // The driver runs in a German locale, the host has a German default.
@@ -399,8 +444,8 @@ TEST_F(DriverLinkTest, ValuesCrossWithAPointWhateverTheLocales)
     else
         qputenv("LC_ALL", savedLanguage);
     giveHandles();
-    ASSERT_TRUE(link.let(QStringLiteral("ParkAz"), 1234.5).ok);
-    EXPECT_EQ(link.get(QStringLiteral("ParkAz")).value, QVariant(1234.5));
+    ASSERT_TRUE(link.let(QStringLiteral("ParkAz"), 234.5).ok);
+    EXPECT_EQ(link.get(QStringLiteral("ParkAz")).value, QVariant(234.5));
     ASSERT_TRUE(link.let(QStringLiteral("ELmin"), QStringLiteral("2.5")).ok);
     EXPECT_EQ(link.get(QStringLiteral("ELmin")).value, QVariant(2.5));
     ASSERT_TRUE(link.call(QStringLiteral("AcceptMsg"), {QStringLiteral("EL -0.25")}).ok);

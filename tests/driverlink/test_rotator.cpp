@@ -9,6 +9,9 @@
 
 #include <QLocale>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using DriverCommon::clsRotator;
@@ -385,4 +388,93 @@ TEST_F(Rotator, AMoveThatNeverEndsIsStoppedAtItsTimeOut)
     ASSERT_FALSE(port.reports.isEmpty());
     EXPECT_EQ(port.reports.last(),
               qMakePair(kStatus, QStringLiteral("Stop after a move time-out failed: port closed")));
+}
+
+// Every number the host writes is held to its field before anything keeps it or passes it
+// to the device: NaN and the infinities, ±1e300 and the integer limits are refused with
+// error 380 naming the member and the value (a value that is no number with 13, a whole
+// number beyond 32 bits with 6). A position the device replies outside its field is told
+// on the status channel and never kept.
+TEST_F(Rotator, NumbersOutsideTheirFieldsNeverReachTheDevice)
+{
+    giveHandles();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const QVariant values[] = {nan,
+                               inf,
+                               -inf,
+                               1e300,
+                               -1e300,
+                               2147483647.0,
+                               -2147483648.0,
+                               QStringLiteral("1e300"),
+                               QStringLiteral("NaN")};
+    const char *properties[] = {"AZ",
+                                "EL",
+                                "ParkAz",
+                                "ParkEL",
+                                "AZTimeOutSeconds",
+                                "ELTimeOutSeconds",
+                                "AZerror",
+                                "ELerror",
+                                "AZmin",
+                                "AZrange",
+                                "ELmin",
+                                "ELrange",
+                                "Latitude",
+                                "Longitude"};
+    for (const char *member : properties) {
+        for (const QVariant &v : values) {
+            SCOPED_TRACE(std::string(member) + " " + v.toString().toStdString());
+            const QVariant before = get(member);
+            engine->log.clear();
+            const int error = errorOf([&] { let(member, v); });
+            const bool noNumber = v.typeId() == QMetaType::QString && v.toString() == "NaN";
+            EXPECT_EQ(error, noNumber ? 13 : (std::isfinite(v.toDouble()) ? 380 : 6));
+            // The device heard nothing but position reads.
+            engine->log.removeAll(QStringLiteral("ReadAZ"));
+            engine->log.removeAll(QStringLiteral("ReadEL"));
+            EXPECT_TRUE(engine->log.isEmpty()) << engine->log.join('|').toStdString();
+            if (QByteArray(member) != "AZ" && QByteArray(member) != "EL") {
+                EXPECT_EQ(get(member), before);
+            }
+        }
+    }
+    for (const char *method : {"MoveToAZ", "MoveToEL"}) {
+        engine->log.clear();
+        EXPECT_EQ(errorOf([&] { call(method, {1e300}); }), 380) << method;
+        EXPECT_TRUE(engine->log.isEmpty());
+    }
+    EXPECT_EQ(errorOf([&] { call("MoveToAZEL", {10, -1e300}); }), 380);
+    EXPECT_TRUE(engine->log.isEmpty());
+    EXPECT_EQ(get("Halted"), QVariant(true));
+    try {
+        let("Latitude", -1e300);
+        ADD_FAILURE() << "no refusal";
+    } catch (const DriverError &e) {
+        EXPECT_EQ(e.description.toStdString(),
+                  "Latitude out of range: -1E+300 (allowed -90 to 90)");
+    }
+    // Whole-number members: beyond 32 bits overflows, the limits themselves are taken.
+    EXPECT_EQ(errorOf([&] { let("StallTrigger", 2147483648.0); }), 6);
+    let("StallTrigger", -2147483648.0);
+    EXPECT_EQ(get("StallTrigger"), QVariant(std::numeric_limits<qint32>::min()));
+    // The edges of a field are taken.
+    let("Latitude", -90);
+    let("AZ", 720);
+    EXPECT_EQ(get("Latitude"), QVariant(-90.0));
+
+    // The device's replies.
+    let("AZ", 100);
+    port.reports.clear();
+    for (const char *reply : {"AZ 1e300", "AZ -1e300", "EL 1e300", "AZ &HFFFFFFFF"})
+        rot->AcceptMsg(QString::fromLatin1(reply));
+    EXPECT_EQ(get("AZ"), QVariant(100.0));
+    ASSERT_EQ(port.reports.size(), 4);
+    EXPECT_EQ(
+        port.reports.at(0),
+        qMakePair(kStatus,
+                  QStringLiteral("AZ from the device out of range: 1E+300 (allowed -360 to 720)")));
+    for (const auto &r : std::as_const(port.reports))
+        EXPECT_EQ(r.first, kStatus);
 }

@@ -158,6 +158,16 @@ TEST_F(PinMapFile, DeviceAndSimulatorLines)
     EXPECT_FALSE(c.sim.azStall.has_value());
     // A pin phrase in a line wins over our own words.
     EXPECT_EQ(load("DEVICE SIMULATOR LJ NUM 4\r\n").device, DeviceKind::None);
+
+    // A number outside its item's field fails the file, naming the item and the line.
+    for (const char *line : {"SIM SPEED 1e300", "SIM READ MS 2147483648", "SIM AZ START -1e300",
+                             "SIM EL HIGH END 1e400", "SIM TIME SCALE -1"}) {
+        const LabJackConfig bad = load("DEVICE SIMULATOR\r\n" + QByteArray(line) + "\r\n");
+        EXPECT_TRUE(bad.pinMapError.contains(QStringLiteral("Line 2: ") +
+                                             QString::fromLatin1(line).section(' ', 0, -2) +
+                                             QStringLiteral(" out of range")))
+            << bad.pinMapError.toStdString();
+    }
 }
 
 TEST(LabJackTable, LoadRefusesWhatCannotBeRead)
@@ -178,6 +188,8 @@ TEST(LabJackTable, LoadRefusesWhatCannotBeRead)
         {"4.0\r\n", "at least two"},
         {"1.0\r\n2.0\r\n3.0\r\n", "must fall"},
         {"3.0\r\n3.0\r\n", "must fall"},
+        {"4.0\r\n1e300\r\n", "Line 2: voltage out of range: 1E+300"},
+        {"-1e300\r\n-2e300\r\n", "Line 1: voltage out of range"},
     };
     for (const auto &b : bad) {
         writeFile(path, b.bytes);

@@ -112,7 +112,7 @@ struct LineCase
 
 TEST_F(ObserverWindowTest, LatitudeLines)
 {
-    const LineCase cases[] = {{"38.5", 38.5}, {"95:00", 0.0}, {"north", 0.0}, {"-33:30", -33.5}};
+    const LineCase cases[] = {{"38.5", 38.5}, {"-33:30", -33.5}, {"90", 90}};
     for (const LineCase &c : cases) {
         host.latitude = 7.0;
         observer.LoadObserver(
@@ -121,6 +121,38 @@ TEST_F(ObserverWindowTest, LatitudeLines)
         EXPECT_EQ(host.views.current().Latitude, c.want) << c.latLine;
     }
     EXPECT_TRUE(prompts.messages().isEmpty());
+}
+
+// A file that gives no place (words, or a colon form beyond the poles) is no place: the
+// load changes nothing and says why, naming the value.
+TEST_F(ObserverWindowTest, AFileWithoutAPlaceChangesNothingAndSaysWhy)
+{
+    struct Case
+    {
+        const char *file;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"north\r\nwest\r\nsomewhere\r\n", "Latitude out of range: north (allowed -90 to 90)"},
+        {"\"95:00\"\r\n\"0\"\r\n\"0\"\r\n", "Latitude out of range: 95:00 (allowed -90 to 90)"},
+        {"\"10\"\r\n\"far\"\r\n\"0\"\r\n", "Longitude out of range: far (allowed -360 to 360)"},
+        {"\"10\"\r\n\"1e300\"\r\n\"0\"\r\n",
+         "Longitude out of range: 1E+300 (allowed -360 to 360)"},
+        {"\"10\"\r\n\"20\"\r\n\"1e999\"\r\n", "Time zone out of range: 1e999 (allowed -24 to 24)"},
+    };
+    for (const Case &c : cases) {
+        host.latitude = 7.0;
+        host.views.current().Latitude = 7.0;
+        const qsizetype told = prompts.messages().size();
+        const QString path = write("bad.obs", c.file);
+        observer.LoadObserver(path, true);
+        EXPECT_EQ(host.latitude, 7.0) << c.file;
+        EXPECT_EQ(host.views.current().Latitude, 7.0) << c.file;
+        ASSERT_EQ(prompts.messages().size(), told + 1) << c.file;
+        EXPECT_EQ(prompts.messages().last(),
+                  "There was an error loading the observer file:\r\n" + path + "\r\n" + c.why)
+            << c.file;
+    }
 }
 
 // Every number of an observer file is checked before anything is applied: a file with
@@ -135,11 +167,11 @@ TEST_F(ObserverWindowTest, HostileValuesAreRefusedAndChangeNothing)
         int line;
         const char *value;
     } cases[] = {
-        {0, "1e300"},  {0, "-1e300"}, {0, "95"},     {0, "-90.5"},  {0, "90.0001"}, {0, "1e20"},
-        {1, "1e300"},  {1, "-1e300"}, {1, "360.5"},  {1, "-400"},   {1, "720"}, {1, "-1e20"},
-        {2, "1e300"},  {2, "-1e300"}, {2, "24.5"},   {2, "-25"},    {2, "99"},   {2, "1e300,5"},
-        {4, "13"},     {4, "-1"},     {4, "1e300"},  {4, "-1e300"}, {4, "12.6"},  {4, "1e5"},
-        {6, "1e300"},  {6, "-1e300"}, {6, "-1e5"},    {6, "1e6"},
+        {0, "1e300"}, {0, "-1e300"}, {0, "95"},    {0, "-90.5"},  {0, "90.0001"}, {0, "1e20"},
+        {1, "1e300"}, {1, "-1e300"}, {1, "360.5"}, {1, "-400"},   {1, "720"},     {1, "-1e20"},
+        {2, "1e300"}, {2, "-1e300"}, {2, "24.5"},  {2, "-25"},    {2, "99"},      {2, "1e300,5"},
+        {4, "13"},    {4, "-1"},     {4, "1e300"}, {4, "-1e300"}, {4, "12.6"},    {4, "1e5"},
+        {6, "1e300"}, {6, "-1e300"}, {6, "-1e5"},  {6, "1e6"},
     };
     for (const auto &c : cases) {
         observer.LoadObserver(good, true);

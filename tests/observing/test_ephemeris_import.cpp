@@ -145,6 +145,59 @@ TEST(EphemerisTable, ParameterLinesRoundTrip)
     EXPECT_FALSE(EphemerisTable::withParameterLines({"a", "b"}, lines));
 }
 
+TEST(EphemerisTable, ParameterNumbersOutOfRangeAreRefusedNotRounded)
+{
+    struct Case
+    {
+        const char *line;
+        std::optional<qint32> colour;
+        std::optional<bool> fill;
+        const char *refused; // nullptr: taken
+    };
+    const Case cases[] = {
+        {"Horizel Color =  2147483647", 2147483647, {}, nullptr},
+        {"Horizel Color = -2147483648", -2147483647 - 1, {}, nullptr},
+        {"Horizel Color =  2147483648", {}, {}, "Horizel Color out of range: 2147483648"},
+        {"Horizel Color = 1e300", {}, {}, "Horizel Color out of range: 1e300"},
+        {"Horizel Color = 1e999", {}, {}, "Horizel Color out of range: 1e999"},
+        {"Horizel Fill Point =  0", {}, false, nullptr},
+        {"Horizel Fill Point = -1e300", {}, {}, "Horizel Fill Point out of range: -1e300"},
+        {"Horizel Fill Point = 4e9", {}, {}, "Horizel Fill Point out of range: 4e9"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        EphemerisTable::DisplayParams p;
+        EphemerisTable::applyParameterLine(c.line, p);
+        EXPECT_EQ(p.colour, c.colour);
+        EXPECT_EQ(p.fill, c.fill);
+        if (c.refused)
+            EXPECT_TRUE(p.refused.startsWith(c.refused)) << p.refused.toStdString();
+        else
+            EXPECT_TRUE(p.refused.isEmpty()) << p.refused.toStdString();
+    }
+}
+
+TEST(EphemerisTable, PositionsOutsideTheSkyAreSkippedAndCounted)
+{
+    const QString farRa = " 2024-May-17 14:30     1e300     -12.58241  -1.2  0.5";
+    const QString hugeRa = " 2024-May-17 14:30     1e999     -12.58241  -1.2  0.5";
+    const QString farDec = " 2024-May-17 14:30     210.80241 -91.00000  -1.2  0.5";
+    const QString edge = " 2024-May-17 14:30     360.00000 -90.00000  -1.2  0.5";
+    const auto dec =
+        EphemerisTable::parse(table(kDecimalHeader, {farRa, kDecimalLine, hugeRa, farDec, edge}));
+    EXPECT_TRUE(dec.complete);
+    ASSERT_EQ(dec.count(), 2);
+    EXPECT_EQ(dec.skipped, 3);
+    EXPECT_NEAR(dec.points[1].RA, 210.80241 / 15.0, 1e-12);
+    EXPECT_EQ(dec.points[2].RA, 24.0);
+    EXPECT_EQ(dec.points[2].Dec, -90.0);
+
+    const QString farSexa = " 2024-May-17 14:30     99 03 12.58 -00 34 56.7  -1.234  0.567";
+    const auto sexa = EphemerisTable::parse(table(kSexaHeader, {farSexa, kSexaLine}));
+    ASSERT_EQ(sexa.count(), 1);
+    EXPECT_EQ(sexa.skipped, 1);
+}
+
 class FormEphemerisTest : public ::testing::Test
 {
 protected:
@@ -228,6 +281,24 @@ TEST_F(FormEphemerisTest, TheLoadMessageCountsSkippedLines)
     for (int i = 1; i < points.size(); ++i)
         EXPECT_GT(points[i].RA, 14.0) << i;
     EXPECT_EQ(w.List1->count(), 2);
+}
+
+TEST_F(FormEphemerisTest, ALoadWithAHugeColourKeepsTheColourAndSaysWhy)
+{
+    const QString path =
+        write("mars.txt", table(kSexaHeader, {kSexaLine},
+                                {"Horizel Color = 1e300", "Horizel Fill Point = -1e300"}));
+    FormEphemeris w(display, points, cancelled);
+    const qint32 colourBefore = w.swatchColour();
+    const bool fillBefore = w.chkFill->isChecked();
+    w.txtFile->setText(path);
+    w.cmdLoad->click();
+    EXPECT_EQ(prompter.messages(),
+              (QStringList{"Horizel Color out of range: 1e300 (allowed -2147483648 to 2147483647)",
+                           " 1 ephemeris points were loaded."}));
+    EXPECT_EQ(w.swatchColour(), colourBefore);
+    EXPECT_EQ(w.chkFill->isChecked(), fillBefore);
+    EXPECT_EQ(w.List1->count(), 1);
 }
 
 TEST_F(FormEphemerisTest, CancelLeavesTheFlagButLoadsReplacePoints)

@@ -190,6 +190,12 @@ TEST_F(SerialEngine, ABadItemFailsTheConnectAndSaysWhy)
         "TRACEFILE=../outside.txt|",
         "TRACEFILE=sub/inside.txt|",
         "COMPORT=/dev/no-such-serial-port|SRESET=X|",
+        // Pauses and waits beyond a day, or no time at all.
+        "AZMOVEDELAY=1e300|",
+        "ELMOVEDELAY=-1|",
+        "WAITFORAZ=&H7FFFFFFFFFFFFFFF|",
+        "WAITFOREL=9223372036854775807|",
+        "OUTBUFFERSIZE=2147483648|",
     };
     for (const char *items : bad) {
         fresh();

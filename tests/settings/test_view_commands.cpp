@@ -104,6 +104,7 @@ TEST(ViewCommands, SaveChecksTheName)
         QDir::setCurrent(viewsFolder());
         prompts.answer(name);
         ViewSet views;
+        views.Views[0] = datedView(46000.0);
         ViewCommands::mnuSaveView(views);
         QString written = name.trimmed();
         if (!written.contains('.'))
@@ -137,8 +138,68 @@ TEST(ViewCommands, SavingOverALongerFileLeavesNoTail)
     }
     prompts.answer(path);
     ViewSet views;
+    views.Views[0] = datedView(46000.0);
     ViewCommands::mnuSaveView(views);
     EXPECT_EQ(readRaw(path).size(), 1478);
+}
+
+// Nothing is saved that Load View would refuse: a view the program could not load (a
+// place beyond the poles, a label the reader would leave out) is not written, the old
+// file stays, and the message says which value.
+TEST(ViewCommands, SaveWritesNothingLoadViewWouldRefuse)
+{
+    const QString path = viewsFolder() + "/kept.hlv";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    ObjectLabel huge;
+    huge.PictureHeight = 2.0e6;
+    ViewRecord beyondThePole = datedView(46000.0);
+    beyondThePole.Latitude = 90.5;
+    ViewRecord hugeLabel = datedView(46000.0);
+    hugeLabel.Labels.append(huge);
+    const struct
+    {
+        ViewRecord view;
+        const char *why;
+    } cases[] = {
+        {beyondThePole, "Overflow (latitude out of range)"},
+        {hugeLabel, "Overflow (label 1: picture size out of range)"},
+    };
+    for (const auto &c : cases) {
+        Platform::ScriptedPrompter prompts;
+        prompts.answer(path);
+        ViewSet views;
+        views.Views[0] = c.view;
+        ViewCommands::mnuSaveView(views);
+        EXPECT_EQ(readRaw(path), "old");
+        ASSERT_EQ(prompts.messages().size(), 1);
+        EXPECT_EQ(prompts.messages()[0], "There was an error saving the view file:\n" + path +
+                                             "\n" + c.why + "\nErr #  6");
+    }
+    // The edges themselves are written and load back.
+    ViewRecord edges = datedView(46000.0);
+    edges.Latitude = -90;
+    edges.Longitude = 360;
+    huge.PictureHeight = ObjectLabel::kMaxPictureSize;
+    huge.PictureWidth = -ObjectLabel::kMaxPictureSize;
+    huge.X = ObjectLabel::kMaxCoordinate;
+    huge.ScriptInterval = ObjectLabel::kMaxScriptInterval;
+    edges.Labels.append(huge);
+    Platform::ScriptedPrompter prompts;
+    prompts.answer(path);
+    ViewSet views;
+    views.Views[0] = edges;
+    ViewCommands::mnuSaveView(views);
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    ViewRecord back;
+    QStringList leftOut;
+    ASSERT_TRUE(ViewFile::read(path, &back, nullptr, ViewFile::Check::WholeView, &leftOut));
+    EXPECT_TRUE(leftOut.isEmpty());
+    EXPECT_EQ(back.Labels.size(), 2);
+    EXPECT_EQ(back.Labels.at(1).PictureHeight, ObjectLabel::kMaxPictureSize);
 }
 
 TEST(ViewCommands, LoadReplacesViewZeroAndSetsThePickerInLocalTime)

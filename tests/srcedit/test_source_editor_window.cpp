@@ -64,7 +64,7 @@ TEST(FormEditSRC, MenuLoadTypedEditAndCloseQuestion)
     w->cmdOK->click();
     const SourceRecord &stored = w->editor().model.WorkingCopy[1];
     EXPECT_EQ(stored.Dec, -33.5);
-    EXPECT_TRUE(stored.Comment.startsWith(QStringLiteral("Name = Two\r\nTYPE : test\r\n")));
+    EXPECT_TRUE(stored.Comment.text().startsWith(QStringLiteral("Name = Two\r\nTYPE : test\r\n")));
     EXPECT_FALSE(w->txtRA->isEnabled());
     EXPECT_EQ(w->List1->currentItem()->text(), QStringLiteral("Record 2 Updated."));
 
@@ -192,7 +192,7 @@ TEST(FormEditSRC, ImportedPartialRecordIsPaddedAsAnEmptyRecord)
     ASSERT_EQ(copy.size(), 4);
     int part = -1;
     for (int i = 0; i < copy.size(); ++i)
-        if (copy[i].Comment.startsWith(QStringLiteral("Name = Part")))
+        if (copy[i].Comment.text().startsWith(QStringLiteral("Name = Part")))
             part = i;
     ASSERT_GE(part, 0);
     w->txtRecNo->setText(QString::number(part + 1));

@@ -188,7 +188,7 @@ TEST_F(MergeTest, DittosMergeInPasses)
     EXPECT_EQ(ed.form.LBLNumRecs, QStringLiteral("3"));
     ASSERT_EQ(ed.model.WorkingCopy.size(), 3);
     EXPECT_EQ(pairsOf(ed.model.WorkingCopy[1]), (Pairs{{408, 1}, {1420, 2}, {5000, 3}}));
-    EXPECT_TRUE(ed.model.WorkingCopy[1].Comment.startsWith(
+    EXPECT_TRUE(ed.model.WorkingCopy[1].Comment.text().startsWith(
         QStringLiteral("Name = B\r\n\r\nName = C\r\n\r\nName = D")));
     EXPECT_TRUE(ed.form.LBLdragEnabled);
     EXPECT_TRUE(prompts.asked.empty());
@@ -371,7 +371,7 @@ TEST_F(ImportTest, AutomaticCombineAndMinimumFlux)
     ASSERT_EQ(ed.model.WorkingCopy.size(), 7);
     EXPECT_EQ(pairsOf(ed.model.WorkingCopy[5]), (Pairs{{408, 1}, {1420, 2}}));
     EXPECT_EQ(ed.model.WorkingCopy[5].RA, 6.0);
-    EXPECT_TRUE(ed.model.WorkingCopy[5].Comment.startsWith(
+    EXPECT_TRUE(ed.model.WorkingCopy[5].Comment.text().startsWith(
         QStringLiteral("Name = W6\r\n\r\nName = Near6")));
     EXPECT_EQ(namesInCopy().last(), QStringLiteral("Name = Bright"));
     EXPECT_EQ(ed.form.List1.last(), QStringLiteral("Records Combined =  1"));

@@ -174,7 +174,8 @@ TEST(SourceWorkingCopy, FindsByTextAnywhereAndByRA)
     SourceWorkingCopy w;
     w.WorkingCopy = {rec(1, 1, QStringLiteral("Cas A")), rec(12, 1, QStringLiteral("Vir A")),
                      rec(22, 1, QStringLiteral("Cyg A"))};
-    w.WorkingCopy[2].Comment.replace(40, 11, QStringLiteral("TYPE : snr "));
+    w.WorkingCopy[2].Comment =
+        w.WorkingCopy[2].Comment.text().replace(40, 11, QStringLiteral("TYPE : snr "));
     EXPECT_EQ(w.findRecord({false, QStringLiteral("VIR"), 0}), 2);
     EXPECT_EQ(w.findRecord({false, QStringLiteral("TYPE : SNR"), 0}), 3);
     EXPECT_EQ(w.findRecord({true, {}, 21.2}), 3);

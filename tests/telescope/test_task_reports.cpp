@@ -139,3 +139,60 @@ TEST_F(ReportsTest, RemoteClockReachesTheViewsOnlyWithASite)
     parse(QStringLiteral("TIME: 46001"));
     EXPECT_EQ(clocks.size(), 1);
 }
+
+TEST_F(ReportsTest, NumbersOutOfTheirRangeChangeNothingAndAreSaidOnce)
+{
+    host.settings.TelescopeIsRemote = true;
+    parse(QStringLiteral("LATITUDE: 52.5"));
+    parse(QStringLiteral("LONGITUDE: 355.25"));
+    parse(QStringLiteral("RA: 5.5"));
+    parse(QStringLiteral("DEC: -20"));
+    parse(QStringLiteral("AZEL:123.4|45.6"));
+    parse(QStringLiteral("EWBW: 12"));
+    parse(QStringLiteral("NSBW: 14"));
+    const ClientState before = client.state();
+    const QString antennaAZ = antAZ;
+    ASSERT_TRUE(host.status.isEmpty()) << host.status.join('|').toStdString();
+
+    const char *const words[] = {"LATITUDE",  "LONGITUDE", "RA",   "DEC", "AZIMUTH",
+                                 "ELEVATION", "EWBW",      "NSBW", "AZEL"};
+    const char *const values[] = {"1e300",    "-1e300",     "1e999",       "-1e999",
+                                  "9.99e307", "2147483648", "-2147483649", "9223372036854775808"};
+    for (const char *word : words) {
+        for (const char *value : values) {
+            const bool pair = std::string_view(word) == "AZEL";
+            const QString line = QStringLiteral("%1: %2%3")
+                                     .arg(QLatin1String(word), QLatin1String(value),
+                                          pair ? QStringLiteral("|45") : QString());
+            SCOPED_TRACE(line.toStdString());
+            host.status.clear();
+            parse(line);
+            parse(line); // a peer repeating it floods nothing
+            ASSERT_EQ(host.status.size(), 1);
+            EXPECT_TRUE(host.status[0].startsWith(
+                QStringLiteral("%1 out of range: %2 (allowed ")
+                    .arg(QLatin1String(pair ? "AZIMUTH" : word), QLatin1String(value))))
+                << host.status[0].toStdString();
+        }
+    }
+    // Also the elevation of a pair, after a good azimuth: nothing of the pair is taken.
+    parse(QStringLiteral("AZEL:10|1e300"));
+    EXPECT_EQ(host.settings.TelescopeLatitude, 52.5);
+    EXPECT_EQ(host.settings.TelescopeLongitude, 355.25);
+    EXPECT_EQ(host.settings.TelescopeEWBW, 12);
+    EXPECT_EQ(host.settings.TelescopeNSBW, 14);
+    const ClientState after = client.state();
+    EXPECT_EQ(after.TelescopeRA, before.TelescopeRA);
+    EXPECT_EQ(after.TelescopeDec, before.TelescopeDec);
+    EXPECT_EQ(after.ReportedAZ, before.ReportedAZ);
+    EXPECT_EQ(after.ReportedEL, before.ReportedEL);
+    EXPECT_EQ(antAZ, antennaAZ);
+
+    // The edges of each range are taken.
+    parse(QStringLiteral("LATITUDE: -90"));
+    parse(QStringLiteral("LONGITUDE: -360"));
+    parse(QStringLiteral("RA: 24"));
+    EXPECT_EQ(host.settings.TelescopeLatitude, -90);
+    EXPECT_EQ(host.settings.TelescopeLongitude, -360);
+    EXPECT_EQ(client.state().TelescopeRA, 24);
+}

@@ -361,3 +361,68 @@ TEST_F(LabelWiringTest, LoadViewKeepsTheViewAndTheSoundLabels)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());
 }
+
+TEST_F(LabelWiringTest, APictureSizeBeyondWhatAViewHoldsNeverReachesTheSavedView)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.listening());
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    server.route("/cam.png", 200, png);
+    const QString folder = Platform::programPath(QStringLiteral("LabelScripts"));
+    QDir().mkpath(folder);
+    QFile script(folder + QStringLiteral("/huge.hls"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(QStringLiteral("LS_Picture\r\nLS_Timeout = 20\r\nLS_Height = 2000000\r\n"
+                                "LS_Width = 2000000\r\nLS_URL = %1/cam.png\r\n")
+                     .arg(server.base())
+                     .toLatin1());
+    script.close();
+
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    QPointer<Horizel::FormMain> guard(w);
+    FormMainCore &core = w->core();
+    auto &sky = dynamic_cast<SkyMapService &>(core.map());
+    SkyMap::MapView &map = sky.mapView();
+    ObjectLabel scripted =
+        label(QStringLiteral("cam"), map.Pix2RA(100), map.Pix2Dec(map.pictureHeight() / 2.0));
+    scripted.Marker = kFlagFalse;
+    scripted.ScriptFile =
+        Labels::fixedText(QStringLiteral("LabelScripts\\huge.hls"), ObjectLabel::kFileWidth);
+    scripted.ScriptInterval = 1.0;
+    scripted.PictureHeight = 30;
+    scripted.PictureWidth = 40;
+    map.currentView().Labels = {ObjectLabel{}, scripted};
+    if (!core.state.settings.ShowLabels)
+        w->menuItem(QStringLiteral("mnuShowLabels"))->trigger();
+    core.state.UpdateCounter = core.state.settings.UpdateInterval;
+    clock.advanceSecs(1);
+    core.Timer1_Timer();
+    core.map().RefreshView();
+    ASSERT_EQ(Platform::waitUntil([&] { return sky.labels().runningScripts() == 0; }, 60000),
+              Platform::WaitResult::Done);
+    core.map().RefreshView();
+    EXPECT_EQ(map.currentView().Labels.at(1).PictureHeight, 30);
+    EXPECT_EQ(map.currentView().Labels.at(1).PictureWidth, 40);
+
+    // Save View, then Load View of what was saved: the view and its label come back.
+    const QString path = QDir(Platform::programFolder()).filePath(QStringLiteral("huge.hlv"));
+    prompts.answer(path);
+    w->menuItem(QStringLiteral("mnuSaveView"))->trigger();
+    ASSERT_TRUE(QFile::exists(path));
+    map.currentView().Labels = {ObjectLabel{}};
+    prompts.answer(path);
+    w->menuItem(QStringLiteral("mnuLoadView"))->trigger();
+    for (const QString &m : prompts.messages())
+        EXPECT_FALSE(m.contains(QStringLiteral("error"))) << m.toStdString();
+    ASSERT_EQ(map.currentView().Labels.size(), 2);
+    EXPECT_EQ(Labels::fieldText(map.currentView().Labels.at(1).Text), QStringLiteral("cam"));
+    EXPECT_EQ(map.currentView().Labels.at(1).PictureHeight, 30);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -474,5 +475,47 @@ TEST_F(TelescopeWiringTest, TaskStartAndStopShowTheControlPointsOwnTimes)
     EXPECT_EQ(tip, QStringLiteral(" Task  1 Starts ") + cpPanel.txtStartUT +
                        QStringLiteral(" Stops at: ") + cpPanel.txtStopUT +
                        QStringLiteral(" - Double Click this task number for details."));
+    core.Form_Unload();
+}
+
+TEST_F(TelescopeWiringTest, AControlPointWithoutATelescopeLoadsTheWindowsAtOnce)
+{
+    // A control point just started, nothing loaded; the definition serves both programs.
+    CpTest::ControlPointUnderTest cp;
+    const QString path = CpTest::writeDefinition(
+        QStringLiteral("Dish"), CpTest::fakeDefinition() +
+                                    QStringLiteral("IP = 127.0.0.1\r\nPORT = ") +
+                                    QString::number(cp.port) + QStringLiteral("\r\n"));
+    set("LastTelescopeLoaded", path);
+    auto *w = new Horizel::FormMain(factory());
+    FormMainCore &core = w->core();
+    core.Form_Load();
+    w->applyControls();
+    auto *service = dynamic_cast<WindowTelescopeService *>(&core.telescope());
+    ASSERT_NE(service, nullptr);
+    service->setControlPointStarter([] { return true; }, [] { return false; });
+
+    // The window hears "NONE", stops the control point's tasks and names its telescope,
+    // all inside the log-on: the stop's answer is read as it arrives, not after the
+    // stop's 20-second wait has run out.
+    QElapsedTimer took;
+    took.start();
+    w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
+    EXPECT_LT(took.elapsed(), 15000);
+    EXPECT_TRUE(core.state.Connected);
+    EXPECT_EQ(Platform::waitUntil([&] { return cp.core.TelescopeLoaded; }, 15000),
+              Platform::WaitResult::Done);
+    EXPECT_EQ(cp.core.TelescopeName, QStringLiteral("Dish"));
+    EXPECT_EQ(Platform::waitUntil(
+                  [&] {
+                      for (const QString &line : service->statusLog().entries()) {
+                          if (line.endsWith(QStringLiteral("Telescope at Control Point: Dish")))
+                              return true;
+                      }
+                      return false;
+                  },
+                  15000),
+              Platform::WaitResult::Done)
+        << service->statusLog().entries().join(u'\n').toStdString();
     core.Form_Unload();
 }

@@ -85,7 +85,10 @@ protected:
     {
         return dynamic_cast<WindowTelescopeService &>(w->core().telescope());
     }
-    static SkyMapService &sky(Horizel::FormMain *w) { return dynamic_cast<SkyMapService &>(w->core().map()); }
+    static SkyMapService &sky(Horizel::FormMain *w)
+    {
+        return dynamic_cast<SkyMapService &>(w->core().map());
+    }
     // The map's selected point on a sky point.
     static void pointAt(Horizel::FormMain *w, double ra, double dec)
     {
@@ -281,8 +284,9 @@ TEST_F(TrackingWiringTest, TrackAndPlaceBeamLinkedToTheRealControlPoint)
     EXPECT_EQ(sent.ObjectName, QStringLiteral("AZEL"));
     EXPECT_NEAR(sent.AZ, az, 1e-6);
     EXPECT_NEAR(sent.EL, el, 1e-6);
-    EXPECT_TRUE(waitFor([&] { return scope.fakeLogSince(logFrom).contains(QStringLiteral("GotoAZ")); }))
-        << scope.fakeLog().toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return scope.fakeLogSince(logFrom).contains(QStringLiteral("GotoAZ"));
+    })) << scope.fakeLog().toStdString();
     EXPECT_TRUE(waitFor([&] { return std::abs(s.settings.BeamAz - az) < 1.0; }))
         << s.settings.BeamAz << " " << az;
     EXPECT_EQ(s.settings.BeamAz, t.linkState().ReportedAZ);
@@ -297,7 +301,8 @@ TEST_F(TrackingWiringTest, TrackAndPlaceBeamLinkedToTheRealControlPoint)
         return scope.cp.core.Tasks[0] && scope.cp.core.Tasks[0]->TaskType == QLatin1String("TRACK");
     }));
     EXPECT_EQ(scope.cp.core.Tasks[0]->ObjectName, QStringLiteral("3C48"));
-    EXPECT_EQ(scope.cp.core.Tasks[0]->Pnum, Astronomy_Funcs::PlanetCodeFromName(QStringLiteral("3C48")));
+    EXPECT_EQ(scope.cp.core.Tasks[0]->Pnum,
+              Astronomy_Funcs::PlanetCodeFromName(QStringLiteral("3C48")));
     ASSERT_TRUE(waitFor([&] { return t.linkState().TaskRunState == -1; }))
         << t.linkState().TaskRunState;
 
@@ -431,8 +436,9 @@ TEST_F(TrackingWiringTest, ASeparateProcessReadsAndPokesTheDdeItems)
         core.controls.txtMoveToAZ = QStringLiteral("45");
         t.UpdateDDE();
     });
-    EXPECT_EQ(lines, QStringList({QStringLiteral("ACK ADVISE TrackingData"), QStringLiteral("READY"),
-                                  QStringLiteral("DATA TrackingData AZ045.0 EL30.0")}));
+    EXPECT_EQ(lines,
+              QStringList({QStringLiteral("ACK ADVISE TrackingData"), QStringLiteral("READY"),
+                           QStringLiteral("DATA TrackingData AZ045.0 EL30.0")}));
     core.Form_Unload();
 }
 
@@ -514,5 +520,24 @@ TEST_F(TrackingWiringTest, ARemoteTelescopesClockAndSiteReachEveryViewOnce)
     // The same clock again moves the views no further.
     parser.ROT_ParseLine(line);
     EXPECT_NEAR(views.Views[3].ViewDate, stored + 2.0 / 24.0, 1e-6);
+
+    // A site no view can hold is never taken: the views keep theirs, and a view saved
+    // after it loads back.
+    parser.ROT_ParseLine(QStringLiteral("LONGITUDE: 1e300"));
+    parser.ROT_ParseLine(QStringLiteral("TIME: ") + QString::number(ahead + 1.0 / 24.0, 'f', 8));
+    parser.ROT_ParseLine(QStringLiteral("LATITUDE: -1e300"));
+    parser.ROT_ParseLine(QStringLiteral("TIME: ") + QString::number(ahead + 2.0 / 24.0, 'f', 8));
+    EXPECT_EQ(views.Views[0].Longitude, 355.25);
+    EXPECT_EQ(views.Views[0].Latitude, 52.5);
+    EXPECT_EQ(SkyMap::sharedState().ObserverLongitude, 355.25);
+    const QString path = QDir(Platform::programFolder()).filePath(QStringLiteral("far.hlv"));
+    prompts.answer(path);
+    w->menuItem(QStringLiteral("mnuSaveView"))->trigger();
+    views.Views[0].Longitude = 1.0;
+    prompts.answer(path);
+    w->menuItem(QStringLiteral("mnuLoadView"))->trigger();
+    for (const QString &m : prompts.messages())
+        EXPECT_FALSE(m.contains(QStringLiteral("error"))) << m.toStdString();
+    EXPECT_EQ(views.Views[0].Longitude, 355.25);
     core.Form_Unload();
 }

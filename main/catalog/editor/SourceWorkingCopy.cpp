@@ -9,6 +9,7 @@
 #include "astrotext/AngleText.h"
 #include "astrotext/NumberPicture.h"
 #include "platform/AtomicFile.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace Catalog {
@@ -122,16 +124,22 @@ bool readRoundedRecords(const QString &path, QVector<SourceRecord> *records, QSt
     const qint64 n = roundedRecordCount(info.size());
     if (n < 1)
         return true;
-    if (n * SourceRecord::kLength > kMaxRecordFileBytes + SourceRecord::kLength) {
-        *error = QStringLiteral("The file is too large for a source catalogue.");
+    // The file's bytes and the records are held together while they are decoded.
+    if (!recordsFitInMemory(n, SourceRecord::kLength + qint64(sizeof(SourceRecord)))) {
+        *error = recordsDoNotFitText(n);
         return false;
     }
-    QByteArray bytes;
-    if (!Platform::readWholeFile(path, &bytes, error,
-                                 kMaxRecordFileBytes + SourceRecord::kLength))
+    try {
+        QByteArray bytes;
+        if (!Platform::readWholeFile(path, &bytes, error, info.size()))
+            return false;
+        padPartialRecord(bytes, n);
+        *records = decodeRecords<SourceRecord>(bytes);
+    } catch (const std::bad_alloc &) {
+        records->clear();
+        *error = recordsDoNotFitText(n);
         return false;
-    padPartialRecord(bytes, n);
-    *records = decodeRecords<SourceRecord>(bytes);
+    }
     return true;
 }
 
@@ -232,7 +240,7 @@ int SourceWorkingCopy::findRecord(const FindQuery &query) const
     for (qsizetype k = 0; k < WorkingCopy.size(); ++k) {
         const SourceRecord &r = WorkingCopy[k];
         const bool hit =
-            query.byRA ? r.RA >= query.raLimit : r.Comment.toUpper().contains(query.text);
+            query.byRA ? r.RA >= query.raLimit : r.Comment.text().toUpper().contains(query.text);
         if (hit)
             return static_cast<int>(k + 1);
     }
@@ -316,7 +324,7 @@ void splitHMS(double raHours, QString &h, QString &m, QString &s)
     double hours = std::fmod(raHours, 24.0);
     if (hours < 0)
         hours += 24.0;
-    const qint64 tenths = std::llround(hours * 36000.0) % kTenthsPerDay;
+    const qint64 tenths = ToInteger<long long>(std::round(hours * 36000.0)) % kTenthsPerDay;
     const qint64 hh = tenths / 36000;
     const qint64 mm = (tenths / 600) % 60;
     const qint64 ss = tenths % 600;
@@ -334,7 +342,7 @@ std::optional<int> epochYear(double answer)
 {
     if (!std::isfinite(answer) || std::fabs(answer) > 1e6)
         return std::nullopt;
-    int year = static_cast<int>(std::nearbyint(answer)); // halves to even
+    int year = ToInteger<int>(std::nearbyint(answer)); // halves to even
     if (year >= 0 && year <= 29)
         year += 2000;
     else if (year >= 30 && year <= 99)

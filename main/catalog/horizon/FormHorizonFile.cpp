@@ -1,6 +1,7 @@
 #include "catalog/horizon/FormHorizonFile.h"
 
 #include "catalog/horizon/FormHorizonPoint.h"
+#include "text/CheckedNumber.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -148,7 +149,8 @@ FormHorizonFile::FormHorizonFile(double observerElevation, QWidget *parent)
     cmdNew = button("cmdNew", QStringLiteral("New"), [this] { m_editor.cmdNew_Click(); });
     cmdLoad = button("cmdLoad", QStringLiteral("Load"), [this] { m_editor.cmdLoad_Click(); });
     cmdSave = button("cmdSave", QStringLiteral("Save"), [this] { m_editor.cmdSave_Click(); });
-    cmdAddPoint = button("cmdAddPoint", QStringLiteral("Add Point"), [this] { cmdAddPoint_Click(); });
+    cmdAddPoint =
+        button("cmdAddPoint", QStringLiteral("Add Point"), [this] { cmdAddPoint_Click(); });
     cmdExit = button("cmdExit", QStringLiteral("E&xit"), [this] { close(); });
 
     mnuHoriz = new QMenu(QStringLiteral("Horiz"), this);
@@ -167,7 +169,8 @@ FormHorizonFile::FormHorizonFile(double observerElevation, QWidget *parent)
     Pic1->mouseDown = [this](QMouseEvent *e) {
         const QPointF at = Pic1->toPlot(e->position());
         if (m_editor.Pic1_MouseDown(e->button(), at.x(), at.y()))
-            mnuHoriz->popup(e->globalPosition().toPoint());
+            mnuHoriz->popup(QPoint(ToInteger<int>(std::round(e->globalPosition().x())),
+                                   ToInteger<int>(std::round(e->globalPosition().y()))));
     };
     Pic1->mouseMove = [this](QMouseEvent *e) {
         const QPointF at = Pic1->toPlot(e->position());

@@ -6,6 +6,7 @@
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
@@ -140,13 +141,13 @@ void HorizonEditor::ChgPoint(double az, double alt, bool remove)
     const double whole = std::floor(az);
     if (!(whole >= 0 && whole < kRows))
         return; // the table has no such row
-    const size_t row = static_cast<size_t>(whole);
+    const size_t row = ToInteger<size_t>(whole);
     if (!remove) {
         if (mark[row] == 1.0 && altitude[row] >= 0) {
-            const QString question =
-                QStringLiteral("The file already has ") + PlainNumberText(altitude[row]) + kCrLf +
-                QStringLiteral("defined for AZ = ") + PlainNumberText(whole) +
-                QStringLiteral(".  Do you want to replace it?");
+            const QString question = QStringLiteral("The file already has ") +
+                                     PlainNumberText(altitude[row]) + kCrLf +
+                                     QStringLiteral("defined for AZ = ") + PlainNumberText(whole) +
+                                     QStringLiteral(".  Do you want to replace it?");
             if (Platform::prompter().message(question, Platform::MsgButtons::YesNo) !=
                 Platform::MsgResult::Yes)
                 return;
@@ -212,9 +213,9 @@ std::optional<HorizonEditor::PointEntry> HorizonEditor::placePointEntry() const
     const double az = std::floor(MouseAZ);
     if (!(az >= 0 && az < kRows))
         return std::nullopt;
-    const size_t row = static_cast<size_t>(az);
-    const QString kind = mark[row] == 1.0 ? QStringLiteral("Defined Alt = ")
-                                          : QStringLiteral("Interpolated Alt = ");
+    const size_t row = ToInteger<size_t>(az);
+    const QString kind =
+        mark[row] == 1.0 ? QStringLiteral("Defined Alt = ") : QStringLiteral("Interpolated Alt = ");
     return PointEntry{kind + pic(altitude[row], "#0.0"), pic(MouseALT, "#0.0"),
                       PlainNumberText(az)};
 }
@@ -224,7 +225,7 @@ void HorizonEditor::Pic1_MouseMove(double x, double y)
     MouseAZ = std::floor(x);
     QString text;
     if (MouseAZ >= 0 && MouseAZ < kRows) {
-        const size_t row = static_cast<size_t>(MouseAZ);
+        const size_t row = ToInteger<size_t>(MouseAZ);
         text = QStringLiteral("  Value:  ") + pic(altitude[row], "#0.0") +
                (mark[row] == 1.0 ? QStringLiteral("deg.  (File Value)")
                                  : QStringLiteral("deg.  (Interpolated Value)"));

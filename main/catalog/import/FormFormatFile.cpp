@@ -9,6 +9,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
@@ -304,7 +305,7 @@ void FormFormatFile::cmdCreate_Click()
         p.message(*problem);
         return;
     }
-    CatalogRecLen = static_cast<qint64>(std::nearbyint(LeadingNumber(b.txtRecLen)));
+    CatalogRecLen = ToInteger<qint64>(std::nearbyint(LeadingNumber(b.txtRecLen)));
     QString error;
     if (!Platform::writeFileAtomically(name, formatFileText(b), &error)) {
         p.message(error + kCRLF + QStringLiteral("while attempting to create format file."));

@@ -9,6 +9,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Prompter.h"
 #include "platform/Wait.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
@@ -608,12 +609,12 @@ bool FormImport::Convert()
         QFile::remove(OutFile);
     }
 
-    const QByteArray head = input.read(static_cast<qint64>(r0) + 3);
+    const QByteArray head = input.read(ToInteger<qint64>(r0) + 3);
     input.close();
-    int length = recordLengthOf(head, static_cast<int>(r0));
+    int length = recordLengthOf(head, ToInteger<int>(r0));
     if (chkForce->isChecked())
-        length = static_cast<int>(std::clamp<double>(
-            std::nearbyint(LeadingNumber(txtRecLen->text())), 0, kMaxRecordLength + 1));
+        length = ToInteger<int>(std::clamp<double>(std::nearbyint(LeadingNumber(txtRecLen->text())),
+                                                   0, kMaxRecordLength + 1));
     if (length <= 0 || length > kMaxRecordLength) {
         say(QStringLiteral("Record Length Not Found."));
         return canceled();

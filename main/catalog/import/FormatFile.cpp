@@ -4,6 +4,7 @@
 #include "catalog/import/CatalogImportNames.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
@@ -26,10 +27,38 @@ QString numberLine(qint64 n)
     return QLatin1Char(' ') + QString::number(n) + QLatin1Char(' ');
 }
 
-// The number at the start of a text, to the nearest whole number (halves to even).
-double wholeNumber(const QString &text)
+// The numbers of a format file. Lengths and the field count are what a 16-bit count
+// holds, the record count what a 32-bit one holds; a column lies within a million.
+constexpr NumberField kCatalogsField{u"Number of Catalogs", 0, std::numeric_limits<int>::max()};
+constexpr NumberField kRecordLengthField{u"Record Length", 0, std::numeric_limits<qint16>::max()};
+constexpr NumberField kRecordsField{u"Number of Records", 0, std::numeric_limits<qint32>::max()};
+constexpr NumberField kFieldsField{u"Number of Fields", 0, std::numeric_limits<qint16>::max()};
+constexpr NumberField kEpochsField{u"Number of Epochs", 0, std::numeric_limits<int>::max()};
+constexpr NumberField kColumnField{u"Column", -1e6, 1e6};
+
+// A column range "first-last" of a field: both ends checked, or nullopt with the reason.
+struct ColumnRange
 {
-    return std::nearbyint(LeadingNumber(text));
+    int first = 0;
+    int last = 0;
+};
+std::optional<ColumnRange> columnRange(const QString &columns, const QString &fieldName,
+                                       QString *error)
+{
+    const qsizetype dash = columns.indexOf(u'-');
+    if (dash < 0) {
+        if (error)
+            *error = QStringLiteral("No column range in the line \"") + columns +
+                     QStringLiteral("\" of field ") + fieldName.trimmed();
+        return std::nullopt;
+    }
+    const std::optional<int> first = ReadWholeField<int>(columns.left(dash), kColumnField, error);
+    if (!first)
+        return std::nullopt;
+    const std::optional<int> last = ReadWholeField<int>(columns.mid(dash + 1), kColumnField, error);
+    if (!last)
+        return std::nullopt;
+    return ColumnRange{*first, *last};
 }
 
 QString epochLetter(double year)
@@ -59,25 +88,23 @@ public:
         QString ignored;
         return next(ignored, error);
     }
-    // A count line: a whole number that the rest of the file can hold `perEntry` lines of.
-    bool count(int perEntry, int &value, QString *error)
+    // A count line: a whole number of the field's range that the rest of the file can
+    // hold `perEntry` lines of.
+    bool count(const NumberField &field, int perEntry, int &value, QString *error)
     {
         QString line;
         if (!next(line, error))
             return false;
-        const double n = wholeNumber(line);
-        const qsizetype left = m_lines.size() - m_pos;
-        if (n < 0) {
-            if (error)
-                *error = QStringLiteral("Invalid count: ") + line.trimmed();
+        const std::optional<int> n = ReadWholeField<int>(line, field, error);
+        if (!n)
             return false;
-        }
-        if (n * perEntry > static_cast<double>(left)) {
+        const qsizetype left = m_lines.size() - m_pos;
+        if (static_cast<qint64>(*n) * perEntry > left) {
             if (error)
                 *error = QStringLiteral("Input past end of file");
             return false;
         }
-        value = static_cast<int>(n);
+        value = *n;
         return true;
     }
 
@@ -133,6 +160,12 @@ std::optional<QString> checkCreatorBoxes(const FormatCreatorBoxes &b)
         return QStringLiteral("Incomplete DECL info.");
     if (LeadingNumber(b.txtRecLen) < 12)
         return QStringLiteral("The Record Length looks to small.");
+    // What the import window would refuse to read is not written.
+    QString refused;
+    if (!ReadWholeField<int>(b.txtRecLen, kRecordLengthField, &refused))
+        return refused;
+    if (!CheckNumberField(static_cast<double>(b.CatalogRecords), kRecordsField, &refused))
+        return refused;
     if (epochYear(b.txtEpoch) < 0)
         return QStringLiteral("The Epoch is not a year between 1800 and 2200.");
     // A name of blanks only would not be written while its field is counted, so the
@@ -145,6 +178,16 @@ std::optional<QString> checkCreatorBoxes(const FormatCreatorBoxes &b)
     for (int row = 0; row < FormatCreatorBoxes::kFreeRows; ++row) {
         if (!isBlank(b.txtName[row]) && isBlank(b.txtCol[row]))
             return QStringLiteral("Columns not supplied where a Field Name was designated.");
+    }
+    const QString *positions[] = {&b.txtRAH,  &b.txtRAM,  &b.txtRAS, &b.txtDecSign,
+                                  &b.txtDecD, &b.txtDECM, &b.txtDES};
+    for (const QString *columns : positions) {
+        if (!columns->isEmpty() && !columnRange(*columns, QString(), &refused))
+            return refused;
+    }
+    for (int row = 0; row < FormatCreatorBoxes::kFreeRows; ++row) {
+        if (!isBlank(b.txtCol[row]) && !columnRange(b.txtCol[row], b.txtName[row], &refused))
+            return refused;
     }
     return std::nullopt;
 }
@@ -174,7 +217,7 @@ QByteArray formatFileText(const FormatCreatorBoxes &b)
     line(QStringLiteral("Catalog Names"));
     line(FileRoutines::FileNameOnly(b.CatalogFile));
     line(QStringLiteral("Record; Length"));
-    line(numberLine(static_cast<qint64>(wholeNumber(b.txtRecLen))));
+    line(numberLine(ReadWholeField<int>(b.txtRecLen, kRecordLengthField).value_or(0)));
     line(QStringLiteral("Number of Records"));
     line(numberLine(b.CatalogRecords));
     line(QStringLiteral("Number of Fields"));
@@ -220,7 +263,7 @@ bool readFormatFile(const QString &path, FormatFileContent &out, QString *error)
 
     LineReader r(lines);
     QString line;
-    if (!r.skip(error) || !r.count(1, c.NumCatalogs, error) || !r.skip(error))
+    if (!r.skip(error) || !r.count(kCatalogsField, 1, c.NumCatalogs, error) || !r.skip(error))
         return false;
     for (int i = 0; i < c.NumCatalogs; ++i) {
         if (!r.next(line, error))
@@ -230,30 +273,19 @@ bool readFormatFile(const QString &path, FormatFileContent &out, QString *error)
     }
     if (!r.skip(error) || !r.next(c.recLenLine, error))
         return false;
-    const double recLen = wholeNumber(c.recLenLine);
-    if (recLen < 0 || recLen > std::numeric_limits<qint16>::max()) {
-        if (error)
-            *error = QStringLiteral("Overflow");
+    const std::optional<int> recLen = ReadWholeField<int>(c.recLenLine, kRecordLengthField, error);
+    if (!recLen)
         return false;
-    }
-    c.RecLen = static_cast<int>(recLen);
+    c.RecLen = *recLen;
     if (!r.skip(error) || !r.next(line, error))
         return false;
-    const double records = wholeNumber(line);
-    if (records < 0 || records > std::numeric_limits<qint32>::max()) {
-        if (error)
-            *error = QStringLiteral("Overflow");
+    const std::optional<qint32> records = ReadWholeField<qint32>(line, kRecordsField, error);
+    if (!records)
         return false;
-    }
-    c.NumRecords = static_cast<qint64>(records);
-    if (!r.skip(error) || !r.count(0, c.NumFields, error))
+    c.NumRecords = *records;
+    if (!r.skip(error) || !r.count(kFieldsField, 0, c.NumFields, error))
         return false;
-    if (c.NumFields > std::numeric_limits<qint16>::max()) {
-        if (error)
-            *error = QStringLiteral("Overflow");
-        return false;
-    }
-    if (!r.skip(error) || !r.count(1, c.NumEpochs, error))
+    if (!r.skip(error) || !r.count(kEpochsField, 1, c.NumEpochs, error))
         return false;
     for (int i = 0; i < c.NumEpochs; ++i) {
         if (!r.next(line, error))
@@ -267,23 +299,12 @@ bool readFormatFile(const QString &path, FormatFileContent &out, QString *error)
         QString columns;
         if (!r.next(name, error) || !r.next(columns, error))
             return false;
-        const qsizetype dash = columns.indexOf(u'-');
-        if (dash < 0) {
-            if (error)
-                *error = QStringLiteral("No column range in the line \"") + columns +
-                         QStringLiteral("\" of field ") + name.trimmed();
+        const std::optional<ColumnRange> range = columnRange(columns, name, error);
+        if (!range)
             return false;
-        }
-        const double first = wholeNumber(columns.left(dash));
-        const double last = wholeNumber(columns.mid(dash + 1));
-        if (std::abs(first) > 1e6 || std::abs(last) > 1e6) {
-            if (error)
-                *error = QStringLiteral("Overflow");
-            return false;
-        }
         c.FieldNames << name;
-        c.FieldStart << static_cast<int>(first);
-        c.FieldLen << static_cast<int>(last - first + 1);
+        c.FieldStart << range->first;
+        c.FieldLen << range->last - range->first + 1;
     }
     out = std::move(c);
     return true;

@@ -6,6 +6,7 @@
 #include "astrotext/AngleText.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QFile>
@@ -27,10 +28,11 @@ QString twoDigits(long long n)
 
 // Whole hours (or degrees) and whole minutes of a value, both truncated, the minutes
 // never reaching 60. The small allowance keeps a value computed from whole minutes
-// (12 + 34/60) from falling just short of them.
+// (12 + 34/60) from falling just short of them. The value is a checked position, so the
+// total always fits.
 void wholeUnitsAndMinutes(double value, long long &units, long long &minutes)
 {
-    const long long total = static_cast<long long>(std::floor(std::fabs(value) * 60.0 + 1e-7));
+    const long long total = ToInteger<long long>(std::floor(std::fabs(value) * 60.0 + 1e-7));
     units = total / 60;
     minutes = total % 60;
 }
@@ -75,8 +77,8 @@ QString GetFieldStr(const FieldGrid &grid, int row, const QString &record)
     const double length = std::nearbyint(LeadingNumber(g.end)) + 1 - start;
     if (!(start >= 1) || !(length >= 0) || start > record.size())
         return {};
-    return record.mid(static_cast<qsizetype>(start) - 1,
-                      static_cast<qsizetype>(std::min<double>(length, record.size())));
+    return record.mid(ToInteger<qsizetype>(start) - 1,
+                      ToInteger<qsizetype>(std::min<double>(length, record.size())));
 }
 
 int recordLengthOf(const QByteArray &head, int R0)
@@ -112,6 +114,12 @@ TextConverter::Result TextConverter::FileToSrcII(const ConversionInput &in, cons
              std::fabs(number("DECL SEC")) / 3600.0) *
             (south ? -1.0 : 1.0);
 
+    // A position outside the sky is a damaged record: no record is written from it, and
+    // the conversion stops with the field and the value it read.
+    if (!CheckNumberField(r.RA, RaHoursField(u"RA"), error) ||
+        !CheckNumberField(r.Dec, DecDegreesField(u"Dec"), error))
+        return Result::Error;
+
     // A ditto record that leaves the sign out takes the sign of the record it repeats.
     if (record.contains(QStringLiteral("DITTO"))) {
         if (LastDec * -1.0 == r.Dec)
@@ -121,7 +129,7 @@ TextConverter::Result TextConverter::FileToSrcII(const ConversionInput &in, cons
     }
 
     if (in.epoch != 2000.0) {
-        const int year = static_cast<int>(std::nearbyint(in.epoch));
+        const int year = ToInteger<int>(std::nearbyint(in.epoch));
         const double d1 = DateTimeValue::fromParts(year, 1, 1) - AstroLib::kDayNumberOffset;
         const double d2 = DateTimeValue::fromParts(2000, 1, 1) - AstroLib::kDayNumberOffset;
         double ra = Astronomy_Funcs::HoursToRad(r.RA);

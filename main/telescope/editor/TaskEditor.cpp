@@ -6,6 +6,7 @@
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 #include "settings/SettingsIO.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
@@ -82,7 +83,7 @@ QString TaskEditor::timeText(double dayValue)
     if (!std::isfinite(dayValue))
         return QStringLiteral("00:00:00");
     const double fraction = dayValue - std::floor(dayValue);
-    const qint64 secs = static_cast<qint64>(std::llround(fraction * 86400.0)) % 86400;
+    const qint64 secs = ToInteger<qint64>(std::round(fraction * 86400.0)) % 86400;
     return QString::asprintf("%02lld:%02lld:%02lld", secs / 3600, (secs / 60) % 60, secs % 60);
 }
 

@@ -1,6 +1,7 @@
 #include "observing/EphemerisTable.h"
 
 #include "astro/DateTimeValue.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QRegularExpression>
@@ -26,16 +27,30 @@ QString afterEqualsBlank(const QString &line)
     return p < 0 ? QString() : line.mid(p + 2);
 }
 
-// The number after the first "=".
-double numberAfterEquals(const QString &line)
+// A colour number is any 32-bit value (system colours are negative); the fill flag is a
+// whole number, 0 for no fill, as it is written.
+constexpr NumberField kColourField{u"Horizel Color", std::numeric_limits<qint32>::min(),
+                                   std::numeric_limits<qint32>::max()};
+constexpr NumberField kFillField{u"Horizel Fill Point", std::numeric_limits<qint32>::min(),
+                                 std::numeric_limits<qint32>::max()};
+
+// The whole number after the first "=" (halves to even), when the field holds it; else
+// nullopt and the reason in `refused` (the first reason is kept).
+std::optional<qint32> wholeAfterEquals(const QString &line, const NumberField &field,
+                                       QString &refused)
 {
     const int p = line.indexOf(QLatin1Char('='));
-    return p < 0 ? 0.0 : LeadingNumber(line.mid(p + 1));
+    QString error;
+    const std::optional<qint32> v =
+        ReadWholeField<qint32>(p < 0 ? QString() : line.mid(p + 1), field, &error);
+    if (!v && refused.isEmpty())
+        refused = error;
+    return v;
 }
 
 qint64 roundHalfEven(double v)
 {
-    return static_cast<qint64>(std::nearbyint(v));
+    return ToInteger<qint64>(std::nearbyint(v));
 }
 
 // The field of columns from..to (counted from 1) as a number.
@@ -68,10 +83,14 @@ void applyParameterLine(const QString &line, DisplayParams &params)
 {
     if (line.contains(kPointSize))
         params.pointSize = afterEqualsBlank(line);
-    if (line.contains(kColour))
-        params.colour = static_cast<qint32>(roundHalfEven(numberAfterEquals(line)));
-    if (line.contains(kFill))
-        params.fill = roundHalfEven(numberAfterEquals(line)) != 0;
+    if (line.contains(kColour)) {
+        if (const auto colour = wholeAfterEquals(line, kColourField, params.refused))
+            params.colour = *colour;
+    }
+    if (line.contains(kFill)) {
+        if (const auto fill = wholeAfterEquals(line, kFillField, params.refused))
+            params.fill = *fill != 0;
+    }
     if (line.contains(kLabelUnit + QStringLiteral("Days")))
         params.labelDays = true;
     if (line.contains(kLabelUnit + QStringLiteral("Minutes")))
@@ -189,8 +208,14 @@ LoadResult parse(const QStringList &lines)
             if (line.mid(34, 1) == QStringLiteral("-"))
                 p.Dec = -p.Dec;
         } else {
-            p.RA = field(line, 23, 31) / 15.0;
+            p.RA = ReadNumberField(line.mid(22, 9), {u"R.A.", 0.0, 360.0}).value_or(-1.0) / 15.0;
             p.Dec = field(line, 33, 41);
+        }
+        // Nor is a position outside the sky (a decimal RA too large for a double included).
+        if (!NumberFieldHolds(RaHoursField(u"RA"), p.RA) ||
+            !NumberFieldHolds(DecDegreesField(u"DEC"), p.Dec)) {
+            ++r.skipped;
+            continue;
         }
         r.points.push_back(p);
     }

@@ -31,6 +31,9 @@ struct DisplayParams
     std::optional<bool> labelDays;      // true Days, false Minutes
     std::optional<QString> interval;    // the text of the interval field
     std::optional<QString> labelFormat; // a date-time pattern
+    // Why the first refused parameter line was refused (a number out of its field's
+    // range); its field stays as it was. Empty when none was.
+    QString refused;
 };
 
 // Applies every parameter line that `line` holds to `params`.

@@ -1,4 +1,5 @@
 #include "observing/FitsConversion.h"
+#include "text/CheckedNumber.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,7 +161,7 @@ int greyLevel(float v, const GreyScale &g)
     if (std::isnan(level))
         return 0;
     level = std::clamp(level, 0.0, 255.0);
-    return static_cast<int>(std::nearbyint(level));
+    return ToInteger<int>(std::nearbyint(level));
 }
 
 QString outputPath(const QString &inputPath)

@@ -3,6 +3,7 @@
 #include "astro/ModuleHorizel.h"
 #include "astrotext/NumberPicture.h"
 #include "observing/ToolNumbers.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <cmath>
@@ -32,7 +33,7 @@ template <typename F> void step(F &&f)
 
 int roundHalfEven(double v)
 {
-    return static_cast<int>(std::nearbyint(v)); // default rounding mode: halves to even
+    return ToInteger<int>(std::nearbyint(v)); // default rounding mode: halves to even
 }
 
 } // namespace

@@ -222,6 +222,8 @@ bool FormEphemeris::LoadEphem(const QString &path)
                 }
             }
         }
+        if (!params.refused.isEmpty())
+            say(params.refused);
         if (!r.error.isEmpty())
             say(r.error);
         m_points = r.points;

@@ -8,6 +8,7 @@
 #include "astrotext/NumberPicture.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 #include "toolwindow/PictureBox.h"
 #include "toolwindow/TextTableFile.h"
@@ -41,7 +42,7 @@ QString checkText(const QCheckBox *box)
 
 QColor gradientColor(double y)
 {
-    return ToolColor::fromBGR(ToolColor::RGB(25, 25, 255 - static_cast<int>(std::lround(y))));
+    return ToolColor::fromBGR(ToolColor::RGB(25, 25, 255 - ToInteger<int>(std::round(y))));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "toolwindow/PictureBox.h"
+#include "text/CheckedNumber.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -96,8 +97,8 @@ const QImage &PictureBox::image() const
 QColor PictureBox::pointColor(double x, double y) const
 {
     const QPointF px = toPixel(x, y);
-    const int ix = static_cast<int>(std::floor(px.x()));
-    const int iy = static_cast<int>(std::floor(px.y()));
+    const int ix = ToInteger<int>(std::floor(px.x()));
+    const int iy = ToInteger<int>(std::floor(px.y()));
     const QImage &img = picture();
     if (ix < 0 || iy < 0 || ix >= img.width() || iy >= img.height())
         return QColor();
@@ -127,8 +128,7 @@ void PictureBox::PSet(double x, double y, std::optional<QColor> color)
     const int w = std::max(1, DrawWidth);
     if (w == 1) {
         p.setPen(penColor(color));
-        p.drawPoint(
-            QPoint(static_cast<int>(std::floor(px.x())), static_cast<int>(std::floor(px.y()))));
+        p.drawPoint(QPoint(ToInteger<int>(std::floor(px.x())), ToInteger<int>(std::floor(px.y()))));
     } else {
         p.setPen(Qt::NoPen);
         p.setBrush(penColor(color));

@@ -2,6 +2,7 @@
 
 #include "skymap/layers/background/HltFile.h"
 
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
@@ -58,7 +59,7 @@ std::optional<float> TemperatureMap::valueAt(double raHours, double decDeg) cons
     const double m = std::nearbyint((decDeg + 90.0) * 2.0);
     if (!(k >= 0.0 && k < kColumns && m >= 0.0 && m < kRows))
         return std::nullopt;
-    return value(static_cast<int>(k), static_cast<int>(m));
+    return value(ToInteger<int>(k), ToInteger<int>(m));
 }
 
 void TemperatureMap::fillFromFile(const std::vector<float> &fileValues)

@@ -4,6 +4,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QLocale>
@@ -27,7 +28,7 @@ std::optional<qint32> colorValue(const QString &text, QString &error)
         error = QStringLiteral("Overflow");
         return std::nullopt;
     }
-    return static_cast<qint32>(rounded);
+    return ToInteger<qint32>(rounded);
 }
 
 std::optional<bool> flagValue(const QString &text, QString &error)

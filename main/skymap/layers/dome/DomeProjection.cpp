@@ -1,4 +1,5 @@
 #include "skymap/layers/dome/DomeProjection.h"
+#include "text/CheckedNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,11 +61,11 @@ std::vector<GradientDisc> skyGradientDiscs(double sunAltitudeDeg)
     double b = std::nearbyint(sunAltitudeDeg);
     if (!(b >= 1.0))
         b = 1.0;
-    const int rg = static_cast<int>(std::min(b, 255.0));
+    const int rg = ToInteger<int>(std::min(b, 255.0));
     std::vector<GradientDisc> discs;
     for (double r = 1.0; r >= 0.1; r -= 0.02) {
         const double blue = std::min(255.0, std::nearbyint(255.0 * r * b));
-        discs.push_back({r, QColor(rg, rg, static_cast<int>(blue))});
+        discs.push_back({r, QColor(rg, rg, ToInteger<int>(blue))});
     }
     return discs;
 }

@@ -15,6 +15,7 @@
 #include "astro/ModuleMoon.h"
 #include "platform/Prompter.h"
 #include "settings/MainSettings.h"
+#include "text/CheckedNumber.h"
 
 #include <QPainter>
 #include <QPen>
@@ -474,8 +475,8 @@ void DomeView::plotStars(Pass &pass)
             m = 1.0;
         const double g = std::min(255.0 / (0.25 * m), 255.0);
         const double w = std::max((6.0 - m) / 2.0, 1.0);
-        const int grey = static_cast<int>(std::nearbyint(g));
-        setPoint(pass.painter, *px, static_cast<int>(std::nearbyint(w)), QColor(grey, grey, grey));
+        const int grey = ToInteger<int>(std::nearbyint(g));
+        setPoint(pass.painter, *px, ToInteger<int>(std::nearbyint(w)), QColor(grey, grey, grey));
     }
 }
 

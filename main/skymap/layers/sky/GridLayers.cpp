@@ -5,6 +5,7 @@
 #include "skymap/layers/sky/SkyDrawing.h"
 
 #include "astro/ModuleHorizel.h"
+#include "text/CheckedNumber.h"
 
 #include <QPainter>
 
@@ -130,7 +131,7 @@ void AZGridLayer::draw(MapPaintContext &ctx)
     }();
     drawLocalGrid(ctx, state(), m_kept, grid, [](const AltAzPoint &p) -> std::optional<int> {
         if (p.alt == 0.0)
-            return static_cast<int>(p.az);
+            return ToInteger<int>(p.az);
         return std::nullopt;
     });
 }
@@ -147,7 +148,7 @@ void ELGridLayer::draw(MapPaintContext &ctx)
     }();
     drawLocalGrid(ctx, state(), m_kept, grid, [](const AltAzPoint &p) -> std::optional<int> {
         if (p.az == 180.0 || p.az == 360.0)
-            return static_cast<int>(p.alt);
+            return ToInteger<int>(p.alt);
         return std::nullopt;
     });
 }

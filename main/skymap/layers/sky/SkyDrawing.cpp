@@ -1,6 +1,7 @@
 #include "skymap/layers/sky/SkyDrawing.h"
 
 #include "astro/DateTimeValue.h"
+#include "text/CheckedNumber.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -58,7 +59,7 @@ QColor beamColorOf(const QVariant &value)
     if (rounded < std::numeric_limits<qint32>::min() ||
         rounded > std::numeric_limits<qint32>::max())
         throw std::runtime_error("Overflow");
-    return windowsColor(static_cast<qint64>(rounded));
+    return windowsColor(ToInteger<qint64>(rounded));
 }
 
 namespace {
@@ -72,7 +73,7 @@ double heldPixel(double v)
 
 int pixelIndexEven(double v)
 {
-    return static_cast<int>(std::nearbyint(heldPixel(v)));
+    return ToInteger<int>(std::nearbyint(heldPixel(v)));
 }
 
 bool clipToPixelLimit(QPointF &from, QPointF &to)
@@ -146,6 +147,10 @@ QImage *plainPicture(QPainter &painter, const QColor &colour)
     const QImage::Format format = img->format();
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
         format != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    // A picture whose pixels are shared would be copied by writing to it, away from the
+    // pixels the painter draws on.
+    if (!img->isDetached())
         return nullptr;
     if (img->devicePixelRatio() != 1.0 || painter.hasClipping() || painter.opacity() != 1.0 ||
         !painter.deviceTransform().isIdentity() || painter.testRenderHint(QPainter::Antialiasing))

@@ -3,6 +3,8 @@
 // patterns of the ephemeris labels.
 #pragma once
 
+#include "text/CheckedNumber.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QRect>
@@ -39,11 +41,11 @@ inline int pixelIndex(double v)
 {
     // floor(v + 0.5) of the held value; the NaN test is the negated range test.
     if (!(v >= -kPixelLimit))
-        return static_cast<int>(-kPixelLimit);
+        return ToInteger<int>(-kPixelLimit);
     if (v > kPixelLimit)
         v = kPixelLimit;
     const double h = v + 0.5;
-    const int t = static_cast<int>(h); // towards zero; |h| is far inside an int
+    const int t = ToInteger<int>(h); // towards zero; |h| is far inside an int
     return h < t ? t - 1 : t;
 }
 // The same, halves to even.
