@@ -155,7 +155,11 @@ bool ClientLink::writeLine(QTcpSocket *socket, const QString &line)
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return false;
     const QByteArray bytes = Platform::Cp1252::encode(line + QStringLiteral("\r\n"));
-    return socket->write(bytes) == bytes.size();
+    if (socket->write(bytes) != bytes.size())
+        return false;
+    // Out now, not on the event loop's next pass: the client waits for this line.
+    socket->flush();
+    return true;
 }
 
 bool ClientLink::send(const QString &line)

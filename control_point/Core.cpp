@@ -132,7 +132,8 @@ double Core::utNow() const
 
 void Core::Add2Log(const QString &text)
 {
-    m_log.add(text, utNow());
+    if (m_log.isOn())
+        m_log.add(text, utNow());
 }
 
 std::optional<double> Core::typedNumber(const QString &text, const NumberField &field)
@@ -384,12 +385,22 @@ void Core::cmdStopTasks_Click()
     const int oldIndex = CurrentTaskNum;
     CurrentTaskNum = -1;
     // Waits of the run and a preparation under way end when they see these change.
-    ++m_runGeneration;
+    const quint64 stop = ++m_runGeneration;
     ++m_prepGeneration;
+    // The driver calls below let the client's next lines in. A run one of them starts (a
+    // RUNTASKS: right behind the STOPTASKS:), or a stop, is the newer command: from then
+    // on this stop leaves the run state to it rather than undo it.
+    const auto overtaken = [this, stop] { return m_runGeneration != stop; };
     StopMoving();
+    if (overtaken())
+        return;
     Trendmill_Disconnect();
+    if (overtaken())
+        return;
     if (m_rot && CANTRACK)
         setDriverTracking(-1);
+    if (overtaken())
+        return;
     m_panel.LBLS = QStringLiteral("Tasks Stopped at ") + timeOfDayText(utNow());
     SendToHL(oldIndex > -1 ? QStringLiteral("MSG:Tasks Stopped at Control Point.")
                            : QStringLiteral("MSG:No Tasks Running at Control Point."));

@@ -384,6 +384,10 @@ void Core::UnloadTelescope()
         m_rot->shutDown();
         releaseDriver();
     }
+    // A run a client started while the stop above waited for the driver cannot go on
+    // without it.
+    if (RunningTasks || RunningImmediate)
+        cmdStopTasks_Click();
     m_panel.LBLS = QStringLiteral("Telescope Unloaded.");
     m_panel.LBLTelName = QStringLiteral("Telescope Not Loaded");
     m_panel.LBLDriverName.clear();

@@ -210,7 +210,10 @@ void Core::processLines()
         executeLine(line);
         if (m_exiting)
             break;
-        yieldOnce();
+        // The event loop has its turn between lines (the clock, reports, the window);
+        // after the last one it has it anyway once this returns.
+        if (m_receiveBuffer.hasLineEnd())
+            yieldOnce();
     }
     --m_lineDepth;
 }
@@ -274,7 +277,7 @@ struct CommandHandlers
     static void runningTasksQ(Core &c, const QString &)
     {
         c.SendToHL(c.RunningTasks || c.m_startingRun ? QStringLiteral("RUNNINGTASKS:1")
-                                  : QStringLiteral("RUNNINGTASKS:0"));
+                                                     : QStringLiteral("RUNNINGTASKS:0"));
     }
     static void numTasksQ(Core &c, const QString &)
     {

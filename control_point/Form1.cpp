@@ -73,6 +73,14 @@ void setText(QLineEdit *e, const QString &text)
         e->setText(text);
 }
 
+// Setting a style sheet re-polishes the widget and repaints it even when the sheet is the
+// same, which would cost every refresh a repaint of the boxes and lamps: set changes only.
+void setSheet(QWidget *w, const QString &sheet)
+{
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
+}
+
 } // namespace
 
 Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
@@ -198,6 +206,8 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     grid->addWidget(ShapeMoving, 8, 1);
     LBLLat = new QLabel;
     LBLLng = new QLabel;
+    LBLLat->setObjectName(QStringLiteral("LBLLat"));
+    LBLLng->setObjectName(QStringLiteral("LBLLng"));
     grid->addWidget(LBLLat, 9, 1);
     grid->addWidget(LBLLng, 9, 2);
     top->addWidget(positions);
@@ -334,12 +344,20 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     connect(txtAZErr, &QLineEdit::editingFinished, this, errorsEdited);
     connect(txtELerr, &QLineEdit::editingFinished, this, errorsEdited);
 
-    // Many changes can come in one burst; the window repaints once for them.
-    auto *repaint = new QTimer(this);
-    repaint->setSingleShot(true);
-    repaint->setInterval(0);
-    connect(repaint, &QTimer::timeout, this, &Form1::refresh);
-    connect(&m_core, &Core::panelChanged, repaint, qOverload<>(&QTimer::start));
+    // The panel changes with every client command and driver report, far more often than
+    // a screen can show. The window catches up once a frame: the first change starts the
+    // frame, the changes behind it ride along, and the refresh at its end shows the panel
+    // as it is then, so the last value always shows. A steady stream of changes never
+    // postpones the refresh, as restarting the timer on each change would.
+    m_frame = new QTimer(this);
+    m_frame->setObjectName(QStringLiteral("frameTimer"));
+    m_frame->setSingleShot(true);
+    m_frame->setInterval(kFrameMs);
+    connect(m_frame, &QTimer::timeout, this, &Form1::refresh);
+    connect(&m_core, &Core::panelChanged, this, [this] {
+        if (!m_frame->isActive())
+            m_frame->start();
+    });
     connect(&m_core, &Core::exitRequested, this, &QWidget::close);
     connect(&m_core, &Core::minimizeRequested, this, &QWidget::showMinimized);
     refresh();
@@ -372,9 +390,10 @@ void Form1::refresh()
     setText(txtStatus, p.txtStatus);
     const auto limit = [](QLineEdit *e, const QString &text, bool on) {
         setText(e, text);
-        e->setToolTip(text);
-        e->setStyleSheet(on ? QStringLiteral("background:#ff0000;")
-                            : QStringLiteral("background:#000000;color:#ffffff;"));
+        if (e->toolTip() != text)
+            e->setToolTip(text);
+        setSheet(e, on ? QStringLiteral("background:#ff0000;")
+                       : QStringLiteral("background:#000000;color:#ffffff;"));
     };
     limit(txtLimitAZHigh, p.txtLimitAZHigh, p.limitAZHighOn);
     limit(txtLimitAZlow, p.txtLimitAZlow, p.limitAZLowOn);
@@ -418,8 +437,8 @@ void Form1::refresh()
     chkSaveTMLog->setChecked(p.chkSaveTMLog);
     setText(txtWind, p.txtWind);
     mnuKeepLog->setChecked(m_core.KeepLog());
-    ShapeMoving->setStyleSheet(lampStyle(p.ShapeMoving));
-    Shape1->setStyleSheet(lampStyle(p.Shape1));
+    setSheet(ShapeMoving, lampStyle(p.ShapeMoving));
+    setSheet(Shape1, lampStyle(p.Shape1));
     cmdRunTasks->setVisible(p.cmdRunTasksVisible);
     cmdStopTasks->setVisible(p.cmdStopTasksVisible);
     mnuLoadTelescope->setEnabled(!m_core.loading());

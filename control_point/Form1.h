@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace ControlPoint {
 
@@ -24,6 +25,9 @@ public:
 
     // Shows the Panel's current state.
     void refresh();
+    // The panel's changes reach the window at most once in this time, about one frame of
+    // a screen.
+    static constexpr int kFrameMs = 16;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -102,6 +106,7 @@ private:
     QAction *mnuManualAZEL = nullptr;
     QMenu *mnuManualMove = nullptr;
     QString m_shownTM;
+    QTimer *m_frame = nullptr;
     // Editable boxes holding a typed value that no command has taken yet.
     QSet<QLineEdit *> m_typed;
     bool m_closing = false;

@@ -77,7 +77,10 @@ WaitResult waitUntil(const std::function<bool()> &done, int timeoutMs, const boo
     auto finish = [&](WaitResult r) {
         if (!result) {
             result = r;
-            loop.quit();
+            // Quitting a loop that does not run yet would only wake the event loop
+            // for nothing: a wait ended by its first look returns at once.
+            if (loop.isRunning())
+                loop.quit();
         }
     };
     // The order says which reason wins when several hold at once: a condition met is

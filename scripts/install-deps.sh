@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core tzdata
   iproute2 util-linux
+  libhamlib-utils  # rotctld, the anchor of the position-query benchmark
 )
 
 missing=()

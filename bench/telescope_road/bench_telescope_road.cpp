@@ -15,21 +15,15 @@
 //    each answer on its own; the pair must come back about as fast as one query (within
 //    three times), not after the client's delayed acknowledgement of the first answer.
 //    Counter: the median in microseconds.
-#include "platform/ProgramFolder.h"
-#include "platform/SettingsStore.h"
+#include "RoadProgram.h"
+
 #include "platform/Wait.h"
 #include "telescope/TaskRecord.h"
 #include "telescope/clsRotatorTask.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHostAddress>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -41,91 +35,27 @@
 
 namespace {
 
-// A home of its own, so the benchmark never touches the user's settings or data.
-struct Environment
-{
-    Environment()
-    {
-        const QByteArray root = dir.path().toUtf8();
-        for (const char *name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "HORIZEL_HOME"}) {
-            QDir().mkpath(QString::fromUtf8(root + '/' + name));
-            qputenv(name, root + '/' + name);
-        }
-        QFile::setPermissions(QString::fromUtf8(root + "/XDG_RUNTIME_DIR"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                  QFileDevice::ExeOwner);
-        if (qEnvironmentVariableIsEmpty("HORIZEL_BIN_DIR"))
-            qputenv("HORIZEL_BIN_DIR", HORIZEL_BENCH_BIN_DIR);
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        Platform::setSettingsFolder(QString());
-        Platform::resetProgramFolderCache();
-    }
-    QTemporaryDir dir;
-};
-
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_telescope_road";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
 // The control point program with the fake driver loaded, and a logged-on client.
 class Road
 {
 public:
     Road()
     {
-        application();
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
-        probe.close();
-        const QString app = QStringLiteral("Horizel1");
-        const QString section = QStringLiteral("Control_Point");
-        Platform::SaveSetting(app, section, QStringLiteral("ListenIP"), QStringLiteral("127.0.0.1"));
-        Platform::SaveSetting(app, section, QStringLiteral("ListenPort"), QString::number(m_port));
-        Platform::SaveSetting(app, section, QStringLiteral("LoadTelescopeOnStartUp"),
-                              QStringLiteral("True"));
-        Platform::SyncSettings(app);
-
-        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
-        QDir().mkpath(folder);
-        const QString definition = folder + QStringLiteral("/Bench.TDF");
-        QFile f(definition);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            m_error = "cannot write the telescope definition";
-            return;
-        }
-        f.write("AZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\nELRANGE = 90\r\nAZMIN = 0\r\n"
-                "AZRANGE = 360\r\nMOTORSEQUENCE = 1\r\nAZTIMEOUT = 20\r\nELTIMEOUT = 20\r\n"
-                "LATITUDE = 52.5\r\nLONGITUDE = 355.25\r\nPARKAZ = 180\r\nPARKEL = 80\r\n"
-                "DELAY = 0\r\nDEVICEINI = PORT=1|\r\nDRIVER = Fake_Axis_Driver\r\n");
-        f.close();
-
-        // Its window's diagnostics would only clutter the report.
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start(Platform::binFolder() + QStringLiteral("/HL_Control_Point_1"), {definition});
-        if (!m_process.waitForStarted(20000)) {
-            m_error = "the control point did not start";
+        if (m_program.error()) {
+            m_error = m_program.error();
             return;
         }
         const bool up = Platform::waitUntil(
                             [this] {
-                                if (m_process.state() != QProcess::Running)
+                                if (!m_program.running())
                                     return true;
                                 m_client.abort();
                                 m_client.connectToHost(QHostAddress::LocalHost,
-                                                       static_cast<quint16>(m_port));
+                                                       static_cast<quint16>(m_program.port()));
                                 return m_client.waitForConnected(500);
                             },
                             60000) == Platform::WaitResult::Done;
-        if (!up || m_process.state() != QProcess::Running) {
+        if (!up || !m_program.running()) {
             m_error = "the control point never listened";
             return;
         }
@@ -136,17 +66,7 @@ public:
         }
         m_lines.clear();
     }
-    ~Road()
-    {
-        m_client.abort();
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(15000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
-            }
-        }
-    }
+    ~Road() { m_client.abort(); }
 
     const char *error() const { return m_error; }
 
@@ -186,9 +106,7 @@ public:
     }
 
 private:
-    Environment m_environment;
-    int m_port = 0;
-    QProcess m_process;
+    RoadBench::ControlPointProgram m_program;
     QTcpSocket m_client;
     QByteArray m_pending;
     QList<QByteArray> m_lines;

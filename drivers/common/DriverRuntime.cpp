@@ -88,9 +88,13 @@ void DriverRuntime::onInput()
         }
         break;
     }
-    // Requests are served from the event queue, not from inside the notifier: a request
-    // that waits then lets the next one in through the same queue.
-    QMetaObject::invokeMethod(this, &DriverRuntime::processLines, Qt::QueuedConnection);
+    // With no request in progress the first one is served at once. One that comes while a
+    // request waits (a move, a read) goes through the event queue, where that wait takes
+    // it in turn.
+    if (m_depth == 0)
+        processLines();
+    else
+        QMetaObject::invokeMethod(this, &DriverRuntime::processLines, Qt::QueuedConnection);
 }
 
 void DriverRuntime::onSignal(int signalNumber)
@@ -114,7 +118,10 @@ void DriverRuntime::processLines()
             hostGone();
         return;
     }
-    QMetaObject::invokeMethod(this, &DriverRuntime::processLines, Qt::QueuedConnection);
+    // With nothing behind this request no pass is posted (bytes still to come bring their
+    // own), unless the host has gone and that is still to be seen to.
+    if (m_splitter.hasNext() || m_eof)
+        QMetaObject::invokeMethod(this, &DriverRuntime::processLines, Qt::QueuedConnection);
     handleRequest(line);
 }
 

@@ -50,7 +50,9 @@ struct PulsarFileContent
     QVector<PulsarRecord> records;
 };
 
-// Reads every whole record of a pulsar file.
+// Reads every whole record of a pulsar file. A file holding a pulsar outside the sky
+// (RAHours 0..24, DecDeg -90..90, finite) is damaged: it is not opened, and `error` names
+// the record, the field and the value.
 PulsarFileContent readPulsarFile(const QString &path);
 // The bytes of a pulsar file holding `records`.
 QByteArray encodePulsarFile(const QVector<PulsarRecord> &records);

@@ -5,6 +5,7 @@
 #include "binary/LittleEndian.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "text/CheckedNumber.h"
 
 #include <cstring>
 
@@ -104,13 +105,37 @@ SourceRecord SourceRecord::decode(const char *in)
     return r;
 }
 
+QString positionsOutOfRange(const QVector<SourceRecord> &records)
+{
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QString why;
+        if (!CheckNumberField(records[i].RA, RaHoursField(u"RA"), &why) ||
+            !CheckNumberField(records[i].Dec, DecDegreesField(u"Dec"), &why))
+            return QStringLiteral("Record %1: %2").arg(i + 1).arg(why);
+    }
+    return {};
+}
+
 SourceFileContent readSourceFile(const QString &path)
 {
-    return readRecords<SourceRecord, SourceFileContent>(path);
+    SourceFileContent out = readRecords<SourceRecord, SourceFileContent>(path);
+    if (out.opened) {
+        if (const QString why = positionsOutOfRange(out.records); !why.isEmpty()) {
+            out.opened = false;
+            out.error = why;
+            out.records = {};
+        }
+    }
+    return out;
 }
 
 bool writeSourceFile(const QString &path, const QVector<SourceRecord> &records, QString *error)
 {
+    if (const QString why = positionsOutOfRange(records); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
     return Platform::writeFileAtomically(path, encodeRecords(records), error);
 }
 

@@ -97,10 +97,17 @@ struct SourceFileContent
     QVector<SourceRecord> records;
 };
 
-// Reads every whole record of a catalogue file.
+// The first record (counted from 1) whose position lies outside the sky (RA 0..24 h,
+// Dec -90..90 degrees, finite), as a message naming the record, the field and the value;
+// empty when every record is inside.
+QString positionsOutOfRange(const QVector<SourceRecord> &records);
+
+// Reads every whole record of a catalogue file. A file holding a record outside the sky
+// is damaged: it is not opened (`error` says which record), so the map keeps what it had.
 SourceFileContent readSourceFile(const QString &path);
 // Replaces `path` atomically with `records`; false with `error` set on failure (the old
-// file is then untouched).
+// file is then untouched), or without writing when a record lies outside the sky (the
+// reader would refuse the file).
 bool writeSourceFile(const QString &path, const QVector<SourceRecord> &records,
                      QString *error = nullptr);
 

@@ -148,8 +148,8 @@ bool decodeValues(const QStringList &values, Observer *out, QString *error)
     // ParseDecimal has turned the zone's commas into points: read again, it is the same
     // number, and a zone too large for a double is refused rather than read as 0.
     if (!ReadNumberField(zoneText, kTimeZoneField, &why) ||
-        !CheckNumberField(o.rule, kRule, &why) ||
-        !CheckNumberField(o.elevation, kElevationField, &why))
+        !ReadNumberField(value(4), kRule, &why) ||
+        !ReadNumberField(value(6), kElevationField, &why))
         return refuse(why);
     if (out)
         *out = std::move(o);

@@ -95,6 +95,14 @@ bool TaskCommands::LoadTaskFile(const QString &path)
         message(Telescope::TaskFile::loadErrorMessage(path, read.error));
         return false;
     }
+    for (std::size_t i = 0; i < read.tasks.size(); ++i) {
+        const QString why = Telescope::TaskFile::positionOutOfRange(read.tasks[i]);
+        if (!why.isEmpty()) {
+            message(Telescope::TaskFile::loadErrorMessage(
+                path, QStringLiteral("Task %1: %2").arg(i + 1).arg(why)));
+            return false;
+        }
+    }
     if (m_host.TelescopeConnected())
         m_link.Rot_StopTasks();
     m_tasks.ClearTasks();

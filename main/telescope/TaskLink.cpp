@@ -1,5 +1,6 @@
 #include "telescope/TaskLink.h"
 
+#include "telescope/TaskFile.h"
 #include "telescope/TaskRecord.h"
 
 #include "astro/Astronomy_Funcs.h"
@@ -284,13 +285,17 @@ void TaskReportParser::ROT_ReceiveTask(const QString &record)
     ClipParam(rest, first);
     const std::optional<qint64> index = WholeNumberValue(first.trimmed(), 0, 32767);
     const Telescope::TaskRecord::Parsed parsed = Telescope::TaskRecord::parse(record);
-    if (!index || !parsed.ok) {
-        m_host.ROT_Stat_Add(
-            QStringLiteral("Error in Task") +
-            (index ? QStringLiteral(" ") + QString::number(*index)
-                   : QStringLiteral(" ") + first.trimmed()) +
-            QStringLiteral(" received from Control Point: ") +
-            (parsed.ok ? QStringLiteral("The task index is out of range.") : parsed.error));
+    // A position the control point itself would refuse is no task of its list.
+    const QString outside =
+        parsed.ok ? Telescope::TaskFile::positionOutOfRange(parsed.task) : QString();
+    if (!index || !parsed.ok || !outside.isEmpty()) {
+        m_host.ROT_Stat_Add(QStringLiteral("Error in Task") +
+                            (index ? QStringLiteral(" ") + QString::number(*index)
+                                   : QStringLiteral(" ") + first.trimmed()) +
+                            QStringLiteral(" received from Control Point: ") +
+                            (!parsed.ok ? parsed.error
+                             : !index   ? QStringLiteral("The task index is out of range.")
+                                        : outside));
         return;
     }
     TaskList &tasks = m_host.tasks();

@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QProcess>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <csignal>
@@ -278,14 +279,21 @@ DriverResult DriverLink::request(Kind kind, const QString &member, const QVarian
 
     const int deadline = timeoutMs < 0 ? m_defaultTimeoutMs : timeoutMs;
     QPointer<DriverLink> self(this);
-    const WaitResult waited = waitUntil(
-        [this, self, id] {
-            if (!self)
-                return true;
-            const auto it = m_pending.constFind(id);
-            return it == m_pending.constEnd() || it->settled;
-        },
-        deadline, nullptr, this);
+    const auto settled = [this, self, id] {
+        if (!self)
+            return true;
+        const auto it = m_pending.constFind(id);
+        return it == m_pending.constEnd() || it->settled;
+    };
+    // Most calls of most drivers are answered at once (a property the driver holds): such
+    // a reply is taken without a nested event loop. A call still unanswered after a moment
+    // waits in the event loop, which keeps serving the clock, the client and the window
+    // meanwhile.
+    awaitQuickReply(settled, std::min(deadline, kQuickReplyMs));
+    if (!self)
+        return failure(kErrCallAbandoned);
+    const WaitResult waited =
+        settled() ? WaitResult::Done : waitUntil(settled, deadline, nullptr, this);
     if (!self || waited == WaitResult::GuardGone)
         return failure(kErrCallAbandoned);
 
@@ -311,6 +319,44 @@ DriverResult DriverLink::request(Kind kind, const QString &member, const QVarian
     return failure(kErrNoReply, why);
 }
 
+void DriverLink::awaitQuickReply(const std::function<bool()> &settled, int ms)
+{
+    QPointer<DriverLink> self(this);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        // What has come so far, line by line in order, as the event loop would take it.
+        if (!self || !m_process)
+            return;
+        const QByteArray bytes = m_process->readAllStandardOutput();
+        if (!bytes.isEmpty())
+            m_splitter.feed(bytes);
+        while (self && !settled() && handleNextLine()) {
+        }
+        if (!self || !m_process || settled() || m_process->state() != QProcess::Running)
+            return;
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0)
+            return;
+        // Nothing of ours runs inside the process's own wait: its signals are held back
+        // (the output is taken above, an end is handled below), so no handler can end the
+        // link under it, and no notice of output already taken is queued for later.
+        bool more = false;
+        bool ended = false;
+        {
+            const QSignalBlocker quiet(m_process);
+            more = m_process->waitForReadyRead(static_cast<int>(left));
+            ended = m_process->state() == QProcess::NotRunning;
+        }
+        if (ended) {
+            onFinished(m_process->exitCode(), static_cast<int>(m_process->exitStatus()));
+            return;
+        }
+        if (!more)
+            return;
+    }
+}
+
 void DriverLink::onReadable()
 {
     if (!m_process)
@@ -329,13 +375,23 @@ bool DriverLink::handleNextLine()
         return false;
     // One line per event, the next one posted before this one is handled: when a report
     // handler waits, the lines that came with its report are handled inside that wait
-    // (as reports arriving at any time are), not held back behind it.
-    QMetaObject::invokeMethod(this, &DriverLink::handleNextLine, Qt::QueuedConnection);
+    // (as reports arriving at any time are), not held back behind it. With no line
+    // behind this one nothing is posted: bytes still to come bring their own call.
+    // Answers behind it (a read's report comes just before its reply) are taken right
+    // after it instead: taking one only settles a call, and a call cannot return while a
+    // wait above it runs, so nothing could see the difference but the cost of a pass of
+    // the event loop.
+    const bool answersBehind = m_splitter.onlyAnswersWaiting();
+    if (m_splitter.hasNext() && !answersBehind)
+        QMetaObject::invokeMethod(this, &DriverLink::handleNextLine, Qt::QueuedConnection);
+    QPointer<DriverLink> self(this);
     if (next == LineSplitter::Next::Overlong)
         protocolProblem(
             QStringLiteral("a line longer than %1 bytes was dropped").arg(kMaxLineBytes));
     else
         handleLine(line);
+    while (answersBehind && self && m_splitter.onlyAnswersWaiting() && handleNextLine()) {
+    }
     return true;
 }
 

@@ -168,6 +168,11 @@ private:
     void onReadable();
     void onFinished(int exitCode, int exitStatus);
     bool handleNextLine();
+    // Waits up to `ms` for `settled`, handling the driver's lines in order as they come,
+    // without an event loop: the first moment of every call. The program does nothing
+    // else meanwhile, so the moment stays short.
+    void awaitQuickReply(const std::function<bool()> &settled, int ms);
+    static constexpr int kQuickReplyMs = 1;
     void drainAll();
     void handleLine(const QByteArray &line);
     void settle(quint32 id, const DriverResult &result);

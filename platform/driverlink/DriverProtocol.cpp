@@ -1,6 +1,8 @@
 #include "platform/driverlink/DriverProtocol.h"
 
+#include <QByteArrayView>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <charconv>
 #include <cmath>
@@ -55,7 +57,10 @@ bool isRawTokenByte(unsigned char c)
     return c > 0x20 && c != 0x7F;
 }
 
-bool allDigits(const QByteArray &s)
+// The readers below look at views into the line: a line is read without copying its
+// fields, every driver call reads two or three of them.
+
+bool allDigits(QByteArrayView s)
 {
     if (s.isEmpty())
         return false;
@@ -66,7 +71,7 @@ bool allDigits(const QByteArray &s)
     return true;
 }
 
-bool parseId(const QByteArray &field, quint32 *out)
+bool parseId(QByteArrayView field, quint32 *out)
 {
     if (!allDigits(field) || field.size() > 10)
         return false;
@@ -77,36 +82,51 @@ bool parseId(const QByteArray &field, quint32 *out)
     return true;
 }
 
-bool parseInt32Token(const QByteArray &token, qint32 *out)
+bool unescapeView(QByteArrayView escaped, QString *out);
+bool decodeToken(QByteArrayView token, QVariant *out);
+
+bool parseInt32Token(QByteArrayView token, qint32 *out)
 {
     QVariant v;
-    if (!decodeValue(token, &v) || v.typeId() != QMetaType::Int)
+    if (!decodeToken(token, &v) || v.typeId() != QMetaType::Int)
         return false;
     *out = v.toInt();
     return true;
 }
 
-bool parseTextToken(const QByteArray &token, QString *out)
+bool parseTextToken(QByteArrayView token, QString *out)
 {
     if (!token.startsWith('s'))
         return false;
-    return unescapeText(token.mid(1), out);
+    return unescapeView(token.sliced(1), out);
 }
 
-QByteArray doubleText(double x)
+// A number token: `kind` and the number, in one allocation.
+template <typename Number> QByteArray numberToken(char kind, Number x)
 {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, x);
+    buf[0] = kind;
+    const auto res = std::to_chars(buf + 1, buf + sizeof buf, x);
     return QByteArray(buf, static_cast<qsizetype>(res.ptr - buf));
 }
+
+void appendEscaped(QByteArray &out, const QString &text);
 
 } // namespace
 
 QByteArray escapeText(const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
     QByteArray out;
-    out.reserve(utf8.size() + 8);
+    appendEscaped(out, text);
+    return out;
+}
+
+namespace {
+
+void appendEscaped(QByteArray &out, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    out.reserve(out.size() + utf8.size() + 8);
     for (char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
@@ -135,10 +155,18 @@ QByteArray escapeText(const QString &text)
             }
         }
     }
-    return out;
 }
 
+} // namespace
+
 bool unescapeText(const QByteArray &escaped, QString *out)
+{
+    return unescapeView(escaped, out);
+}
+
+namespace {
+
+bool unescapeView(QByteArrayView escaped, QString *out)
 {
     QByteArray raw;
     raw.reserve(escaped.size());
@@ -192,6 +220,8 @@ bool unescapeText(const QByteArray &escaped, QString *out)
     return true;
 }
 
+} // namespace
+
 bool isSendable(const QVariant &value)
 {
     return !encodeValue(value).isEmpty();
@@ -223,17 +253,20 @@ QByteArray encodeValue(const QVariant &value)
         }
         if (!ok || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
             return {};
-        return 'i' + QByteArray::number(v);
+        return numberToken('i', v);
     }
     case QMetaType::Double:
     case QMetaType::Float: {
         const double x = value.toDouble();
         if (!std::isfinite(x))
             return {};
-        return 'd' + doubleText(x);
+        return numberToken('d', x);
     }
-    case QMetaType::QString:
-        return 's' + escapeText(value.toString());
+    case QMetaType::QString: {
+        QByteArray token(1, 's');
+        appendEscaped(token, value.toString());
+        return token;
+    }
     default:
         return {};
     }
@@ -241,9 +274,16 @@ QByteArray encodeValue(const QVariant &value)
 
 bool decodeValue(const QByteArray &token, QVariant *out)
 {
+    return decodeToken(token, out);
+}
+
+namespace {
+
+bool decodeToken(QByteArrayView token, QVariant *out)
+{
     if (token.isEmpty())
         return false;
-    const QByteArray rest = token.mid(1);
+    const QByteArrayView rest = token.sliced(1);
     switch (token.at(0)) {
     case 'e':
         if (!rest.isEmpty())
@@ -257,7 +297,7 @@ bool decodeValue(const QByteArray &token, QVariant *out)
         *out = QVariant(token.at(0) == 't');
         return true;
     case 'i': {
-        const QByteArray digits = rest.startsWith('-') ? rest.mid(1) : rest;
+        const QByteArrayView digits = rest.startsWith('-') ? rest.sliced(1) : rest;
         if (!allDigits(digits) || digits.size() > 10)
             return false;
         const qlonglong v = rest.toLongLong();
@@ -285,7 +325,7 @@ bool decodeValue(const QByteArray &token, QVariant *out)
     }
     case 's': {
         QString text;
-        if (!unescapeText(rest, &text))
+        if (!unescapeView(rest, &text))
             return false;
         *out = QVariant(text);
         return true;
@@ -294,6 +334,8 @@ bool decodeValue(const QByteArray &token, QVariant *out)
         return false;
     }
 }
+
+} // namespace
 
 bool isMemberName(const QString &name)
 {
@@ -382,10 +424,16 @@ bool parseMessage(const QByteArray &line, Message *out, QString *error)
         return fail("empty line");
     if (line.size() > kMaxLineBytes)
         return fail("line too long");
-    const QList<QByteArray> fields = line.split(' ');
-    for (const QByteArray &f : fields) {
-        if (f.isEmpty())
+    QVarLengthArray<QByteArrayView, 4 + kMaxArguments> fields;
+    for (qsizetype from = 0;;) {
+        const qsizetype blank = line.indexOf(' ', from);
+        const qsizetype end = blank < 0 ? line.size() : blank;
+        if (end == from)
             return fail("empty field");
+        fields.append(QByteArrayView(line).sliced(from, end - from));
+        if (blank < 0)
+            break;
+        from = blank + 1;
     }
     if (fields.at(0).size() != 1)
         return fail("unknown message kind");
@@ -407,12 +455,12 @@ bool parseMessage(const QByteArray &line, Message *out, QString *error)
             return fail("too many arguments");
         if (!parseId(fields.at(1), &m.id))
             return fail("bad id");
-        m.member = QString::fromLatin1(fields.at(2));
+        m.member = QString::fromLatin1(fields.at(2).data(), fields.at(2).size());
         if (!isMemberName(m.member))
             return fail("bad member name");
         for (qsizetype i = 3; i < fields.size(); ++i) {
             QVariant v;
-            if (!decodeValue(fields.at(i), &v))
+            if (!decodeToken(fields.at(i), &v))
                 return fail("bad value");
             m.values.append(v);
         }
@@ -425,7 +473,7 @@ bool parseMessage(const QByteArray &line, Message *out, QString *error)
         if (!parseId(fields.at(1), &m.id))
             return fail("bad id");
         QVariant v;
-        if (!decodeValue(fields.at(2), &v))
+        if (!decodeToken(fields.at(2), &v))
             return fail("bad value");
         m.values.append(v);
         break;
@@ -501,6 +549,19 @@ LineSplitter::Next LineSplitter::next(QByteArray *line)
     if (e.kind == Next::Line)
         *line = std::move(e.line);
     return e.kind;
+}
+
+bool LineSplitter::onlyAnswersWaiting() const
+{
+    if (!hasNext())
+        return false;
+    for (qsizetype i = m_next; i < m_events.size(); ++i) {
+        const Event &e = m_events.at(i);
+        if (e.kind != Next::Line || e.line.size() < 2 || e.line.at(1) != ' ' ||
+            (e.line.at(0) != 'R' && e.line.at(0) != 'E'))
+            return false;
+    }
+    return true;
 }
 
 qsizetype LineSplitter::pendingBytes() const

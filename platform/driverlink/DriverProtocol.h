@@ -114,6 +114,11 @@ public:
     // Takes the next event in stream order: a complete line (without its LF) into `line`,
     // or the notice that an overlong line was dropped there.
     Next next(QByteArray *line);
+    // An event is waiting to be taken.
+    bool hasNext() const { return m_next < m_events.size(); }
+    // Every event waiting is a complete line that answers a call (a reply or an error
+    // message); false when none waits.
+    bool onlyAnswersWaiting() const;
 
     // Bytes of a partial line kept so far.
     qsizetype pendingBytes() const;

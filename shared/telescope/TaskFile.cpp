@@ -3,6 +3,7 @@
 #include "telescope/DefinitionItems.h"
 #include "telescope/TextFiles.h"
 
+#include "text/CheckedNumber.h"
 #include "text/Misc.h"
 #include "text/NumberText.h"
 
@@ -151,19 +152,38 @@ bool store(clsRotatorTask &t, const KeyItem &item, qsizetype taskNumber, QString
         into = *b;
         return true;
     };
+    // A number too large for a double is no number (LeadingNumber would read it as 0).
+    auto number = [&](double &into) {
+        bool tooLarge = false;
+        const double v = LeadingNumber(value, &tooLarge);
+        if (tooLarge)
+            return refuse(QStringLiteral("a number"));
+        into = v;
+        return true;
+    };
     auto channel = [&](void (clsRotatorTask::*setter)(const TaskValue &)) {
-        (t.*setter)(TaskValue(LeadingNumber(value)));
+        double v = 0.0;
+        if (!number(v))
+            return false;
+        (t.*setter)(TaskValue(v));
+        return true;
+    };
+    auto speed = [&](TaskValue &into) {
+        double v = 0.0;
+        if (!number(v))
+            return false;
+        into = TaskValue(v);
         return true;
     };
 
     if (key == QLatin1String("AZ"))
-        t.AZ = LeadingNumber(value);
+        return number(t.AZ);
     else if (key == QLatin1String("EL"))
-        t.EL = LeadingNumber(value);
+        return number(t.EL);
     else if (key == QLatin1String("RA"))
-        t.ra = LeadingNumber(value);
+        return number(t.ra);
     else if (key == QLatin1String("DEC"))
-        t.dec = LeadingNumber(value);
+        return number(t.dec);
     else if (key == QLatin1String("TYPE"))
         t.TaskType = value;
     else if (key == QLatin1String("PNUM")) {
@@ -211,17 +231,17 @@ bool store(clsRotatorTask &t, const KeyItem &item, qsizetype taskNumber, QString
     else if (key == QLatin1String("TRENDMILLELCHANNEL"))
         return channel(&clsRotatorTask::setTrendmillELChannel);
     else if (key == QLatin1String("AZSPEED"))
-        t.AZspeed = TaskValue(LeadingNumber(value));
+        return speed(t.AZspeed);
     else if (key == QLatin1String("ELSPEED"))
-        t.ELspeed = TaskValue(LeadingNumber(value));
+        return speed(t.ELspeed);
     else if (key == QLatin1String("MINMAPAZ"))
-        t.MinMapAz = LeadingNumber(value);
+        return number(t.MinMapAz);
     else if (key == QLatin1String("MINMAPEL"))
-        t.MinMapEL = LeadingNumber(value);
+        return number(t.MinMapEL);
     else if (key == QLatin1String("MAXMAPAZ"))
-        t.MaxMapAZ = LeadingNumber(value);
+        return number(t.MaxMapAZ);
     else if (key == QLatin1String("MAXMAPEL"))
-        t.MaxMapEL = LeadingNumber(value);
+        return number(t.MaxMapEL);
     else if (key == QLatin1String("OBJECTNAME"))
         t.ObjectName = value;
     return true;
@@ -300,6 +320,26 @@ ReadResult read(const QString &path)
     if (!readTextFile(path, &text, &result.error))
         return result;
     return parse(text);
+}
+
+QString positionOutOfRange(const clsRotatorTask &task)
+{
+    const struct
+    {
+        double value;
+        NumberField field;
+    } items[] = {
+        {task.ra, RaHoursField(u"RA")},
+        {task.dec, DecDegreesField(u"Decl")},
+        {task.EL, {u"EL", -90.0, 180.0}},
+        {task.AZ, {u"AZ", -360.0, 720.0}},
+    };
+    QString why;
+    for (const auto &item : items) {
+        if (!CheckNumberField(item.value, item.field, &why))
+            return why;
+    }
+    return {};
 }
 
 QString loadErrorMessage(const QString &path, const QString &error)

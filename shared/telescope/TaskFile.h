@@ -74,6 +74,12 @@ ReadResult parse(const QString &text);
 // Reads and parses the file; one that cannot be read fails the same way.
 ReadResult read(const QString &path);
 
+// The first position of a task outside what the control point takes (RA 0..24 hours,
+// Decl -90..90 degrees, EL -90..180 degrees, AZ -360..720 degrees), as a message naming
+// the field and the value; empty when every one is inside. The main program loads and
+// sends no task that the control point would refuse.
+QString positionOutOfRange(const clsRotatorTask &task);
+
 // The message both programs show when a task file cannot be loaded:
 // "There was an error loading: " path CR LF CR LF error.
 QString loadErrorMessage(const QString &path, const QString &error);

@@ -130,12 +130,30 @@ bool TelescopeCreator::CheckValues()
     } else {
         LongitudeWest = 0.0;
     }
-    // What the main program refuses to read is not written.
-    for (const auto &[text, field] :
-         {std::pair{controls.txtEWBW, NumberField{u"EWBW", 0.0, 360.0}},
-          std::pair{controls.txtNSBW, NumberField{u"NSBW", 0.0, 360.0}}}) {
+    // What the main program or the control point refuses to read is not written: each
+    // box within the range its reader takes (a blank box reads 0).
+    const struct
+    {
+        const QString &text;
+        NumberField field;
+    } boxes[] = {
+        {controls.txtAZErr, {u"AZERR", 0.0, 360.0}},
+        {controls.txtELerr, {u"ELERR", 0.0, 360.0}},
+        {controls.txtELmin, {u"ELMIN", -90.0, 90.0}},
+        {controls.txtELrange, {u"ELRANGE", 0.0, 180.0}},
+        {controls.txtAZmin, {u"AZMIN", -360.0, 360.0}},
+        {controls.txtAZrange, {u"AZRANGE", 0.0, 720.0}},
+        {controls.txtEWBW, {u"EWBW", 0.0, 360.0}},
+        {controls.txtNSBW, {u"NSBW", 0.0, 360.0}},
+        {controls.txtAZTimeOut, {u"AZTIMEOUT", 0.0, 86400.0}},
+        {controls.txtELTimeout, {u"ELTIMEOUT", 0.0, 86400.0}},
+        {controls.txtParkAZ, {u"PARKAZ", -360.0, 720.0}},
+        {controls.txtParkEL, {u"PARKEL", -90.0, 180.0}},
+        {controls.txtCommandDelay, {u"DELAY", 0.0, 86400000.0}},
+    };
+    for (const auto &box : boxes) {
         QString why;
-        if (!Misc::TrimBlanks(text).isEmpty() && !ReadNumberField(text, field, &why)) {
+        if (!ReadNumberField(box.text, box.field, &why)) {
             say(why);
             return false;
         }

@@ -2,8 +2,11 @@
 #include "CatalogTestSupport.h"
 
 #include "catalog/FixedRecordFile.h"
+#include "catalog/PulsarRecord.h"
 #include "catalog/SourceRecord.h"
 
+#include "binary/LittleEndian.h"
+#include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 
 #include <QDir>
@@ -150,7 +153,13 @@ TEST(SourceFile, AFileOfManyReadBlocksComesBackRecordForRecord)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.dat"));
     constexpr int kRecords = 1501;
-    const QByteArray bytes = randomBytes(kRecords * SourceRecord::kLength + 97, 1501);
+    QByteArray bytes = randomBytes(kRecords * SourceRecord::kLength + 97, 1501);
+    // Every record on the sky (a reader refuses a file with one beyond it); the rest of
+    // each record stays random.
+    for (int i = 0; i < kRecords; ++i) {
+        LittleEndian::putF64(bytes.data() + i * SourceRecord::kLength, (i % 240) / 10.0);
+        LittleEndian::putF64(bytes.data() + i * SourceRecord::kLength + 8, (i % 181) - 90.0);
+    }
     ASSERT_TRUE(writeBytes(path, bytes));
 
     const Catalog::SourceFileContent content = Catalog::readSourceFile(path);
@@ -187,6 +196,79 @@ TEST(SourceFile, WriteReplacesWholeAndAFailedWriteKeepsTheOldFile)
     const QString bad = dir.filePath(QStringLiteral("no/such/folder/cat.dat"));
     EXPECT_FALSE(Catalog::writeSourceFile(bad, {source(1, 2)}, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A catalogue written with every position at an edge of the sky reads back as written; a
+// position just outside is neither written nor read (the file is refused by record,
+// field and value, and nothing of it is taken).
+TEST(SourceFile, PositionsAtTheEdgesOfTheSkyRoundTripAndOutsideAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edges.dat"));
+    SourceRecord huge = source(12, 0);
+    huge.Freq[0] = std::numeric_limits<double>::max();
+    huge.Flux[9] = -std::numeric_limits<double>::max();
+    const QVector<SourceRecord> edges = {source(0, -90), source(24, 90), source(0, 90), huge};
+    QString error;
+    ASSERT_TRUE(Catalog::writeSourceFile(path, edges, &error)) << qPrintable(error);
+    const Catalog::SourceFileContent back = Catalog::readSourceFile(path);
+    ASSERT_TRUE(back.opened) << qPrintable(back.error);
+    ASSERT_EQ(back.records.size(), edges.size());
+    for (qsizetype i = 0; i < edges.size(); ++i)
+        EXPECT_EQ(back.records[i].encode(), edges[i].encode()) << i;
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double ra, dec;
+        const char *why;
+    } outside[] = {
+        {std::nextafter(24.0, 25.0), 0, "Record 2: RA out of range: 24 (allowed 0 to 24)"},
+        {-1e-9, 0, "Record 2: RA out of range: -1E-09 (allowed 0 to 24)"},
+        {12, 90.000001, "Record 2: Dec out of range: 90.000001 (allowed -90 to 90)"},
+        {nan, 0, "Record 2: RA out of range: NaN (allowed 0 to 24)"},
+        {12, -std::numeric_limits<double>::infinity(),
+         "Record 2: Dec out of range: -Infinity (allowed -90 to 90)"},
+    };
+    for (const auto &o : outside) {
+        const QVector<SourceRecord> records = {source(1, 1), source(o.ra, o.dec)};
+        error.clear();
+        EXPECT_FALSE(Catalog::writeSourceFile(path, records, &error)) << o.why;
+        EXPECT_EQ(error.toStdString(), o.why);
+        // A file damaged outside the program is refused by the reader alike.
+        ASSERT_TRUE(Platform::writeFileAtomically(path, sourceFile(records), &error));
+        const Catalog::SourceFileContent damaged = Catalog::readSourceFile(path);
+        EXPECT_FALSE(damaged.opened) << o.why;
+        EXPECT_EQ(damaged.error.toStdString(), o.why);
+        EXPECT_TRUE(damaged.records.isEmpty());
+    }
+}
+
+TEST(PulsarFile, PositionsAtTheEdgesOfTheSkyRoundTripAndOutsideAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edges.psr"));
+    auto pulsar = [](double ra, double dec) {
+        Catalog::PulsarRecord p;
+        p.RAHours = ra;
+        p.DecDeg = dec;
+        p.DM = std::numeric_limits<double>::max();
+        return p;
+    };
+    const QVector<Catalog::PulsarRecord> edges = {pulsar(0, -90), pulsar(24, 90)};
+    QString error;
+    ASSERT_TRUE(Platform::writeFileAtomically(path, Catalog::encodePulsarFile(edges), &error));
+    const Catalog::PulsarFileContent back = Catalog::readPulsarFile(path);
+    ASSERT_TRUE(back.opened) << qPrintable(back.error);
+    ASSERT_EQ(back.records.size(), 2);
+    EXPECT_EQ(back.records[1].encode(), edges[1].encode());
+
+    ASSERT_TRUE(Platform::writeFileAtomically(
+        path, Catalog::encodePulsarFile({pulsar(1, 1), pulsar(12, -90.5)}), &error));
+    const Catalog::PulsarFileContent damaged = Catalog::readPulsarFile(path);
+    EXPECT_FALSE(damaged.opened);
+    EXPECT_EQ(damaged.error, "Record 2: Dec out of range: -90.5 (allowed -90 to 90)");
+    EXPECT_TRUE(damaged.records.isEmpty());
 }
 
 TEST(SourceFile, CheckForZeroSrcFindsTheFirstEmptyRecord)

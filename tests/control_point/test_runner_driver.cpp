@@ -54,7 +54,8 @@ TEST(Runner, ADriverThatDiesMidMoveEndsTheRunAndKeepsTheList)
     ASSERT_GE(stopped, 0) << client.since(from).join(u'\n').toStdString();
     ASSERT_TRUE(killed);
     const QStringList lines = client.since(from);
-    const qsizetype told = lines.indexOf("MSG: Driver program Slow ended unexpectedly (it crashed).");
+    const qsizetype told =
+        lines.indexOf("MSG: Driver program Slow ended unexpectedly (it crashed).");
     ASSERT_GE(told, 0) << lines.join(u'\n').toStdString();
     EXPECT_LT(told, lines.indexOf("MSG:Tasks Stopped at Control Point."));
     // Well inside the move's own time-out of 60 s, and the second task never started.
@@ -75,3 +76,41 @@ TEST(Runner, ADriverThatDiesMidMoveEndsTheRunAndKeepsTheList)
         << client.since(asked).join(u'\n').toStdString();
 }
 
+TEST(Runner, ARunStartedWhileAStopWaitsForTheDriverStands)
+{
+    // The stop waits for its driver; meanwhile the client's next lines are obeyed, here a
+    // new list and its run. That run is the newer command: once the driver has answered
+    // the stop, the stop must not undo it.
+    ScriptedBin bin;
+    bin.fakeDriver(QStringLiteral("SlowStop"), {QStringLiteral("report:StopMoving:STATUS:stopping"),
+                                                QStringLiteral("delay:StopMoving:400")});
+    LoadedTelescope scope({}, QStringLiteral("SlowStop"));
+    ControlPoint::Core &core = scope.cp.core;
+    Client &client = *scope.client;
+    ASSERT_NE(core.rot(), nullptr);
+    const int from = client.lines.size();
+    // The list and its run go out as soon as the stop is seen waiting for its driver.
+    bool sent = false;
+    QObject::connect(&client.socket, &QTcpSocket::readyRead, [&] {
+        if (!sent && client.lines.mid(from).contains(QStringLiteral("MSG: stopping"))) {
+            sent = true;
+            client.sendRaw((QStringLiteral("CLEARTASKS:\r\n") + addTask(1, 100) +
+                            QStringLiteral("\r\nRUNTASKS:\r\n"))
+                               .toLatin1());
+        }
+    });
+    client.send(QStringLiteral("STOPTASKS:"));
+    const int running = client.waitFor(QStringLiteral("RUNNINGTASKS:1"), 20000, from);
+    ASSERT_GE(running, 0) << client.since(from).join(u'\n').toStdString();
+    ASSERT_TRUE(sent);
+    // Past the stop's own driver answer.
+    client.settle(1500);
+    const QStringList after = client.lines.mid(running);
+    EXPECT_FALSE(after.contains(QStringLiteral("RUNNINGTASKS:0")))
+        << after.join(u'\n').toStdString();
+    EXPECT_TRUE(core.RunningTasks);
+    EXPECT_EQ(core.CurrentTaskNum, 1);
+    const int asked = client.lines.size();
+    client.send(QStringLiteral("RUNNINGTASKS?"));
+    EXPECT_GE(client.waitFor(QStringLiteral("RUNNINGTASKS:1"), 10000, asked), 0);
+}

@@ -526,6 +526,45 @@ TEST(DriverLinkStart, AFileThatIsNoProgramDoesNotStart)
     qputenv("HORIZEL_BIN_DIR", savedBin);
 }
 
+TEST(DriverLinkEnd, ADriverThatEndsRightAfterAReportFailsTheCallAndTheReportCounts)
+{
+    // A driver that reports and ends at once, as it takes its first request: the call is
+    // usually still waiting for its first moment then, without the event loop.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray savedBin = qgetenv("HORIZEL_BIN_DIR");
+    qputenv("HORIZEL_BIN_DIR", bin.path().toUtf8());
+    ASSERT_TRUE(QDir(bin.path()).mkpath(QStringLiteral("TelescopeDrivers")));
+    QFile script(bin.path() + QStringLiteral("/TelescopeDrivers/Short_Driver"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nread request\nprintf 'P i1 s42\\n'\nexit 3\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    for (int round = 0; round < 3; ++round) {
+        DriverLink link;
+        QString error;
+        ASSERT_TRUE(link.start(QStringLiteral("Short_Driver"), {}, &error)) << error.toStdString();
+        QStringList reports;
+        int gone = 0;
+        QObject::connect(&link, &DriverLink::reported, [&](ReportChannel c, const QString &text) {
+            reports << QStringLiteral("%1:%2").arg(static_cast<int>(c)).arg(text);
+        });
+        QObject::connect(&link, &DriverLink::driverGone, [&] { ++gone; });
+        const DriverResult r = link.get(QStringLiteral("Identity"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errorNumber, kErrDriverGone);
+        EXPECT_EQ(gone, 1);
+        EXPECT_FALSE(link.isRunning());
+        ASSERT_EQ(reports.size(), 2) << reports.join(u'|').toStdString();
+        EXPECT_EQ(reports.at(0), QStringLiteral("%1:42").arg(static_cast<int>(ReportChannel::AZ)));
+        EXPECT_TRUE(reports.at(1).contains(QLatin1String("ended unexpectedly (exit code 3)")))
+            << reports.at(1).toStdString();
+        EXPECT_EQ(link.get(QStringLiteral("Identity")).errorNumber, kErrDriverGone);
+    }
+    qputenv("HORIZEL_BIN_DIR", savedBin);
+}
+
 TEST_F(DriverLinkTest, APositionReportedWhileThePreviousIsPassedOnIsNotLost)
 {
     // As the control point passes positions on: the pass yields (here: it reads the driver,

@@ -102,6 +102,42 @@ TEST_F(HorizonEditorTest, NewSaveAndReload)
     EXPECT_TRUE(ed.fileText().endsWith(QStringLiteral("360 -1.0\r\n")));
 }
 
+// Altitudes at the edges of what a horizon file holds are saved and read back; one the
+// reader would pass over is not saved, and the message names the azimuth and the value.
+TEST_F(HorizonEditorTest, AltitudesAtTheEdgesAreSavedAndBeyondAreNot)
+{
+    ed.cmdNew_Click();
+    ed.ChgPoint(5, -10, false);
+    ed.ChgPoint(185, 89, false);
+    const QString path = horizonPath(QStringLiteral("edges")) + QStringLiteral(".txt");
+    prompts.answer(path);
+    ed.cmdSave_Click();
+    ASSERT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join('|').toStdString();
+    HorizonEditor again;
+    prompts.answer(path);
+    again.cmdLoad_Click();
+    EXPECT_EQ(again.altitude[5], -10.0);
+    EXPECT_EQ(again.altitude[185], 89.0);
+
+    const QByteArray saved = readAll(path);
+    for (const auto &[az, value, shown] :
+         {std::tuple{95, 89.06, "89.06"}, std::tuple{275, -10.06, "-10.06"},
+          std::tuple{275, 1e300, "1E+300"}}) {
+        ed.ChgPoint(az, value, false);
+        prompts.answer(path);
+        ed.cmdSave_Click();
+        ASSERT_FALSE(prompts.messages().isEmpty());
+        EXPECT_EQ(prompts.messages().last(),
+                  QStringLiteral("Error Saving: %1\r\nAZ %2: Altitude out of range: %3 (allowed "
+                                 "-10 to 89)")
+                      .arg(path)
+                      .arg(az)
+                      .arg(QLatin1String(shown)));
+        EXPECT_EQ(readAll(path), saved);
+        ed.ChgPoint(az, 0, true);
+    }
+}
+
 TEST_F(HorizonEditorTest, PointsChangeAndReinterpolate)
 {
     ed.cmdNew_Click();
@@ -115,9 +151,9 @@ TEST_F(HorizonEditorTest, PointsChangeAndReinterpolate)
     const int before = redraws;
     prompts.answer(MsgResult::No);
     ed.ChgPoint(45, 20);
-    EXPECT_EQ(prompts.messages(),
-              QStringList{QStringLiteral("The file already has  12\r\ndefined for AZ =  45.  Do you "
-                                         "want to replace it?")});
+    EXPECT_EQ(prompts.messages(), QStringList{QStringLiteral(
+                                      "The file already has  12\r\ndefined for AZ =  45.  Do you "
+                                      "want to replace it?")});
     EXPECT_EQ(alt(45), 12.0);
     EXPECT_EQ(redraws, before);
     prompts.answer(MsgResult::Yes);
@@ -159,12 +195,13 @@ TEST_F(HorizonEditorTest, LoadingFilesGoodThinMissingAndDamaged)
     const auto table = ed.altitude;
     const auto marks = ed.mark;
     EXPECT_FALSE(ed.LoadHorizonFile(horizonPath(QStringLiteral("none.txt"))));
-    EXPECT_EQ(prompts.messages().last(),
-              QStringLiteral("Horizon File: ") + horizonPath(QStringLiteral("none.txt")) +
-                  QStringLiteral("\r\nNot Found."));
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("Horizon File: ") +
+                                             horizonPath(QStringLiteral("none.txt")) +
+                                             QStringLiteral("\r\nNot Found."));
     const QString empty = writeHorizon(QStringLiteral("empty.txt"), "");
     EXPECT_FALSE(ed.LoadHorizonFile(empty));
-    EXPECT_TRUE(prompts.messages().last().startsWith(QStringLiteral("Error Loading Horizon File:\r\n")));
+    EXPECT_TRUE(
+        prompts.messages().last().startsWith(QStringLiteral("Error Loading Horizon File:\r\n")));
     EXPECT_EQ(ed.altitude, table);
     EXPECT_EQ(ed.mark, marks);
 }

@@ -2,6 +2,7 @@
 #include "observer/CityList.h"
 #include "observer/ObserverFile.h"
 #include "platform/ProgramFolder.h"
+#include "text/NumberText.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +125,63 @@ TEST(ObserverFile, ThreeValuesAreEnough)
     EXPECT_EQ(values, (QStringList{"1", "2", "3"}));
 }
 
+// An observer file written as the observer window writes it, with every number at an
+// edge of its range, reads back as written; each number just outside is refused by name
+// and value (and the observer window refuses to save it: see the observer checks).
+TEST(ObserverFile, NumbersAtTheEdgesReadBackAndJustOutsideAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edges.obs"));
+    const auto readBack = [&](const std::array<QString, ObserverFile::kValueCount> &values,
+                              ObserverFile::Observer *out, QString *error) {
+        QStringList read;
+        return ObserverFile::writeValues(path, values, error) &&
+               ObserverFile::readValues(path, &read, error) &&
+               ObserverFile::decodeValues(read, out, error);
+    };
+    const struct
+    {
+        double lat, lng, zone, rule, elevation;
+    } edges[] = {{-90, -360, -24, 0, -1.0e4}, {90, 360, 24, 12, 1.0e5}};
+    for (const auto &e : edges) {
+        ObserverFile::Observer o;
+        QString error;
+        ASSERT_TRUE(
+            readBack({PlainNumberText(e.lat), PlainNumberText(e.lng), PlainNumberText(e.zone),
+                      "Edge", PlainNumberText(e.rule), "", PlainNumberText(e.elevation)},
+                     &o, &error))
+            << error.toStdString();
+        EXPECT_EQ(o.latitude, e.lat);
+        EXPECT_EQ(o.longitude, e.lng);
+        EXPECT_EQ(o.timeZone, e.zone);
+        EXPECT_EQ(o.rule, e.rule);
+        EXPECT_EQ(o.elevation, e.elevation);
+    }
+    const struct
+    {
+        int index;
+        const char *value;
+        const char *why;
+    } outside[] = {
+        {0, "90.0000001", "Latitude out of range: 90.0000001 (allowed -90 to 90)"},
+        {1, "-360.5", "Longitude out of range: -360.5 (allowed -360 to 360)"},
+        {2, "24.01", "Time zone out of range: 24.01 (allowed -24 to 24)"},
+        {4, "13", "Daylight-saving rule out of range: 13 (allowed -0.5 to 12.5)"},
+        {6, "100001", "Elevation out of range: 100001 (allowed -10000 to 100000)"},
+        {6, "1e999", "Elevation out of range: 1e999 (allowed -10000 to 100000)"},
+    };
+    for (const auto &o : outside) {
+        std::array<QString, ObserverFile::kValueCount> values{"0", "0", "0", "", "0", "", "0"};
+        values[static_cast<size_t>(o.index)] = QString::fromLatin1(o.value);
+        ObserverFile::Observer read;
+        read.location = "untouched";
+        QString error;
+        EXPECT_FALSE(readBack(values, &read, &error)) << o.value;
+        EXPECT_EQ(error.toStdString(), o.why);
+        EXPECT_EQ(read.location, "untouched");
+    }
+}
+
 TEST(ObserverFile, FailedWriteLeavesTheOldFileWhole)
 {
     QTemporaryDir dir;
@@ -143,8 +201,8 @@ TEST(ObserverFile, ShippedDefaultObserverKeepsTheDaylightSavingOfItsCountry)
     ASSERT_TRUE(us.has_value());
     QStringList values;
     QString error;
-    ASSERT_TRUE(ObserverFile::readValues(data + QStringLiteral("/Observer/default.obs"), &values,
-                                         &error))
+    ASSERT_TRUE(
+        ObserverFile::readValues(data + QStringLiteral("/Observer/default.obs"), &values, &error))
         << error.toStdString();
     ASSERT_GE(values.size(), 5);
     EXPECT_EQ(values.at(3), QStringLiteral("Green Bank"));

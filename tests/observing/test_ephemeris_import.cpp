@@ -301,6 +301,31 @@ TEST_F(FormEphemerisTest, ALoadWithAHugeColourKeepsTheColourAndSaysWhy)
     EXPECT_EQ(w.List1->count(), 1);
 }
 
+// OK hands back no point size or label interval the settings file could not hold.
+TEST_F(FormEphemerisTest, OkRefusesASizeOrIntervalTheSettingsCannotHold)
+{
+    FormEphemeris w(display, points, cancelled);
+    display.EphemerisPointSize = 4;
+    w.txtSize->setText("1e5");
+    w.cmdOK->click();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(prompter.messages(),
+              QStringList{"Point Size out of range: 1e5 (allowed -10000 to 10000)"});
+    EXPECT_EQ(display.EphemerisPointSize, 4);
+    w.txtSize->setText("10000");
+    w.OptDays->setChecked(true);
+    w.txtInterval->setText("1000001");
+    w.cmdOK->click();
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(prompter.messages().last(),
+              "Label Interval out of range: 1000001 (allowed -1000000 to 1000000)");
+    w.txtInterval->setText("1000000");
+    w.cmdOK->click();
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(display.EphemerisPointSize, 10000);
+    EXPECT_EQ(display.EphemerisLabelInterval, 1.0e6);
+}
+
 TEST_F(FormEphemerisTest, CancelLeavesTheFlagButLoadsReplacePoints)
 {
     points.push_back({1.0, 2.0, 3.0});

@@ -10,6 +10,7 @@
 #include "platform/Prompter.h"
 #include "platform/SecretStore.h"
 #include "platform/SettingsStore.h"
+#include "text/NumberText.h"
 #include "views/ViewFile.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -107,24 +109,25 @@ MainSettings expectedDefaults()
     X(ConnectToScopeOnStartUp)                                                                     \
     X(LastTelescopeLoaded)                                                                         \
     X(DurationVal)                                                                                 \
-    X(ShowTelescopePanel) X(LocalTelescopeIP) X(StopTasksWhenDisconnected) X(KeepAlogs) X(         \
-        AutomationLogDir) X(TrendmillDefaultPublish) X(TrendmillDefaultIsServer)                   \
-        X(TrendmillDefaultPW) X(TrendmillDefaultPort) X(TrendmillDefaultIP) X(                     \
-            TrendmillDefaultProfile) X(ObserverFileName) X(BackgroundFile) X(SourceFile)           \
-            X(PulsarFile) X(HorizonFile) X(UseHorizonFile) X(ShowBackground) X(ShowPulsars) X(     \
-                ShowGrid) X(ShowStars) X(ShowSource) X(ShowSun) X(ShowMoon) X(ShowJupiter)         \
-                X(ShowMercury) X(ShowVenus) X(ShowMars) X(ShowSaturn) X(ShowUranus) X(             \
-                    ShowNeptune) X(ShowPluto) X(ShowOtherPlanets) X(ShowMeridian) X(ShowHorizon)   \
-                    X(ShowGalacticEquator) X(ShowEcliptic) X(ShowBeam) X(MarkBeamCenter) X(        \
-                        ShowELGrid) X(ShowAZGrid) X(ShowGalGrid) X(ShowLabels)                     \
-                        X(ShowConstellations) X(ShowDomeRADEC) X(ShowDomeALTAZ) X(                 \
-                            DomeBackground) X(DomePosition) X(NsBw) X(EwBw) X(BeamAlt) X(BeamAz)   \
-                            X(UpdateInterval) X(CenterOnMeridian) X(CenterOnBeam) X(AspectY) X(    \
-                                DateFormat) X(ShowRADEChhmmss) X(ShowALTAZhhmmss) X(TransitsAt)    \
-                                X(DisplayWest) X(DetectTZ) X(AutoNews) X(PulsarMinFlux) X(         \
-                                    PulsarMaxFlux) X(PulsarMinDispersion) X(PulsarMaxDispersion)   \
-                                    X(PulsarMinPeriod) X(PulsarMaxPeriod) X(EphemerisLabelFormat)  \
-                                        X(EphemerisFile) X(EphemerisPointSize) X(EphemerisFill)    \
+    X(ShowTelescopePanel)                                                                          \
+    X(LocalTelescopeIP) X(StopTasksWhenDisconnected) X(KeepAlogs) X(AutomationLogDir) X(           \
+        TrendmillDefaultPublish) X(TrendmillDefaultIsServer) X(TrendmillDefaultPW)                 \
+        X(TrendmillDefaultPort) X(TrendmillDefaultIP) X(TrendmillDefaultProfile) X(                \
+            ObserverFileName) X(BackgroundFile) X(SourceFile) X(PulsarFile) X(HorizonFile)         \
+            X(UseHorizonFile) X(ShowBackground) X(ShowPulsars) X(ShowGrid) X(ShowStars) X(         \
+                ShowSource) X(ShowSun) X(ShowMoon) X(ShowJupiter) X(ShowMercury) X(ShowVenus)      \
+                X(ShowMars) X(ShowSaturn) X(ShowUranus) X(ShowNeptune) X(ShowPluto) X(             \
+                    ShowOtherPlanets) X(ShowMeridian) X(ShowHorizon) X(ShowGalacticEquator)        \
+                    X(ShowEcliptic) X(ShowBeam) X(MarkBeamCenter) X(ShowELGrid) X(ShowAZGrid) X(   \
+                        ShowGalGrid) X(ShowLabels) X(ShowConstellations) X(ShowDomeRADEC)          \
+                        X(ShowDomeALTAZ) X(DomeBackground) X(DomePosition) X(NsBw) X(EwBw) X(      \
+                            BeamAlt) X(BeamAz) X(UpdateInterval) X(CenterOnMeridian)               \
+                            X(CenterOnBeam) X(AspectY) X(DateFormat) X(ShowRADEChhmmss) X(         \
+                                ShowALTAZhhmmss) X(TransitsAt) X(DisplayWest) X(DetectTZ)          \
+                                X(AutoNews) X(PulsarMinFlux) X(PulsarMaxFlux) X(                   \
+                                    PulsarMinDispersion) X(PulsarMaxDispersion) X(PulsarMinPeriod) \
+                                    X(PulsarMaxPeriod) X(EphemerisLabelFormat) X(EphemerisFile)    \
+                                        X(EphemerisPointSize) X(EphemerisFill)                     \
                                             X(EphemerisLabelDays) X(EphemerisLabelInterval)        \
                                                 X(EphemerisColor) X(BlankScreenColor) X(GridColor) \
                                                     X(SourceColor) X(PulsarColor) X(BeamColor)     \
@@ -533,6 +536,74 @@ TEST(SettingsIO, NumbersNeverFail)
     EXPECT_EQ(w.settings.BeamAz, 12.0);
     EXPECT_EQ(w.settings.UpdateInterval, 2) << "halves go to the even neighbour";
     EXPECT_EQ(w.settings.AspectY, 4);
+}
+
+// "Save Settings" with every saved number at an edge of the range the reader takes:
+// "Load Settings" gives them back. A number just outside is not saved (the file keeps
+// what it held) and, put into the file by hand, is not read (the variable stays).
+TEST(SettingsIO, NumbersAtTheEdgesRoundTripAndJustOutsideAreNeitherSavedNorRead)
+{
+    struct Edge
+    {
+        const char *key;
+        double low, high;
+        std::function<double &(Window &)> at;
+    };
+    const std::vector<Edge> edges = {
+        {"MinFlux", -1e12, 1e12, [](Window &w) -> double & { return w.views.current().MinFlux; }},
+        {"PulsarMinFlux", -1e12, 1e12,
+         [](Window &w) -> double & { return w.settings.PulsarMinFlux; }},
+        {"PulsarMaxPeriod", -1e12, 1e12,
+         [](Window &w) -> double & { return w.settings.PulsarMaxPeriod; }},
+        {"BeamAlt", -90, 90, [](Window &w) -> double & { return w.settings.BeamAlt; }},
+        {"BeamAz", -360, 720, [](Window &w) -> double & { return w.settings.BeamAz; }},
+    };
+    for (const bool high : {false, true}) {
+        Window a;
+        a.settings = expectedDefaults();
+        for (const Edge &e : edges)
+            e.at(a) = high ? e.high : e.low;
+        a.settings.NsBw = high ? 360.0F : 0.0F;
+        ModuleHorizel::SystemClockTZ = high ? 24.0 : -24.0;
+        SettingsIO::SaveDefaults(a.options);
+        ModuleHorizel::SystemClockTZ = 1.0;
+        Window b;
+        SettingsIO::GetDefaults(b.options);
+        for (const Edge &e : edges)
+            EXPECT_EQ(e.at(b), high ? e.high : e.low) << e.key;
+        EXPECT_EQ(b.settings.NsBw, high ? 360.0F : 0.0F);
+        EXPECT_EQ(ModuleHorizel::SystemClockTZ, high ? 24.0 : -24.0);
+    }
+
+    // Just outside: not saved, so the edge saved above stays in the file.
+    Window c;
+    c.settings = expectedDefaults();
+    for (const Edge &e : edges)
+        e.at(c) = std::nextafter(e.high, 2e12);
+    c.settings.NsBw = 360.5F;
+    ModuleHorizel::SystemClockTZ = 24.5;
+    SettingsIO::SaveDefaults(c.options);
+    for (const Edge &e : edges)
+        EXPECT_EQ(LeadingNumber(stored(e.key)), e.high) << e.key;
+    EXPECT_EQ(stored("NsBw"), QStringLiteral(" 360"));
+    EXPECT_EQ(stored("SystemClockTZ"), QStringLiteral(" 24"));
+
+    // Put into the file by hand: not read.
+    for (const Edge &e : edges)
+        store(e.key, QStringLiteral("1e300"));
+    store("NsBw", "-0.5");
+    store("SystemClockTZ", "1e999");
+    Window d;
+    for (const Edge &e : edges)
+        e.at(d) = 7;
+    d.settings.NsBw = 7.0F;
+    ModuleHorizel::SystemClockTZ = 7.0;
+    SettingsIO::GetDefaults(d.options);
+    for (const Edge &e : edges)
+        EXPECT_EQ(e.at(d), 7.0) << e.key;
+    EXPECT_EQ(d.settings.NsBw, 7.0F);
+    EXPECT_EQ(ModuleHorizel::SystemClockTZ, 7.0);
+    ModuleHorizel::SystemClockTZ = 0.0;
 }
 
 TEST(SettingsIO, TciTelescopeIsRefusedAtEveryLoadAndTheKeyKept)

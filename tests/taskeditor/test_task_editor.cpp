@@ -344,6 +344,39 @@ TEST_F(TaskEditorTest, OkWritesTheBoxesIntoTheTask)
     EXPECT_EQ(looped.Pnum, 11);
 }
 
+// OK takes no position the control point would refuse: the box is named with its value,
+// the editor stays open and nothing is handed back.
+TEST_F(TaskEditorTest, OkRefusesAPositionTheControlPointWouldRefuse)
+{
+    const struct
+    {
+        QString EditTaskControls::*box;
+        const char *text;
+        const char *why;
+    } cases[] = {
+        {&EditTaskControls::TxtManualAZ, "720.5", "AZ out of range: 720.5 (allowed -360 to 720)"},
+        {&EditTaskControls::txtManualEL, "1e300", "EL out of range: 1E+300 (allowed -90 to 180)"},
+    };
+    for (const auto &c : cases) {
+        load(task(QStringLiteral("NO MOVE")), 0, 3, 4);
+        back.calls = 0;
+        editor.controls.*c.box = QString::fromLatin1(c.text);
+        const qsizetype told = prompts.messages().size();
+        EXPECT_FALSE(editor.cmdOKAddTask_Click()) << c.text;
+        EXPECT_EQ(back.calls, 0) << c.text;
+        ASSERT_EQ(prompts.messages().size(), told + 1) << c.text;
+        EXPECT_EQ(prompts.messages().last().toStdString(), c.why);
+    }
+    // The edges are taken.
+    load(task(QStringLiteral("NO MOVE")), 0, 3, 4);
+    back.calls = 0;
+    editor.controls.TxtManualAZ = QStringLiteral("720");
+    editor.controls.txtManualEL = QStringLiteral("-90");
+    ASSERT_TRUE(editor.cmdOKAddTask_Click());
+    EXPECT_EQ(back.calls, 1);
+    EXPECT_EQ(back.task.AZ, 720.0);
+}
+
 TEST_F(TaskEditorTest, HandBackIndexAndInsertAndCancel)
 {
     const struct

@@ -543,6 +543,10 @@ TEST_F(TaskCommandsTest, ADamagedFileOrACancelledDialogLosesNothing)
         {"bad flag", "TASK=1\r\nTYPE=RADEC\r\nENDTASK\r\nTASK=2\r\nNOWAIT=yes\r\nENDTASK\r\n"},
         {"empty flag", "TASK=1\r\nNOWAIT=\r\nENDTASK\r\n"},
         {"planet code", "TASK=1\r\nPNUM=40000\r\nENDTASK\r\n"},
+        // A position the control point would refuse is no task this list takes.
+        {"azimuth beyond two turns", "TASK=1\r\nTYPE=AZEL\r\nAZ=720.5\r\nENDTASK\r\n"},
+        {"elevation beyond a double", "TASK=1\r\nTYPE=AZEL\r\nEL=-1e999\r\nENDTASK\r\n"},
+        {"RA beyond a day", "TASK=1\r\nTYPE=RADEC\r\nRA=1e300\r\nENDTASK\r\n"},
     };
     for (const Case &c : cases) {
         const QString path = folder + QLatin1Char('/') + QString::fromLatin1(c.name) + ".tsk";

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Telescope;
 using TelescopeTest::modeOf;
 
@@ -225,6 +227,52 @@ TEST(TaskFile, EitherWritersFileReadsBackTheTasks)
     EXPECT_EQ(cpFile[0].MinMapAz, 0.5);
     EXPECT_EQ(cpFile[0].TrendmillELChannel(), TaskValue(0));
     EXPECT_EQ(cpFile[0].AZspeed, TaskValue(0));
+}
+
+// A task with every position at an edge of what the control point takes is written and
+// read back as it was; a position just outside is named with its value.
+TEST(TaskFile, PositionsAtTheEdgesRoundTripAndJustOutsideAreNamed)
+{
+    std::vector<clsRotatorTask> tasks(2);
+    tasks[0].ra = 0;
+    tasks[0].dec = -90;
+    tasks[0].EL = -90;
+    tasks[0].AZ = -360;
+    tasks[1].ra = 24;
+    tasks[1].dec = 90;
+    tasks[1].EL = 180;
+    tasks[1].AZ = 720;
+    for (const auto writer : {TaskFile::Writer::MainProgram, TaskFile::Writer::ControlPoint}) {
+        const TaskFile::ReadResult r = TaskFile::parse(TaskFile::format(tasks, writer));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_EQ(r.tasks.size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(r.tasks[i].ra, tasks[i].ra);
+            EXPECT_EQ(r.tasks[i].dec, tasks[i].dec);
+            EXPECT_EQ(r.tasks[i].EL, tasks[i].EL);
+            EXPECT_EQ(r.tasks[i].AZ, tasks[i].AZ);
+            EXPECT_TRUE(TaskFile::positionOutOfRange(r.tasks[i]).isEmpty());
+        }
+    }
+    struct Case
+    {
+        double clsRotatorTask::*field;
+        double value;
+        const char *why;
+    };
+    const Case cases[] = {
+        {&clsRotatorTask::ra, 24.000001, "RA out of range: 24.000001 (allowed 0 to 24)"},
+        {&clsRotatorTask::dec, -90.5, "Decl out of range: -90.5 (allowed -90 to 90)"},
+        {&clsRotatorTask::EL, 180.5, "EL out of range: 180.5 (allowed -90 to 180)"},
+        {&clsRotatorTask::AZ, -360.5, "AZ out of range: -360.5 (allowed -360 to 720)"},
+        {&clsRotatorTask::AZ, std::numeric_limits<double>::quiet_NaN(),
+         "AZ out of range: NaN (allowed -360 to 720)"},
+    };
+    for (const Case &c : cases) {
+        clsRotatorTask t;
+        t.*c.field = c.value;
+        EXPECT_EQ(TaskFile::positionOutOfRange(t).toStdString(), c.why);
+    }
 }
 
 TEST(TaskFile, ReaderRulesOfKeysBlocksAndItems)

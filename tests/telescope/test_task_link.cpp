@@ -250,6 +250,15 @@ TEST_F(LinkTest, TaskRecordsFillTheirSlotsWithHoles)
     parse(QStringLiteral("TASK:no tabs at all"));
     EXPECT_EQ(host.status.size(), 1);
 
+    // A position the control point itself refuses is no task of its list.
+    host.status.clear();
+    parse(Telescope::TaskRecord::format(QStringLiteral("TASK:"), 2,
+                                        azelTask(QStringLiteral("Beyond"), 1e300)));
+    ASSERT_EQ(host.status.size(), 1);
+    EXPECT_EQ(host.status[0], "Error in Task 2 received from Control Point: AZ out of range: "
+                              "1E+300 (allowed -360 to 720)");
+    EXPECT_EQ(host.list.task(2)->ObjectName, "AZEL");
+
     parse(QStringLiteral("NEWTASKSLOADED:Night.tsk"));
     EXPECT_EQ(host.list.last(), 0);
     EXPECT_EQ(host.list.task(0), nullptr);
@@ -691,8 +700,8 @@ TEST_F(LinkTest, RunTheListAndOneTaskOnTheRealControlPoint)
     EXPECT_EQ(link.runItems().runAutomationCaption, "&Stop Task");
     // The run of one task shows "m"; the immediate task it runs is current right behind it,
     // and shows "i".
-    Platform::waitUntil(
-        [&] { return runState() == -1 && client.state().CurrentTaskNum == 0; }, 10000);
+    Platform::waitUntil([&] { return runState() == -1 && client.state().CurrentTaskNum == 0; },
+                        10000);
     EXPECT_EQ(runState(), -1);
     EXPECT_EQ(panel.LBLTasknum, "i");
     // A second one is refused while it runs.

@@ -5,6 +5,9 @@
 #include "telescopeeditor/FormTelescopeCreator.h"
 #include "telescopeeditor/TelescopeCreator.h"
 
+#include "telescope/TelescopeDefinitionReader.h"
+#include "telescope/TelescopeSettings.h"
+
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
@@ -150,6 +153,92 @@ TEST_F(TelescopeCreatorTest, TheChecksRefuseASaveAndWriteNothing)
             EXPECT_EQ(prompts.asked.at(0).extra, QStringLiteral("*.TDF"));
         }
     }
+}
+
+// Nothing is saved that the main program or the control point would refuse to read: each
+// number box just outside its reader's range is refused by name and value, and a
+// definition with every box at the edge of its range is saved and read back.
+TEST_F(TelescopeCreatorTest, NothingIsSavedThatAReaderRefuses)
+{
+    struct Case
+    {
+        QString CreatorControls::*box;
+        const char *outside;
+        const char *message;
+    };
+    const Case cases[] = {
+        {&CreatorControls::txtAZErr, "360.5", "AZERR out of range: 360.5 (allowed 0 to 360)"},
+        {&CreatorControls::txtELerr, "-1", "ELERR out of range: -1 (allowed 0 to 360)"},
+        {&CreatorControls::txtELmin, "-90.5", "ELMIN out of range: -90.5 (allowed -90 to 90)"},
+        {&CreatorControls::txtELrange, "181", "ELRANGE out of range: 181 (allowed 0 to 180)"},
+        {&CreatorControls::txtAZmin, "361", "AZMIN out of range: 361 (allowed -360 to 360)"},
+        {&CreatorControls::txtAZrange, "1e300", "AZRANGE out of range: 1e300 (allowed 0 to 720)"},
+        {&CreatorControls::txtEWBW, "400", "EWBW out of range: 400 (allowed 0 to 360)"},
+        {&CreatorControls::txtNSBW, "1e999", "NSBW out of range: 1e999 (allowed 0 to 360)"},
+        {&CreatorControls::txtAZTimeOut, "86401",
+         "AZTIMEOUT out of range: 86401 (allowed 0 to 86400)"},
+        {&CreatorControls::txtELTimeout, "-5", "ELTIMEOUT out of range: -5 (allowed 0 to 86400)"},
+        {&CreatorControls::txtParkAZ, "721", "PARKAZ out of range: 721 (allowed -360 to 720)"},
+        {&CreatorControls::txtParkEL, "-91", "PARKEL out of range: -91 (allowed -90 to 180)"},
+        {&CreatorControls::txtCommandDelay, "9e9",
+         "DELAY out of range: 9e9 (allowed 0 to 86400000)"},
+    };
+    for (const Case &c : cases) {
+        creator.Form_Load();
+        creator.controls.txtTelescopeName = QStringLiteral("Dish");
+        creator.controls.*c.box = QString::fromLatin1(c.outside);
+        prompts.asked.clear();
+        prompts.answer(file("Dish.TDF")).answer(MsgResult::Ok);
+        creator.cmdSave_Click();
+        EXPECT_EQ(prompts.messages(), QStringList{QString::fromLatin1(c.message)}) << c.outside;
+        EXPECT_FALSE(QFile::exists(file("Dish.TDF"))) << c.outside;
+    }
+    // A decimal latitude beyond the pole and a longitude beyond a turn are refused too.
+    for (const auto &[lat, lng, message] :
+         {std::tuple{"90.5", "", "Error in Latitude format."},
+          std::tuple{"", "360.5", "Error in Longitude format."}}) {
+        creator.Form_Load();
+        creator.controls.txtTelescopeName = QStringLiteral("Dish");
+        creator.controls.txtLat = QString::fromLatin1(lat);
+        creator.controls.txtLng = QString::fromLatin1(lng);
+        prompts.asked.clear();
+        prompts.answer(file("Dish.TDF")).answer(MsgResult::Ok);
+        creator.cmdSave_Click();
+        EXPECT_EQ(prompts.messages(), QStringList{QString::fromLatin1(message)}) << message;
+        EXPECT_FALSE(QFile::exists(file("Dish.TDF")));
+    }
+
+    // The edges are written, and the main program reads them back.
+    creator.Form_Load();
+    CreatorControls &b = creator.controls;
+    b.txtTelescopeName = QStringLiteral("Dish");
+    b.txtAZErr = QStringLiteral("360");
+    b.txtELerr = QStringLiteral("0");
+    b.txtELmin = QStringLiteral("-90");
+    b.txtELrange = QStringLiteral("180");
+    b.txtAZmin = QStringLiteral("-360");
+    b.txtAZrange = QStringLiteral("720");
+    b.txtEWBW = QStringLiteral("360");
+    b.txtNSBW = QStringLiteral("0");
+    b.txtAZTimeOut = QStringLiteral("86400");
+    b.txtELTimeout = QStringLiteral("0");
+    b.txtParkAZ = QStringLiteral("720");
+    b.txtParkEL = QStringLiteral("-90");
+    b.txtCommandDelay = QStringLiteral("86400000");
+    b.txtLat = QStringLiteral("-90");
+    b.txtLng = QStringLiteral("360");
+    prompts.asked.clear();
+    saveAs("Dish.TDF");
+    ASSERT_EQ(prompts.messages(), QStringList{QStringLiteral("Saved: ") + file("Dish.TDF")});
+    Horizel::TelescopeSettings t;
+    QString error;
+    ASSERT_TRUE(
+        Horizel::ReadTelescopeDefinition(file("Dish.TDF"), QStringLiteral("QUORL"), t, &error))
+        << error.toStdString();
+    EXPECT_EQ(t.TelescopeLatitude, -90.0);
+    EXPECT_EQ(t.TelescopeLongitude, 360.0);
+    EXPECT_EQ(t.TelescopeEWBW, 360.0);
+    EXPECT_EQ(t.TelescopeNSBW, 0.0);
 }
 
 TEST_F(TelescopeCreatorTest, LoadingFollowsEveryItemRule)

@@ -120,9 +120,16 @@ TEST_F(WindowCommandTest, UpdateIntervalCommand)
         bool minimumMessage;
     };
     const Case cases[] = {
-        {"7.5", 8, "7.5", false}, {"20", 20, "20", false},   {"8.5", 8, "8.5", false},
-        {"4", 5, nullptr, true},  {"abc", 5, nullptr, true}, {"  ", 15, nullptr, false},
+        {"7.5", 8, "7.5", false},
+        {"20", 20, "20", false},
+        {"8.5", 8, "8.5", false},
+        {"4", 5, nullptr, true},
+        {"abc", 5, nullptr, true},
+        {"  ", 15, nullptr, false},
         {"", 15, nullptr, false},
+        // Longer than the settings file holds: refused, the interval and the file stay.
+        {"99999999999", 15, nullptr, false},
+        {"2147483647", 2147483647, "2147483647", false},
     };
     for (const Case &c : cases) {
         Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("UpdateInterval"),

@@ -18,6 +18,9 @@ namespace Catalog {
 
 namespace {
 
+// The altitudes a horizon file holds, as its reader takes them.
+constexpr NumberField kAltitudeField{u"Altitude", -10.0, 89.0};
+
 const QString kCrLf = QStringLiteral("\r\n");
 
 void say(const QString &text)
@@ -128,6 +131,17 @@ QString HorizonEditor::fileText() const
 
 bool HorizonEditor::saveTo(const QString &path)
 {
+    // The reader takes altitudes -10..89 (as written, to one decimal); a point it would
+    // pass over is not saved.
+    for (int az = 0; az < kRows; ++az) {
+        const double alt = altitude[static_cast<size_t>(az)];
+        if (mark[static_cast<size_t>(az)] != 1.0 ||
+            NumberFieldHolds(kAltitudeField, std::round(alt * 10.0) / 10.0))
+            continue;
+        say(QStringLiteral("Error Saving: ") + path + kCrLf + QStringLiteral("AZ ") +
+            QString::number(az) + QStringLiteral(": ") + NumberFieldMessage(kAltitudeField, alt));
+        return false;
+    }
     QString error;
     if (!Platform::writeFileAtomically(path, Platform::Cp1252::encode(fileText()), &error)) {
         say(QStringLiteral("Error Saving: ") + path + kCrLf + error);

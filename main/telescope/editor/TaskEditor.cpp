@@ -6,6 +6,7 @@
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 #include "settings/SettingsIO.h"
+#include "telescope/TaskFile.h"
 #include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
@@ -660,6 +661,16 @@ bool TaskEditor::cmdOKAddTask_Click()
 {
     if (!UpdateTMCH())
         return false;
+    // A position the control point would refuse is not taken into the task.
+    Task probe = m_task;
+    probe.EL = boxNumber(controls.txtManualEL, BoxKind::Altitude);
+    probe.AZ = boxNumber(controls.TxtManualAZ, BoxKind::Azimuth);
+    probe.ra = boxNumber(controls.txtManualRA, BoxKind::RightAscension);
+    probe.dec = boxNumber(controls.txtManualDec, BoxKind::Declination);
+    if (const QString why = Telescope::TaskFile::positionOutOfRange(probe); !why.isEmpty()) {
+        say(why);
+        return false;
+    }
     if (controls.chkRunTrendmill && !WholeNumberValue(controls.txtTMport, 1, 65535)) {
         say(QStringLiteral("Enter a Trendmill Admin Port number 1 to 65535."));
         focusRequest = QStringLiteral("txtTMport");

@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 #include "skymap/layers/sky/SkyDrawing.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 #include "web/Internet.h"
@@ -313,6 +314,18 @@ void FormEphemeris::cmdJPL_Click()
 
 void FormEphemeris::cmdOK_Click()
 {
+    // The point size (pixels) and the label interval (days) go into the settings file,
+    // which holds sizes within 10000 and intervals within a million days: a value beyond
+    // is refused here and the window stays open.
+    QString why;
+    const NumberField intervalField{u"Label Interval",
+                                    -1.0e6 * (OptDays->isChecked() ? 1.0 : 1440.0),
+                                    1.0e6 * (OptDays->isChecked() ? 1.0 : 1440.0)};
+    if (!ReadNumberField(txtSize->text(), {u"Point Size", -1.0e4, 1.0e4}, &why) ||
+        !ReadNumberField(txtInterval->text(), intervalField, &why)) {
+        say(why);
+        return;
+    }
     m_display.EphemerisColor = m_colour;
     m_display.EphemerisFile = txtFile->text();
     m_display.EphemerisLabelDays = OptDays->isChecked();

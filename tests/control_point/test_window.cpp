@@ -1,0 +1,106 @@
+// The control point's window and its panel: however fast commands and driver reports come,
+// the window catches up once a frame, and what it shows then is the last of each value.
+#include "ControlPointTestSupport.h"
+
+#include "control_point/Form1.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+using namespace CpTest;
+
+namespace {
+
+// Waits until the window's frame has passed and it shows the panel again.
+bool frameShown(ControlPoint::Form1 &window)
+{
+    auto *frame = window.findChild<QTimer *>(QStringLiteral("frameTimer"));
+    return frame && Platform::waitUntil([frame] { return !frame->isActive(); }, 5000) ==
+                        Platform::WaitResult::Done;
+}
+
+template <typename Widget> QString shown(ControlPoint::Form1 &window, const char *name)
+{
+    const Widget *w = window.findChild<Widget *>(QString::fromLatin1(name));
+    return w ? w->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST(Window, ChangesWaitForTheFrameAndTheLastOneShows)
+{
+    ControlPointUnderTest cp;
+    ControlPoint::Form1 window(cp.core);
+    window.show();
+    ASSERT_TRUE(frameShown(window));
+    const QString before = shown<QLabel>(window, "LBLLat");
+
+    // A burst of site changes with no turn of the event loop in between: the window does
+    // not follow each one, and once the frame has passed it shows the last.
+    for (int i = 1; i <= 50; ++i) {
+        cp.core.executeLine(QStringLiteral("LATITUDE:%1").arg(i));
+        cp.core.executeLine(QStringLiteral("LONGITUDE:%1").arg(100 + i));
+    }
+    EXPECT_EQ(shown<QLabel>(window, "LBLLat"), before);
+    ASSERT_TRUE(frameShown(window));
+    EXPECT_EQ(shown<QLabel>(window, "LBLLat"), cp.core.panel().LBLLat);
+    EXPECT_EQ(shown<QLabel>(window, "LBLLng"), cp.core.panel().LBLLng);
+    EXPECT_TRUE(cp.core.panel().LBLLat.contains(QLatin1String("50")))
+        << cp.core.panel().LBLLat.toStdString();
+    EXPECT_TRUE(cp.core.panel().LBLLng.contains(QLatin1String("150")))
+        << cp.core.panel().LBLLng.toStdString();
+}
+
+TEST(Window, AfterABurstOfClientCommandsItShowsTheLastReportedPosition)
+{
+    LoadedTelescope t;
+    ASSERT_TRUE(t.client);
+    ControlPoint::Form1 window(t.cp.core);
+    window.show();
+    ASSERT_TRUE(frameShown(window));
+
+    // Moves and queries in one write, as a client that sends ahead does; the driver reports
+    // the position of every move and read.
+    auto *txtAZ = window.findChild<QLineEdit *>(QStringLiteral("txtAZ"));
+    ASSERT_NE(txtAZ, nullptr);
+    QStringList seen;
+    QObject::connect(txtAZ, &QLineEdit::textChanged, [&seen](const QString &s) { seen << s; });
+    QByteArray burst;
+    const int moves = 40;
+    for (int i = 1; i <= moves; ++i)
+        burst += QStringLiteral("AZIMUTH:%1\r\nELEVATION:%2\r\nAZIMUTH?\r\n")
+                     .arg(100 + i)
+                     .arg(10 + i)
+                     .toLatin1();
+    // The name query behind the burst answers once all of it has been obeyed.
+    burst += "TELESCOPENAME?\r\n";
+    const int from = static_cast<int>(t.client->lines.size());
+    QElapsedTimer took;
+    took.start();
+    t.client->sendRaw(burst);
+    const int end = t.client->waitFor(QStringLiteral("TELESCOPENAME: Dish"), 30000, from);
+    ASSERT_GE(end, 0);
+    const QStringList answers =
+        t.client->lines.mid(from, end - from).filter(QStringLiteral("AZIMUTH:"));
+    ASSERT_FALSE(answers.isEmpty());
+    EXPECT_EQ(answers.last().mid(8).toDouble(), 100 + moves) << answers.last().toStdString();
+
+    ASSERT_TRUE(frameShown(window));
+    const qint64 frames = took.elapsed() / ControlPoint::Form1::kFrameMs + 2;
+    EXPECT_EQ(txtAZ->text(), t.cp.core.panel().txtAZ);
+    EXPECT_EQ(txtAZ->text().toDouble(), 100 + moves) << txtAZ->text().toStdString();
+    EXPECT_EQ(shown<QLineEdit>(window, "txtEL").toDouble(), 10 + moves);
+    EXPECT_EQ(shown<QLineEdit>(window, "txtAZin"), t.cp.core.panel().txtAZin);
+    EXPECT_EQ(shown<QLineEdit>(window, "txtELin"), t.cp.core.panel().txtELin);
+    // The box followed the moves in their order, at most once a frame (a frame may
+    // begin before the burst and one end after it): never a value out of turn, and
+    // not one per report.
+    double previous = 0;
+    for (const QString &s : seen) {
+        EXPECT_GT(s.toDouble(), previous) << seen.join(u' ').toStdString();
+        previous = s.toDouble();
+    }
+    EXPECT_LE(seen.size(), frames) << seen.join(u' ').toStdString();
+}
