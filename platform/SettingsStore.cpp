@@ -11,9 +11,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace Platform {
 
@@ -29,6 +33,40 @@ namespace {
 // real file through writeFileAtomically, which reports a short write and leaves the
 // old file whole. Writes reach the file at SyncSettings(), when the event loop next
 // runs after a change, or when the process ends.
+// What identifies one state of the real file: it is replaced whole on every write, so
+// a new write gives it another inode.
+struct FileStamp
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileStamp &o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+// nullopt when the file's state cannot be told (neither there nor missing).
+std::optional<FileStamp> stampOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT ? std::optional<FileStamp>(FileStamp{}) : std::nullopt;
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim;
+    return stamp;
+}
+
 struct AppFile
 {
     std::unique_ptr<QSettings> settings; // on shadowPath
@@ -40,6 +78,8 @@ struct AppFile
     // lacks, so it is not overwritten from the real file before the next attempt.
     bool unsaved = false;
     bool writeQueued = false;
+    // The real file as the shadow last took it in (or as this process last wrote it).
+    std::optional<FileStamp> realStamp;
 };
 
 struct Store
@@ -73,19 +113,32 @@ public:
 constexpr qint64 kMaxSettingsBytes = 64LL * 1024 * 1024;
 
 // Makes the shadow hold what the real file holds now (no file when there is none).
-void copyRealToShadow(const AppFile &f)
+void copyRealToShadow(AppFile &f)
 {
+    f.realStamp.reset();
+    const std::optional<FileStamp> before = stampOf(f.realPath);
     QByteArray bytes;
     if (!QFileInfo::exists(f.realPath)) {
         QFile::remove(f.shadowPath);
+        f.realStamp = before;
         return;
     }
     // An unreadable real file leaves the shadow as it is: what this process knows.
     if (!readWholeFile(f.realPath, &bytes, nullptr, kMaxSettingsBytes))
         return;
     QFile shadow(f.shadowPath);
-    if (shadow.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        shadow.write(bytes);
+    if (!shadow.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        shadow.write(bytes) != bytes.size())
+        return;
+    // Known only when the file did not change while it was read.
+    if (before && stampOf(f.realPath) == before)
+        f.realStamp = before;
+}
+
+// The real file is as the shadow last took it in: nobody has written it since.
+bool realFileUnchanged(const AppFile &f)
+{
+    return f.realStamp && stampOf(f.realPath) == f.realStamp;
 }
 
 bool writeLocked(AppFile &f)
@@ -110,6 +163,10 @@ bool writeLocked(AppFile &f)
         f.unsaved = !ok;
         if (ok)
             f.changed = false;
+        // The file now holds what the shadow holds.
+        f.realStamp.reset();
+        if (ok)
+            f.realStamp = stampOf(f.realPath);
     }
     if (locked)
         lock.unlock();
@@ -278,11 +335,21 @@ void SaveSetting(const QString &appName, const QString &section, const QString &
 {
     Store &s = store();
     std::lock_guard lock(s.mutex);
-    QSettings &settings = settingsLocked(s, appName);
+    AppFile &f = appFileLocked(s, appName);
+    QSettings &settings = *f.settings;
     settings.beginGroup(storedGroup(settings, section));
-    settings.setValue(storedName(settings.childKeys(), key), value);
+    const QString k = storedName(settings.childKeys(), key);
+    // Saving the text the file already holds changes nothing, and writes nothing: a
+    // start-up that stores back what it has just read costs no disk writes. Only when
+    // nobody has written the file since it was read is its text known.
+    const QVariant held = settings.value(k);
+    const bool same = held.typeId() == QMetaType::QString && held.toString() == value &&
+                      !f.unsaved && realFileUnchanged(f);
+    if (!same)
+        settings.setValue(k, value);
     settings.endGroup();
-    changedLocked(s, appName);
+    if (!same)
+        changedLocked(s, appName);
 }
 
 void DeleteSetting(const QString &appName, const QString &section, const QString &key)

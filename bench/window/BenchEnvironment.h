@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace BenchWindow {
@@ -21,6 +22,9 @@ struct Environment
         const QByteArray root = home.path().toUtf8();
         for (const char *sub : {"/config", "/data", "/horizel", "/run"})
             QDir().mkpath(QString::fromUtf8(root + sub));
+        // The runtime folder is the user's own, as a session's is.
+        QFile::setPermissions(QString::fromUtf8(root + "/run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_CONFIG_HOME", root + "/config");
         qputenv("XDG_DATA_HOME", root + "/data");
         qputenv("XDG_RUNTIME_DIR", root + "/run");

@@ -120,6 +120,8 @@ void startUpInFreshProcesses(benchmark::State &state, const QString &program)
         for (const char *key : {"FirstUse", "AutoNews"})
             Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key),
                                   QStringLiteral("False"));
+        // The started programs read the file: the answers reach it before they start.
+        Platform::SyncSettings(StartUp::kApp);
         // The first start seeds the program folder from the default data.
         return startUntilShown(horizel1Program());
     }();

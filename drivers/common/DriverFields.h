@@ -1,62 +1,10 @@
 #pragma once
-// The domains of the numbers a driver takes from its host (positions, limits, time-outs, the
-// site) and from its device (positions). A value outside its field is refused where it
-// enters, with error 380 "Invalid property value" and a message naming the field and the
-// value, and never reaches the device: the host is another program, and any program may
-// speak the link.
-#include "text/CheckedNumber.h"
+// The numbers a driver takes from its host (positions, limits, time-outs, the site) and from
+// its device (positions) have the domains the control point also holds them to. A value
+// outside its field is refused with error 380 "Invalid property value" and never reaches
+// the device: the host is another program, and any program may speak the link.
+#include "telescope/AxisFields.h"
 
-namespace DriverCommon::Fields {
-
-// Degrees. An azimuth of a rotator that turns past a full circle (up to two turns from
-// anywhere within one turn either way); an elevation, above 90 over the zenith.
-constexpr NumberField azimuth(QStringView name)
-{
-    return {name, -360.0, 720.0};
-}
-constexpr NumberField elevation(QStringView name)
-{
-    return {name, -90.0, 180.0};
-}
-// Where the azimuth and elevation ranges start, and how wide and high they reach.
-constexpr NumberField azimuthStart(QStringView name)
-{
-    return {name, -360.0, 360.0};
-}
-constexpr NumberField azimuthRange(QStringView name)
-{
-    return {name, 0.0, 720.0};
-}
-constexpr NumberField elevationStart(QStringView name)
-{
-    return {name, -90.0, 90.0};
-}
-constexpr NumberField elevationRange(QStringView name)
-{
-    return {name, 0.0, 180.0};
-}
-// An allowed pointing error, degrees.
-constexpr NumberField angle(QStringView name)
-{
-    return {name, 0.0, 360.0};
-}
-// A time-out in seconds, up to a day; a pause in milliseconds, up to a day.
-constexpr NumberField timeOutSeconds(QStringView name)
-{
-    return {name, 0.0, 86400.0};
-}
-constexpr NumberField delayMs(QStringView name)
-{
-    return {name, 0.0, 86400000.0};
-}
-// The site: latitude north positive, longitude west positive (either sign).
-constexpr NumberField latitude(QStringView name)
-{
-    return LatitudeField(name);
-}
-constexpr NumberField longitude(QStringView name)
-{
-    return {name, -360.0, 360.0};
-}
-
-} // namespace DriverCommon::Fields
+namespace DriverCommon {
+namespace Fields = ::AxisFields;
+} // namespace DriverCommon

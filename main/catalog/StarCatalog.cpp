@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -22,8 +24,8 @@ namespace Catalog {
 namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
-// A readable text file as lines; CR LF, LF and a last line without an ending all work.
-bool readLines(const QString &path, QStringList *lines, QString *error)
+// The bytes of a readable text file of the Stars folder.
+bool readTextFile(const QString &path, QByteArray *bytes, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -36,15 +38,72 @@ bool readLines(const QString &path, QStringList *lines, QString *error)
         *error = QStringLiteral("The file is too large.");
         return false;
     }
-    const QString text = Platform::Cp1252::decode(file.readAll());
-    *lines = text.split(u'\n');
-    if (!lines->isEmpty() && lines->last().isEmpty())
-        lines->removeLast();
-    for (QString &line : *lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
+    *bytes = file.readAll();
     return true;
+}
+
+// The lines of `bytes`; CR LF, LF and a last line without an ending all work.
+QList<QByteArrayView> byteLines(const QByteArray &bytes)
+{
+    QList<QByteArrayView> lines;
+    const QByteArrayView all(bytes);
+    qsizetype start = 0;
+    while (start <= all.size()) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        QByteArrayView line = all.sliced(start, end - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines.append(line);
+        start = end + 1;
+    }
+    if (!lines.isEmpty() && all.endsWith('\n'))
+        lines.removeLast();
+    if (lines.size() == 1 && all.isEmpty())
+        lines.clear();
+    return lines;
+}
+
+// A readable text file as lines; CR LF, LF and a last line without an ending all work.
+bool readLines(const QString &path, QStringList *lines, QString *error)
+{
+    QByteArray bytes;
+    if (!readTextFile(path, &bytes, error))
+        return false;
+    lines->clear();
+    for (const QByteArrayView line : byteLines(bytes))
+        lines->append(Platform::Cp1252::decode(line.data(), static_cast<int>(line.size())));
+    return true;
+}
+
+// A field of the star extract read as ReadNumberField reads its text. The extract's
+// fields are plain decimals ("0.086083", "+45.22917"), which read straight from their
+// digits, as LeadingNumber itself reads them; any other text takes the general reader.
+std::optional<double> readExtractField(QByteArrayView field, const NumberField &kind, QString *why)
+{
+    const qsizetype signs = !field.isEmpty() && (field[0] == '+' || field[0] == '-') ? 1 : 0;
+    const QByteArrayView digits = field.sliced(signs);
+    const qsizetype point = digits.indexOf('.');
+    auto allDigits = [](QByteArrayView v) {
+        return !v.isEmpty() &&
+               std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const bool plain = digits.size() <= 30 && (point < 0 ? allDigits(digits)
+                                                         : allDigits(digits.first(point)) &&
+                                                               allDigits(digits.sliced(point + 1)));
+    if (plain) {
+        double value = 0.0;
+        const auto res = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (res.ec == std::errc() && res.ptr == digits.data() + digits.size()) {
+            if (field[0] == '-')
+                value = -value;
+            if (NumberFieldHolds(kind, value))
+                return value;
+        }
+    }
+    return ReadNumberField(Platform::Cp1252::decode(field.data(), static_cast<int>(field.size())),
+                           kind, why);
 }
 
 // Nearest whole number, halves to even (12.5 -> 12, 13.5 -> 14).
@@ -161,31 +220,33 @@ void StarCatalog::LoadConstellations(const QString &extractFile, const QString &
 
     // Row n holds Bright Star number n; row 0 stays at (0 h, 0 degrees).
     std::vector<std::array<double, 2>> bright(kBrightStars + 1, {0.0, 0.0});
-    QStringList lines;
     QString error;
-    if (!readLines(extractFile, &lines, &error)) {
+    // The extract's nine thousand lines are read as bytes: every start-up reads them.
+    QByteArray extract;
+    if (!readTextFile(extractFile, &extract, &error)) {
         fail(error);
         return;
     }
-    if (lines.size() < kBrightStars) {
+    const QList<QByteArrayView> extractLines = byteLines(extract);
+    if (extractLines.size() < kBrightStars) {
         fail(QStringLiteral("The star extract holds %1 lines instead of %2.")
-                 .arg(lines.size())
+                 .arg(extractLines.size())
                  .arg(kBrightStars));
         return;
     }
     for (int n = 1; n <= kBrightStars; ++n) {
-        const QString &line = lines[n - 1];
-        const qsizetype tab1 = line.indexOf(u'\t');
-        const qsizetype tab2 = tab1 < 0 ? -1 : line.indexOf(u'\t', tab1 + 1);
+        const QByteArrayView line = extractLines[n - 1];
+        const qsizetype tab1 = line.indexOf('\t');
+        const qsizetype tab2 = tab1 < 0 ? -1 : line.indexOf('\t', tab1 + 1);
         if (tab2 < 0) {
             fail(QStringLiteral("Line %1 of the star extract does not hold three fields.").arg(n));
             return;
         }
         QString why;
         const auto ra =
-            ReadNumberField(line.mid(tab1 + 1, tab2 - tab1 - 1), RaHoursField(u"RA"), &why);
-        const auto dec =
-            ra ? ReadNumberField(line.mid(tab2 + 1), DecDegreesField(u"Dec"), &why) : std::nullopt;
+            readExtractField(line.sliced(tab1 + 1, tab2 - tab1 - 1), RaHoursField(u"RA"), &why);
+        const auto dec = ra ? readExtractField(line.sliced(tab2 + 1), DecDegreesField(u"Dec"), &why)
+                            : std::nullopt;
         if (!dec) {
             fail(QStringLiteral("Line %1 of the star extract: %2").arg(n).arg(why));
             return;
@@ -193,6 +254,7 @@ void StarCatalog::LoadConstellations(const QString &extractFile, const QString &
         bright[static_cast<size_t>(n)] = {*ra, *dec};
     }
 
+    QStringList lines;
     if (!readLines(figuresFile, &lines, &error)) {
         fail(error);
         return;

@@ -393,6 +393,10 @@ void MapView::ZoomTo(double ra1, double ra2, double dec1, double dec2)
     m_geo = MapGeometry::fromLimits(ra1, ra2, dec1, dec2, m_width, m_height);
     view.Dec1 = m_geo.DecTop;
     view.Dec2 = m_geo.DecBottom;
+    if (m_redrawsHeld > 0) {
+        updateZoomMenus();
+        return;
+    }
     if (isSet(view.ShowBackground))
         startFromBackground();
     else
@@ -401,8 +405,15 @@ void MapView::ZoomTo(double ra1, double ra2, double dec1, double dec2)
     DrawStuff();
 }
 
+void MapView::holdRedraws(bool held)
+{
+    m_redrawsHeld = std::max(0, m_redrawsHeld + (held ? 1 : -1));
+}
+
 void MapView::DrawStuff()
 {
+    if (m_redrawsHeld > 0)
+        return;
     QString failure;
     {
         // Declared in this order so that the clock is given back first and the busy

@@ -230,6 +230,12 @@ public:
     void RedrawAntennas();
     // ZoomTo with the current view's own limits and nothing else.
     void ReDraw();
+    // While held, a change of view sets the view but draws nothing: a window being opened
+    // passes through sizes that are never shown, and draws its map once, at the size it
+    // ends with. Holds nest.
+    void holdRedraws(bool held);
+    // The number of full redraws so far.
+    quint64 redrawCount() const { return m_generation; }
     // The beam outline onto Pic1, or into pic2 when `usePic2` (saving a picture).
     void DrawBeam(double thisLMST, bool usePic2 = false);
     void DrawBeamCenter();
@@ -422,6 +428,7 @@ private:
     int m_busyDepth = 0;
     // Counts full redraws; a redraw whose number is no longer the latest keeps its picture.
     quint64 m_generation = 0;
+    int m_redrawsHeld = 0;
 };
 
 } // namespace SkyMap

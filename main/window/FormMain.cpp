@@ -116,14 +116,26 @@ FormMain *FormMain::open(const WindowServicesFactory &factory)
     if (factory && !processFactory())
         processFactory() = factory;
     auto *window = new FormMain(processFactory());
-    window->core().Form_Load();
-    window->applyControls();
-    window->m_opening = true;
-    window->show();
-    // The frame may be known now that the window is shown; if not, it is applied when
-    // the window system reports it.
-    window->applyOuterGeometry();
-    window->m_opening = false;
+    {
+        // The window passes through sizes that are never shown before it is laid out at
+        // the size it ends with: the map is drawn once, by the last layout pass below.
+        struct RedrawHold
+        {
+            MapService &map;
+            explicit RedrawHold(MapService &m) : map(m) { map.holdRedraws(true); }
+            ~RedrawHold() { map.holdRedraws(false); }
+            RedrawHold(const RedrawHold &) = delete;
+            RedrawHold &operator=(const RedrawHold &) = delete;
+        } hold(window->core().map());
+        window->core().Form_Load();
+        window->applyControls();
+        window->m_opening = true;
+        window->show();
+        // The frame may be known now that the window is shown; if not, it is applied when
+        // the window system reports it.
+        window->applyOuterGeometry();
+        window->m_opening = false;
+    }
     window->layoutPass();
     return window;
 }

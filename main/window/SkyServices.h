@@ -106,6 +106,7 @@ public:
     void ZoomOut() override;
     void cmdUndo_Click() override;
     void Unload() override;
+    void holdRedraws(bool held) override { m_map.holdRedraws(held); }
     void optionsChanged() override;
 
     bool SetFixedTime() override;

@@ -92,6 +92,8 @@ public:
 
     // The window is closing: no redraw starts any more and the marker stops.
     virtual void Unload() {}
+    // While held, view changes draw nothing (see SkyMap::MapView::holdRedraws).
+    virtual void holdRedraws(bool /*held*/) {}
     // The window's options (settings, display checks) changed; the map takes them over.
     virtual void optionsChanged() {}
 

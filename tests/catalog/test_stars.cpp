@@ -4,10 +4,13 @@
 #include "catalog/StarCatalog.h"
 
 #include "platform/Prompter.h"
+#include "text/CheckedNumber.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using Catalog::ConstellationSegment;
 using Catalog::StarCatalog;
@@ -222,6 +225,70 @@ TEST(LoadConstellations, DamagedExtractIsReportedAndChangesNothing)
         EXPECT_TRUE(f.prompter.messages().last().endsWith(QString::fromLatin1(b.why)))
             << f.prompter.messages().last().toStdString();
         expectSegments(f.cat, {seg(1, 2)});
+    }
+}
+
+TEST(LoadConstellations, ExtractFieldsReadAsEveryNumberFromOutsideIsRead)
+{
+    // Each text as the RA and as the Dec of star 7: the position taken, or the load's
+    // refusal, is the one the general reader of numbers from outside gives for it.
+    const char *texts[] = {"12.5",
+                           "+12.5",
+                           "-0",
+                           "0012.500",
+                           "12",
+                           "12.",
+                           ".5",
+                           "1 2.5",
+                           "12,5",
+                           "1.5e1",
+                           "  3.25",
+                           "3.25  ",
+                           "3.25\t9",
+                           "abc",
+                           "",
+                           "-1",
+                           "+-1",
+                           "89.999999",
+                           "-89.999999",
+                           "1e300",
+                           "23.99999999999999999999999999999999",
+                           "0.0000000000000000000000000000000001"};
+    Figures f;
+    f.load(QStringLiteral("7,8;\n"));
+    for (const char *text : texts) {
+        for (const bool asRA : {true, false}) {
+            SCOPED_TRACE(testing::Message() << '"' << text << "\" as " << (asRA ? "RA" : "Dec"));
+            const QString field = QString::fromLatin1(text);
+            // A tab ends the RA field; only the Dec, the last field, can hold one.
+            if (asRA && field.contains(u'\t'))
+                continue;
+            QString damaged = extract();
+            const QString line = asRA ? QStringLiteral("7\t%1\t-0.035").arg(field)
+                                      : QStringLiteral("7\t0.007\t%1").arg(field);
+            damaged.replace(QStringLiteral("7\t0.007\t-0.035\r\n"), line + QStringLiteral("\r\n"));
+            ASSERT_TRUE(writeBytes(f.ext, damaged.toLatin1()));
+            StarCatalog cat;
+            const qsizetype told = f.prompter.messages().size();
+            cat.LoadConstellations(f.ext, f.fig);
+
+            QString why;
+            const auto want = asRA ? ReadNumberField(field, RaHoursField(u"RA"), &why)
+                                   : ReadNumberField(field, DecDegreesField(u"Dec"), &why);
+            if (!want) {
+                ASSERT_EQ(f.prompter.messages().size(), told + 1);
+                EXPECT_TRUE(f.prompter.messages().last().endsWith(
+                    QStringLiteral("Line 7 of the star extract: ") + why))
+                    << f.prompter.messages().last().toStdString();
+                continue;
+            }
+            ASSERT_EQ(f.prompter.messages().size(), told);
+            ASSERT_EQ(cat.ConstellationLines.size(), 2);
+            const double got =
+                asRA ? cat.ConstellationLines[1].RA1 : cat.ConstellationLines[1].Dec1;
+            EXPECT_EQ(got, *want);
+            EXPECT_EQ(std::signbit(got), std::signbit(*want));
+        }
     }
 }
 

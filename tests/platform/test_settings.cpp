@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Platform;
@@ -20,6 +21,15 @@ void reopenFromDisk()
 {
     ASSERT_TRUE(SyncSettings(kApp));
     setSettingsFolder(QFileInfo(settingsFilePath(kApp)).absolutePath());
+}
+
+// The file's inode: a write replaces the file whole, so a write changes it.
+ino_t inodeOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 QString realHome()
@@ -297,4 +307,59 @@ TEST_F(SettingsTest, DamagedLinesDoNotCostTheGoodOnesWhenSaving)
               QStringLiteral("79.8"));
     EXPECT_EQ(GetSetting(kApp, QStringLiteral("Observer"), QStringLiteral("Name")),
               QStringLiteral("Green Bank"));
+}
+
+TEST_F(SettingsTest, SavingTheTextTheFileHoldsWritesNothing)
+{
+    SaveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("DateFormat"),
+                QStringLiteral("MM/DD/YYYY"));
+    reopenFromDisk();
+    const QString path = settingsFilePath(kApp);
+    // Read, then stored back as read, as every start-up does.
+    ASSERT_EQ(GetSetting(kApp, QStringLiteral("Settings"), QStringLiteral("DateFormat")),
+              QStringLiteral("MM/DD/YYYY"));
+    const ino_t before = inodeOf(path);
+    ASSERT_NE(before, ino_t{0});
+    SaveSetting(kApp, QStringLiteral("settings"), QStringLiteral("dateformat"),
+                QStringLiteral("MM/DD/YYYY"));
+    ASSERT_TRUE(SyncSettings(kApp));
+    EXPECT_EQ(inodeOf(path), before) << "the file was written again";
+
+    // Another text is written, and so is the old one again after it.
+    SaveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("DateFormat"),
+                QStringLiteral("DD/MM/YYYY"));
+    ASSERT_TRUE(SyncSettings(kApp));
+    EXPECT_NE(inodeOf(path), before);
+    SaveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("DateFormat"),
+                QStringLiteral("MM/DD/YYYY"));
+    reopenFromDisk();
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Settings"), QStringLiteral("DateFormat")),
+              QStringLiteral("MM/DD/YYYY"));
+}
+
+TEST_F(SettingsTest, SavingTheTextItReadIsWrittenWhenAnotherProgramChangedTheFile)
+{
+    SaveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("DateFormat"),
+                QStringLiteral("MM/DD/YYYY"));
+    reopenFromDisk();
+    const QString path = settingsFilePath(kApp);
+    ASSERT_EQ(GetSetting(kApp, QStringLiteral("Settings"), QStringLiteral("DateFormat")),
+              QStringLiteral("MM/DD/YYYY"));
+    // Another program (another window's process, the control point) writes the file.
+    {
+        QFile other(path + QStringLiteral(".new"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("[Settings]\nDateFormat=DD/MM/YYYY\nPort=3266\n");
+        other.close();
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(QFile::rename(other.fileName(), path));
+    }
+    // This process still holds the old text; the user's choice must reach the file.
+    SaveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("DateFormat"),
+                QStringLiteral("MM/DD/YYYY"));
+    reopenFromDisk();
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Settings"), QStringLiteral("DateFormat")),
+              QStringLiteral("MM/DD/YYYY"));
+    EXPECT_EQ(GetSetting(kApp, QStringLiteral("Settings"), QStringLiteral("Port")),
+              QStringLiteral("3266"));
 }

@@ -138,12 +138,36 @@ TEST_F(SkyWiringTest, StartUpLoadsTheSkyDataOfTheSeededProgramFolder)
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
 }
 
+TEST_F(SkyWiringTest, AnOpenedWindowDrawsItsMapOnceAtTheSizeItEndsWith)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    QPointer<Horizel::FormMain> guard(w);
+    SkyMap::MapView &map = sky(w->core()).mapView();
+    EXPECT_EQ(map.redrawCount(), 1u) << "a map drawn at a size the window passed through";
+    const QWidget *pic1 = w->control(QStringLiteral("Pic1"));
+    ASSERT_NE(pic1, nullptr);
+    EXPECT_EQ(map.pic1().size(), pic1->size());
+    EXPECT_GT(map.RadioObjectCount, 100);
+    // What the window shows is what a redraw of its view gives.
+    const QImage shown = map.pic1();
+    const QString status = w->core().controls.LBLStatus;
+    w->core().refreshView();
+    EXPECT_EQ(map.redrawCount(), 2u);
+    EXPECT_EQ(map.pic1(), shown);
+    EXPECT_EQ(w->core().controls.LBLStatus, status);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
 TEST_F(SkyWiringTest, StartUpShowsTheDefaultRadioSky)
 {
     auto core = start();
-    const QString picture = Platform::programFolder() + QStringLiteral("/Background/WMAP_V_61GHz.bmp");
+    const QString picture =
+        Platform::programFolder() + QStringLiteral("/Background/WMAP_V_61GHz.bmp");
     EXPECT_EQ(core->state.settings.BackgroundFile, picture);
-    EXPECT_EQ(core->controls.mnuBackgroundFile, QStringLiteral("Background File: WMAP_V_61GHz.bmp"));
+    EXPECT_EQ(core->controls.mnuBackgroundFile,
+              QStringLiteral("Background File: WMAP_V_61GHz.bmp"));
     // The temperature readout has values: the galactic centre (RA 17.76 h, Dec -29.0)
     // is far brighter than the north galactic pole (RA 12.86 h, Dec +27.1).
     auto cell = [&](double ra, double dec) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QtEndian>
 
 #include <fitsio.h>
@@ -18,10 +19,60 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// The FITS library is loaded the first time a FITS file is read, not when the program
+// starts: it brings curl with its TLS, Kerberos and LDAP libraries, some thirty in all,
+// that every start would otherwise load and relocate for a tool few sessions open.
+struct FitsLibrary
+{
+    decltype(&::ffdkopn) openDiskFile = nullptr;
+    decltype(&::ffgerr) errorText = nullptr;
+    decltype(&::ffclos) closeFile = nullptr;
+    decltype(&::ffgipr) imageParameters = nullptr;
+    decltype(&::ffghsp) headerSpace = nullptr;
+    decltype(&::ffgrec) readRecord = nullptr;
+    decltype(&::ffpscl) setScale = nullptr;
+    decltype(&::ffgpxv) readPixels = nullptr;
+    // Empty when every routine was found.
+    QString problem;
+};
+
+template <typename F> void resolve(QLibrary &library, const char *name, F &routine)
+{
+    routine = reinterpret_cast<F>(library.resolve(name));
+}
+
+const FitsLibrary &fitsLibrary()
+{
+    static const FitsLibrary loaded = [] {
+        FitsLibrary lib;
+        // The library of the major version the program was built against; it stays
+        // loaded for the rest of the process.
+        QLibrary library(QStringLiteral("cfitsio"), CFITSIO_SONAME);
+        if (!library.load()) {
+            lib.problem = library.errorString();
+            return lib;
+        }
+        resolve(library, "ffdkopn", lib.openDiskFile);
+        resolve(library, "ffgerr", lib.errorText);
+        resolve(library, "ffclos", lib.closeFile);
+        resolve(library, "ffgipr", lib.imageParameters);
+        resolve(library, "ffghsp", lib.headerSpace);
+        resolve(library, "ffgrec", lib.readRecord);
+        resolve(library, "ffpscl", lib.setScale);
+        resolve(library, "ffgpxv", lib.readPixels);
+        if (!lib.openDiskFile || !lib.errorText || !lib.closeFile || !lib.imageParameters ||
+            !lib.headerSpace || !lib.readRecord || !lib.setScale || !lib.readPixels)
+            lib.problem =
+                QStringLiteral("%1 lacks a routine the conversion needs").arg(library.fileName());
+        return lib;
+    }();
+    return loaded;
+}
+
 QString fitsError(int status)
 {
     char text[FLEN_STATUS] = {};
-    fits_get_errstatus(status, text);
+    fitsLibrary().errorText(status, text);
     return QString::fromLatin1(text);
 }
 
@@ -41,7 +92,7 @@ struct FitsFile
     {
         if (f) {
             int status = 0;
-            fits_close_file(f, &status);
+            fitsLibrary().closeFile(f, &status);
         }
     }
 };
@@ -50,12 +101,16 @@ struct FitsFile
 
 ReadResult readFits(const QString &path)
 {
+    const FitsLibrary &lib = fitsLibrary();
+    if (!lib.problem.isEmpty())
+        return failure(48,
+                       QStringLiteral("The FITS library cannot be loaded: %1").arg(lib.problem));
     FitsFile file;
     int status = 0;
     // The disk-file form takes the name as it stands: no cfitsio filename syntax
     // ("[1]", "+2", "mem://") is applied to what the user chose.
     const QByteArray name = QFile::encodeName(path);
-    if (fits_open_diskfile(&file.f, name.constData(), READONLY, &status)) {
+    if (lib.openDiskFile(&file.f, name.constData(), READONLY, &status)) {
         file.f = nullptr;
         return failure(53, QStringLiteral("%1 cannot be read as a FITS file: %2")
                                .arg(QDir::toNativeSeparators(path), fitsError(status)));
@@ -63,7 +118,7 @@ ReadResult readFits(const QString &path)
     int bitpix = 0;
     int naxis = 0;
     long naxes[3] = {0, 0, 0};
-    if (fits_get_img_param(file.f, 3, &bitpix, &naxis, naxes, &status))
+    if (lib.imageParameters(file.f, 3, &bitpix, &naxis, naxes, &status))
         return failure(321, QStringLiteral("The file holds no image: %1").arg(fitsError(status)));
     if (bitpix != FLOAT_IMG || naxis != 2 || naxes[0] != kColumns || naxes[1] != kRows) {
         return failure(
@@ -78,11 +133,11 @@ ReadResult readFits(const QString &path)
     ReadResult r;
     int keys = 0;
     int more = 0;
-    if (fits_get_hdrspace(file.f, &keys, &more, &status))
+    if (lib.headerSpace(file.f, &keys, &more, &status))
         return failure(321, fitsError(status));
     for (int i = 1; i <= keys && r.image.cards.size() < kMaxCards; ++i) {
         char card[FLEN_CARD] = {};
-        if (fits_read_record(file.f, i, card, &status))
+        if (lib.readRecord(file.f, i, card, &status))
             return failure(321, fitsError(status));
         r.image.cards << QString::fromLatin1(card).trimmed();
     }
@@ -90,12 +145,12 @@ ReadResult readFits(const QString &path)
         r.image.cards << QStringLiteral("END");
 
     // The values as stored, whatever BSCALE and BZERO say.
-    fits_set_bscale(file.f, 1.0, 0.0, &status);
+    lib.setScale(file.f, 1.0, 0.0, &status);
     r.image.values.assign(static_cast<size_t>(kColumns) * kRows, 0.0f);
     long first[2] = {1, 1};
     int anyNull = 0;
-    if (fits_read_pix(file.f, TFLOAT, first, static_cast<LONGLONG>(r.image.values.size()), nullptr,
-                      r.image.values.data(), &anyNull, &status))
+    if (lib.readPixels(file.f, TFLOAT, first, static_cast<LONGLONG>(r.image.values.size()), nullptr,
+                       r.image.values.data(), &anyNull, &status))
         return failure(
             62, QStringLiteral("The image values cannot be read: %1").arg(fitsError(status)));
     r.ok = true;

@@ -6,6 +6,7 @@
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SkyMap {
@@ -43,14 +44,14 @@ std::optional<float> TemperatureMap::value(int k, int m) const
 {
     if (k < 0 || k >= kColumns || m < 0 || m >= kRows)
         return std::nullopt;
-    return m_cells[static_cast<size_t>(k) * kRows + static_cast<size_t>(m)];
+    return m_cells[static_cast<size_t>(m) * kColumns + static_cast<size_t>(k)];
 }
 
 void TemperatureMap::set(int k, int m, float v)
 {
     if (k < 0 || k >= kColumns || m < 0 || m >= kRows)
         return;
-    m_cells[static_cast<size_t>(k) * kRows + static_cast<size_t>(m)] = v;
+    m_cells[static_cast<size_t>(m) * kColumns + static_cast<size_t>(k)] = v;
 }
 
 std::optional<float> TemperatureMap::valueAt(double raHours, double decDeg) const
@@ -65,10 +66,12 @@ std::optional<float> TemperatureMap::valueAt(double raHours, double decDeg) cons
 void TemperatureMap::fillFromFile(const std::vector<float> &fileValues)
 {
     const size_t n = std::min(fileValues.size(), static_cast<size_t>(kHltValueCount));
-    for (size_t i = 0; i < n; ++i) {
-        const int r = static_cast<int>(i / kHltColumns);
-        const int c = static_cast<int>(i % kHltColumns);
-        set(c + 1, r, fileValues[i]);
+    // A file row is a row of cells from the second cell on: copied whole.
+    for (size_t first = 0; first < n; first += kHltColumns) {
+        const size_t count = std::min(n - first, static_cast<size_t>(kHltColumns));
+        const size_t r = first / kHltColumns;
+        std::copy_n(fileValues.begin() + static_cast<std::ptrdiff_t>(first), count,
+                    m_cells.begin() + static_cast<std::ptrdiff_t>(r * kColumns + 1));
     }
 }
 

@@ -50,7 +50,7 @@ public:
     void fillFromFile(const std::vector<float> &fileValues);
 
 private:
-    std::vector<float> m_cells; // k * kRows + m
+    std::vector<float> m_cells; // m * kColumns + k: a file row is a row of cells
 };
 
 // ---- Unit caption ---------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "skymap/layers/background/BackgroundPicture.h"
 
 #include "skymap/MapView.h"
+#include "skymap/layers/background/BmpFile.h"
 #include "skymap/layers/background/HltFile.h"
 #include "skymap/layers/sky/SkyDrawing.h"
 
@@ -107,13 +108,12 @@ bool BackgroundPicture::LoadBackground(const QString &BKFN)
     // whole load succeeds.
     QImage picture;
     {
-        QImageReader reader(BKFN);
-        picture = reader.read();
+        QString readError;
+        picture = readPicture(BKFN, &readError);
         if (picture.isNull()) {
             const bool missing = !QFileInfo::exists(BKFN);
-            const QString why = missing
-                                    ? QStringLiteral("File not found")
-                                    : QStringLiteral("Invalid picture: ") + reader.errorString();
+            const QString why = missing ? QStringLiteral("File not found")
+                                        : QStringLiteral("Invalid picture: ") + readError;
             Platform::prompter().message(
                 QStringLiteral("There was an error opening the background file: ") + kCrLf + BKFN +
                 kCrLf + why + kCrLf + QStringLiteral("Err Number: ") +
