@@ -192,7 +192,7 @@ void ControlPointClient::ConnectToTelescope()
         // Not after Escape: the user ended the wait, the control point refused nothing.
         const bool *abort = m_host.AbortWait();
         if (!abort || !*abort)
-            m_host.ROT_Stat_Add(ReportParser::passwordRefused());
+            m_parser->logOnRefused();
         m_closing = true;
         m_socket.disconnectFromHost();
         letEventsRun();

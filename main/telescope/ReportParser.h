@@ -56,6 +56,10 @@ public:
     // client's own wait, or the control point's "Timed Out Waiting for Password!"): what
     // went wrong and where the password is set.
     static QString passwordRefused();
+    // The log-on ended without the password being accepted (the client's own wait ran
+    // out, or the control point gave up waiting): the password line goes where the user
+    // looks for what went wrong.
+    virtual void logOnRefused();
 
     // The ranges of the report words that carry numbers: a position or a site outside
     // them is no position the program can show or keep in a view.

@@ -103,9 +103,14 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
         (elevation ? m_items.txtMoveToALT : m_items.txtMoveToAZ) = value;
         const int row = m_state.CurrentTaskNum;
         if (row >= 1 && row <= tasks.rows().size()) {
-            const qsizetype column = TaskList::columnCaptions().indexOf(
-                elevation ? QStringLiteral("EL") : QStringLiteral("AZ"));
-            tasks.setCell(row - 1, static_cast<int>(column), value);
+            // The running row shows the position the control point names, written as the
+            // list writes its rows (the control point's text has its own form, and a stop
+            // lists the rows again): the cell reads alike running and stopped.
+            if (const auto degrees = checkedValue(value, elevation ? kELEVATION : kAZIMUTH)) {
+                const qsizetype column = TaskList::columnCaptions().indexOf(
+                    elevation ? QStringLiteral("EL") : QStringLiteral("AZ"));
+                tasks.setCell(row - 1, static_cast<int>(column), TaskList::positionCell(*degrees));
+            }
         }
         if (requestedPosition)
             requestedPosition(elevation, value);
@@ -356,6 +361,13 @@ void TaskReportParser::handleMessage(const QString &text)
         explainLogOnTimeout(text);
     }
     m_items.LBLRotStatTip = text;
+    notify();
+}
+
+void TaskReportParser::logOnRefused()
+{
+    ReportParser::logOnRefused();
+    m_items.LBLRotStat = passwordRefused();
     notify();
 }
 
