@@ -90,6 +90,9 @@ Core::Core(QObject *parent)
         [this] {
             LastAZELLine.clear();
             m_receiveBuffer.clear();
+            // What the client that left asked of a load under way is not served.
+            m_loadRequestsWaiting.clear();
+            m_nameQuestionsWaiting = 0;
         },
         Qt::QueuedConnection);
     m_admin1 = new TrendmillAdmin1(this);

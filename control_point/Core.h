@@ -199,7 +199,12 @@ public:
     static const std::vector<Command> &commands();
 
     // ----- Driver hosting -----------------------------------------------------------
+    // Loads a definition. A load is never begun inside another (the handlers that run in
+    // its waits would end the driver it waits for): while one is under way this returns
+    // false at once and changes nothing.
     bool LoadTelescopeDefinition(const QString &name = QString());
+    // A definition is being loaded.
+    bool loading() const { return m_loading; }
     void UnloadTelescope();
     void mnuLoadTelescope_Click();
     void mnuLoadTelescopeOnStartUp_Click();
@@ -401,6 +406,25 @@ private Q_SLOTS:
 
 private:
     friend struct CommandHandlers;
+    // Marks a load under way for its life; at its end the client's questions for the
+    // telescope's name that came meanwhile are answered.
+    class LoadUnderWay
+    {
+    public:
+        explicit LoadUnderWay(Core &core) : m_core(core)
+        {
+            m_core.m_loading = true;
+            m_core.changed();
+        }
+        ~LoadUnderWay();
+        LoadUnderWay(const LoadUnderWay &) = delete;
+        LoadUnderWay &operator=(const LoadUnderWay &) = delete;
+
+    private:
+        Core &m_core;
+    };
+    // The load itself (LoadTelescopeDefinition without its guard).
+    bool loadDefinition(const QString &name);
     // Shows in the requested RA/Dec boxes where the typed Alt/Az points now.
     void showManualRADEC(double alt, double az);
     // Waits out the delay a driver asked for after an axis command ("DELAY: " on its
@@ -505,6 +529,11 @@ private:
     bool m_exiting = false;
     // True while RunTasks starts a run (before RunningTasks is set).
     bool m_startingRun = false;
+    // A definition is being loaded; the client's name commands and name questions that
+    // came meanwhile wait for its end.
+    bool m_loading = false;
+    QStringList m_loadRequestsWaiting;
+    int m_nameQuestionsWaiting = 0;
     bool m_shutDown = false;
     // The driver has told where each axis stands (a read that gave a value, or a report).
     bool m_azKnown = false;

@@ -82,7 +82,25 @@ void Core::setAscomChooser(std::unique_ptr<AscomChooser> chooser)
 
 // ----- Loading ------------------------------------------------------------------------
 
-bool Core::LoadTelescopeDefinition(const QString &nameArgument)
+Core::LoadUnderWay::~LoadUnderWay()
+{
+    m_core.m_loading = false;
+    m_core.changed();
+    while (m_core.m_nameQuestionsWaiting > 0) {
+        --m_core.m_nameQuestionsWaiting;
+        m_core.SendToHL(QStringLiteral("TELESCOPENAME: ") + m_core.TelescopeName);
+    }
+}
+
+bool Core::LoadTelescopeDefinition(const QString &name)
+{
+    if (m_loading)
+        return false;
+    const LoadUnderWay underWay(*this);
+    return loadDefinition(name);
+}
+
+bool Core::loadDefinition(const QString &nameArgument)
 {
     QString name = nameArgument.isNull() ? TelescopeName : nameArgument;
     if (!name.toUpper().endsWith(QLatin1String(".TDF")))
@@ -389,12 +407,15 @@ void Core::UnloadTelescope()
 
 void Core::mnuLoadTelescope_Click()
 {
+    // The menu item is greyed while a load runs; a click that came before is void too.
+    if (m_loading)
+        return;
     const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
     QDir().mkpath(folder);
     const QString file = Platform::prompter().openFileName(
         QStringLiteral("Load Telescope Definition File"), folder,
         QStringLiteral("Telescope Definition File (*.tdf *.TDF)"));
-    if (file.isEmpty())
+    if (file.isEmpty() || m_loading)
         return;
     TelescopeLoaded = LoadTelescopeDefinition(file);
     changed();

@@ -320,6 +320,13 @@ struct CommandHandlers
     }
     static void telescopeNameQ(Core &c, const QString &)
     {
+        // While a definition loads, the name is not known yet: the answer comes when the
+        // load has ended, with the name it left (a client told "NONE" meanwhile would ask
+        // for the load again).
+        if (c.m_loading) {
+            ++c.m_nameQuestionsWaiting;
+            return;
+        }
         c.SendToHL(QStringLiteral("TELESCOPENAME: ") + c.TelescopeName);
     }
     static void azErrQ(Core &c, const QString &)
@@ -377,6 +384,11 @@ struct CommandHandlers
         c.MoveAZ();
     }
     static void telescopeName(Core &c, const QString &value);
+    // One "TELESCOPENAME:" request: loads the definition it names and answers. A request
+    // for the definition whose load ended last (`*lastPath`, with its outcome in
+    // `*lastLoaded`) joins that load: the same answer, no second load.
+    static void serveTelescopeName(Core &c, const QString &value, QString *lastPath,
+                                   bool *lastLoaded);
     static void elevation(Core &c, const QString &value)
     {
         const std::optional<double> el = numberOf(c, value, Fields::elevation(u"ELEVATION"));
@@ -461,6 +473,29 @@ struct CommandHandlers
 
 void CommandHandlers::telescopeName(Core &c, const QString &value)
 {
+    // A load under way waits for its driver, and this request was read inside that wait.
+    // Begun here, a second load would end the driver the first one waits for: the request
+    // is served when that load has ended.
+    if (c.m_loading) {
+        c.m_loadRequestsWaiting.append(value);
+        return;
+    }
+    {
+        const Core::LoadUnderWay underWay(c);
+        QString lastPath;
+        bool lastLoaded = false;
+        serveTelescopeName(c, value, &lastPath, &lastLoaded);
+        while (!c.m_loadRequestsWaiting.isEmpty())
+            serveTelescopeName(c, c.m_loadRequestsWaiting.takeFirst(), &lastPath, &lastLoaded);
+    }
+    // Whatever else the client sent up to now was meant for the old telescope.
+    c.m_receiveBuffer.clear();
+    c.SendStatusToHL();
+}
+
+void CommandHandlers::serveTelescopeName(Core &c, const QString &value, QString *lastPath,
+                                         bool *lastLoaded)
+{
     QString name = FileRoutines::StripControlChars(value.trimmed()).trimmed();
     if (name.isEmpty() && c.TelescopeName.isEmpty()) {
         c.TelescopeName = Platform::GetSetting(
@@ -484,21 +519,23 @@ void CommandHandlers::telescopeName(Core &c, const QString &value)
             }
         }
     }
-    if (!path.isEmpty() && ::FileRoutines::FileExists(path) && QFileInfo(path).isFile()) {
-        const bool loaded = name.size() >= 2 && c.LoadTelescopeDefinition(path);
-        if (loaded) {
-            c.SendToHL(QStringLiteral("TELESCOPENAME:") + c.TelescopeName);
-        } else {
-            const bool hasExtension = name.endsWith(QLatin1String(".TDF"), Qt::CaseInsensitive);
-            c.SendToHL(QStringLiteral("MSG:Could not load ") + name +
-                       (hasExtension ? QString() : QStringLiteral(".TDF")));
-        }
-    } else {
+    if (path.isEmpty() || !::FileRoutines::FileExists(path) || !QFileInfo(path).isFile()) {
         c.SendToHL(QStringLiteral("MSG:Could not find ") + name);
+        return;
     }
-    // Whatever else the client sent up to now was meant for the old telescope.
-    c.m_receiveBuffer.clear();
-    c.SendStatusToHL();
+    bool loaded = *lastLoaded;
+    if (path != *lastPath) {
+        loaded = name.size() >= 2 && c.loadDefinition(path);
+        *lastPath = path;
+        *lastLoaded = loaded;
+    }
+    if (loaded) {
+        c.SendToHL(QStringLiteral("TELESCOPENAME:") + c.TelescopeName);
+    } else {
+        const bool hasExtension = name.endsWith(QLatin1String(".TDF"), Qt::CaseInsensitive);
+        c.SendToHL(QStringLiteral("MSG:Could not load ") + name +
+                   (hasExtension ? QString() : QStringLiteral(".TDF")));
+    }
 }
 
 const std::vector<Command> &Core::commands()

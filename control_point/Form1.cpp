@@ -90,8 +90,8 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
                                             : core.caption());
 
     QMenu *mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuFile->addAction(QStringLiteral("&Load Telescope"), this,
-                       [this] { m_core.mnuLoadTelescope_Click(); });
+    mnuLoadTelescope = mnuFile->addAction(QStringLiteral("&Load Telescope"), this,
+                                          [this] { m_core.mnuLoadTelescope_Click(); });
     mnuUnloadTelescope = mnuFile->addAction(QStringLiteral("&Unload Telescope"), this,
                                             [this] { m_core.mnuUnloadTelescope_Click(); });
     mnuFile->addAction(QStringLiteral("Load &Tasks"), this,
@@ -441,6 +441,7 @@ void Form1::refresh()
     setSheet(Shape1, lampStyle(p.Shape1));
     cmdRunTasks->setVisible(p.cmdRunTasksVisible);
     cmdStopTasks->setVisible(p.cmdStopTasksVisible);
+    mnuLoadTelescope->setEnabled(!m_core.loading());
     mnuUnloadTelescope->setVisible(p.mnuUnloadTelescopeVisible);
     mnuManualMove->setEnabled(p.mnuManualMoveEnabled);
     mnuMoveAZ->setEnabled(p.mnuMoveAZEnabled);

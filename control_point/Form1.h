@@ -93,6 +93,7 @@ private:
     QLineEdit *txtWind = nullptr;
     QPushButton *cmdRunTasks = nullptr;
     QPushButton *cmdStopTasks = nullptr;
+    QAction *mnuLoadTelescope = nullptr;
     QAction *mnuUnloadTelescope = nullptr;
     QAction *mnuLoadTelescopeOnStartUp = nullptr;
     QAction *mnuStartMinimized = nullptr;

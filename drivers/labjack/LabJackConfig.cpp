@@ -387,7 +387,7 @@ double TableVoltage(const QVector<double> &table, double degrees)
     if (table.size() < 2)
         return 0.0;
     const qsizetype last = table.size() - 1;
-    qsizetype i = static_cast<qsizetype>(std::floor(degrees / 10.0));
+    qsizetype i = ToInteger<qsizetype>(std::floor(degrees / 10.0));
     i = std::clamp<qsizetype>(i, 0, last - 1);
     const double fraction = (degrees - static_cast<double>(i) * 10.0) / 10.0;
     return table.at(i) + fraction * (table.at(i + 1) - table.at(i));

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
+#include "text/CheckedNumber.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,17 @@ WatchFileContent readWatchFile(const QString &path)
 
 bool writeWatchFile(const QString &path, const QVector<WatchRecord> &records, QString *error)
 {
+    // The reader refuses the whole file for one record outside the sky: such a record is
+    // not written, and the file on disk stays as it was.
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QString why;
+        if (!CheckNumberField(records[i].RA, RaHoursField(u"RA"), &why) ||
+            !CheckNumberField(records[i].Dec, DecDegreesField(u"Dec"), &why)) {
+            if (error)
+                *error = QStringLiteral("Object watch %1: ").arg(i + 1) + why;
+            return false;
+        }
+    }
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         if (error)

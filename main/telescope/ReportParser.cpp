@@ -76,7 +76,12 @@ QString ReportParser::passwordRefused()
 void ReportParser::explainLogOnTimeout(const QString &text)
 {
     if (text.contains(QLatin1String("Timed Out Waiting for Password")))
-        m_host.ROT_Stat_Add(passwordRefused());
+        logOnRefused();
+}
+
+void ReportParser::logOnRefused()
+{
+    m_host.ROT_Stat_Add(passwordRefused());
 }
 
 void ReportParser::handleMessage(const QString &text)

@@ -37,6 +37,15 @@ struct ClientState
     // -2 waiting for the control point's answer, -1 immediate task running, 0 none,
     // 1 task list running.
     qint16 TaskRunState = 0;
+    // Where the line being handled began in all the link has received (the bytes before
+    // it); -1 for a line that did not come from the link.
+    qint64 LineReadAt = -1;
+    // LineReadAt of the last line that told the run state ("RUNNINGTASKS:" or "No Tasks
+    // Running"): a wait for an answer counts only lines received after its command.
+    qint64 RunStateReadAt = -1;
+    // A "TELESCOPENAME:" load the control point acts on (sent after the log-on) has not
+    // been answered yet (by the telescope's name or a "Could not" message).
+    bool LoadAnswerAwaited = false;
 };
 
 class ReportParser
@@ -56,6 +65,10 @@ public:
     // client's own wait, or the control point's "Timed Out Waiting for Password!"): what
     // went wrong and where the password is set.
     static QString passwordRefused();
+    // The log-on ended without the password being accepted (the client's own wait ran
+    // out, or the control point gave up waiting): the password line goes where the user
+    // looks for what went wrong.
+    virtual void logOnRefused();
 
     // The ranges of the report words that carry numbers: a position or a site outside
     // them is no position the program can show or keep in a view.

@@ -81,6 +81,10 @@ public:
     // not both values 0).
     std::function<void(double telescopeTime)> remoteClock;
 
+    // The password line stands in the state line too (LBLRotStat), as the control
+    // point's own messages do.
+    void logOnRefused() override;
+
 protected:
     void handleMessage(const QString &text) override;
     void handleTelescopeName(const QString &name) override;

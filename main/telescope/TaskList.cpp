@@ -119,6 +119,11 @@ QString TaskList::positionLabel(const Task &t)
     return {};
 }
 
+QString TaskList::positionCell(double degrees)
+{
+    return pic(degrees, "000.00");
+}
+
 QStringList TaskList::rowCells(int slot, Task &t)
 {
     QStringList cells;
@@ -130,7 +135,7 @@ QStringList TaskList::rowCells(int slot, Task &t)
         t.ObjectName.isEmpty())
         t.ObjectName = positionLabel(t);
     cells << t.ObjectName << t.TaskType << t.StartType << t.StartVal().toText() << t.StopType
-          << t.StopVal.toText() << flagText(t.NoWait) << pic(t.AZ, "000.00") << pic(t.EL, "000.00")
+          << t.StopVal.toText() << flagText(t.NoWait) << positionCell(t.AZ) << positionCell(t.EL)
           << pic(t.ra, "00.00") << pic(t.dec, "00.00") << flagText(t.UseTrendmill) << t.TrendmillIP
           << QString::number(t.TrendmillPort) << QString(t.TrendmillPW.size(), QLatin1Char('*'))
           << FileRoutines::FileNameOnly(t.TrendmillProfile) << flagText(t.TrendmillIsServer)

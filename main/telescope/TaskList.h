@@ -92,6 +92,9 @@ public:
     static QStringList rowCells(int slot, Task &task);
     // The slot number with its sign blank (" 3").
     static QString slotText(int slot);
+    // The text of an "AZ" or "EL" cell: degrees with three digits before the point and
+    // two after ("030.00"), whoever fills the cell.
+    static QString positionCell(double degrees);
 
 private:
     // Appends the row of `index` (an empty slot: its number alone); false for an empty

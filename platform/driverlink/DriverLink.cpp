@@ -158,13 +158,20 @@ bool DriverLink::start(const QString &driverName, const QStringList &arguments, 
     if (!info.isFile() || !info.isExecutable())
         return fail(QStringLiteral("The driver program %1 is not an executable file.").arg(path));
 
+    // Calls still waiting were made to the program that ended. Their waiters are deeper on
+    // the stack and take their results when they resume: each ends as a call to a driver
+    // that is gone, never as an abandoned call, whatever the new program does. (Ids keep
+    // counting up, so no reply of the new program can settle them.)
+    failAllPending(kErrDriverGone,
+                   m_goneText.isEmpty()
+                       ? QStringLiteral("The driver program %1 has ended.").arg(m_driverName)
+                       : m_goneText);
     m_programPath = path;
     m_driverName = name;
     m_shuttingDown = false;
     m_goneText.clear();
     m_lastDriverStatus.clear();
     m_splitter.clear();
-    m_pending.clear();
     m_abandoned.clear();
 
     auto *process = new QProcess(this);

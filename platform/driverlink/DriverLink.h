@@ -89,9 +89,10 @@ public:
     // with the arguments as they stand, never through a shell, and returns once it runs
     // (no nested wait). False, with a clear `error`, when the name is not bare, the
     // program is missing or not executable, it cannot be started, or a driver is already
-    // running on this link. The driver is told to end when the thread that started it
-    // ends (the kernel's parent-death signal follows that thread): start drivers from the
-    // main thread.
+    // running on this link. Calls still waiting on a program that ended fail as calls to
+    // a driver that is gone (never as abandoned ones). The driver is told to end when the
+    // thread that started it ends (the kernel's parent-death signal follows that thread):
+    // start drivers from the main thread.
     bool start(const QString &driverName, const QStringList &arguments = {},
                QString *error = nullptr);
     bool isRunning() const;

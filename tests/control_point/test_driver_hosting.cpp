@@ -316,3 +316,73 @@ TEST(DriverHosting, NumbersFromTheDefinitionAndTheDriverKeepTheirRanges)
     ASSERT_GE(client.waitForPrefix("AZIMUTH:", 5000, from), 0);
     EXPECT_EQ(client.lines.at(client.waitForPrefix("AZIMUTH:", 5000, from)), "AZIMUTH: 100");
 }
+
+TEST(DriverHosting, NameRequestsDuringALoadWaitForItsEnd)
+{
+    // A driver that takes a second and a half to connect, and notes each start.
+    ScriptedBin bin;
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString starts = scratch.filePath(QStringLiteral("starts"));
+    bin.program(QStringLiteral("SlowConnect"),
+                QStringLiteral("#!/bin/sh\necho started >> '") + starts +
+                    QStringLiteral("'\nexec '") +
+                    QDir(qEnvironmentVariable("HORIZEL_BIN_DIR"))
+                        .filePath(QStringLiteral("TelescopeDrivers/Fake_Axis_Driver")) +
+                    QStringLiteral("' 'delay:ConnectToDevice:1500' \"$@\"\n"));
+    const auto startCount = [&] {
+        QFile f(starts);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    };
+    writeDefinition(QStringLiteral("Dish"), fakeDefinition(QStringLiteral("SlowConnect")));
+    writeDefinition(QStringLiteral("Other"), fakeDefinition(QStringLiteral("SlowConnect")));
+    Platform::ScriptedPrompter prompts;
+    ControlPointUnderTest cp;
+    auto client = cp.loggedOnClient();
+    // Sends `lines` as soon as the control point has begun its load (its first step
+    // empties the driver's name on the panel): it reads them inside the load's waits.
+    const auto whileLoading = [&](const QStringList &lines) {
+        auto sent = std::make_shared<QMetaObject::Connection>();
+        *sent = QObject::connect(&cp.core, &ControlPoint::Core::panelChanged, [&, sent, lines] {
+            if (!cp.core.panel().LBLDriverName.isEmpty())
+                return;
+            QObject::disconnect(*sent);
+            for (const QString &line : lines)
+                client->send(line);
+        });
+    };
+    // The same definition asked for again, and its name asked, while it loads: one load,
+    // and every answer tells its outcome.
+    int from = client->lines.size();
+    whileLoading({QStringLiteral("TELESCOPENAME?"), QStringLiteral("TELESCOPENAME:Dish")});
+    client->send(QStringLiteral("TELESCOPENAME:Dish"));
+    ASSERT_GE(client->waitFor(QStringLiteral("TELESCOPENAME: Dish"), 15000, from), 0)
+        << client->since(from).join(u'\n').toStdString();
+    ASSERT_GE(client->waitForPrefix(QStringLiteral("NSBW: "), 5000, from), 0);
+    client->settle(500);
+    QStringList said = client->since(from);
+    EXPECT_EQ(said.filter(QRegularExpression(QStringLiteral("^TELESCOPENAME"))),
+              (QStringList{"TELESCOPENAME:Dish", "TELESCOPENAME:Dish", "TELESCOPENAME: Dish"}))
+        << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.filter(QStringLiteral("Could not load")).isEmpty())
+        << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.filter(QStringLiteral("There was an error loading")).isEmpty());
+    EXPECT_EQ(startCount(), 1);
+    EXPECT_TRUE(cp.core.TelescopeLoaded);
+    EXPECT_TRUE(cp.core.rot() && cp.core.rot()->isRunning());
+
+    // Another definition asked for meanwhile is loaded after the one under way.
+    from = client->lines.size();
+    whileLoading({QStringLiteral("TELESCOPENAME:Other")});
+    client->send(QStringLiteral("TELESCOPENAME:Dish"));
+    ASSERT_GE(client->waitFor(QStringLiteral("TELESCOPENAME:Other"), 15000, from), 0)
+        << client->since(from).join(u'\n').toStdString();
+    said = client->since(from);
+    EXPECT_EQ(said.filter(QRegularExpression(QStringLiteral("^TELESCOPENAME"))),
+              (QStringList{"TELESCOPENAME:Dish", "TELESCOPENAME:Other"}))
+        << said.join(u'\n').toStdString();
+    EXPECT_EQ(startCount(), 3);
+    EXPECT_EQ(cp.core.TelescopeName, QStringLiteral("Other"));
+    EXPECT_TRUE(cp.core.rot() && cp.core.rot()->isRunning());
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'\n').toStdString();
+}

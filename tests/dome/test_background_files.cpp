@@ -118,6 +118,42 @@ TEST(BgHltFile, AFailedWriteKeepsTheOldFile)
     EXPECT_FALSE(error.isEmpty());
 }
 
+// Nothing is written that the readers refuse: a header at the readers' limit is written
+// and read back; one byte more, or a map cut short, writes nothing and keeps the old file.
+TEST(BgHltFile, WritesOnlyWhatTheReaderTakes)
+{
+    DomeTest::Folder folder;
+    const QString path = folder.path(QStringLiteral("Edge.HLT"));
+    const QString longest(kMaxHltHeaderBytes, QLatin1Char('H'));
+    QString error;
+    ASSERT_TRUE(writeHltFile(path, longest, DomeTest::testValues(), &error)) << error.toStdString();
+    const HltReadResult back = readHltFile(path);
+    ASSERT_TRUE(back.ok) << back.error.toStdString();
+    EXPECT_EQ(back.content.header, longest);
+    EXPECT_EQ(back.content.values, DomeTest::testValues());
+
+    const QByteArray kept = DomeTest::readBytes(path);
+    const QByteArray values = hltValueBytes(DomeTest::testValues());
+    const struct
+    {
+        QString header;
+        QByteArray values;
+        const char *why;
+    } cases[] = {
+        {longest + QLatin1Char('H'), values,
+         "Header length out of range: 1048577 (allowed 0 to 1048576)"},
+        {QStringLiteral("H"), values.left(values.size() - 4),
+         "Map values length out of range: 1036796 (allowed 1036800 to 2147483647)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        error.clear();
+        EXPECT_FALSE(writeHltFile(path, c.header, c.values, &error));
+        EXPECT_EQ(error.toStdString(), c.why);
+        EXPECT_EQ(DomeTest::readBytes(path), kept);
+    }
+}
+
 struct NameCase
 {
     const char *picture;

@@ -270,6 +270,26 @@ TEST_F(DriverLinkTest, ACrashedDriverIsReportedAndTheNextCallFailsCleanly)
     EXPECT_TRUE(link.get(QStringLiteral("Identity")).ok);
 }
 
+TEST_F(DriverLinkTest, ARestartInsideAWaitingCallLeavesThatCallItsOwnEnd)
+{
+    // The driver ends while a call waits; a handler that runs inside that wait starts a
+    // new driver on the same link. The waiting call ends as the old driver's call (it is
+    // gone), never as an abandoned call, and the new driver answers.
+    start({QStringLiteral("crash:Park")});
+    QString restartError;
+    bool restarted = false;
+    QObject::connect(&link, &DriverLink::driverGone,
+                     [&] { restarted = link.start(kFake, {}, &restartError); });
+    const DriverResult r = link.call(QStringLiteral("Park"));
+    ASSERT_TRUE(restarted) << restartError.toStdString();
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errorNumber, kErrDriverGone) << r.errorText.toStdString();
+    EXPECT_TRUE(r.errorText.contains(QStringLiteral("has ended"))) << r.errorText.toStdString();
+    EXPECT_TRUE(link.isRunning());
+    EXPECT_TRUE(link.get(QStringLiteral("Identity")).ok);
+    EXPECT_EQ(link.protocolErrorCount(), 0);
+}
+
 TEST_F(DriverLinkTest, ASilentDriverHitsTheDeadlineAndTheLinkGoesOn)
 {
     start({QStringLiteral("silent:Park")});

@@ -109,7 +109,8 @@ public:
     }
 
     // Starts HL_Control_Point_1 of this build listening on 127.0.0.1:<port> with the
-    // definition at `definition` loaded at start-up; true once it accepts connections.
+    // definition at `definition` loaded at start-up (none when it is empty: the control
+    // point then waits for a client to name one); true once it accepts connections.
     bool start(const QString &definition, QString *why)
     {
         const QString app = QStringLiteral("Horizel1");
@@ -117,11 +118,12 @@ public:
         Platform::SaveSetting(app, section, QStringLiteral("ListenIP"), QStringLiteral("127.0.0.1"));
         Platform::SaveSetting(app, section, QStringLiteral("ListenPort"), QString::number(port));
         Platform::SaveSetting(app, section, QStringLiteral("LoadTelescopeOnStartUp"),
-                              QStringLiteral("True"));
+                              definition.isEmpty() ? QStringLiteral("False")
+                                                   : QStringLiteral("True"));
         Platform::SaveSetting(app, section, QStringLiteral("KeepLog"), QStringLiteral("True"));
         Platform::SyncSettings(app);
         m_process.setProgram(m_program);
-        m_process.setArguments({definition});
+        m_process.setArguments(definition.isEmpty() ? QStringList() : QStringList{definition});
         m_process.start();
         if (!m_process.waitForStarted(20000)) {
             *why = QStringLiteral("the control point did not start: ") + m_process.errorString();
@@ -178,15 +180,18 @@ public:
         return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
     QString output() const { return QString::fromLocal8Bit(m_output); }
-    // Its log of the day, for failure messages.
-    static QString log()
+    // Its log of the day, for failure messages: the last `tail` bytes of each file (all of
+    // it when `tail` is negative).
+    static QString log(qsizetype tail = 6000)
     {
         QString text;
         const QDir folder(Platform::programPath(QStringLiteral("TelescopeLogs")));
         for (const QFileInfo &f : folder.entryInfoList({QStringLiteral("*.log")}, QDir::Files)) {
             QFile file(f.absoluteFilePath());
-            if (file.open(QIODevice::ReadOnly))
-                text += QString::fromLatin1(file.readAll().right(6000));
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray bytes = file.readAll();
+                text += QString::fromLatin1(tail < 0 ? bytes : bytes.right(tail));
+            }
         }
         return text;
     }

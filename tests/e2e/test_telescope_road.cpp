@@ -237,6 +237,7 @@ protected:
 
     // ---- the course ----
     void runCourse(Chain &chain);
+    void chooseAtAControlPointWithoutATelescope(const Chain &chain);
 
     ControlPointProcess cp;
     Platform::ScriptedPrompter prompts;
@@ -579,6 +580,104 @@ TEST_F(TelescopeRoad, Horizel1ConnectsOnStartUpAndTakesTheControlPointsList)
     EXPECT_TRUE(cp.waitForExit(30000, &code)) << kClientToCP << "exit code " << code;
     EXPECT_TRUE(waitFor([&] { return processEnded(driverPid); }, 10000))
         << kCPToDriver << "the driver program was left behind";
+}
+
+// A control point started with no telescope: the user chooses the definition from the
+// window's Telescope menu, and the control point loads it once, with no error box, however
+// the window's log-on steps interleave with the driver's start.
+void TelescopeRoad::chooseAtAControlPointWithoutATelescope(const Chain &chain)
+{
+    QDir(Platform::programPath(QStringLiteral("TelescopeLogs"))).removeRecursively();
+    const QString definition = writeDefinition(chain);
+    QString why;
+    ASSERT_TRUE(cp.start(QString(), &why)) << kClientToCP << why.toStdString();
+    ASSERT_TRUE(cp.drivers().empty());
+
+    openWindow(QString());
+    service().setControlPointStarter([] { return ControlPointMarker::isRunning(); },
+                                     [] { return false; });
+    // Telescope > Telescope, the definition chosen in the dialog.
+    prompts.answer(definition);
+    item("mnuSelectTelescope")->trigger();
+    ASSERT_TRUE(core().state.Connected) << kClientToCP << story(chain);
+    const auto loads = [] {
+        return ControlPointProcess::log(-1).count(QStringLiteral("Loaded Telescope: "));
+    };
+    ASSERT_TRUE(waitFor([&] { return loads() >= 1; }, 30000))
+        << kCPToDriver << "the telescope was never loaded" << story(chain);
+    // The window's question for the name after its log-on is answered once the load has
+    // ended: what it hears then asks for no second load.
+    ASSERT_TRUE(waitFor(
+        [&] { return statusSays(QStringLiteral("Telescope at Control Point: Road")); }, 30000))
+        << kClientToCP << story(chain);
+    // The load ends with a status burst (its driver line follows the name): from then on
+    // the control point reads what comes, and a question sent now is read behind anything
+    // the window sent on what it heard. Once it is in the log, a second load would show.
+    const auto burstAfterLoad = [&] {
+        bool named = false;
+        for (const QString &entry : service().statusLog().entries()) {
+            named = named || entry.contains(QStringLiteral("Telescope at Control Point: Road"));
+            if (named && entry.contains(QStringLiteral("Telescope driver version: ")))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor(burstAfterLoad, 30000)) << kClientToCP << story(chain);
+    const auto probes = [] { return ControlPointProcess::log(-1).count(QStringLiteral("MOVE?")); };
+    const qsizetype probesBefore = probes();
+    ASSERT_TRUE(service().client().sendLine(QStringLiteral("MOVE?")));
+    ASSERT_TRUE(waitFor([&] { return probes() > probesBefore; }, 30000))
+        << kClientToCP << "the control point never read the question" << story(chain);
+    EXPECT_EQ(loads(), 1) << kCPToDriver << story(chain);
+    EXPECT_FALSE(
+        ControlPointProcess::log(-1).contains(QStringLiteral("There was an error loading")))
+        << kCPToDriver << "the control point showed a load error" << story(chain);
+    EXPECT_FALSE(statusSays(QStringLiteral("Could not load"))) << kClientToCP << story(chain);
+    EXPECT_TRUE(statusSays(QStringLiteral("Connected to ") + chain.driver))
+        << kCPToDriver << story(chain);
+    EXPECT_EQ(cp.drivers().size(), 1u) << kCPToDriver << story(chain);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << story(chain);
+
+    // The definition says SHUTDOWN: the control point ends with the link.
+    item("mnuDisconnectFromScope")->trigger();
+    EXPECT_TRUE(cp.waitForExit(30000)) << kClientToCP << story(chain);
+}
+
+TEST_F(TelescopeRoad, ChoosingALabJackTelescopeLoadsItAtAControlPointWithoutOneOnce)
+{
+    LabJackFiles::write("DEVICE SIMULATOR\r\nSIM READ MS 5\r\nSIM AZ START 10\r\n"
+                        "SIM EL START 20\r\n");
+    Chain chain;
+    chain.driver = QStringLiteral("LabJackAxisDriver");
+    chain.limitSwitch = true;
+    chooseAtAControlPointWithoutATelescope(chain);
+}
+
+TEST_F(TelescopeRoad, ChoosingATelescopeWhoseDriverConnectsSlowlyLoadsItOnce)
+{
+    // Programs like this build's, with a driver that takes three seconds to connect: the
+    // window's whole log-on runs while the control point still loads.
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString real = Platform::binFolder();
+    ASSERT_TRUE(QDir().mkpath(bin.path() + QStringLiteral("/TelescopeDrivers")));
+    ASSERT_TRUE(QFile::link(real + QStringLiteral("/libHLHelper.so"),
+                            bin.path() + QStringLiteral("/libHLHelper.so")));
+    QFile script(bin.path() + QStringLiteral("/TelescopeDrivers/SlowConnect"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexec '" + real.toUtf8() +
+                 "/TelescopeDrivers/Fake_Axis_Driver' 'delay:ConnectToDevice:3000' \"$@\"\n");
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray keptBin = qgetenv("HORIZEL_BIN_DIR");
+    qputenv("HORIZEL_BIN_DIR", bin.path().toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("HORIZEL_BIN_DIR", keptBin); });
+
+    Chain chain;
+    chain.driver = QStringLiteral("SlowConnect");
+    chain.deviceIni = QStringLiteral("PORT=1|");
+    chain.limitSwitch = true;
+    chooseAtAControlPointWithoutATelescope(chain);
 }
 
 // The control point waits for its driver while it starts a run (it stops the antenna

@@ -415,6 +415,46 @@ TEST(WatchFile, DamagedFilesLoadNothingAndFailedSavesKeepTheOldFile)
     EXPECT_FALSE(Info::writeWatchFile(blocked + QStringLiteral("/ObjectWatches.dat"), {r}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Info::readWatchFile(path).records.size(), 1);
+
+    // Nothing is written that the reader would refuse: a watch outside the sky leaves the
+    // old file and names the watch and the value; the edges are written and read back.
+    struct Case
+    {
+        double ra, dec;
+        const char *why;
+    };
+    const Case cases[] = {
+        {24.0 + 1e-9, 0.0, "Object watch 2: RA out of range: 24.000000001 (allowed 0 to 24)"},
+        {-1e-9, 0.0, "Object watch 2: RA out of range: -1E-09 (allowed 0 to 24)"},
+        {1.0, 90.5, "Object watch 2: Dec out of range: 90.5 (allowed -90 to 90)"},
+        {std::nan(""), 0.0, "Object watch 2: RA out of range: NaN (allowed 0 to 24)"},
+        {1.0, -1e300, "Object watch 2: Dec out of range: -1E+300 (allowed -90 to 90)"},
+    };
+    const QByteArray kept = r.encode();
+    for (const Case &outside : cases) {
+        Info::WatchRecord out = r;
+        out.RA = outside.ra;
+        out.Dec = outside.dec;
+        error.clear();
+        EXPECT_FALSE(Info::writeWatchFile(path, {r, out}, &error)) << outside.why;
+        EXPECT_EQ(error.toStdString(), outside.why);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), kept) << outside.why;
+    }
+    Info::WatchRecord north = r, south = r;
+    north.RA = 24.0;
+    north.Dec = 90.0;
+    south.RA = 1e-300;
+    south.Dec = -90.0;
+    ASSERT_TRUE(Info::writeWatchFile(path, {north, south}, &error));
+    const Info::WatchFileContent edges = Info::readWatchFile(path);
+    ASSERT_TRUE(edges.ok) << edges.error.toStdString();
+    ASSERT_EQ(edges.records.size(), 2);
+    EXPECT_EQ(edges.records[0].RA, 24.0);
+    EXPECT_EQ(edges.records[0].Dec, 90.0);
+    EXPECT_EQ(edges.records[1].RA, 1e-300);
+    EXPECT_EQ(edges.records[1].Dec, -90.0);
 }
 
 TEST(FluxPlotRequest, FollowsThePulsarRules)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace LabJack;
 
@@ -251,4 +252,8 @@ TEST(LabJackTable, VoltageRoundTrip)
     // Beyond the ends the voltage runs on along the end segments.
     EXPECT_NEAR(TableVoltage(az, -10.0), 11.0, 1e-12);
     EXPECT_NEAR(TableVoltage(az, 45.0), -0.5, 1e-12);
+    // Far beyond them too: the segment is found for any position, however large.
+    EXPECT_DOUBLE_EQ(TableVoltage(az, 1e300), 7.0 + (1e300 - 30.0) / 10.0 * -5.0);
+    EXPECT_DOUBLE_EQ(TableVoltage(az, -1e300), 10.0 + -1e300 / 10.0 * -1.0);
+    EXPECT_TRUE(std::isnan(TableVoltage(az, std::numeric_limits<double>::quiet_NaN())));
 }

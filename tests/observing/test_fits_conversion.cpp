@@ -335,6 +335,27 @@ TEST_F(FormFITSTest, NothingAboveZeroEndsTheConversion)
     EXPECT_EQ(fills, 0);
 }
 
+// A header edited beyond what the background reader takes is not saved: the message says
+// why and no file is written that the background would refuse.
+TEST_F(FormFITSTest, AHeaderTooLongToLoadIsNotSaved)
+{
+    const QString fits = dir.filePath("survey.fits");
+    writeFits(fits, FLOAT_IMG, 720, 360, skyValue);
+    window->ConvertFITSToHLT(fits);
+    ASSERT_TRUE(window->waitingForSave());
+    window->Text1->setPlainText(window->Text1->toPlainText() + QString(1024 * 1024, 'C'));
+    const QString saved = dir.filePath("long.HLT");
+    prompter.answer(QStringLiteral("K")).answer(saved);
+    const qsizetype told = prompter.messages().size();
+    window->cmdSave->click();
+    EXPECT_FALSE(QFile::exists(saved));
+    ASSERT_EQ(prompter.messages().size(), told + 1);
+    EXPECT_TRUE(prompter.messages().last().startsWith(
+        "The HLT file could not be saved.\r\nHeader length out of range: "))
+        << prompter.messages().last().toStdString();
+    EXPECT_TRUE(prompter.messages().last().endsWith("(allowed 0 to 1048576)"));
+}
+
 TEST_F(FormFITSTest, CancellingTheSaveWritesNothing)
 {
     const QString fits = dir.filePath("survey.fits");

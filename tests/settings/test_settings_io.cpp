@@ -707,6 +707,50 @@ TEST(SettingsIO, FailedDefaultLabelsSaveIsShownAndKeepsTheKeys)
     EXPECT_TRUE(QFileInfo(SettingsIO::defaultLabelsPath()).isDir());
 }
 
+// Save Settings writes the default labels only as Load Settings reads them back: a label
+// beyond what the file holds leaves the old file, and says which value; the edges are
+// written and read back.
+TEST(SettingsIO, DefaultLabelsAreSavedOnlyAsTheyLoadBack)
+{
+    Window w;
+    ObjectLabel kept;
+    kept.Text = QStringLiteral("Kept");
+    w.views.current().Labels.append(kept);
+    SettingsIO::SaveDefaults(w.options);
+    const QByteArray before = [] {
+        QFile f(SettingsIO::defaultLabelsPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(before.isEmpty());
+
+    Platform::ScriptedPrompter prompts;
+    ObjectLabel huge;
+    huge.Text = QStringLiteral("Huge");
+    huge.PictureHeight = 2.0e6;
+    w.views.current().Labels = {ObjectLabel{}, huge};
+    SettingsIO::SaveDefaults(w.options);
+    ASSERT_EQ(prompts.messages().size(), 1);
+    EXPECT_EQ(prompts.messages()[0],
+              QStringLiteral("There was an error saving the default labels file: \r\n") +
+                  SettingsIO::defaultLabelsPath() +
+                  QStringLiteral("\r\nOverflow (label 1: picture size out of range)"));
+    QFile f(SettingsIO::defaultLabelsPath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    f.close();
+
+    huge.PictureHeight = ObjectLabel::kMaxPictureSize;
+    huge.PictureWidth = -ObjectLabel::kMaxPictureSize;
+    w.views.current().Labels = {ObjectLabel{}, huge};
+    SettingsIO::SaveDefaults(w.options);
+    EXPECT_EQ(prompts.messages().size(), 1);
+    w.views.current().Labels.resize(1);
+    SettingsIO::GetDefaults(w.options);
+    ASSERT_EQ(w.views.current().Labels.size(), 2);
+    EXPECT_EQ(w.views.current().Labels[1].Text.trimmed(), QStringLiteral("Huge"));
+    EXPECT_EQ(w.views.current().Labels[1].PictureHeight, ObjectLabel::kMaxPictureSize);
+}
+
 TEST(SettingsIO, PlainPasswordInTheFileIsReadThenMovedToTheSecretStore)
 {
     const QString secret = QStringLiteral("s3cret-Pw!");

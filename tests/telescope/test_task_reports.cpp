@@ -67,21 +67,23 @@ TEST_F(ReportsTest, RequestedPositionFillsTheBoxesAndTheRunningTasksRow)
     EXPECT_EQ(boxAZ, QStringLiteral("123.25"));
     EXPECT_EQ(cell(1, "AZ"), az2);
 
-    // Task 2 runs: its row's cells follow, the others stay.
+    // Task 2 runs: its row's cells follow, written as the list writes its cells (the boxes
+    // keep the control point's text); the others stay.
     parse(QStringLiteral("CURRENTTASKNUM: 2"));
     parse(QStringLiteral("TEL: 41"));
     parse(QStringLiteral("TAZ: 99.5"));
-    EXPECT_EQ(cell(1, "EL"), QStringLiteral(" 41"));
-    EXPECT_EQ(cell(1, "AZ"), QStringLiteral(" 99.5"));
-    EXPECT_NE(cell(0, "AZ"), QStringLiteral(" 99.5"));
-    EXPECT_NE(cell(2, "EL"), QStringLiteral(" 41"));
+    EXPECT_EQ(boxALT, QStringLiteral(" 41"));
+    EXPECT_EQ(cell(1, "EL"), QStringLiteral("041.00"));
+    EXPECT_EQ(cell(1, "AZ"), QStringLiteral("099.50"));
+    EXPECT_NE(cell(0, "AZ"), QStringLiteral("099.50"));
+    EXPECT_NE(cell(2, "EL"), QStringLiteral("041.00"));
 
     // A task number beyond the rows touches no row.
     parse(QStringLiteral("CURRENTTASKNUM: 7"));
     parse(QStringLiteral("TAZ: 5"));
     EXPECT_EQ(boxAZ, QStringLiteral(" 5"));
     for (int row = 0; row < 3; ++row)
-        EXPECT_NE(cell(row, "AZ"), QStringLiteral(" 5"));
+        EXPECT_NE(cell(row, "AZ"), QStringLiteral("005.00"));
 }
 
 TEST_F(ReportsTest, ReportedPositionShowsWithTwoDecimals)

@@ -399,6 +399,11 @@ TEST_F(TelescopeWiringTest, ALogOnThatTimesOutSaysThePasswordWasNotAccepted)
         return false;
     };
     auto story = [&] { return service->statusLog().entries().join(u'\n').toStdString(); };
+    // The one-line state display above the status list, as the user sees it.
+    auto stateLine = [&] {
+        auto *label = qobject_cast<QLabel *>(w->control(QStringLiteral("LBLRotStat")));
+        return label ? label->text() : QString();
+    };
 
     // A wrong password: the window's own wait runs out.
     const QString wrong = writeWithEditor(QStringLiteral("Wrong"), false,
@@ -411,6 +416,7 @@ TEST_F(TelescopeWiringTest, ALogOnThatTimesOutSaysThePasswordWasNotAccepted)
     EXPECT_FALSE(core.state.Connected);
     EXPECT_TRUE(said(QStringLiteral("Timed Out Waiting for PW Acceptance.")));
     EXPECT_TRUE(said(refused)) << story();
+    EXPECT_EQ(stateLine().toStdString(), refused.toStdString());
 
     // No password at all (the default emptied): the control point ends the log-on.
     from = service->statusLog().entries().size();
@@ -426,6 +432,9 @@ TEST_F(TelescopeWiringTest, ALogOnThatTimesOutSaysThePasswordWasNotAccepted)
             << story();
     }
     EXPECT_TRUE(said(QStringLiteral("Timed Out Waiting for Password!"))) << story();
+    EXPECT_EQ(Platform::waitUntil([&] { return stateLine() == refused; }, 5000),
+              Platform::WaitResult::Done)
+        << stateLine().toStdString();
     core.Form_Unload();
 }
 
@@ -475,6 +484,64 @@ TEST_F(TelescopeWiringTest, TaskStartAndStopShowTheControlPointsOwnTimes)
     EXPECT_EQ(tip, QStringLiteral(" Task  1 Starts ") + cpPanel.txtStartUT +
                        QStringLiteral(" Stops at: ") + cpPanel.txtStopUT +
                        QStringLiteral(" - Double Click this task number for details."));
+    core.Form_Unload();
+}
+
+TEST_F(TelescopeWiringTest, TheTaskRowsPositionCellsReadTheSameRunningAndStopped)
+{
+    CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    set("LastTelescopeLoaded",
+        writeWithEditor(QStringLiteral("Dish"), false, QString::number(scope.cp.port),
+                        QStringLiteral("QUORL")));
+    auto *w = new Horizel::FormMain(factory());
+    FormMainCore &core = w->core();
+    core.Form_Load();
+    w->applyControls();
+    auto *service = dynamic_cast<WindowTelescopeService *>(&core.telescope());
+    ASSERT_NE(service, nullptr);
+    service->setControlPointStarter([] { return true; }, [] { return false; });
+    w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
+    ASSERT_TRUE(core.state.Connected);
+
+    Telescope::clsRotatorTask task;
+    task.TaskType = QStringLiteral("AZEL");
+    task.StartType = QStringLiteral("IMMEDIATE");
+    task.setStartVal(QStringLiteral("00:00:00"));
+    task.StopType = QStringLiteral("DURATION");
+    task.StopVal = QStringLiteral("00:10:00");
+    task.AZ = 5;
+    task.EL = 30;
+    service->taskList().AddTaskToList(task, 1);
+    service->taskList().ReListTasks();
+    service->taskLink().ROT_UpdateTasksOnDriver();
+    auto *lv = qobject_cast<QTreeWidget *>(w->control(QStringLiteral("LV")));
+    ASSERT_NE(lv, nullptr);
+    // The row's AZ and EL cells as the list shows them.
+    const auto cells = [&] {
+        const QTreeWidgetItem *row = lv->topLevelItem(0);
+        return row ? QStringList{row->text(8), row->text(9)} : QStringList();
+    };
+    const QStringList planned{QStringLiteral("005.00"), QStringLiteral("030.00")};
+    EXPECT_EQ(cells().join(u' ').toStdString(), planned.join(u' ').toStdString());
+
+    // Running: the control point names the requested position (its own text is "30.00").
+    w->menuItem(QStringLiteral("mnuRunAutomation"))->trigger();
+    ASSERT_EQ(service->linkState().TaskRunState, 1);
+    ASSERT_EQ(Platform::waitUntil(
+                  [&] {
+                      const RunItems &items = service->taskLink().runItems();
+                      return items.txtMoveToAZ == QStringLiteral("5.00") &&
+                             items.txtMoveToALT == QStringLiteral("30.00");
+                  },
+                  15000),
+              Platform::WaitResult::Done);
+    EXPECT_EQ(cells().join(u' ').toStdString(), planned.join(u' ').toStdString());
+
+    // Stopped: the list is listed again from the tasks.
+    w->menuItem(QStringLiteral("mnuRunAutomation"))->trigger();
+    ASSERT_EQ(Platform::waitUntil([&] { return service->linkState().TaskRunState == 0; }, 15000),
+              Platform::WaitResult::Done);
+    EXPECT_EQ(cells().join(u' ').toStdString(), planned.join(u' ').toStdString());
     core.Form_Unload();
 }
 

@@ -3,10 +3,13 @@
 #include "binary/LittleEndian.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
+#include "text/CheckedNumber.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
+
+#include <limits>
 
 namespace SkyMap {
 
@@ -143,7 +146,19 @@ QByteArray hltValueBytes(const std::vector<float> &values)
 bool writeHltFile(const QString &path, const QString &header, const QByteArray &valueBytes,
                   QString *error)
 {
-    return Platform::writeFileAtomically(path, encodeHlt(header, valueBytes), error);
+    // What the readers refuse is not written: a header longer than they take, or fewer
+    // values than the map holds. The file on disk stays as it was.
+    const QByteArray bytes = encodeHlt(header, valueBytes);
+    const qint64 headerBytes = bytes.size() - 4 - valueBytes.size();
+    if (!CheckNumberField(static_cast<double>(headerBytes),
+                          {u"Header length", 0.0, static_cast<double>(kMaxHltHeaderBytes)},
+                          error) ||
+        !CheckNumberField(static_cast<double>(valueBytes.size()),
+                          {u"Map values length", static_cast<double>(kHltValueBytes),
+                           static_cast<double>(std::numeric_limits<qint32>::max())},
+                          error))
+        return false;
+    return Platform::writeFileAtomically(path, bytes, error);
 }
 
 bool writeHltFile(const QString &path, const QString &header, const std::vector<float> &values,
