@@ -119,15 +119,21 @@ void MapView::setPictureSize(int widthPx, int heightPx)
         return;
     m_width = widthPx;
     m_height = heightPx;
-    // A resized picture keeps what it holds at its top left.
-    auto resized = [&](const QImage &old) {
-        QImage img = blankImage(m_width, m_height, blankScreenColor);
-        QPainter p(&img);
-        p.drawImage(0, 0, old);
-        return img;
-    };
-    m_pic1 = resized(m_pic1);
-    m_pic2 = resized(m_pic2);
+    if (m_redrawsHeld > 0) {
+        // Nothing is drawn before the hold ends: the pictures are made then, once, at
+        // the size it ends with.
+        m_picturesPassedOver = true;
+    } else {
+        // A resized picture keeps what it holds at its top left.
+        auto resized = [&](const QImage &old) {
+            QImage img = blankImage(m_width, m_height, blankScreenColor);
+            QPainter p(&img);
+            p.drawImage(0, 0, old);
+            return img;
+        };
+        m_pic1 = resized(m_pic1);
+        m_pic2 = resized(m_pic2);
+    }
     m_screenDots.clear();
     m_overlays = {};
     emit screenChanged();
@@ -273,21 +279,31 @@ void MapView::clearBuffer()
     keepSpare(std::exchange(m_background, BackgroundBuffer{}).image);
 }
 
+const QImage &MapView::allSkyPicture() const
+{
+    if (m_allSky.isNull() && m_blankAllSkySize.isValid()) {
+        m_allSky = QImage(m_blankAllSkySize, QImage::Format_RGB32);
+        m_allSky.fill(Qt::black);
+    }
+    return m_allSky;
+}
+
 void MapView::paintBackground()
 {
     QPainter p(&m_pic2);
-    paintBackgroundCrop(p, m_allSky, m_geo);
+    paintBackgroundCrop(p, allSkyPicture(), m_geo);
 }
 
 void MapView::startFromBackground()
 {
+    const QImage &allSky = allSkyPicture();
     std::vector<CropPiece> pieces;
-    if (!m_allSky.isNull())
-        pieces = backgroundCropPieces(m_geo, m_allSky.width(), m_allSky.height());
+    if (!allSky.isNull())
+        pieces = backgroundCropPieces(m_geo, allSky.width(), allSky.height());
     const QSize size(m_width, m_height);
     const QRgb blank = blankScreenColor.rgba();
     BackgroundBuffer &b = m_background;
-    const bool same = !b.image.isNull() && b.pictureKey == m_allSky.cacheKey() && b.size == size &&
+    const bool same = !b.image.isNull() && b.pictureKey == allSky.cacheKey() && b.size == size &&
                       b.blank == blank &&
                       std::equal(pieces.begin(), pieces.end(), b.pieces.begin(), b.pieces.end(),
                                  [](const CropPiece &x, const CropPiece &y) {
@@ -303,7 +319,7 @@ void MapView::startFromBackground()
     keepSpare(std::exchange(m_pic2, pictureToDrawInto(std::move(b.image))));
     m_pic2.fill(blankScreenColor);
     paintBackground();
-    b = BackgroundBuffer{m_allSky.cacheKey(), std::move(pieces), size, blank, m_pic2};
+    b = BackgroundBuffer{allSky.cacheKey(), std::move(pieces), size, blank, m_pic2};
 }
 
 void MapView::keepSpare(QImage img)
@@ -408,6 +424,15 @@ void MapView::ZoomTo(double ra1, double ra2, double dec1, double dec2)
 void MapView::holdRedraws(bool held)
 {
     m_redrawsHeld = std::max(0, m_redrawsHeld + (held ? 1 : -1));
+    if (m_redrawsHeld == 0 && m_picturesPassedOver) {
+        // What the hold passed over is drawn by the redraw that ends it (an opened
+        // window's last layout pass): until then the pictures are blank, at their size.
+        m_picturesPassedOver = false;
+        keepSpare(std::exchange(m_background, BackgroundBuffer{}).image);
+        m_pic2 = blankImage(m_width, m_height, blankScreenColor);
+        m_pic1 = m_pic2;
+        refreshPic1();
+    }
 }
 
 void MapView::DrawStuff()
@@ -794,13 +819,16 @@ void MapView::ResetView(int NoRedraw)
     if (Unloading)
         return;
     takeUndoCopy();
-    if (m_pic2.width() != m_width || m_pic2.height() != m_height)
-        clearBuffer();
-    {
+    if (m_redrawsHeld > 0) {
+        m_picturesPassedOver = true;
+    } else {
+        if (m_pic2.width() != m_width || m_pic2.height() != m_height)
+            clearBuffer();
         QPainter p(&m_pic2);
-        paintWholeBackground(p, m_allSky, m_width, m_height);
+        paintWholeBackground(p, allSkyPicture(), m_width, m_height);
+        p.end();
+        m_pic1 = m_pic2;
     }
-    m_pic1 = m_pic2;
 
     m_geo = MapGeometry::fullMap(m_width, m_height);
     ViewRecord &view = currentView();

@@ -169,8 +169,21 @@ public:
 
     // The all-sky background picture (Form8.Pic408): RA 24 h at its left edge to 0 h at
     // its right, Dec +90 at the top to -90 at the bottom.
-    void setAllSkyPicture(const QImage &picture) { m_allSky = picture; }
-    const QImage &allSkyPicture() const { return m_allSky; }
+    void setAllSkyPicture(const QImage &picture)
+    {
+        m_allSky = picture;
+        m_blankAllSkySize = QSize();
+    }
+    // Until a picture is set, a black one of `size` stands for it. It is made when first
+    // needed: a start-up that takes its background picture never needs it.
+    void setBlankAllSkyPicture(QSize size)
+    {
+        m_allSky = QImage();
+        m_blankAllSkySize = size;
+    }
+    // A picture is set, or a black one stands for it.
+    bool hasAllSkyPicture() const { return !m_allSky.isNull() || m_blankAllSkySize.isValid(); }
+    const QImage &allSkyPicture() const;
     // The colour a cleared buffer is filled with ("BlankScreenColor").
     QColor blankScreenColor = Qt::black;
 
@@ -230,9 +243,11 @@ public:
     void RedrawAntennas();
     // ZoomTo with the current view's own limits and nothing else.
     void ReDraw();
-    // While held, a change of view sets the view but draws nothing: a window being opened
-    // passes through sizes that are never shown, and draws its map once, at the size it
-    // ends with. Holds nest.
+    // While held, a change of view or of the picture size sets the view and the size but
+    // draws nothing and makes no picture: a window being opened passes through sizes
+    // that are never shown, and draws its map once, at the size it ends with. When the
+    // last hold ends after such a change, the pictures are blank, at their size, for
+    // the redraw that follows. Holds nest.
     void holdRedraws(bool held);
     // The number of full redraws so far.
     quint64 redrawCount() const { return m_generation; }
@@ -400,7 +415,9 @@ private:
     int m_height = 1;
     QImage m_pic2;
     QImage m_pic1;
-    QImage m_allSky;
+    // Made from m_blankAllSkySize when first read, while no picture is set.
+    mutable QImage m_allSky;
+    QSize m_blankAllSkySize;
     // Pictures the last redraws gave up, kept for the next one to draw into instead of
     // allocating fresh ones (the working copy of the buffer and the screen's own copy).
     std::vector<QImage> m_spares;
@@ -429,6 +446,8 @@ private:
     // Counts full redraws; a redraw whose number is no longer the latest keeps its picture.
     quint64 m_generation = 0;
     int m_redrawsHeld = 0;
+    // A resize or a reset of the view was passed over while redraws were held.
+    bool m_picturesPassedOver = false;
 };
 
 } // namespace SkyMap

@@ -69,11 +69,17 @@ bool ControlPointClient::sendLine(const QString &line)
     return m_socket.write(bytes) == bytes.size();
 }
 
+qint64 ControlPointClient::receivedSoFar() const
+{
+    return m_readTotal + m_socket.bytesAvailable();
+}
+
 void ControlPointClient::resetSocket()
 {
     m_closing = true;
     m_socket.abort();
     m_closing = false;
+    m_receivedAt += m_received.size();
     m_received.clear();
     m_skipToLineEnd = false;
 }
@@ -93,6 +99,7 @@ void ControlPointClient::setAttemptState()
     s.CurrentTaskNum = -1;
     s.ControlPointNumTasks = -1;
     s.TelescopeTime = 0.0;
+    s.LoadAnswerAwaited = false;
     TelescopeSettings &t = m_host.telescope();
     t.TelescopeLatitude = m_host.observerLatitude();
     t.TelescopeLongitude = m_host.observerLongitude();
@@ -310,6 +317,7 @@ void ControlPointClient::DisconnectFromScope()
         Rot_Socket_Disconnect();
     }
     m_state.TaskRunState = 0;
+    m_state.LoadAnswerAwaited = false;
     t.TelescopeDriverID.clear();
     m_host.TelescopeConnected() = false;
     m_host.showLinkState(false, QStringLiteral("Press to connect to telescope."));
@@ -356,6 +364,7 @@ void ControlPointClient::Rot_Socket_Disconnect()
     m_host.showLastStatus();
     m_host.ResetLBLALTAZ();
     m_state.TaskRunState = 0;
+    m_state.LoadAnswerAwaited = false;
     m_host.setTaskNumberIdle();
     m_host.tasks().ReListTasks();
     m_host.ResetView();
@@ -369,7 +378,9 @@ void ControlPointClient::readWaiting()
 
 void ControlPointClient::onReadyRead()
 {
-    m_received += m_socket.readAll();
+    const QByteArray data = m_socket.readAll();
+    m_received += data;
+    m_readTotal += data.size();
     auto dropped = [this] {
         if (!m_host.WindowClosing())
             m_host.ROT_Stat_Add(QStringLiteral("Overlong line from the control point dropped."));
@@ -379,7 +390,9 @@ void ControlPointClient::onReadyRead()
         if (end < 0)
             break;
         QByteArray line = m_received.left(end);
+        const qint64 lineAt = m_receivedAt;
         m_received.remove(0, end + 1);
+        m_receivedAt += end + 1;
         if (line.endsWith('\r'))
             line.chop(1);
         if (m_skipToLineEnd || line.size() > kReceiveCap) {
@@ -393,9 +406,14 @@ void ControlPointClient::onReadyRead()
         // control point to confirm the stop it sent on the way out.
         if (m_host.WindowClosing() && !line.startsWith("RUNNINGTASKS:"))
             continue;
+        // A handler that waits reads on, nested: the line's place is its own again after.
+        const qint64 outerLineAt = m_state.LineReadAt;
+        m_state.LineReadAt = lineAt;
         m_parser->ROT_ParseLine(QString::fromLatin1(line));
+        m_state.LineReadAt = outerLineAt;
     }
     if (m_received.size() > kReceiveCap) {
+        m_receivedAt += m_received.size();
         m_received.clear();
         if (!m_skipToLineEnd)
             dropped();

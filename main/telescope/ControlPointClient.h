@@ -102,6 +102,9 @@ public:
     void readWaiting();
     // Writes one command line (text, CR LF) while the socket is connected; false otherwise.
     bool sendLine(const QString &line);
+    // How much the link has received, read or still waiting in the socket: a line whose
+    // LineReadAt is at least this much arrived after the call.
+    qint64 receivedSoFar() const;
 
     // Connects and logs on to the control point the telescope settings name, or opens
     // the DDE telescope. The outcome is the connection state and the status lines.
@@ -127,6 +130,10 @@ private:
     ClientHost &m_host;
     QTcpSocket m_socket;
     QByteArray m_received;
+    // Bytes read from the socket over the client's life, and where m_received begins in
+    // them.
+    qint64 m_readTotal = 0;
+    qint64 m_receivedAt = 0;
     ClientState m_state;
     std::unique_ptr<ReportParser> m_parser;
     TaskTransfer *m_transfer = nullptr;

@@ -37,6 +37,15 @@ struct ClientState
     // -2 waiting for the control point's answer, -1 immediate task running, 0 none,
     // 1 task list running.
     qint16 TaskRunState = 0;
+    // Where the line being handled began in all the link has received (the bytes before
+    // it); -1 for a line that did not come from the link.
+    qint64 LineReadAt = -1;
+    // LineReadAt of the last line that told the run state ("RUNNINGTASKS:" or "No Tasks
+    // Running"): a wait for an answer counts only lines received after its command.
+    qint64 RunStateReadAt = -1;
+    // A "TELESCOPENAME:" load the control point acts on (sent after the log-on) has not
+    // been answered yet (by the telescope's name or a "Could not" message).
+    bool LoadAnswerAwaited = false;
 };
 
 class ReportParser

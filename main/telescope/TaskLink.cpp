@@ -241,6 +241,7 @@ void TaskReportParser::currentTaskNum(qint16 n)
 
 void TaskReportParser::runningTasks(int v)
 {
+    m_state.RunStateReadAt = m_state.LineReadAt;
     const qint16 s = m_state.TaskRunState;
     TaskList &tasks = m_host.tasks();
     auto resetItems = [&] {
@@ -327,6 +328,10 @@ void TaskReportParser::handleMessage(const QString &text)
 {
     if (text == QLatin1String("Log On Accepted."))
         m_state.TelescopeLoggedOn = true;
+    // The control point's answer to a load that failed.
+    if (text.startsWith(QLatin1String("Could not load ")) ||
+        text.startsWith(QLatin1String("Could not find ")))
+        m_state.LoadAnswerAwaited = false;
     auto has = [&](const char *part) { return text.contains(QLatin1String(part)); };
     const QColor yellow(255, 255, 192);
     if (has("EL Motor On")) {
@@ -355,6 +360,7 @@ void TaskReportParser::handleMessage(const QString &text)
         m_panel.LBLAntALTFore = yellow;
     } else if (has("No Tasks Running")) {
         m_state.TaskRunState = 0;
+        m_state.RunStateReadAt = m_state.LineReadAt;
     } else {
         m_items.LBLRotStat = text;
         m_host.ROT_Stat_Add(text);
@@ -377,6 +383,8 @@ void TaskReportParser::handleTelescopeName(const QString &reported)
     m_host.ROT_Stat_Add(reported.isEmpty()
                             ? QStringLiteral("Telescope reports no telescope loaded.")
                             : QStringLiteral("Telescope at Control Point: ") + reported);
+    if (reported != QLatin1String("NONE"))
+        m_state.LoadAnswerAwaited = false;
     if (t.TelescopeName.isEmpty()) {
         t.TelescopeName = reported;
     } else if (reported != QLatin1String("NONE") &&
@@ -393,7 +401,10 @@ void TaskReportParser::handleTelescopeName(const QString &reported)
         } else {
             t.TelescopeName = reported;
         }
-    } else if (reported == QLatin1String("NONE")) {
+    } else if (reported == QLatin1String("NONE") && !m_state.LoadAnswerAwaited) {
+        // While the load asked for is unanswered, "NONE" was told before it ended (by a
+        // control point that answers during a load, or sent before it read the request):
+        // asking again would start a second load over the first.
         if (updateTelescope)
             updateTelescope();
     }
@@ -456,12 +467,18 @@ bool TaskLink::Rot_StopTasks()
         stoppingChanged(true);
     m_host.setBusyCursor(true);
     bool stopped = false;
+    ClientState &s = m_client.state();
+    // Only what arrives after the stop line answers it: a run state already received (the
+    // rest of a status burst still waiting to be read, say) was told before the control
+    // point read the stop.
+    const qint64 sentAt = m_client.receivedSoFar();
+    const auto answered = [&] { return s.RunStateReadAt >= sentAt && s.TaskRunState != -2; };
     // The run state waits for the answer only once the stop line is out: a closed link
     // leaves no stuck "stopping" state behind.
     if (m_client.sendLine(QStringLiteral("STOPTASKS:"))) {
-        m_client.state().TaskRunState = -2;
-        wait(kStopSecs, [this] { return m_client.state().TaskRunState != -2; });
-        stopped = m_client.state().TaskRunState == 0;
+        s.TaskRunState = -2;
+        wait(kStopSecs, answered);
+        stopped = answered() && s.TaskRunState == 0;
     }
     m_host.setBusyCursor(false);
     m_stopping = false;
@@ -519,7 +536,11 @@ void TaskLink::ROT_UpdateTelescope()
     if (!m_client.socketConnected())
         return;
     Rot_StopTasks();
-    m_client.sendLine(QStringLiteral("TELESCOPENAME:") + m_host.telescope().TelescopeName);
+    // Sent before the log-on was accepted, the request is dropped unanswered by the
+    // control point; only one it acts on is waited for.
+    if (m_client.sendLine(QStringLiteral("TELESCOPENAME:") + m_host.telescope().TelescopeName) &&
+        m_client.state().TelescopeLoggedOn)
+        m_client.state().LoadAnswerAwaited = true;
     letEventsRun();
 }
 

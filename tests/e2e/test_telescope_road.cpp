@@ -610,8 +610,19 @@ void TelescopeRoad::chooseAtAControlPointWithoutATelescope(const Chain &chain)
     ASSERT_TRUE(waitFor(
         [&] { return statusSays(QStringLiteral("Telescope at Control Point: Road")); }, 30000))
         << kClientToCP << story(chain);
-    // A question sent now is read by the control point behind anything the window sent on
-    // what it heard: once it is in the log, a second load would have shown.
+    // The load ends with a status burst (its driver line follows the name): from then on
+    // the control point reads what comes, and a question sent now is read behind anything
+    // the window sent on what it heard. Once it is in the log, a second load would show.
+    const auto burstAfterLoad = [&] {
+        bool named = false;
+        for (const QString &entry : service().statusLog().entries()) {
+            named = named || entry.contains(QStringLiteral("Telescope at Control Point: Road"));
+            if (named && entry.contains(QStringLiteral("Telescope driver version: ")))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitFor(burstAfterLoad, 30000)) << kClientToCP << story(chain);
     const auto probes = [] { return ControlPointProcess::log(-1).count(QStringLiteral("MOVE?")); };
     const qsizetype probesBefore = probes();
     ASSERT_TRUE(service().client().sendLine(QStringLiteral("MOVE?")));

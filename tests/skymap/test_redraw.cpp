@@ -460,4 +460,40 @@ TEST(Redraw, ReDrawRedrawsTheCurrentLimitsOnly)
     EXPECT_EQ(f.map.viewSet().Views[1].MinFlux, 0.0);
 }
 
+// An opening window holds its map's redraws while it passes through sizes never shown:
+// the held map makes no picture, and the redraw after the hold shows what a map made at
+// the final size shows.
+TEST(Redraw, AHeldMapMakesItsPicturesOnlyAfterTheHoldAtTheSizeItEndsWith)
+{
+    QImage sky(240, 120, QImage::Format_RGB32);
+    for (int y = 0; y < sky.height(); ++y)
+        for (int x = 0; x < sky.width(); ++x)
+            sky.setPixel(x, y, qRgb(x, y, (x * y) & 0xff));
+    MapFixture held(480, 240);
+    MapFixture plain(300, 150);
+    for (MapFixture *f : {&held, &plain}) {
+        f->map.setAllSkyPicture(sky);
+        f->map.currentView().ShowBackground = kFlagTrue;
+    }
+
+    held.map.holdRedraws(true);
+    held.map.setPictureSize(850, 300);
+    held.map.ResetView(1);
+    held.map.setPictureSize(300, 150);
+    held.map.RefreshView(std::nullopt);
+    EXPECT_EQ(held.map.pic1().size(), QSize(480, 240)) << "a picture made while held";
+    EXPECT_EQ(held.map.pic2().size(), QSize(480, 240)) << "a picture made while held";
+    EXPECT_EQ(held.map.pictureWidth(), 300);
+    EXPECT_EQ(held.map.pictureHeight(), 150);
+    held.map.holdRedraws(false);
+    EXPECT_EQ(held.map.pic1().size(), QSize(300, 150));
+
+    plain.map.ResetView(1);
+    for (MapFixture *f : {&held, &plain})
+        f->map.RefreshView(std::nullopt);
+    EXPECT_EQ(held.map.pic1(), plain.map.pic1());
+    EXPECT_EQ(held.map.pic2(), plain.map.pic2());
+    EXPECT_EQ(held.map.geometry().RASpan, plain.map.geometry().RASpan);
+}
+
 } // namespace

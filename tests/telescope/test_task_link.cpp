@@ -9,6 +9,10 @@
 
 #include "astro/DateTimeValue.h"
 
+#include <QSignalBlocker>
+
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace Horizel;
@@ -337,6 +341,141 @@ TEST_F(LinkTest, TelescopeNameReconciled)
                   QStringLiteral("Press to disconnect from telescope ") + c.nameAfter);
         client.socket().abort();
     }
+}
+
+TEST_F(LinkTest, ALoadIsAskedForOnceWhileItsAnswerIsOutstanding)
+{
+    // A control point without a telescope that says "NONE" to the name question while
+    // the load the window asked for still runs (it reads the question inside the load's
+    // waits), and answers the load only when the test says.
+    ScriptedServer server;
+    server.onAccept = {"Password Required\r\n", "TELESCOPENAME: NONE\r\n"};
+    server.afterPassword = burst(0);
+    server.replies["STOPTASKS:"] = {"MSG:No Tasks Running at Control Point.\r\n"
+                                    "RUNNINGTASKS:0\r\n"};
+    server.replies["TELESCOPENAME?"] = {"TELESCOPENAME: NONE\r\n"};
+    host.settings.TelescopePort = server.port();
+    const auto loads = [&] { return server.lines().count(QStringLiteral("TELESCOPENAME:Dish")); };
+    const auto story = [&] {
+        return (server.lines().join(u'|') + QStringLiteral("\n") + host.status.join(u'|'))
+            .toStdString();
+    };
+    // What the window sent on what it has heard so far has reached the control point.
+    const auto allSent = [&] {
+        const qsizetype before = server.lines().count(QStringLiteral("MOVE?"));
+        return client.sendLine(QStringLiteral("MOVE?")) &&
+               Platform::waitUntil(
+                   [&] { return server.lines().count(QStringLiteral("MOVE?")) > before; }, 5000) ==
+                   Platform::WaitResult::Done;
+    };
+    const auto told = [&](const QByteArray &lines, const QString &status) {
+        const qsizetype from = host.status.size();
+        server.peer->write(lines);
+        return Platform::waitUntil([&] { return host.status.indexOf(status, from) >= 0; }, 5000) ==
+               Platform::WaitResult::Done;
+    };
+
+    // The "NONE" at the greeting asks for the load; the answer to the question after the
+    // log-on, told while it runs, asks for nothing more.
+    client.ConnectToTelescope();
+    ASSERT_TRUE(host.connected) << story();
+    ASSERT_EQ(Platform::waitUntil(
+                  [&] {
+                      return host.status.count(
+                                 QStringLiteral("Telescope at Control Point: NONE")) >= 2;
+                  },
+                  5000),
+              Platform::WaitResult::Done)
+        << story();
+    ASSERT_TRUE(allSent()) << story();
+    EXPECT_EQ(loads(), 1) << story();
+
+    // Once the load is answered, by the name or by a failure, a "NONE" asks again.
+    const struct
+    {
+        const char *what;
+        QByteArray answer;
+        QString status;
+    } answers[] = {
+        {"loaded", "TELESCOPENAME:Dish\r\n", QStringLiteral("Telescope at Control Point: Dish")},
+        {"failed", "MSG:Could not load Dish.TDF\r\n", QStringLiteral("Could not load Dish.TDF")},
+    };
+    for (const auto &a : answers) {
+        SCOPED_TRACE(a.what);
+        const qsizetype before = loads();
+        ASSERT_TRUE(told(a.answer, a.status)) << story();
+        ASSERT_TRUE(
+            told("TELESCOPENAME: NONE\r\n", QStringLiteral("Telescope at Control Point: NONE")))
+            << story();
+        ASSERT_TRUE(allSent()) << story();
+        EXPECT_EQ(loads(), before + 1) << story();
+    }
+}
+
+TEST_F(LinkTest, AStopIsConfirmedOnlyByWhatArrivesAfterIt)
+{
+    ScriptedServer server;
+    ASSERT_TRUE(openRawLink(client, server));
+    RunningClock clock;
+    const struct
+    {
+        const char *what;
+        QByteArray answer;
+        bool stopped;
+    } cases[] = {
+        {"no answer", "", false},
+        {"still running", "RUNNINGTASKS:1\r\n", false},
+        {"stopped", "MSG:Tasks Stopped at Control Point.\r\nRUNNINGTASKS:0\r\n", true},
+        {"none ran", "MSG:No Tasks Running at Control Point.\r\n", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        // The end of an earlier status burst has arrived and is not read yet.
+        {
+            const QSignalBlocker unread(client.socket());
+            server.peer->write("NUMTASKS: 1\r\nRUNNINGTASKS:0\r\n");
+            ASSERT_EQ(
+                Platform::waitUntil([&] { return client.socket().bytesAvailable() > 0; }, 5000),
+                Platform::WaitResult::Done);
+        }
+        const auto answer = QObject::connect(server.peer, &QTcpSocket::readyRead, [&] {
+            if (server.received.contains("STOPTASKS:")) {
+                server.received.clear();
+                server.peer->write(c.answer);
+            }
+        });
+        EXPECT_EQ(link.Rot_StopTasks(), c.stopped);
+        QObject::disconnect(answer);
+    }
+}
+
+TEST_F(LinkTest, ForcingOurTelescopeWaitsForTheAnswerToItsStop)
+{
+    // The control point names another telescope with the rest of its status burst in the
+    // same reading; the user has ours loaded. The stop that goes first is answered a
+    // moment later, after a report of the antenna's position.
+    ScriptedServer server;
+    ASSERT_TRUE(openRawLink(client, server));
+    bool stopAnswered = false;
+    std::optional<bool> answeredBeforeLoad;
+    QObject::connect(server.peer, &QTcpSocket::readyRead, [&] {
+        if (server.received.contains("STOPTASKS:")) {
+            server.received.clear();
+            server.peer->write("AZ: 10.00\r\n");
+            QTimer::singleShot(200, server.peer, [&] {
+                stopAnswered = true;
+                server.peer->write("MSG:Tasks Stopped at Control Point.\r\nRUNNINGTASKS:0\r\n");
+            });
+        }
+        if (server.received.contains("TELESCOPENAME:Dish") && !answeredBeforeLoad)
+            answeredBeforeLoad = stopAnswered;
+    });
+    prompts.script.emplace_back(std::in_place_index<0>, MsgResult::Yes);
+    server.peer->write("TELESCOPENAME: Horn\r\nNUMTASKS: 2\r\nRUNNINGTASKS:0\r\n");
+    ASSERT_EQ(Platform::waitUntil([&] { return answeredBeforeLoad.has_value(); }, 10000),
+              Platform::WaitResult::Done);
+    EXPECT_EQ(prompts.asked.size(), 1u);
+    EXPECT_TRUE(*answeredBeforeLoad) << "the load was asked for before the stop was answered";
 }
 
 TEST_F(LinkTest, LinesSplitAtEveryOffsetOfTheStream)

@@ -4,6 +4,8 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace SkyMap {
 
 namespace {
@@ -81,6 +83,58 @@ qint64 bytesNeeded(const Layout &l)
     return l.pixelsAt + l.rowBytes * l.rows;
 }
 
+// The picture of the bitmap's size and resolution, its pixels not yet set.
+QImage blankPicture(const Layout &l)
+{
+    QImage picture(l.width, l.rows, QImage::Format_RGB32);
+    if (picture.isNull())
+        return {};
+    if (l.dotsPerMeterX > 0)
+        picture.setDotsPerMeterX(l.dotsPerMeterX);
+    if (l.dotsPerMeterY > 0)
+        picture.setDotsPerMeterY(l.dotsPerMeterY);
+    return picture;
+}
+
+// The `count` stored rows from row `first` on (counted in the file's order), held at
+// `rows`, into `picture`.
+void decodeRows(const Layout &l, const uchar *rows, int first, int count, QImage *picture)
+{
+    const int last = l.width - 1;
+    for (int i = 0; i < count; ++i) {
+        const int y = first + i;
+        const uchar *in = rows + l.rowBytes * i;
+        auto *out = reinterpret_cast<QRgb *>(picture->scanLine(l.bottomUp ? l.rows - 1 - y : y));
+        // Blue, green, red: with the first byte of the next pixel, one little-endian word
+        // holds the pixel in the order of the picture's own words. The last pixel of a
+        // row is read byte by byte: no byte past the row's pixels is read.
+        for (int x = 0; x < last; ++x, in += 3)
+            out[x] = 0xff000000u | (qFromLittleEndian<quint32>(in) & 0x00ffffffu);
+        out[last] = 0xff000000u | (QRgb{in[2]} << 16) | (QRgb{in[1]} << 8) | QRgb{in[0]};
+    }
+}
+
+// The picture from the rows of `file`, read from where it stands a part at a time into
+// one small buffer: the file is never held whole. A null picture when a read falls short.
+QImage readRows(QFile &file, const Layout &l)
+{
+    QImage picture = blankPicture(l);
+    if (picture.isNull())
+        return {};
+    constexpr qint64 kPartBytes = 64 * 1024;
+    const int rowsAPart = static_cast<int>(std::max<qint64>(1, kPartBytes / l.rowBytes));
+    QByteArray part;
+    for (int first = 0; first < l.rows; first += rowsAPart) {
+        const int count = std::min(rowsAPart, l.rows - first);
+        const qint64 want = l.rowBytes * count;
+        part.resize(want);
+        if (file.read(part.data(), want) != want)
+            return {};
+        decodeRows(l, reinterpret_cast<const uchar *>(part.constData()), first, count, &picture);
+    }
+    return picture;
+}
+
 } // namespace
 
 QImage decodePlainBmp(const QByteArray &bytes)
@@ -89,21 +143,11 @@ QImage decodePlainBmp(const QByteArray &bytes)
     if (bytes.size() < kHeadersBytes || !plainLayout(bytes.constData(), &l) ||
         bytes.size() < bytesNeeded(l))
         return {};
-    QImage picture(l.width, l.rows, QImage::Format_RGB32);
+    QImage picture = blankPicture(l);
     if (picture.isNull())
         return {};
-    const auto *pixels = reinterpret_cast<const uchar *>(bytes.constData() + l.pixelsAt);
-    for (int y = 0; y < l.rows; ++y) {
-        const uchar *in = pixels + l.rowBytes * y;
-        auto *out = reinterpret_cast<QRgb *>(picture.scanLine(l.bottomUp ? l.rows - 1 - y : y));
-        // Blue, green, red.
-        for (int x = 0; x < l.width; ++x, in += 3)
-            out[x] = 0xff000000u | (QRgb{in[2]} << 16) | (QRgb{in[1]} << 8) | QRgb{in[0]};
-    }
-    if (l.dotsPerMeterX > 0)
-        picture.setDotsPerMeterX(l.dotsPerMeterX);
-    if (l.dotsPerMeterY > 0)
-        picture.setDotsPerMeterY(l.dotsPerMeterY);
+    decodeRows(l, reinterpret_cast<const uchar *>(bytes.constData()) + l.pixelsAt, 0, l.rows,
+               &picture);
     return picture;
 }
 
@@ -112,12 +156,13 @@ QImage readPicture(const QString &path, QString *error)
     {
         QFile file(path);
         Layout l;
-        if (file.open(QIODevice::ReadOnly)) {
+        // The rows are read in parts of their own size: no buffer of the file's between.
+        if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             const QByteArray headers = file.read(kHeadersBytes);
             // Sizes are checked against the file before its bytes are read.
             if (headers.size() == kHeadersBytes && plainLayout(headers.constData(), &l) &&
-                file.size() >= bytesNeeded(l) && file.seek(0)) {
-                const QImage picture = decodePlainBmp(file.read(bytesNeeded(l)));
+                file.size() >= bytesNeeded(l) && file.seek(l.pixelsAt)) {
+                QImage picture = readRows(file, l);
                 if (!picture.isNull())
                     return picture;
             }

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <limits>
 
@@ -50,7 +51,7 @@ int layoutErrorNumber(qint32 headerLength, qint64 fileSize)
     return headerLength < 0 || headerLength > kMaxHltHeaderBytes ||
                    4 + qint64{headerLength} > fileSize
                ? kErrBadFileFormat
-                                                                   : kErrInputPastEnd;
+               : kErrInputPastEnd;
 }
 
 void decodeValues(const char *in, std::vector<float> &out)
@@ -83,7 +84,7 @@ HltReadResult decodeHlt(const QByteArray &bytes)
 HltReadResult readHltFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         const bool missing = !QFileInfo::exists(path);
         return failure(missing ? kErrFileNotFound : kErrFileAccess,
                        QStringLiteral("%1: %2").arg(missing
@@ -102,14 +103,19 @@ HltReadResult readHltFile(const QString &path)
     const QString why = checkLayout(n, size);
     if (!why.isEmpty())
         return failure(layoutErrorNumber(n, size), why);
-    const QByteArray rest = file.read(qint64{n} + kHltValueBytes);
-    if (rest.size() < qint64{n} + kHltValueBytes)
+    const QByteArray header = file.read(n);
+    HltReadResult r;
+    // The values go straight from the file into their array: they are little-endian
+    // floats, the machine's own on a little-endian machine.
+    r.content.values.resize(kHltValueCount);
+    auto *values = reinterpret_cast<char *>(r.content.values.data());
+    if (header.size() < n || file.read(values, kHltValueBytes) < kHltValueBytes)
         return failure(kErrInputPastEnd,
                        QStringLiteral("Input past end of file: %1").arg(file.errorString()));
-    HltReadResult r;
+    if constexpr (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+        decodeValues(values, r.content.values);
     r.ok = true;
-    r.content.header = Platform::Cp1252::decode(rest.constData(), n);
-    decodeValues(rest.constData() + n, r.content.values);
+    r.content.header = Platform::Cp1252::decode(header.constData(), n);
     return r;
 }
 

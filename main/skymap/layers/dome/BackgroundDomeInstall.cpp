@@ -37,12 +37,12 @@ void pushMapColors(const MainSettings &settings, SkyLayerState *sky, CatalogLaye
     }
 }
 
-QImage builtInAllSkyPicture()
-{
-    QImage img(1024, 512, QImage::Format_RGB32);
-    img.fill(Qt::black);
-    return img;
-}
+namespace {
+
+// The built-in whole-sky picture: black, of this size.
+constexpr QSize kBuiltInAllSkySize(1024, 512);
+
+} // namespace
 
 std::unique_ptr<BackgroundAndDome>
 installBackgroundAndDome(MapView &map, MainSettings &settings, std::shared_ptr<SkyLayerState> sky,
@@ -81,8 +81,8 @@ installBackgroundAndDome(MapView &map, MainSettings &settings, std::shared_ptr<S
                                                      : QString();
     };
 
-    if (map.allSkyPicture().isNull())
-        map.setAllSkyPicture(builtInAllSkyPicture());
+    if (!map.hasAllSkyPicture())
+        map.setBlankAllSkyPicture(kBuiltInAllSkySize);
 
     out->dome->loadSettings(settings);
     out->dome->SizeDome(map);

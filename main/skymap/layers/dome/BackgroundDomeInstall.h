@@ -48,16 +48,13 @@ struct BackgroundAndDome
 void pushMapColors(const MainSettings &settings, SkyLayerState *sky, CatalogLayerState *catalog,
                    bool withBeam = false);
 
-// The window's built-in whole-sky picture, shown until a background picture is taken:
-// 1024 x 512 pixels of black.
-QImage builtInAllSkyPicture();
-
 // Creates the background and the dome of a main window: the dome takes its persisted
 // fields from `settings`, is sized and placed and plugged into `map` (MapView::setDome);
 // loaded colour schemes reach `sky` and `catalog` as well as `settings`, a taken
 // picture's path reaches `catalog`, the files caption goes out through the catalogue
 // state's setFilesCaption and the catalogue's name comes from its source table; the map
-// gets the built-in picture when it has none. The window still sets the hooks that
+// gets the built-in picture when it has none: 1024 x 512 pixels of black, shown until a
+// background picture is taken. The window still sets the hooks that
 // only it can serve: getColorDefaults (SettingsIO::GetColorDefaults), startingUp,
 // abortRequested, the captions of Label1(6) and mnuBackgroundFile, and the dome's
 // label drawing.
