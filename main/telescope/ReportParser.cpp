@@ -59,11 +59,17 @@ void ReportParser::ROT_ParseLine(const QString &line)
     else if (key == QLatin1String("ELEVATION"))
         take(kELEVATION, m_state.ReportedEL);
     else if (key == QLatin1String("NUMTASKS"))
-        m_state.ControlPointNumTasks = shortValue(value);
+        numTasks(value);
     else if (key == QLatin1String("CURRENTTASKNUM"))
         m_state.CurrentTaskNum = shortValue(value);
     else if (key == QLatin1String("DRIVERID"))
         m_host.telescope().TelescopeDriverID = value.trimmed();
+}
+
+void ReportParser::numTasks(const QString &value)
+{
+    m_state.ControlPointNumTasks = shortValue(value);
+    m_state.NumTasksReadAt = m_state.LineReadAt;
 }
 
 QString ReportParser::passwordRefused()

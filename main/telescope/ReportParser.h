@@ -41,8 +41,10 @@ struct ClientState
     // it); -1 for a line that did not come from the link.
     qint64 LineReadAt = -1;
     // LineReadAt of the last line that told the run state ("RUNNINGTASKS:" or "No Tasks
-    // Running"): a wait for an answer counts only lines received after its command.
+    // Running") and of the last task count ("NUMTASKS:"): a wait for an answer counts
+    // only lines received after its command.
     qint64 RunStateReadAt = -1;
+    qint64 NumTasksReadAt = -1;
     // A "TELESCOPENAME:" load the control point acts on (sent after the log-on) has not
     // been answered yet (by the telescope's name or a "Could not" message).
     bool LoadAnswerAwaited = false;
@@ -89,6 +91,8 @@ protected:
     // another value is refused, so that a peer repeating it every second floods nothing).
     std::optional<double> checkedValue(const QString &value, const NumberField &field);
 
+    // "NUMTASKS:" with the control point's task count.
+    void numTasks(const QString &value);
     // A "MSG:" line's text (trimmed).
     virtual void handleMessage(const QString &text);
     // "TELESCOPENAME:" with the control point's name (trimmed).

@@ -175,7 +175,7 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
         m_host.UpdateTaskMenus();
         notify();
     } else if (key == QLatin1String("NUMTASKS")) {
-        m_state.ControlPointNumTasks = shortValue(value);
+        numTasks(value);
     } else if (key == QLatin1String("RUNNINGTASKS")) {
         // A value beyond an int is no state the control point sends: it changes nothing,
         // as any other unknown state does.
@@ -443,6 +443,14 @@ bool TaskLink::wait(int seconds, const std::function<bool()> &done)
     return done();
 }
 
+bool TaskLink::waitForAnswer(int seconds, const qint64 &answerReadAt, qint64 sentAt,
+                             const std::function<bool()> &settled)
+{
+    const auto answered = [&] { return answerReadAt >= sentAt && settled(); };
+    wait(seconds, answered);
+    return answered();
+}
+
 void TaskLink::ROT_SendTask(int slot)
 {
     TaskList &tasks = m_host.tasks();
@@ -468,17 +476,14 @@ bool TaskLink::Rot_StopTasks()
     m_host.setBusyCursor(true);
     bool stopped = false;
     ClientState &s = m_client.state();
-    // Only what arrives after the stop line answers it: a run state already received (the
-    // rest of a status burst still waiting to be read, say) was told before the control
-    // point read the stop.
     const qint64 sentAt = m_client.receivedSoFar();
-    const auto answered = [&] { return s.RunStateReadAt >= sentAt && s.TaskRunState != -2; };
     // The run state waits for the answer only once the stop line is out: a closed link
     // leaves no stuck "stopping" state behind.
     if (m_client.sendLine(QStringLiteral("STOPTASKS:"))) {
         s.TaskRunState = -2;
-        wait(kStopSecs, answered);
-        stopped = answered() && s.TaskRunState == 0;
+        stopped = waitForAnswer(kStopSecs, s.RunStateReadAt, sentAt,
+                                [&] { return s.TaskRunState != -2; }) &&
+                  s.TaskRunState == 0;
     }
     m_host.setBusyCursor(false);
     m_stopping = false;
@@ -491,10 +496,27 @@ int TaskLink::Rot_GetNumTasksLoaded()
 {
     ClientState &s = m_client.state();
     s.ControlPointNumTasks = -1;
+    const qint64 sentAt = m_client.receivedSoFar();
     if (!m_client.sendLine(QStringLiteral("NUMTASKS?")))
         return -2;
-    wait(kCountSecs, [&] { return s.ControlPointNumTasks != -1; });
+    // A count told before (the rest of a status burst, the answer to an earlier question)
+    // is not how many the control point holds now.
+    if (!waitForAnswer(kCountSecs, s.NumTasksReadAt, sentAt,
+                       [&] { return s.ControlPointNumTasks != -1; }))
+        return -1;
     return s.ControlPointNumTasks;
+}
+
+bool TaskLink::askRunningTasks()
+{
+    ClientState &s = m_client.state();
+    const qint64 sentAt = m_client.receivedSoFar();
+    if (!m_client.sendLine(QStringLiteral("RUNNINGTASKS?")))
+        return false;
+    s.TaskRunState = -2;
+    // A run state told before the question (the rest of a status burst still waiting to be
+    // read) would have the list taken as running when it never started.
+    return waitForAnswer(kRunSecs, s.RunStateReadAt, sentAt, [&] { return s.TaskRunState != -2; });
 }
 
 int TaskLink::ROT_GetTaskList()
@@ -735,12 +757,8 @@ void TaskLink::runListFrom(bool &gaveUp)
     }
     m_client.sendLine(QStringLiteral("RUNTASKS:"));
     letEventsRun();
-    ClientState &s = m_client.state();
-    bool answered = false;
-    if (m_client.sendLine(QStringLiteral("RUNNINGTASKS?"))) {
-        s.TaskRunState = -2;
-        answered = wait(kRunSecs, [&] { return s.TaskRunState != -2; });
-    }
+    const bool answered = askRunningTasks();
+    const ClientState &s = m_client.state();
     m_host.setBusyCursor(false);
     m_items.runAutomationEnabled = true;
     m_items.runAutomationCaption = RunItems::kStopTaskList;

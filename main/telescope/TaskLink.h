@@ -141,6 +141,9 @@ public:
     bool Rot_StopTasks() override;
     // The control point's task count; -1 no answer, -2 not connected.
     int Rot_GetNumTasksLoaded();
+    // Asks whether the control point's list runs ("RUNNINGTASKS?"); true when the answer
+    // came within the run wait (TaskRunState holds it), false on a closed link or none.
+    bool askRunningTasks();
     // Fetches the control point's list into the window's; the last slot after the wait.
     int ROT_GetTaskList() override;
     // Stops, clears and sends the whole list to the control point.
@@ -177,6 +180,13 @@ public:
 
 private:
     bool wait(int seconds, const std::function<bool()> &done);
+    // Waits for the answer to a command written once the link had received `sentAt`
+    // (ControlPointClient::receivedSoFar, taken before the write). Only a line stamped into
+    // `answerReadAt` at or after it answers: one already received, the rest of a status
+    // burst still waiting to be read say, was told before the control point read the
+    // command. `settled` is what the answer must leave; true when it came in time.
+    bool waitForAnswer(int seconds, const qint64 &answerReadAt, qint64 sentAt,
+                       const std::function<bool()> &settled);
     void runListFrom(bool &gaveUp);
     void changed();
 

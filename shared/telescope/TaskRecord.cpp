@@ -1,5 +1,7 @@
 #include "telescope/TaskRecord.h"
 
+#include "telescope/AxisFields.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QStringList>
@@ -142,10 +144,19 @@ Parsed parse(const QString &record)
         return out;
     }
     t.Pnum = static_cast<qint16>(*pnum);
-    t.ra = LeadingNumber(parts.at(7));
-    t.dec = LeadingNumber(parts.at(8));
-    t.EL = LeadingNumber(parts.at(9));
-    t.AZ = LeadingNumber(parts.at(10));
+    // A number too large for a double, which LeadingNumber reads as 0, is refused with the
+    // record (as the word that carries it alone is); the ranges are checked by the taker.
+    const auto position = [&](int i, const NumberField &field, double &into) {
+        bool tooLarge = false;
+        into = LeadingNumber(parts.at(i), &tooLarge);
+        if (tooLarge)
+            out.error = NumberFieldMessage(field, parts.at(i));
+        return !tooLarge;
+    };
+    if (!position(7, RaHoursField(u"RA"), t.ra) || !position(8, DecDegreesField(u"Decl"), t.dec) ||
+        !position(9, AxisFields::elevation(u"EL"), t.EL) ||
+        !position(10, AxisFields::azimuth(u"AZ"), t.AZ))
+        return out;
     if (!flag(11, "No Wait", t.NoWait) || !flag(12, "Use Trendmill", t.UseTrendmill))
         return out;
     t.TrendmillIP = text(13);
@@ -165,7 +176,12 @@ Parsed parse(const QString &record)
     // A channel never set travels empty and stays so; a number outside 0..8 leaves the
     // channel off, as the task class keeps it.
     const auto channel = [&](int i) {
-        return text(i).isEmpty() ? TaskValue() : TaskValue(LeadingNumber(parts.at(i)));
+        if (text(i).isEmpty())
+            return TaskValue();
+        // Beyond a double is outside 0..8 as any other such number, not channel 0.
+        bool tooLarge = false;
+        const double n = LeadingNumber(parts.at(i), &tooLarge);
+        return TaskValue(tooLarge ? std::numeric_limits<double>::infinity() : n);
     };
     for (int c = 0; c < 4; ++c)
         out.channels[c] = channel(21 + c);

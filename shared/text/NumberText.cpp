@@ -249,8 +249,10 @@ std::optional<bool> FlagValue(const QString &text)
 
 std::optional<qint64> WholeNumberValue(const QString &text, qint64 minValue, qint64 maxValue)
 {
-    const double value = LeadingNumber(text);
-    if (!std::isfinite(value))
+    // A number too large for a double reads as 0 in LeadingNumber; here it is refused.
+    bool tooLarge = false;
+    const double value = LeadingNumber(text, &tooLarge);
+    if (tooLarge || !std::isfinite(value))
         return std::nullopt;
     // The default rounding mode takes halves to the even neighbour.
     const double rounded = std::nearbyint(value);

@@ -47,5 +47,6 @@ QString GeneralNumberText(double x);
 std::optional<bool> FlagValue(const QString &text);
 
 // The number at the start of `text` (LeadingNumber) taken to the nearest whole number,
-// halves to the even neighbour; nullopt when that lies outside [minValue, maxValue].
+// halves to the even neighbour; nullopt when that lies outside [minValue, maxValue], and
+// for a number too large for a double (which LeadingNumber reads as 0).
 std::optional<qint64> WholeNumberValue(const QString &text, qint64 minValue, qint64 maxValue);

@@ -2,6 +2,7 @@
 // burst, and the cutting of lines as they arrive.
 #include "ControlPointTestSupport.h"
 
+#include "telescope/TaskRecord.h"
 #include "text/NumberText.h"
 
 #include <QRegularExpression>
@@ -345,4 +346,53 @@ TEST(Protocol, NumericWordsAtTheLimits)
     }
     EXPECT_EQ(withoutTicks(exchange(client, good.arg("5", "10"))), "");
     EXPECT_EQ(core.Tasks.size(), 2u);
+
+    // Every numeric field of a task record with the same values: the record is refused
+    // with its reason, or taken with its numbers inside their fields, so that the record
+    // the control point would send back reads again. No index makes the list grow by more
+    // than one, and the control point goes on answering. (An index without digits reads 0,
+    // the task run at once, as it always has; it is left out here.)
+    const QStringList sound = QString(good.arg("5", "10")).mid(8).split('\t');
+    const int numericFields[] = {0, 3, 5, 6, 7, 8, 9, 10, 14, 21, 22, 23, 24};
+    for (const int at : numericFields) {
+        for (const QString &value : values) {
+            const bool digits = value.contains(QRegularExpression(QStringLiteral("[0-9]")));
+            if (at == 0 && !digits)
+                continue;
+            QStringList fields = sound;
+            fields[at] = value;
+            const QString line = "ADDTASK:" + fields.join('\t');
+            SCOPED_TRACE(line.toStdString());
+            const QStringList reply = exchange(client, line).filter(QStringLiteral("MSG:"));
+            // An index no list holds, a planet code or port beyond its type and a position
+            // beyond a double are refused. (Start and stop values are times as text, and a
+            // channel outside 0..8 is left off.)
+            const bool beyondDouble = value == "1e400";
+            const bool mustRefuse =
+                at == 0 || (at == 6 && digits) ||
+                (at == 14 && digits && value != "2147483647" && value != "-2147483648") ||
+                (at >= 7 && at <= 10 && beyondDouble);
+            if (!reply.isEmpty() || mustRefuse) {
+                ASSERT_EQ(reply.size(), 1) << reply.join('|').toStdString();
+                EXPECT_TRUE(reply.first().startsWith(QStringLiteral("MSG:Task record refused: ")))
+                    << reply.first().toStdString();
+                EXPECT_EQ(core.Tasks.size(), 2u);
+                continue;
+            }
+            ASSERT_EQ(core.Tasks.size(), 2u);
+            const Telescope::clsRotatorTask &t = *core.Tasks[1];
+            EXPECT_TRUE(t.ra >= 0 && t.ra <= 24) << t.ra;
+            EXPECT_TRUE(t.dec >= -90 && t.dec <= 90) << t.dec;
+            EXPECT_TRUE(t.EL >= -90 && t.EL <= 180) << t.EL;
+            EXPECT_TRUE(t.AZ >= -360 && t.AZ <= 720) << t.AZ;
+            const Telescope::TaskRecord::Parsed back =
+                Telescope::TaskRecord::parse(Telescope::TaskRecord::format(QString(), 1, t));
+            EXPECT_TRUE(back.ok) << back.error.toStdString();
+            EXPECT_EQ(Telescope::TaskRecord::format(QString(), 1, back.task),
+                      Telescope::TaskRecord::format(QString(), 1, t));
+        }
+    }
+    EXPECT_EQ(withoutTicks(exchange(client, good.arg("5", "10"))), "");
+    EXPECT_EQ(core.Tasks[1]->ra, 5.0);
+    EXPECT_TRUE(client.connected());
 }

@@ -11,6 +11,7 @@
 
 #include <QSignalBlocker>
 
+#include <functional>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -445,6 +446,62 @@ TEST_F(LinkTest, AStopIsConfirmedOnlyByWhatArrivesAfterIt)
             }
         });
         EXPECT_EQ(link.Rot_StopTasks(), c.stopped);
+        QObject::disconnect(answer);
+    }
+}
+
+TEST_F(LinkTest, ACountOrARunStateIsTakenOnlyFromWhatArrivesAfterItsQuestion)
+{
+    ScriptedServer server;
+    ASSERT_TRUE(openRawLink(client, server));
+    RunningClock clock;
+    // What a wait leaves the run command with: the count (-1 no answer), or the run state
+    // the answer told (kNoAnswer when none came).
+    constexpr int kNoAnswer = -99;
+    const std::function<int()> count = [&] { return link.Rot_GetNumTasksLoaded(); };
+    const std::function<int()> running = [&] {
+        return link.askRunningTasks() ? int(runState()) : kNoAnswer;
+    };
+    const struct
+    {
+        const char *what;
+        const std::function<int()> &ask;
+        QByteArray question;
+        QByteArray stale;
+        QByteArray answer;
+        int result;
+    } cases[] = {
+        {"count, cleared", count, "NUMTASKS?", "NUMTASKS: 3\r\n", "NUMTASKS: 0\r\n", 0},
+        {"count, all sent", count, "NUMTASKS?", "NUMTASKS: 0\r\nRUNNINGTASKS:0\r\n",
+         "NUMTASKS: 3\r\n", 3},
+        {"count, no answer", count, "NUMTASKS?", "NUMTASKS: 3\r\n", "", -1},
+        {"run, not started", running, "RUNNINGTASKS?", "NUMTASKS: 3\r\nRUNNINGTASKS:1\r\n",
+         "RUNNINGTASKS:0\r\n", 0},
+        {"run, started", running, "RUNNINGTASKS?", "RUNNINGTASKS:0\r\n", "RUNNINGTASKS:1\r\n", 1},
+        {"run, no answer", running, "RUNNINGTASKS?", "RUNNINGTASKS:1\r\n", "", kNoAnswer},
+        {"run, only a message", running, "RUNNINGTASKS?",
+         "MSG:No Tasks Running at Control "
+         "Point.\r\n",
+         "RUNNINGTASKS:1\r\n", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        client.state().TaskRunState = 0;
+        // The end of an earlier status burst has arrived and is not read yet.
+        {
+            const QSignalBlocker unread(client.socket());
+            server.peer->write(c.stale);
+            ASSERT_EQ(
+                Platform::waitUntil([&] { return client.socket().bytesAvailable() > 0; }, 5000),
+                Platform::WaitResult::Done);
+        }
+        const auto answer = QObject::connect(server.peer, &QTcpSocket::readyRead, [&] {
+            if (server.received.contains(c.question)) {
+                server.received.clear();
+                server.peer->write(c.answer);
+            }
+        });
+        EXPECT_EQ(c.ask(), c.result);
         QObject::disconnect(answer);
     }
 }

@@ -217,9 +217,11 @@ TEST_P(NumberText, FlagsAndWholeNumbersFromText)
         const char *text;
         std::optional<qint64> want;
     };
+    // Beyond a double is no number that reads as 0: it is refused.
     const WholeCase wholes[] = {
-        {"2.5", 2},    {"3.5", 4},           {"-0.5", 0}, {"32767", 32767},
-        {"32768", {}}, {"-32768.4", -32768}, {"abc", 0},  {"12:30", 12},
+        {"2.5", 2},    {"3.5", 4},           {"-0.5", 0},   {"32767", 32767},
+        {"32768", {}}, {"-32768.4", -32768}, {"abc", 0},    {"12:30", 12},
+        {"1e400", {}}, {"-1e400", {}},       {"1e-400", 0},
     };
     for (const WholeCase &c : wholes)
         EXPECT_EQ(WholeNumberValue(QString::fromUtf8(c.text), -32768, 32767), c.want) << c.text;
