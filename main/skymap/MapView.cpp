@@ -426,11 +426,11 @@ void MapView::holdRedraws(bool held)
     m_redrawsHeld = std::max(0, m_redrawsHeld + (held ? 1 : -1));
     if (m_redrawsHeld == 0 && m_picturesPassedOver) {
         // What the hold passed over is drawn by the redraw that ends it (an opened
-        // window's last layout pass): until then the pictures are blank, at their size.
+        // window's last layout pass), which makes its pictures at their size: until then
+        // the pictures stay as they were, shown at the top left with the blank colour
+        // beyond, as a resized picture is.
         m_picturesPassedOver = false;
         keepSpare(std::exchange(m_background, BackgroundBuffer{}).image);
-        m_pic2 = blankImage(m_width, m_height, blankScreenColor);
-        m_pic1 = m_pic2;
         refreshPic1();
     }
 }

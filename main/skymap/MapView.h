@@ -245,9 +245,8 @@ public:
     void ReDraw();
     // While held, a change of view or of the picture size sets the view and the size but
     // draws nothing and makes no picture: a window being opened passes through sizes
-    // that are never shown, and draws its map once, at the size it ends with. When the
-    // last hold ends after such a change, the pictures are blank, at their size, for
-    // the redraw that follows. Holds nest.
+    // that are never shown, and draws its map once, at the size it ends with. The
+    // pictures are made by the redraw that follows the last hold. Holds nest.
     void holdRedraws(bool held);
     // The number of full redraws so far.
     quint64 redrawCount() const { return m_generation; }

@@ -469,31 +469,34 @@ TEST(Redraw, AHeldMapMakesItsPicturesOnlyAfterTheHoldAtTheSizeItEndsWith)
     for (int y = 0; y < sky.height(); ++y)
         for (int x = 0; x < sky.width(); ++x)
             sky.setPixel(x, y, qRgb(x, y, (x * y) & 0xff));
-    MapFixture held(480, 240);
-    MapFixture plain(300, 150);
-    for (MapFixture *f : {&held, &plain}) {
-        f->map.setAllSkyPicture(sky);
-        f->map.currentView().ShowBackground = kFlagTrue;
+    for (const bool background : {true, false}) {
+        SCOPED_TRACE(background ? "with the background" : "without the background");
+        MapFixture held(480, 240);
+        MapFixture plain(300, 150);
+        for (MapFixture *f : {&held, &plain}) {
+            f->map.setAllSkyPicture(sky);
+            f->map.currentView().ShowBackground = toFlag(background);
+        }
+
+        held.map.holdRedraws(true);
+        held.map.setPictureSize(850, 300);
+        held.map.ResetView(1);
+        held.map.setPictureSize(300, 150);
+        held.map.RefreshView(std::nullopt);
+        EXPECT_EQ(held.map.pic1().size(), QSize(480, 240)) << "a picture made while held";
+        EXPECT_EQ(held.map.pic2().size(), QSize(480, 240)) << "a picture made while held";
+        EXPECT_EQ(held.map.pictureWidth(), 300);
+        EXPECT_EQ(held.map.pictureHeight(), 150);
+        held.map.holdRedraws(false);
+
+        plain.map.ResetView(1);
+        for (MapFixture *f : {&held, &plain})
+            f->map.RefreshView(std::nullopt);
+        EXPECT_EQ(held.map.pic1().size(), QSize(300, 150));
+        EXPECT_EQ(held.map.pic1(), plain.map.pic1());
+        EXPECT_EQ(held.map.pic2(), plain.map.pic2());
+        EXPECT_EQ(held.map.geometry().RASpan, plain.map.geometry().RASpan);
     }
-
-    held.map.holdRedraws(true);
-    held.map.setPictureSize(850, 300);
-    held.map.ResetView(1);
-    held.map.setPictureSize(300, 150);
-    held.map.RefreshView(std::nullopt);
-    EXPECT_EQ(held.map.pic1().size(), QSize(480, 240)) << "a picture made while held";
-    EXPECT_EQ(held.map.pic2().size(), QSize(480, 240)) << "a picture made while held";
-    EXPECT_EQ(held.map.pictureWidth(), 300);
-    EXPECT_EQ(held.map.pictureHeight(), 150);
-    held.map.holdRedraws(false);
-    EXPECT_EQ(held.map.pic1().size(), QSize(300, 150));
-
-    plain.map.ResetView(1);
-    for (MapFixture *f : {&held, &plain})
-        f->map.RefreshView(std::nullopt);
-    EXPECT_EQ(held.map.pic1(), plain.map.pic1());
-    EXPECT_EQ(held.map.pic2(), plain.map.pic2());
-    EXPECT_EQ(held.map.geometry().RASpan, plain.map.geometry().RASpan);
 }
 
 } // namespace
