@@ -146,7 +146,12 @@ FormMain::FormMain(const WindowServicesFactory &factory, QWidget *parent) : QMai
     OpenWindows::startTracking();
     m_core = new FormMainCore(factory, this);
     m_core->setUi(this);
-    connect(m_core, &FormMainCore::controlsChanged, this, &FormMain::applyControls);
+    // While the window loads, its steps change the controls many times before anyone can
+    // see them: the end of the load shows them once (Form_Load's last step, and open()).
+    connect(m_core, &FormMainCore::controlsChanged, this, [this] {
+        if (!m_core->state.Loading)
+            applyControls();
+    });
     connect(m_core, &FormMainCore::newWindowRequested, this, [] { FormMain::open(); });
     connect(m_core, &FormMainCore::closeRequested, this, &QWidget::close);
 

@@ -27,6 +27,32 @@ WindowInfoService *infoOf(FormMainCore &core)
     return dynamic_cast<WindowInfoService *>(&core.info());
 }
 
+// Gives a box its font when it is first shown. The pop-up's boxes are the only text of
+// their font in the window and start hidden: finding and loading the font would cost
+// the window's opening a few milliseconds for boxes that are not seen.
+class FontWhenShown : public QObject
+{
+public:
+    FontWhenShown(QWidget *box, const QFont &font) : QObject(box), m_font(font)
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            static_cast<QWidget *>(watched)->setFont(m_font);
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QFont m_font;
+};
+
 // The caption box and the close box: grey boxes with yellow bold text, no border.
 void styleCaptionBox(QLineEdit *box)
 {
@@ -36,7 +62,10 @@ void styleCaptionBox(QLineEdit *box)
     box->setCursor(Qt::ArrowCursor);
     QFont font(QStringLiteral("Arial"), 9);
     font.setBold(true);
-    box->setFont(font);
+    if (box->isVisible())
+        box->setFont(font);
+    else
+        new FontWhenShown(box, font);
     QPalette p = box->palette();
     p.setColor(QPalette::Base, QColor(0x80, 0x80, 0x80));
     p.setColor(QPalette::Text, QColor(0xFF, 0xFF, 0x00));

@@ -54,6 +54,14 @@ QString colourSheet(const QColor &back, const QColor &fore)
         .arg(back.name(), fore.name());
 }
 
+// A style sheet set again restyles its widget again: only a changed one is set.
+void setColourSheet(QWidget *w, const QColor &back, const QColor &fore)
+{
+    const QString sheet = colourSheet(back, fore);
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
+}
+
 } // namespace
 
 void FormMain::wireTelescope(QMenu *telescopeMenu)
@@ -206,19 +214,19 @@ void FormMain::applyTelescopeControls()
             back = QColor(0, 255, 0);
         else if (panel.LBLTasknumColour == TelescopePanelState::TaskColour::Yellow)
             back = QColor(255, 255, 0);
-        taskNum->setStyleSheet(colourSheet(back, back == Qt::black ? Qt::white : Qt::black));
+        setColourSheet(taskNum, back, back == Qt::black ? Qt::white : Qt::black);
     }
     if (auto *rotStat = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("LBLRotStat")))) {
         const RunItems &items = s->taskLink().runItems();
         if (!items.LBLRotStat.isEmpty())
             rotStat->setText(items.LBLRotStat);
         rotStat->setToolTip(items.LBLRotStatTip);
-        rotStat->setStyleSheet(colourSheet(Qt::black, QColor(255, 255, 192)));
+        setColourSheet(rotStat, Qt::black, QColor(255, 255, 192));
     }
     if (QWidget *w = m_controls.value(QStringLiteral("LBLAntALT")))
-        w->setStyleSheet(colourSheet(panel.LBLAntALTBack, panel.LBLAntALTFore));
+        setColourSheet(w, panel.LBLAntALTBack, panel.LBLAntALTFore);
     if (QWidget *w = m_controls.value(QStringLiteral("LBLAntAz")))
-        w->setStyleSheet(colourSheet(panel.LBLAntAzBack, panel.LBLAntAzFore));
+        setColourSheet(w, panel.LBLAntAzBack, panel.LBLAntAzFore);
 }
 
 } // namespace Horizel

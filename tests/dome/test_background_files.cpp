@@ -255,6 +255,40 @@ TEST(BgTemperatureMap, FileCellsAndRoundedLookups)
     EXPECT_FALSE(map.valueAt(-1.0, 0.0).has_value());
 }
 
+TEST(BgTemperatureMap, EveryFillKeepsTheCellsTheFileDoesNotReach)
+{
+    const TemperatureMap empty;
+    for (const auto &[k, m] : {std::pair{1, 0}, {720, 359}, {0, 360}, {0, 0}})
+        EXPECT_EQ(empty.value(k, m), 0.0f) << k << "," << m;
+
+    // A whole file copied and one taken over give the same cells.
+    const std::vector<float> whole = DomeTest::testValues();
+    TemperatureMap copied;
+    TemperatureMap taken;
+    for (TemperatureMap *map : {&copied, &taken}) {
+        map->set(0, 7, 1.5f);
+        map->set(720, 360, 2.5f);
+        map->set(5, 5, 9.0f);
+    }
+    copied.fillFromFile(whole);
+    taken.fillFromFile(std::vector<float>(whole));
+    for (int m = 0; m <= 360; m += 40)
+        for (int k = 0; k <= 720; k += 60)
+            EXPECT_EQ(copied.value(k, m), taken.value(k, m)) << k << "," << m;
+    EXPECT_EQ(taken.value(0, 7), 1.5f);
+    EXPECT_EQ(taken.value(720, 360), 2.5f);
+    EXPECT_EQ(taken.value(5, 5), DomeTest::testValue(5, 4));
+
+    // Fewer values fill what they reach; the cells beyond keep theirs.
+    TemperatureMap part;
+    part.set(5, 5, 9.0f);
+    part.fillFromFile(std::vector<float>{3.0f, 4.0f});
+    EXPECT_EQ(part.value(1, 0), 3.0f);
+    EXPECT_EQ(part.value(2, 0), 4.0f);
+    EXPECT_EQ(part.value(3, 0), 0.0f);
+    EXPECT_EQ(part.value(5, 5), 9.0f);
+}
+
 TEST(BgNumberText, BlankSignedWithSevenDigits)
 {
     const struct

@@ -93,7 +93,6 @@ protected:
     {
         sendMouse(pic1(), QEvent::MouseMove, p, Qt::NoButton, buttons);
     }
-
 };
 
 } // namespace
@@ -198,6 +197,13 @@ TEST_F(InfoWindowTest, InfoListsAcrossZeroHoursIntoThePopupThatSortsAndPlacesIts
     EXPECT_TRUE(list()->isVisible());
     EXPECT_TRUE(caption->isVisible());
     EXPECT_TRUE(window->control(QStringLiteral("txtLBLSrcListX"))->isVisible());
+    // Both boxes show the bold 9-point caption font.
+    for (const QWidget *box :
+         {static_cast<QWidget *>(caption), window->control(QStringLiteral("txtLBLSrcListX"))}) {
+        EXPECT_EQ(box->font().family(), QStringLiteral("Arial")) << box->objectName().toStdString();
+        EXPECT_EQ(box->font().pointSize(), 9);
+        EXPECT_TRUE(box->font().bold());
+    }
     EXPECT_EQ(list()->currentItem()->text(0), QStringLiteral("3C 2")) << "the row of entry 1";
     EXPECT_NEAR(info().InfoPointRA, 0.0, 1e-9);
 

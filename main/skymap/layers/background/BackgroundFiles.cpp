@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace SkyMap {
 
@@ -36,22 +37,34 @@ QString csvExportPath(const QString &picturePath)
 
 // ---- Temperature map grid -----------------------------------------------------------------
 
-TemperatureMap::TemperatureMap() : m_cells(static_cast<size_t>(kColumns) * kRows, 0.0f)
-{
-}
+TemperatureMap::TemperatureMap() = default;
 
 std::optional<float> TemperatureMap::value(int k, int m) const
 {
     if (k < 0 || k >= kColumns || m < 0 || m >= kRows)
         return std::nullopt;
-    return m_cells[static_cast<size_t>(m) * kColumns + static_cast<size_t>(k)];
+    if (m == kFileRows)
+        return m_lastRow[static_cast<size_t>(k)];
+    if (k == 0)
+        return m_column0[static_cast<size_t>(m)];
+    if (m_fileCells.empty())
+        return 0.0f;
+    return m_fileCells[static_cast<size_t>(m) * kFileColumns + static_cast<size_t>(k - 1)];
 }
 
 void TemperatureMap::set(int k, int m, float v)
 {
     if (k < 0 || k >= kColumns || m < 0 || m >= kRows)
         return;
-    m_cells[static_cast<size_t>(m) * kColumns + static_cast<size_t>(k)] = v;
+    if (m == kFileRows) {
+        m_lastRow[static_cast<size_t>(k)] = v;
+    } else if (k == 0) {
+        m_column0[static_cast<size_t>(m)] = v;
+    } else {
+        if (m_fileCells.empty())
+            m_fileCells.assign(static_cast<size_t>(kFileColumns) * kFileRows, 0.0f);
+        m_fileCells[static_cast<size_t>(m) * kFileColumns + static_cast<size_t>(k - 1)] = v;
+    }
 }
 
 std::optional<float> TemperatureMap::valueAt(double raHours, double decDeg) const
@@ -65,14 +78,21 @@ std::optional<float> TemperatureMap::valueAt(double raHours, double decDeg) cons
 
 void TemperatureMap::fillFromFile(const std::vector<float> &fileValues)
 {
-    const size_t n = std::min(fileValues.size(), static_cast<size_t>(kHltValueCount));
-    // A file row is a row of cells from the second cell on: copied whole.
-    for (size_t first = 0; first < n; first += kHltColumns) {
-        const size_t count = std::min(n - first, static_cast<size_t>(kHltColumns));
-        const size_t r = first / kHltColumns;
-        std::copy_n(fileValues.begin() + static_cast<std::ptrdiff_t>(first), count,
-                    m_cells.begin() + static_cast<std::ptrdiff_t>(r * kColumns + 1));
-    }
+    const size_t whole = static_cast<size_t>(kFileColumns) * kFileRows;
+    const size_t n = std::min(fileValues.size(), whole);
+    if (n == 0)
+        return;
+    if (m_fileCells.empty())
+        m_fileCells.assign(whole, 0.0f);
+    std::copy_n(fileValues.begin(), n, m_fileCells.begin());
+}
+
+void TemperatureMap::fillFromFile(std::vector<float> &&fileValues)
+{
+    if (fileValues.size() == static_cast<size_t>(kFileColumns) * kFileRows)
+        m_fileCells = std::move(fileValues);
+    else
+        fillFromFile(std::as_const(fileValues));
 }
 
 // ---- Unit caption ---------------------------------------------------------------------------

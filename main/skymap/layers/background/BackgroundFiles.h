@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -48,9 +49,18 @@ public:
     // Fills the file's cells from 360 x 720 values in file order: row r, value c goes
     // to cell (c + 1, r). Fewer values fill what they reach.
     void fillFromFile(const std::vector<float> &fileValues);
+    // The same; a whole file's values are taken over, not copied.
+    void fillFromFile(std::vector<float> &&fileValues);
 
 private:
-    std::vector<float> m_cells; // m * kColumns + k: a file row is a row of cells
+    static constexpr int kFileColumns = kColumns - 1;
+    static constexpr int kFileRows = kRows - 1;
+    // The file's cells (k = 1..720, m = 0..359) in file order, m * 720 + k - 1; none
+    // while they are all 0, as a map is made with every window and mostly filled from
+    // a file at once.
+    std::vector<float> m_fileCells;
+    std::array<float, kFileRows> m_column0{}; // k = 0, m = 0..359
+    std::array<float, kColumns> m_lastRow{};  // m = 360, k = 0..720
 };
 
 // ---- Unit caption ---------------------------------------------------------------------

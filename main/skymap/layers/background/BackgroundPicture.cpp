@@ -156,7 +156,7 @@ bool BackgroundPicture::LoadBackground(const QString &BKFN)
 
     // Everything was read: the picture and its map are taken together.
     m_map.setAllSkyPicture(picture.convertToFormat(QImage::Format_RGB32));
-    m_temperatureMap.fillFromFile(hltRead.content.values);
+    m_temperatureMap.fillFromFile(std::move(hltRead.content.values));
     m_fitsHeader = hltRead.content.header;
     m_valueCaption = caption.caption;
     if (hooks.setValueCaption)
