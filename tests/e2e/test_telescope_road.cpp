@@ -15,8 +15,8 @@
 #include "RoadProcesses.h"
 
 #include "AlpacaSimulator.h"
-#include "QtPrinting.h"
 #include "LabJackFiles.h"
+#include "QtPrinting.h"
 
 #include "window/FormMain.h"
 #include "window/FormMainCore.h"
@@ -40,13 +40,12 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -99,8 +98,8 @@ protected:
         QString error;
         Platform::seedProgramFolder(&error);
         auto set = [](const char *key, const QString &value) {
-            Platform::SaveSetting(StartUp::kApp, StartUp::kSettings,
-                                  QString::fromLatin1(key), value);
+            Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key),
+                                  value);
         };
         set("FirstUse", QStringLiteral("False"));
         set("AutoNews", QStringLiteral("False"));
@@ -199,8 +198,8 @@ protected:
     std::string story(const Chain &chain)
     {
         return ("\n--- window status:\n" + statusText() + "\n--- window's message boxes:\n" +
-                prompts.messages().join(u'\n') + "\n--- panel azimuth: " +
-                QString::number(panelAz()) + "  reported AZ " +
+                prompts.messages().join(u'\n') +
+                "\n--- panel azimuth: " + QString::number(panelAz()) + "  reported AZ " +
                 QString::number(service().linkState().ReportedAZ) + "\n--- device:\n" +
                 (chain.trace ? chain.trace() : QString()) + "\n--- control point log:\n" +
                 ControlPointProcess::log() + "\n--- control point output:\n" + cp.output())
@@ -254,8 +253,8 @@ void TelescopeRoad::runCourse(Chain &chain)
     QString why;
     ASSERT_TRUE(cp.start(definition, &why)) << kCPToDriver << why.toStdString();
     const qint64 driverPid = cp.waitForDriver();
-    ASSERT_GT(driverPid, 0) << kCPToDriver << "the control point runs no " << chain.driver.toStdString()
-                            << story(chain);
+    ASSERT_GT(driverPid, 0) << kCPToDriver << "the control point runs no "
+                            << chain.driver.toStdString() << story(chain);
 
     // ---- log-on: the window connects and its panel shows where the antenna stands ----
     Horizel::FormMain &window = openWindow(definition);
@@ -271,19 +270,22 @@ void TelescopeRoad::runCourse(Chain &chain)
     ASSERT_TRUE(core().state.Connected)
         << kClientToCP << "the window did not log on" << story(chain)
         << "\n--- prompts: " << prompts.messages().join(u'\n').toStdString();
-    EXPECT_EQ(service().telescope().TelescopeDriverID.isEmpty(), false) << kCPToDriver << story(chain);
+    EXPECT_EQ(service().telescope().TelescopeDriverID.isEmpty(), false)
+        << kCPToDriver << story(chain);
     ASSERT_TRUE(panelShowsAz(kStartAz, 1.0))
         << kBack << "the panel never showed the start azimuth" << story(chain);
 
     // ---- run: the device turns to the first target and the panel follows ----
     {
         SCOPED_TRACE("run");
-        ASSERT_TRUE(sendList({azel(kFirstAz, kFirstEl, "00:00:04"), azel(kFarAz, kFarEl, "01:00:00")}))
+        ASSERT_TRUE(
+            sendList({azel(kFirstAz, kFirstEl, "00:00:04"), azel(kFarAz, kFarEl, "01:00:00")}))
             << kClientToCP << "the control point does not hold the list" << story(chain);
         runOrStop();
         ASSERT_EQ(runState(), 1) << kClientToCP << "the run did not start" << story(chain);
         ASSERT_TRUE(waitFor([&] { return chain.commanded(kFirstAz); }, kMoveMs))
-            << kDriverToDevice << "no move to " << kFirstAz << " reached the device" << story(chain);
+            << kDriverToDevice << "no move to " << kFirstAz << " reached the device"
+            << story(chain);
         ASSERT_TRUE(panelShowsAz(kFirstAz, 1.0))
             << kBack << "the panel never showed the first target" << story(chain);
         EXPECT_EQ(runState(), 1) << story(chain);
@@ -316,7 +318,8 @@ void TelescopeRoad::runCourse(Chain &chain)
     // ---- the driver killed in the middle of a move ----
     {
         SCOPED_TRACE("driver killed");
-        ASSERT_TRUE(sendList({azel(kKillAz, kFirstEl, "01:00:00"), azel(kFirstAz, kFirstEl, "01:00:00")}))
+        ASSERT_TRUE(
+            sendList({azel(kKillAz, kFirstEl, "01:00:00"), azel(kFirstAz, kFirstEl, "01:00:00")}))
             << kClientToCP << story(chain);
         const qsizetype mark = statusMark();
         runOrStop();
@@ -352,8 +355,9 @@ void TelescopeRoad::runCourse(Chain &chain)
         service().taskLink().ROT_UpdateTelescope();
         again = cp.waitForDriver(driverPid);
         ASSERT_GT(again, 0) << kCPToDriver << "the telescope did not load again" << story(chain);
-        ASSERT_TRUE(waitFor([&] { return statusSays(QStringLiteral("Connected to ") + chain.driver, mark); },
-                            20000))
+        ASSERT_TRUE(waitFor(
+            [&] { return statusSays(QStringLiteral("Connected to ") + chain.driver, mark); },
+            20000))
             << kCPToDriver << "the driver did not connect to its device again" << story(chain);
         // The control point's answer to the load ends with its status burst; what the
         // window sends before it has read that burst would meet stale answers.
@@ -372,14 +376,14 @@ void TelescopeRoad::runCourse(Chain &chain)
         ASSERT_EQ(runState(), 1) << kClientToCP << "the run did not start" << story(chain);
         if (chain.limitSwitch) {
             // The device stops at its end and its switch closes: the panel's azimuth turns red.
-            ASSERT_TRUE(waitFor([&] { return azColours.mid(colours).contains(QColor(Qt::red)); },
-                                kMoveMs))
+            ASSERT_TRUE(
+                waitFor([&] { return azColours.mid(colours).contains(QColor(Qt::red)); }, kMoveMs))
                 << kBack << "the limit switch never showed on the panel" << story(chain);
             EXPECT_TRUE(panelShowsAz(kLimitEnd, 1.0)) << kBack << story(chain);
         } else {
             // The control point refuses the move: nothing reaches the device.
-            ASSERT_TRUE(waitFor([&] { return statusSays(QStringLiteral("Azimuth out of range"), mark); },
-                                20000))
+            ASSERT_TRUE(waitFor(
+                [&] { return statusSays(QStringLiteral("Azimuth out of range"), mark); }, 20000))
                 << kClientToCP << "the refusal never reached the window" << story(chain);
             EXPECT_FALSE(chain.commanded(kBeyondLimitAz))
                 << kDriverToDevice << "a move beyond the limit reached the device" << story(chain);
@@ -404,6 +408,43 @@ void TelescopeRoad::runCourse(Chain &chain)
     }
 }
 
+// Programs like this build's, with one more driver: `name` runs the fake driver with
+// `delay` (its "delay:<call>:<ms>" word). The programs are looked for there while it lives.
+class ProgramsWithAScriptedDriver
+{
+public:
+    ProgramsWithAScriptedDriver(const QString &name, const QByteArray &delay)
+        : m_keptBin(qgetenv("HORIZEL_BIN_DIR"))
+    {
+        const QString real = Platform::binFolder();
+        if (!m_bin.isValid() ||
+            !QDir().mkpath(m_bin.path() + QStringLiteral("/TelescopeDrivers")) ||
+            !QFile::link(real + QStringLiteral("/libHLHelper.so"),
+                         m_bin.path() + QStringLiteral("/libHLHelper.so")))
+            return;
+        QFile script(m_bin.path() + QStringLiteral("/TelescopeDrivers/") + name);
+        if (!script.open(QIODevice::WriteOnly))
+            return;
+        script.write("#!/bin/sh\nexec '" + real.toUtf8() + "/TelescopeDrivers/Fake_Axis_Driver' '" +
+                     delay + "' \"$@\"\n");
+        script.close();
+        m_made = script.error() == QFileDevice::NoError &&
+                 script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                       QFileDevice::ExeOwner);
+        qputenv("HORIZEL_BIN_DIR", m_bin.path().toUtf8());
+    }
+    ~ProgramsWithAScriptedDriver() { qputenv("HORIZEL_BIN_DIR", m_keptBin); }
+    ProgramsWithAScriptedDriver(const ProgramsWithAScriptedDriver &) = delete;
+    ProgramsWithAScriptedDriver &operator=(const ProgramsWithAScriptedDriver &) = delete;
+
+    bool made() const { return m_made; }
+
+private:
+    QTemporaryDir m_bin;
+    QByteArray m_keptBin;
+    bool m_made = false;
+};
+
 } // namespace
 
 TEST_F(TelescopeRoad, SerialDriverWithARotatorOnAPseudoTerminal)
@@ -418,7 +459,8 @@ TEST_F(TelescopeRoad, SerialDriverWithARotatorOnAPseudoTerminal)
     chain.deviceIni = device.deviceIni(1500);
     chain.limitSwitch = true;
     chain.commanded = [&](double az) {
-        return device.commands.contains("AZ" + QByteArray::number(az, 'f', 1).rightJustified(5, '0'));
+        return device.commands.contains("AZ" +
+                                        QByteArray::number(az, 'f', 1).rightJustified(5, '0'));
     };
     chain.moving = [&] { return device.axes.moving(); };
     chain.stops = [&] { return device.axes.stops; };
@@ -464,8 +506,8 @@ TEST_F(TelescopeRoad, PstDriverWithAPeerOnLoopbackUdp)
     chain.driver = QStringLiteral("PstAxisDriver");
     chain.deviceIni = peer.deviceIni();
     chain.commanded = [&](double az) {
-        return peer.commands.contains("GA:" + QByteArray::number(az, 'f', 2).rightJustified(6, '0') +
-                                      '\r');
+        return peer.commands.contains(
+            "GA:" + QByteArray::number(az, 'f', 2).rightJustified(6, '0') + '\r');
     };
     chain.moving = [&] { return peer.axes.moving(); };
     chain.stops = [&] { return peer.axes.stops; };
@@ -500,7 +542,9 @@ TEST_F(TelescopeRoad, AscomDriverWithALoopbackAlpacaTelescope)
         return false;
     };
     chain.moving = [&] { return sim.slewing(); };
-    chain.stops = [&] { return static_cast<int>(sim.commands().filter(QStringLiteral("abortslew")).size()); };
+    chain.stops = [&] {
+        return static_cast<int>(sim.commands().filter(QStringLiteral("abortslew")).size());
+    };
     chain.trace = [&] { return sim.commands().join(u'\n'); };
     runCourse(chain);
 }
@@ -566,9 +610,10 @@ TEST_F(TelescopeRoad, Horizel1ConnectsOnStartUpAndTakesTheControlPointsList)
         horizel.waitForFinished(5000);
     }
     EXPECT_TRUE(tookList) << kClientToCP << "Horizel1 did not log on and take the list"
-                          << "\n--- its automation log:\n" << automationLog().toStdString()
-                          << "\n--- its output:\n" << output.toStdString()
-                          << "\n--- control point log:\n" << ControlPointProcess::log().toStdString();
+                          << "\n--- its automation log:\n"
+                          << automationLog().toStdString() << "\n--- its output:\n"
+                          << output.toStdString() << "\n--- control point log:\n"
+                          << ControlPointProcess::log().toStdString();
     EXPECT_TRUE(automationLog().contains(QStringLiteral("Initial data received.")));
     EXPECT_FALSE(automationLog().contains(QStringLiteral("QUORL")));
 
@@ -657,21 +702,9 @@ TEST_F(TelescopeRoad, ChoosingATelescopeWhoseDriverConnectsSlowlyLoadsItOnce)
 {
     // Programs like this build's, with a driver that takes three seconds to connect: the
     // window's whole log-on runs while the control point still loads.
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    const QString real = Platform::binFolder();
-    ASSERT_TRUE(QDir().mkpath(bin.path() + QStringLiteral("/TelescopeDrivers")));
-    ASSERT_TRUE(QFile::link(real + QStringLiteral("/libHLHelper.so"),
-                            bin.path() + QStringLiteral("/libHLHelper.so")));
-    QFile script(bin.path() + QStringLiteral("/TelescopeDrivers/SlowConnect"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec '" + real.toUtf8() +
-                 "/TelescopeDrivers/Fake_Axis_Driver' 'delay:ConnectToDevice:3000' \"$@\"\n");
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QByteArray keptBin = qgetenv("HORIZEL_BIN_DIR");
-    qputenv("HORIZEL_BIN_DIR", bin.path().toUtf8());
-    const auto restore = qScopeGuard([&] { qputenv("HORIZEL_BIN_DIR", keptBin); });
+    const ProgramsWithAScriptedDriver programs(QStringLiteral("SlowConnect"),
+                                               "delay:ConnectToDevice:3000");
+    ASSERT_TRUE(programs.made());
 
     Chain chain;
     chain.driver = QStringLiteral("SlowConnect");
@@ -687,21 +720,8 @@ TEST_F(TelescopeRoad, AClientAskingRightBehindItsRunCommandIsToldTheRunIsOn)
 {
     // Programs like this build's, with a driver whose stop takes a second and a half: the
     // scriptable fake driver.
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    const QString real = Platform::binFolder();
-    ASSERT_TRUE(QDir().mkpath(bin.path() + QStringLiteral("/TelescopeDrivers")));
-    ASSERT_TRUE(QFile::link(real + QStringLiteral("/libHLHelper.so"),
-                            bin.path() + QStringLiteral("/libHLHelper.so")));
-    QFile script(bin.path() + QStringLiteral("/TelescopeDrivers/SlowStop"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec '" + real.toUtf8() +
-                 "/TelescopeDrivers/Fake_Axis_Driver' 'delay:StopMoving:1500' \"$@\"\n");
-    script.close();
-    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QByteArray keptBin = qgetenv("HORIZEL_BIN_DIR");
-    qputenv("HORIZEL_BIN_DIR", bin.path().toUtf8());
-    const auto restore = qScopeGuard([&] { qputenv("HORIZEL_BIN_DIR", keptBin); });
+    const ProgramsWithAScriptedDriver programs(QStringLiteral("SlowStop"), "delay:StopMoving:1500");
+    ASSERT_TRUE(programs.made());
 
     Chain chain;
     chain.driver = QStringLiteral("SlowStop");
@@ -712,8 +732,8 @@ TEST_F(TelescopeRoad, AClientAskingRightBehindItsRunCommandIsToldTheRunIsOn)
     ASSERT_GT(cp.waitForDriver(), 0) << kCPToDriver << ControlPointProcess::log().toStdString();
     LineClient client(cp.port);
     ASSERT_TRUE(client.logOn()) << kClientToCP << client.lines.join(u'\n').toStdString();
-    client.send(Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 1,
-                                              azel(100, 40, "01:00:00")));
+    client.send(
+        Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 1, azel(100, 40, "01:00:00")));
     const qsizetype from = client.lines.size();
     client.send(QStringLiteral("RUNTASKS:"));
     Platform::waitFor(300);

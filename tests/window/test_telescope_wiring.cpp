@@ -48,6 +48,45 @@ protected:
     {
         return writeDefinition({name, dde, port, password, QStringLiteral("6.5"), {}});
     }
+
+    // The main window as Horizel1 opens it, its telescope `scope` (at whose control point it
+    // starts none of its own), logged on from the Telescope menu; null if the log-on failed.
+    Horizel::FormMain *connectedWindow(const CpTest::LoadedTelescope &scope)
+    {
+        set("LastTelescopeLoaded",
+            writeWithEditor(QStringLiteral("Dish"), false, QString::number(scope.cp.port),
+                            QStringLiteral("QUORL")));
+        auto *w = new Horizel::FormMain(factory());
+        w->core().Form_Load();
+        w->applyControls();
+        WindowTelescopeService *service = telescopeOf(w);
+        if (!service)
+            return nullptr;
+        service->setControlPointStarter([] { return true; }, [] { return false; });
+        w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
+        return w->core().state.Connected ? w : nullptr;
+    }
+    static WindowTelescopeService *telescopeOf(Horizel::FormMain *w)
+    {
+        return dynamic_cast<WindowTelescopeService *>(&w->core().telescope());
+    }
+
+    // A ten-minute AZEL task from now, as task 1 of the window's list and the control
+    // point's.
+    static void sendTenMinuteTask(WindowTelescopeService &service, double az, double el)
+    {
+        Telescope::clsRotatorTask task;
+        task.TaskType = QStringLiteral("AZEL");
+        task.StartType = QStringLiteral("IMMEDIATE");
+        task.setStartVal(QStringLiteral("00:00:00"));
+        task.StopType = QStringLiteral("DURATION");
+        task.StopVal = QStringLiteral("00:10:00");
+        task.AZ = az;
+        task.EL = el;
+        service.taskList().AddTaskToList(task, 1);
+        service.taskList().ReListTasks();
+        service.taskLink().ROT_UpdateTasksOnDriver();
+    }
 };
 
 } // namespace
@@ -443,30 +482,11 @@ TEST_F(TelescopeWiringTest, TaskStartAndStopShowTheControlPointsOwnTimes)
     // Six tenths of a second past the minute: the times are not whole seconds.
     clock.set(QDateTime(QDate(2026, 12, 14), QTime(20, 0, 0, 600), Qt::UTC));
     CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
-    set("LastTelescopeLoaded",
-        writeWithEditor(QStringLiteral("Dish"), false, QString::number(scope.cp.port),
-                        QStringLiteral("QUORL")));
-    auto *w = new Horizel::FormMain(factory());
+    Horizel::FormMain *w = connectedWindow(scope);
+    ASSERT_NE(w, nullptr);
     FormMainCore &core = w->core();
-    core.Form_Load();
-    w->applyControls();
-    auto *service = dynamic_cast<WindowTelescopeService *>(&core.telescope());
-    ASSERT_NE(service, nullptr);
-    service->setControlPointStarter([] { return true; }, [] { return false; });
-    w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
-    ASSERT_TRUE(core.state.Connected);
-
-    Telescope::clsRotatorTask task;
-    task.TaskType = QStringLiteral("AZEL");
-    task.StartType = QStringLiteral("IMMEDIATE");
-    task.setStartVal(QStringLiteral("00:00:00"));
-    task.StopType = QStringLiteral("DURATION");
-    task.StopVal = QStringLiteral("00:10:00");
-    task.AZ = 90;
-    task.EL = 30;
-    service->taskList().AddTaskToList(task, 1);
-    service->taskList().ReListTasks();
-    service->taskLink().ROT_UpdateTasksOnDriver();
+    WindowTelescopeService *service = telescopeOf(w);
+    sendTenMinuteTask(*service, 90, 30);
     w->menuItem(QStringLiteral("mnuRunAutomation"))->trigger();
     ASSERT_EQ(service->linkState().TaskRunState, 1);
     const ControlPoint::Panel &cpPanel = scope.cp.core.panel();
@@ -490,30 +510,11 @@ TEST_F(TelescopeWiringTest, TaskStartAndStopShowTheControlPointsOwnTimes)
 TEST_F(TelescopeWiringTest, TheTaskRowsPositionCellsReadTheSameRunningAndStopped)
 {
     CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
-    set("LastTelescopeLoaded",
-        writeWithEditor(QStringLiteral("Dish"), false, QString::number(scope.cp.port),
-                        QStringLiteral("QUORL")));
-    auto *w = new Horizel::FormMain(factory());
+    Horizel::FormMain *w = connectedWindow(scope);
+    ASSERT_NE(w, nullptr);
     FormMainCore &core = w->core();
-    core.Form_Load();
-    w->applyControls();
-    auto *service = dynamic_cast<WindowTelescopeService *>(&core.telescope());
-    ASSERT_NE(service, nullptr);
-    service->setControlPointStarter([] { return true; }, [] { return false; });
-    w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
-    ASSERT_TRUE(core.state.Connected);
-
-    Telescope::clsRotatorTask task;
-    task.TaskType = QStringLiteral("AZEL");
-    task.StartType = QStringLiteral("IMMEDIATE");
-    task.setStartVal(QStringLiteral("00:00:00"));
-    task.StopType = QStringLiteral("DURATION");
-    task.StopVal = QStringLiteral("00:10:00");
-    task.AZ = 5;
-    task.EL = 30;
-    service->taskList().AddTaskToList(task, 1);
-    service->taskList().ReListTasks();
-    service->taskLink().ROT_UpdateTasksOnDriver();
+    WindowTelescopeService *service = telescopeOf(w);
+    sendTenMinuteTask(*service, 5, 30);
     auto *lv = qobject_cast<QTreeWidget *>(w->control(QStringLiteral("LV")));
     ASSERT_NE(lv, nullptr);
     // The row's AZ and EL cells as the list shows them.
