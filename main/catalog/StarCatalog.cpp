@@ -16,7 +16,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace Catalog {
@@ -148,14 +150,13 @@ QByteArray StarRecord::encode() const
 
 StarRecord StarRecord::decode(const char *in)
 {
-    StarRecord r;
-    r.RA = LittleEndian::getF32(in + 0);
-    r.Dec = LittleEndian::getF32(in + 4);
-    r.Reserved1 = LittleEndian::getF32(in + 8);
-    r.Reserved2 = LittleEndian::getF32(in + 12);
-    r.Magnitude = LittleEndian::getF32(in + 16);
-    r.Info = Platform::Cp1252::readFixedField(in + 20, kInfoLength, false);
-    return r;
+    // Every field is given here so that the blank default of the text is never made.
+    return {.RA = LittleEndian::getF32(in + 0),
+            .Dec = LittleEndian::getF32(in + 4),
+            .Reserved1 = LittleEndian::getF32(in + 8),
+            .Reserved2 = LittleEndian::getF32(in + 12),
+            .Magnitude = LittleEndian::getF32(in + 16),
+            .Info = Platform::Cp1252::readFixedField(in + 20, kInfoLength, false)};
 }
 
 QVector<StarRecord> decodeStarFile(const QByteArray &bytes, int maxRecords)
@@ -180,7 +181,21 @@ void StarCatalog::LoadStars(const QString &starFile)
     // out. A file that gives no star leaves the stars already loaded.
     if (!FileRoutines::FileExists(starFile))
         return;
-    const RecordFileContent raw = readRecordFile(starFile, StarRecord::kLength, kMaxStars);
+    // The records are decoded as they are read: the file is never held whole.
+    QVector<StarRecord> stars;
+    RecordFileContent raw;
+    try {
+        raw = scanRecordFile(
+            starFile, StarRecord::kLength, kMaxStars, static_cast<qint64>(sizeof(StarRecord)),
+            [&stars](qint64 count) { stars.reserve(static_cast<qsizetype>(count)); },
+            [&stars](const char *bytes, qint64 count) {
+                for (qint64 k = 0; k < count; ++k)
+                    stars.append(StarRecord::decode(bytes + k * StarRecord::kLength));
+            });
+    } catch (const std::bad_alloc &) {
+        raw.opened = false;
+        raw.error = recordsDoNotFitText(recordCountOf(starFile, StarRecord::kLength));
+    }
     if (!raw.opened) {
         Platform::prompter().message(QStringLiteral("There was an error loading the star file:") +
                                      kCrLf + starFile + kCrLf + raw.error);
@@ -193,7 +208,7 @@ void StarCatalog::LoadStars(const QString &starFile)
                 .arg(raw.partialBytes));
     if (raw.wholeRecords == 0)
         return;
-    Stars = decodeStarFile(raw.bytes, kMaxStars);
+    Stars = std::move(stars);
 }
 
 void StarCatalog::LoadConstellations()
