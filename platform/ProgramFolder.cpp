@@ -171,10 +171,23 @@ QString defaultDataFolder()
 
 bool seedProgramFolder(QString *error)
 {
-    QString problem;
-    const bool ok = seedInto(programFolder(), &problem);
+    FolderCache &c = cache();
+    bool firstLook = false;
     {
-        FolderCache &c = cache();
+        std::lock_guard lock(c.mutex);
+        firstLook = c.folder.isEmpty();
+    }
+    // The first look at the program folder seeds it: a program's start-up, which asks
+    // for the seeding before anything else, does not seed it twice.
+    const QString folder = programFolder();
+    QString problem;
+    bool ok = true;
+    if (firstLook) {
+        std::lock_guard lock(c.mutex);
+        problem = c.problem;
+        ok = problem.isEmpty();
+    } else {
+        ok = seedInto(folder, &problem);
         std::lock_guard lock(c.mutex);
         c.problem = problem;
     }

@@ -81,6 +81,13 @@ TEST_F(ProgramFolderTest, SeedsMissingFilesAndNeverOverwrites)
     EXPECT_TRUE(QFileInfo(home() + QStringLiteral("/Catalog/Radio.dat")).permissions() &
                 QFileDevice::WriteOwner);
 
+    // A start-up's first look seeds the folder.
+    QFile::remove(home() + QStringLiteral("/Observer/default.obs"));
+    resetProgramFolderCache();
+    QString firstError;
+    EXPECT_TRUE(seedProgramFolder(&firstError)) << firstError.toStdString();
+    EXPECT_TRUE(QFile::exists(home() + QStringLiteral("/Observer/default.obs")));
+
     // A second seeding puts back a deleted file, keeps a changed one.
     writeFile(home() + QStringLiteral("/Catalog/Radio.dat"), "edited");
     QFile::remove(home() + QStringLiteral("/LabelScripts/deep/er/x.hls"));
@@ -180,8 +187,8 @@ TEST_F(ProgramFolderTest, AUsableFolderHasNoProblem)
 {
     EXPECT_TRUE(programFolderProblem().isEmpty()) << programFolderProblem().toStdString();
     // The write test leaves nothing behind.
-    EXPECT_TRUE(QDir(home()).entryList({QStringLiteral(".horizel-write-test*")},
-                                       QDir::Files | QDir::Hidden)
+    EXPECT_TRUE(QDir(home())
+                    .entryList({QStringLiteral(".horizel-write-test*")}, QDir::Files | QDir::Hidden)
                     .isEmpty());
 }
 
@@ -205,6 +212,12 @@ TEST_F(ProgramFolderTest, FolderThatCannotBeMadeIsAClearErrorNotSuccess)
         QString error;
         EXPECT_FALSE(seedProgramFolder(&error)) << c.what;
         EXPECT_TRUE(error.contains(wanted)) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(programFolderProblem(), error) << c.what;
+        // A start-up's first look is the seeding itself: the same answer.
+        resetProgramFolderCache();
+        QString first;
+        EXPECT_FALSE(seedProgramFolder(&first)) << c.what;
+        EXPECT_EQ(first, error) << c.what;
         EXPECT_EQ(programFolderProblem(), error) << c.what;
     }
 }
