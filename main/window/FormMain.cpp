@@ -8,6 +8,7 @@
 #include "window/ProcessState.h"
 #include "window/SkyServices.h"
 #include "window/StartUp.h"
+#include "window/ToolRowIcons.h"
 #include "window/WindowDialogs.h"
 #include "window/WindowImport.h"
 
@@ -242,7 +243,7 @@ void FormMain::buildControls()
         if (b.caption)
             button->setText(QString::fromLatin1(b.caption));
         else
-            button->setIcon(style()->standardIcon(b.picture));
+            button->setIcon(ToolRowIcons::standardIcon(*this, b.picture));
     }
     auto *observer = make<QLabel>("LBLObserver", m_client);
     observer->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -889,8 +890,13 @@ void FormMain::applyControls()
     setVisible("cmdConnectToScope", c.cmdConnectToScopeVisible);
     if (auto *connectButton =
             qobject_cast<QPushButton *>(control(QStringLiteral("cmdConnectToScope")))) {
-        connectButton->setIcon(style()->standardIcon(
-            c.cmdConnectToScopeConnected ? QStyle::SP_DialogYesButton : QStyle::SP_DriveNetIcon));
+        // The picture is made again only when the connection changed.
+        if (m_connectIconConnected != c.cmdConnectToScopeConnected) {
+            m_connectIconConnected = c.cmdConnectToScopeConnected;
+            connectButton->setIcon(ToolRowIcons::standardIcon(
+                *this, c.cmdConnectToScopeConnected ? QStyle::SP_DialogYesButton
+                                                    : QStyle::SP_DriveNetIcon));
+        }
         connectButton->setToolTip(c.cmdConnectToScopeToolTip);
     }
     if (auto *status = qobject_cast<QComboBox *>(control(QStringLiteral("cboRotStat")))) {

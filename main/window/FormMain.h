@@ -187,6 +187,8 @@ private:
     int m_sliderValueShown = -1;
     // The picker value last taken from the core (or typed by the user).
     QDateTime m_dtPickShown;
+    // The connection the connect button's picture shows (none yet).
+    std::optional<bool> m_connectIconConnected;
 };
 
 } // namespace Horizel
