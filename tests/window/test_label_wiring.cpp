@@ -60,6 +60,27 @@ protected:
     }
 };
 
+// An 8 × 6 blue picture served as /cam.png.
+void serveBluePicture(LoopbackHttpServer &server)
+{
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    server.route("/cam.png", 200, png);
+}
+
+// Writes the label script `name`.hls into the program folder's scripts.
+bool writeLabelScript(const QString &name, const QByteArray &text)
+{
+    const QString folder = Platform::programPath(QStringLiteral("LabelScripts"));
+    QDir().mkpath(folder);
+    QFile script(folder + QLatin1Char('/') + name + QStringLiteral(".hls"));
+    return script.open(QIODevice::WriteOnly) && script.write(text) == text.size() && script.flush();
+}
+
 ObjectLabel label(const QString &text, double ra, double dec)
 {
     ObjectLabel l;
@@ -85,16 +106,12 @@ TEST_F(LabelWiringTest, PrintedAndScriptLabelsReachTheWindowsMap)
     LoopbackHttpServer server;
     ASSERT_TRUE(server.listening());
     server.route("/flux", 200, "<td>Flux: 42 Jy</td>");
-    const QString folder = Platform::programPath(QStringLiteral("LabelScripts"));
-    QDir().mkpath(folder);
-    QFile script(folder + QStringLiteral("/flux.hls"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(
+    ASSERT_TRUE(writeLabelScript(
+        QStringLiteral("flux"),
         QStringLiteral("LS_Timeout = 20\r\nLS_URL = %1/flux\r\nLS_Before =Flux:LS_BeforeEnd\r\n"
                        "LS_After =</td>LS_AfterEnd\r\nLS_Trim =\r\n")
             .arg(server.base())
-            .toLatin1());
-    script.close();
+            .toLatin1()));
 
     auto core = std::make_unique<FormMainCore>(&skyWindowServices);
     auto &sky = dynamic_cast<SkyMapService &>(core->map());
@@ -171,22 +188,12 @@ TEST_F(LabelWiringTest, PictureLabelsFromLoopbackFillThePoolAndAnswerTheirMenus)
 {
     LoopbackHttpServer server;
     ASSERT_TRUE(server.listening());
-    QImage picture(8, 6, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    server.route("/cam.png", 200, png);
-    const QString folder = Platform::programPath(QStringLiteral("LabelScripts"));
-    QDir().mkpath(folder);
-    QFile script(folder + QStringLiteral("/cam.hls"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("LS_Picture\r\nLS_Timeout = 20\r\nLS_Height = 30\r\n"
-                                "LS_Width = 40\r\nLS_URL = %1/cam.png\r\n")
-                     .arg(server.base())
-                     .toLatin1());
-    script.close();
+    serveBluePicture(server);
+    ASSERT_TRUE(writeLabelScript(
+        QStringLiteral("cam"), QStringLiteral("LS_Picture\r\nLS_Timeout = 20\r\nLS_Height = 30\r\n"
+                                              "LS_Width = 40\r\nLS_URL = %1/cam.png\r\n")
+                                   .arg(server.base())
+                                   .toLatin1()));
 
     Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
     QPointer<Horizel::FormMain> guard(w);
@@ -366,22 +373,13 @@ TEST_F(LabelWiringTest, APictureSizeBeyondWhatAViewHoldsNeverReachesTheSavedView
 {
     LoopbackHttpServer server;
     ASSERT_TRUE(server.listening());
-    QImage picture(8, 6, QImage::Format_RGB32);
-    picture.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    server.route("/cam.png", 200, png);
-    const QString folder = Platform::programPath(QStringLiteral("LabelScripts"));
-    QDir().mkpath(folder);
-    QFile script(folder + QStringLiteral("/huge.hls"));
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("LS_Picture\r\nLS_Timeout = 20\r\nLS_Height = 2000000\r\n"
-                                "LS_Width = 2000000\r\nLS_URL = %1/cam.png\r\n")
-                     .arg(server.base())
-                     .toLatin1());
-    script.close();
+    serveBluePicture(server);
+    ASSERT_TRUE(
+        writeLabelScript(QStringLiteral("huge"),
+                         QStringLiteral("LS_Picture\r\nLS_Timeout = 20\r\nLS_Height = 2000000\r\n"
+                                        "LS_Width = 2000000\r\nLS_URL = %1/cam.png\r\n")
+                             .arg(server.base())
+                             .toLatin1()));
 
     Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
     QPointer<Horizel::FormMain> guard(w);
