@@ -1,5 +1,6 @@
 #include "telescope/TaskFile.h"
 
+#include "telescope/AxisFields.h"
 #include "telescope/DefinitionItems.h"
 #include "telescope/TextFiles.h"
 
@@ -331,8 +332,8 @@ QString positionOutOfRange(const clsRotatorTask &task)
     } items[] = {
         {task.ra, RaHoursField(u"RA")},
         {task.dec, DecDegreesField(u"Decl")},
-        {task.EL, {u"EL", -90.0, 180.0}},
-        {task.AZ, {u"AZ", -360.0, 720.0}},
+        {task.EL, AxisFields::elevation(u"EL")},
+        {task.AZ, AxisFields::azimuth(u"AZ")},
     };
     QString why;
     for (const auto &item : items) {
