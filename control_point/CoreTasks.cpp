@@ -2,7 +2,6 @@
 // file, the task panel, and the menus of logs, network, help and about.
 #include "control_point/Core.h"
 #include "control_point/CpText.h"
-#include "control_point/NumberFields.h"
 
 #include "admin_control/TrendmillAdmin1.h"
 #include "astro/DateTimeValue.h"
@@ -85,10 +84,13 @@ QString resolveCase(const QString &path)
 }
 
 // The numbers a task brings in from outside (an "ADDTASK:" record, a task file), each
-// within its field: empty when all are, else the message of the first that is not. (The
-// strip-chart channels the task class itself holds to 0..8.)
+// within its field: empty when all are, else the message of the first that is not. The
+// positions are held to what the main program also checks before it sends a task; the
+// strip-chart channels the task class itself holds to 0..8.
 QString taskNumbersError(const Telescope::clsRotatorTask &t)
 {
+    if (const QString position = Telescope::TaskFile::positionOutOfRange(t); !position.isEmpty())
+        return position;
     // Start and stop values are times of day or durations in days, read as the runner
     // reads them; a year either way is more than any task asks for.
     const auto days = [](const Telescope::TaskValue &v) {
@@ -99,10 +101,6 @@ QString taskNumbersError(const Telescope::clsRotatorTask &t)
         double value;
         NumberField field;
     } items[] = {
-        {t.ra, RaHoursField(u"RA")},
-        {t.dec, DecDegreesField(u"Decl")},
-        {t.EL, Fields::elevation(u"EL")},
-        {t.AZ, Fields::azimuth(u"AZ")},
         {days(t.StartVal()), {u"Start Value (days)", -366.0, 366.0}},
         {days(t.StopVal), {u"Stop Value (days)", -366.0, 366.0}},
     };
