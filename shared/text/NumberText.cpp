@@ -249,16 +249,8 @@ std::optional<bool> FlagValue(const QString &text)
 
 std::optional<qint64> WholeNumberValue(const QString &text, qint64 minValue, qint64 maxValue)
 {
-    // A number too large for a double reads as 0 in LeadingNumber; here it is refused.
-    bool tooLarge = false;
-    const double value = LeadingNumber(text, &tooLarge);
-    if (tooLarge || !std::isfinite(value))
-        return std::nullopt;
-    // The default rounding mode takes halves to the even neighbour.
-    const double rounded = std::nearbyint(value);
-    // 2^63 itself is beyond qint64 although the largest qint64 converts to it.
-    if (rounded < static_cast<double>(minValue) || rounded > static_cast<double>(maxValue) ||
-        rounded >= 9223372036854775808.0)
-        return std::nullopt;
-    return ToInteger<qint64>(rounded);
+    // The checked reader of whole numbers, with the range as its field and no message.
+    const double low = static_cast<double>(minValue);
+    const double high = static_cast<double>(maxValue);
+    return ReadWholeFieldValue(text, {u"", low, high}, low, high, nullptr);
 }
