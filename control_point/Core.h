@@ -457,6 +457,8 @@ private:
     // The driver told where an axis stands: from now on its position is known, and a
     // requested position never given becomes the antenna's (told to the client).
     void axisPositionKnown(bool azimuth, double degrees);
+    // Reads one axis's position from the driver into ActualAZ or ActualEL (ReadAZ, ReadEL).
+    void readAxisPosition(bool azimuth);
     // A new antenna: its position and the requested one are unknown until it tells them.
     void forgetPositions();
     // False (with the reason shown, logged and told to the client) when an axis to be

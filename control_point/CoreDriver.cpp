@@ -658,20 +658,7 @@ void Core::ReadAZ()
 {
     if (!m_rot)
         return;
-    const DriverResult r = rotGet(QStringLiteral("AZ"));
-    if (r.ok) {
-        QString error;
-        const std::optional<double> v =
-            positionOf(r.value, Fields::azimuth(u"AZ read from the driver"), &error);
-        if (!error.isEmpty())
-            numberRefused(error, false);
-        if (v) {
-            ActualAZ = *v;
-            // Empty is what a driver answers before its device has told it anything.
-            if (r.value.isValid())
-                axisPositionKnown(true, *v);
-        }
-    }
+    readAxisPosition(true);
 }
 
 void Core::ReadEL()
@@ -679,19 +666,28 @@ void Core::ReadEL()
     if (!m_rot)
         return;
     yieldOnce();
-    const DriverResult r = rotGet(QStringLiteral("EL"));
-    if (r.ok) {
-        QString error;
-        const std::optional<double> v =
-            positionOf(r.value, Fields::elevation(u"EL read from the driver"), &error);
-        if (!error.isEmpty())
-            numberRefused(error, false);
-        if (v) {
-            ActualEL = *v;
-            if (r.value.isValid())
-                axisPositionKnown(false, *v);
-        }
-    }
+    readAxisPosition(false);
+}
+
+void Core::readAxisPosition(bool azimuth)
+{
+    const DriverResult r = rotGet(azimuth ? QStringLiteral("AZ") : QStringLiteral("EL"));
+    if (!r.ok)
+        return;
+    QString error;
+    const std::optional<double> v =
+        positionOf(r.value,
+                   azimuth ? Fields::azimuth(u"AZ read from the driver")
+                           : Fields::elevation(u"EL read from the driver"),
+                   &error);
+    if (!error.isEmpty())
+        numberRefused(error, false);
+    if (!v)
+        return;
+    (azimuth ? ActualAZ : ActualEL) = *v;
+    // Empty is what a driver answers before its device has told it anything.
+    if (r.value.isValid())
+        axisPositionKnown(azimuth, *v);
 }
 
 void Core::axisPositionKnown(bool azimuth, double degrees)
