@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
-#include <new>
 
 namespace Catalog {
 
@@ -29,8 +28,6 @@ struct RecordFileContent
 // is allocated, with this message.
 bool recordsFitInMemory(qint64 records, qint64 bytesPerRecord);
 QString recordsDoNotFitText(qint64 records);
-// The whole records of the file at `path` (0 when it cannot be found).
-qint64 recordCountOf(const QString &path, int recordLength);
 
 // Reads the whole records of `path`. `maxRecords` caps what is read (the rest of a
 // longer file is counted in wholeRecords but not kept); a negative cap reads all. A
@@ -43,7 +40,8 @@ RecordFileContent readRecordFile(const QString &path, int recordLength, qint64 m
 // with `bytes` empty. When it returns opened false after records were handed over, the
 // file failed part-way and those records must be dropped. `memoryPerRecord` is what
 // the caller holds for each record: a file whose records do not fit is refused before
-// `begin`.
+// `begin`. An allocation that fails all the same (in `begin`, in `block` or here: other
+// programs hold the rest of the memory) ends the scan with opened false and that message.
 RecordFileContent
 scanRecordFile(const QString &path, int recordLength, qint64 maxRecords, qint64 memoryPerRecord,
                const std::function<void(qint64 records)> &begin,
@@ -78,20 +76,13 @@ template <typename Record> QByteArray encodeRecords(const QVector<Record> &recor
 template <typename Record, typename Content> Content readRecords(const QString &path)
 {
     Content out;
-    RecordFileContent raw;
-    try {
-        raw = scanRecordFile(
-            path, Record::kLength, -1, static_cast<qint64>(sizeof(Record)),
-            [&out](qint64 count) { out.records.reserve(static_cast<qsizetype>(count)); },
-            [&out](const char *bytes, qint64 count) {
-                for (qint64 k = 0; k < count; ++k)
-                    out.records.append(Record::decode(bytes + k * Record::kLength));
-            });
-    } catch (const std::bad_alloc &) {
-        // The memory ran out after all (other programs hold the rest of it).
-        raw.opened = false;
-        raw.error = recordsDoNotFitText(recordCountOf(path, Record::kLength));
-    }
+    const RecordFileContent raw = scanRecordFile(
+        path, Record::kLength, -1, static_cast<qint64>(sizeof(Record)),
+        [&out](qint64 count) { out.records.reserve(static_cast<qsizetype>(count)); },
+        [&out](const char *bytes, qint64 count) {
+            for (qint64 k = 0; k < count; ++k)
+                out.records.append(Record::decode(bytes + k * Record::kLength));
+        });
     out.opened = raw.opened;
     out.error = raw.error;
     out.partialBytes = raw.partialBytes;
