@@ -3,6 +3,8 @@
 // pulsar file, star file). Every reader counts the records the same way: the whole
 // records only. Bytes after the last whole record are a damaged tail; they are
 // reported to the caller and never read as data.
+#include "text/CheckedNumber.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace Catalog {
 
@@ -88,6 +91,38 @@ template <typename Record, typename Content> Content readRecords(const QString &
     out.partialBytes = raw.partialBytes;
     if (!raw.opened)
         out.records = {}; // nothing of a file that failed part-way is trusted
+    return out;
+}
+
+// The first record (counted from 1) whose position lies outside the sky (RA 0..24 h,
+// Dec -90..90 degrees, finite), as a message naming the record, the field and the value;
+// empty when every record is inside. `position(record)` gives its RA and Dec as a pair.
+template <typename Record, typename Position>
+QString firstRecordOutsideSky(const QVector<Record> &records, Position position)
+{
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const auto [ra, dec] = position(records[i]);
+        QString why;
+        if (!CheckNumberField(ra, RaHoursField(u"RA"), &why) ||
+            !CheckNumberField(dec, DecDegreesField(u"Dec"), &why))
+            return QStringLiteral("Record %1: %2").arg(i + 1).arg(why);
+    }
+    return {};
+}
+
+// readRecords of a file of positions on the sky: a file holding a record outside the sky
+// (firstRecordOutsideSky) is damaged, and is not opened, `error` saying which record.
+template <typename Record, typename Content, typename Position>
+Content readSkyRecords(const QString &path, Position position)
+{
+    Content out = readRecords<Record, Content>(path);
+    if (out.opened) {
+        if (QString why = firstRecordOutsideSky(out.records, position); !why.isEmpty()) {
+            out.opened = false;
+            out.error = std::move(why);
+            out.records = {};
+        }
+    }
     return out;
 }
 
