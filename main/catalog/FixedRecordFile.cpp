@@ -33,15 +33,18 @@ QString recordsDoNotFitText(qint64 records)
         .arg(records);
 }
 
+namespace {
+
+// The whole records of the file at `path` (0 when it cannot be found).
 qint64 recordCountOf(const QString &path, int recordLength)
 {
     return recordLength > 0 ? QFileInfo(path).size() / recordLength : 0;
 }
 
-RecordFileContent
-scanRecordFile(const QString &path, int recordLength, qint64 maxRecords, qint64 memoryPerRecord,
-               const std::function<void(qint64 records)> &begin,
-               const std::function<void(const char *records, qint64 count)> &block)
+RecordFileContent scanRecords(const QString &path, int recordLength, qint64 maxRecords,
+                              qint64 memoryPerRecord,
+                              const std::function<void(qint64 records)> &begin,
+                              const std::function<void(const char *records, qint64 count)> &block)
 {
     RecordFileContent out;
     QFile file(path);
@@ -85,23 +88,34 @@ scanRecordFile(const QString &path, int recordLength, qint64 maxRecords, qint64 
     return out;
 }
 
+} // namespace
+
+RecordFileContent
+scanRecordFile(const QString &path, int recordLength, qint64 maxRecords, qint64 memoryPerRecord,
+               const std::function<void(qint64 records)> &begin,
+               const std::function<void(const char *records, qint64 count)> &block)
+{
+    try {
+        return scanRecords(path, recordLength, maxRecords, memoryPerRecord, begin, block);
+    } catch (const std::bad_alloc &) {
+        // The memory ran out after all (other programs hold the rest of it).
+        RecordFileContent out;
+        out.error = recordsDoNotFitText(recordCountOf(path, recordLength));
+        return out;
+    }
+}
+
 RecordFileContent readRecordFile(const QString &path, int recordLength, qint64 maxRecords)
 {
     QByteArray bytes;
-    RecordFileContent out;
-    try {
-        out = scanRecordFile(
-            path, recordLength, maxRecords, recordLength,
-            [&bytes, recordLength](qint64 records) {
-                bytes.reserve(static_cast<qsizetype>(records * recordLength));
-            },
-            [&bytes, recordLength](const char *records, qint64 count) {
-                bytes.append(records, static_cast<qsizetype>(count * recordLength));
-            });
-    } catch (const std::bad_alloc &) {
-        out.opened = false;
-        out.error = recordsDoNotFitText(recordCountOf(path, recordLength));
-    }
+    RecordFileContent out = scanRecordFile(
+        path, recordLength, maxRecords, recordLength,
+        [&bytes, recordLength](qint64 records) {
+            bytes.reserve(static_cast<qsizetype>(records * recordLength));
+        },
+        [&bytes, recordLength](const char *records, qint64 count) {
+            bytes.append(records, static_cast<qsizetype>(count * recordLength));
+        });
     if (out.opened)
         out.bytes = std::move(bytes);
     return out;

@@ -3,6 +3,8 @@
 // pulsar file, star file). Every reader counts the records the same way: the whole
 // records only. Bytes after the last whole record are a damaged tail; they are
 // reported to the caller and never read as data.
+#include "text/CheckedNumber.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -10,7 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
-#include <new>
+#include <utility>
 
 namespace Catalog {
 
@@ -29,8 +31,6 @@ struct RecordFileContent
 // is allocated, with this message.
 bool recordsFitInMemory(qint64 records, qint64 bytesPerRecord);
 QString recordsDoNotFitText(qint64 records);
-// The whole records of the file at `path` (0 when it cannot be found).
-qint64 recordCountOf(const QString &path, int recordLength);
 
 // Reads the whole records of `path`. `maxRecords` caps what is read (the rest of a
 // longer file is counted in wholeRecords but not kept); a negative cap reads all. A
@@ -43,7 +43,8 @@ RecordFileContent readRecordFile(const QString &path, int recordLength, qint64 m
 // with `bytes` empty. When it returns opened false after records were handed over, the
 // file failed part-way and those records must be dropped. `memoryPerRecord` is what
 // the caller holds for each record: a file whose records do not fit is refused before
-// `begin`.
+// `begin`. An allocation that fails all the same (in `begin`, in `block` or here: other
+// programs hold the rest of the memory) ends the scan with opened false and that message.
 RecordFileContent
 scanRecordFile(const QString &path, int recordLength, qint64 maxRecords, qint64 memoryPerRecord,
                const std::function<void(qint64 records)> &begin,
@@ -78,25 +79,50 @@ template <typename Record> QByteArray encodeRecords(const QVector<Record> &recor
 template <typename Record, typename Content> Content readRecords(const QString &path)
 {
     Content out;
-    RecordFileContent raw;
-    try {
-        raw = scanRecordFile(
-            path, Record::kLength, -1, static_cast<qint64>(sizeof(Record)),
-            [&out](qint64 count) { out.records.reserve(static_cast<qsizetype>(count)); },
-            [&out](const char *bytes, qint64 count) {
-                for (qint64 k = 0; k < count; ++k)
-                    out.records.append(Record::decode(bytes + k * Record::kLength));
-            });
-    } catch (const std::bad_alloc &) {
-        // The memory ran out after all (other programs hold the rest of it).
-        raw.opened = false;
-        raw.error = recordsDoNotFitText(recordCountOf(path, Record::kLength));
-    }
+    const RecordFileContent raw = scanRecordFile(
+        path, Record::kLength, -1, static_cast<qint64>(sizeof(Record)),
+        [&out](qint64 count) { out.records.reserve(static_cast<qsizetype>(count)); },
+        [&out](const char *bytes, qint64 count) {
+            for (qint64 k = 0; k < count; ++k)
+                out.records.append(Record::decode(bytes + k * Record::kLength));
+        });
     out.opened = raw.opened;
     out.error = raw.error;
     out.partialBytes = raw.partialBytes;
     if (!raw.opened)
         out.records = {}; // nothing of a file that failed part-way is trusted
+    return out;
+}
+
+// The first record (counted from 1) whose position lies outside the sky (RA 0..24 h,
+// Dec -90..90 degrees, finite), as a message naming the record, the field and the value;
+// empty when every record is inside. `position(record)` gives its RA and Dec as a pair.
+template <typename Record, typename Position>
+QString firstRecordOutsideSky(const QVector<Record> &records, Position position)
+{
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const auto [ra, dec] = position(records[i]);
+        QString why;
+        if (!CheckNumberField(ra, RaHoursField(u"RA"), &why) ||
+            !CheckNumberField(dec, DecDegreesField(u"Dec"), &why))
+            return QStringLiteral("Record %1: %2").arg(i + 1).arg(why);
+    }
+    return {};
+}
+
+// readRecords of a file of positions on the sky: a file holding a record outside the sky
+// (firstRecordOutsideSky) is damaged, and is not opened, `error` saying which record.
+template <typename Record, typename Content, typename Position>
+Content readSkyRecords(const QString &path, Position position)
+{
+    Content out = readRecords<Record, Content>(path);
+    if (out.opened) {
+        if (QString why = firstRecordOutsideSky(out.records, position); !why.isEmpty()) {
+            out.opened = false;
+            out.error = std::move(why);
+            out.records = {};
+        }
+    }
     return out;
 }
 

@@ -4,9 +4,9 @@
 
 #include "binary/LittleEndian.h"
 #include "platform/Cp1252.h"
-#include "text/CheckedNumber.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Catalog {
 
@@ -65,17 +65,9 @@ PulsarRecord PulsarRecord::decode(const char *in)
 
 PulsarFileContent readPulsarFile(const QString &path)
 {
-    PulsarFileContent out = readRecords<PulsarRecord, PulsarFileContent>(path);
-    for (qsizetype i = 0; out.opened && i < out.records.size(); ++i) {
-        QString why;
-        if (!CheckNumberField(out.records[i].RAHours, RaHoursField(u"RA"), &why) ||
-            !CheckNumberField(out.records[i].DecDeg, DecDegreesField(u"Dec"), &why)) {
-            out.opened = false;
-            out.error = QStringLiteral("Record %1: %2").arg(i + 1).arg(why);
-            out.records = {};
-        }
-    }
-    return out;
+    return readSkyRecords<PulsarRecord, PulsarFileContent>(path, [](const PulsarRecord &p) {
+        return std::pair{p.RAHours, p.DecDeg};
+    });
 }
 
 QByteArray encodePulsarFile(const QVector<PulsarRecord> &records)

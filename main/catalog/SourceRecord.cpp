@@ -5,9 +5,9 @@
 #include "binary/LittleEndian.h"
 #include "platform/AtomicFile.h"
 #include "platform/Cp1252.h"
-#include "text/CheckedNumber.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Catalog {
 
@@ -105,28 +105,21 @@ SourceRecord SourceRecord::decode(const char *in)
     return r;
 }
 
+namespace {
+std::pair<double, double> sourcePosition(const SourceRecord &r)
+{
+    return {r.RA, r.Dec};
+}
+} // namespace
+
 QString positionsOutOfRange(const QVector<SourceRecord> &records)
 {
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        QString why;
-        if (!CheckNumberField(records[i].RA, RaHoursField(u"RA"), &why) ||
-            !CheckNumberField(records[i].Dec, DecDegreesField(u"Dec"), &why))
-            return QStringLiteral("Record %1: %2").arg(i + 1).arg(why);
-    }
-    return {};
+    return firstRecordOutsideSky(records, sourcePosition);
 }
 
 SourceFileContent readSourceFile(const QString &path)
 {
-    SourceFileContent out = readRecords<SourceRecord, SourceFileContent>(path);
-    if (out.opened) {
-        if (const QString why = positionsOutOfRange(out.records); !why.isEmpty()) {
-            out.opened = false;
-            out.error = why;
-            out.records = {};
-        }
-    }
-    return out;
+    return readSkyRecords<SourceRecord, SourceFileContent>(path, sourcePosition);
 }
 
 bool writeSourceFile(const QString &path, const QVector<SourceRecord> &records, QString *error)

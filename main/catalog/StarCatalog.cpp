@@ -16,7 +16,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -183,19 +182,13 @@ void StarCatalog::LoadStars(const QString &starFile)
         return;
     // The records are decoded as they are read: the file is never held whole.
     QVector<StarRecord> stars;
-    RecordFileContent raw;
-    try {
-        raw = scanRecordFile(
-            starFile, StarRecord::kLength, kMaxStars, static_cast<qint64>(sizeof(StarRecord)),
-            [&stars](qint64 count) { stars.reserve(static_cast<qsizetype>(count)); },
-            [&stars](const char *bytes, qint64 count) {
-                for (qint64 k = 0; k < count; ++k)
-                    stars.append(StarRecord::decode(bytes + k * StarRecord::kLength));
-            });
-    } catch (const std::bad_alloc &) {
-        raw.opened = false;
-        raw.error = recordsDoNotFitText(recordCountOf(starFile, StarRecord::kLength));
-    }
+    const RecordFileContent raw = scanRecordFile(
+        starFile, StarRecord::kLength, kMaxStars, static_cast<qint64>(sizeof(StarRecord)),
+        [&stars](qint64 count) { stars.reserve(static_cast<qsizetype>(count)); },
+        [&stars](const char *bytes, qint64 count) {
+            for (qint64 k = 0; k < count; ++k)
+                stars.append(StarRecord::decode(bytes + k * StarRecord::kLength));
+        });
     if (!raw.opened) {
         Platform::prompter().message(QStringLiteral("There was an error loading the star file:") +
                                      kCrLf + starFile + kCrLf + raw.error);

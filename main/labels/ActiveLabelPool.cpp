@@ -8,6 +8,7 @@
 #include "skymap/MapView.h"
 #include "skymap/layers/sky/SkyDrawing.h"
 #include "text/CheckedNumber.h"
+#include "text/WholePoint.h"
 
 #include <QEvent>
 #include <QFileInfo>
@@ -204,7 +205,7 @@ void ActiveLabelPool::replacePicture(SkyMap::MapView &map, int index, QPointF an
     QLabel *c = img(l->ControlSlot);
     if (!c)
         return;
-    c->move(ToInteger<int>(std::round(anchorPx.x())), ToInteger<int>(std::round(anchorPx.y())));
+    c->move(ToWholePoint(anchorPx));
     c->show();
 }
 
@@ -458,17 +459,13 @@ bool ActiveLabelPool::eventFilter(QObject *watched, QEvent *event)
         if (e->button() == Qt::LeftButton) {
             grabOffset = e->position();
             m_dragging = true;
-            m_dragStartGlobal = QPoint(ToInteger<int>(std::round(e->globalPosition().x())),
-                                       ToInteger<int>(std::round(e->globalPosition().y())));
+            m_dragStartGlobal = ToWholePoint(e->globalPosition());
         } else if (e->button() == Qt::RightButton) {
             const int owner = pictureOwner(slot);
             const ObjectLabel *l = label(owner);
             if (l && popup) {
                 const int current = l->Anchor;
-                const int chosen =
-                    popup(slot, current,
-                          QPoint(ToInteger<int>(std::round(e->globalPosition().x())),
-                                 ToInteger<int>(std::round(e->globalPosition().y()))));
+                const int chosen = popup(slot, current, ToWholePoint(e->globalPosition()));
                 if (chosen != current)
                     changeAnchor(slot, chosen);
             }
@@ -479,16 +476,12 @@ bool ActiveLabelPool::eventFilter(QObject *watched, QEvent *event)
         QWidget *parent = control->parentWidget();
         const QPointF inParent =
             parent ? parent->mapFromGlobal(e->globalPosition()) : e->globalPosition();
-        control->move(QPoint(ToInteger<int>(std::round((inParent - grabOffset).x())),
-                             ToInteger<int>(std::round((inParent - grabOffset).y()))));
+        control->move(ToWholePoint(inParent - grabOffset));
         return true;
     }
     if (type == QEvent::MouseButtonRelease && m_dragging && e->button() == Qt::LeftButton) {
         m_dragging = false;
-        if ((QPoint(ToInteger<int>(std::round(e->globalPosition().x())),
-                    ToInteger<int>(std::round(e->globalPosition().y()))) -
-             m_dragStartGlobal)
-                .manhattanLength() < 3)
+        if ((ToWholePoint(e->globalPosition()) - m_dragStartGlobal).manhattanLength() < 3)
             return true;
         QWidget *parent = control->parentWidget();
         const QPointF dropAt =

@@ -7,6 +7,7 @@
 #include "text/LatLng.h"
 #include "text/Misc.h"
 #include "text/ReplaceAll.h"
+#include "text/WholePoint.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -722,8 +723,7 @@ bool FormAddLabel::eventFilter(QObject *watched, QEvent *event)
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)) {
         auto *e = static_cast<QMouseEvent *>(event);
         if (e->buttons() & Qt::LeftButton)
-            pickPreviewColor(QPoint(ToInteger<int>(std::round(e->position().x())),
-                                    ToInteger<int>(std::round(e->position().y()))));
+            pickPreviewColor(ToWholePoint(e->position()));
     }
     return QDialog::eventFilter(watched, event);
 }

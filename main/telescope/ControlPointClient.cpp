@@ -71,7 +71,7 @@ bool ControlPointClient::sendLine(const QString &line)
 
 qint64 ControlPointClient::receivedSoFar() const
 {
-    return m_readTotal + m_socket.bytesAvailable();
+    return m_receivedAt + m_received.size() + m_socket.bytesAvailable();
 }
 
 void ControlPointClient::resetSocket()
@@ -378,9 +378,7 @@ void ControlPointClient::readWaiting()
 
 void ControlPointClient::onReadyRead()
 {
-    const QByteArray data = m_socket.readAll();
-    m_received += data;
-    m_readTotal += data.size();
+    m_received += m_socket.readAll();
     auto dropped = [this] {
         if (!m_host.WindowClosing())
             m_host.ROT_Stat_Add(QStringLiteral("Overlong line from the control point dropped."));

@@ -130,9 +130,8 @@ private:
     ClientHost &m_host;
     QTcpSocket m_socket;
     QByteArray m_received;
-    // Bytes read from the socket over the client's life, and where m_received begins in
-    // them.
-    qint64 m_readTotal = 0;
+    // Where m_received begins in all the bytes read from the socket over the client's
+    // life.
     qint64 m_receivedAt = 0;
     ClientState m_state;
     std::unique_ptr<ReportParser> m_parser;

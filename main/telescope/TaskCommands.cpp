@@ -43,6 +43,18 @@ int TaskCommands::slotOf(const QString &cell)
     return text.left(digits).toInt();
 }
 
+void TaskCommands::placeInView(TaskList::Task &t)
+{
+    double ra = t.ra;
+    double dec = t.dec;
+    double el = t.EL;
+    double az = t.AZ;
+    ModuleHorizel::ConvertALTAZRADEC(m_host.viewLatitude(), 0.0, m_host.viewLMST(), ra, dec, el, az,
+                                     0);
+    t.EL = el;
+    t.AZ = az;
+}
+
 TaskList::Task TaskCommands::newTask(double ra, double dec,
                                      const TaskLink::StripChartDefaults &chart)
 {
@@ -61,12 +73,7 @@ TaskList::Task TaskCommands::newTask(double ra, double dec,
     t.TrendmillStop = true;
     t.ra = ra;
     t.dec = dec;
-    double el = t.EL;
-    double az = t.AZ;
-    ModuleHorizel::ConvertALTAZRADEC(m_host.viewLatitude(), 0.0, m_host.viewLMST(), ra, dec, el, az,
-                                     0);
-    t.EL = el;
-    t.AZ = az;
+    placeInView(t);
     t.TaskType = QStringLiteral("RADEC");
     t.ObjectName = QStringLiteral("RADEC");
     return t;
@@ -166,16 +173,8 @@ void TaskCommands::refreshEdited(const TaskList::Task &before, TaskList::Task &a
     // a new task does.
     const bool byRaDec =
         after.TaskType == QLatin1String("RADEC") || after.TaskType == QLatin1String("TRACK");
-    if (byRaDec && (after.ra != before.ra || after.dec != before.dec)) {
-        double ra = after.ra;
-        double dec = after.dec;
-        double el = after.EL;
-        double az = after.AZ;
-        ModuleHorizel::ConvertALTAZRADEC(m_host.viewLatitude(), 0.0, m_host.viewLMST(), ra, dec, el,
-                                         az, 0);
-        after.EL = el;
-        after.AZ = az;
-    }
+    if (byRaDec && (after.ra != before.ra || after.dec != before.dec))
+        placeInView(after);
 }
 
 void TaskCommands::mnuDeleteTask_Click()

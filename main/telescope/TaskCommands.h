@@ -124,6 +124,8 @@ public:
 private:
     // Refuses with `text` while a task runs at the control point.
     bool busy(const QString &text);
+    // The task's azimuth and elevation: where its RA and Dec stand in the view now.
+    void placeInView(TaskList::Task &task);
     // A task with the values every new task starts with.
     TaskList::Task newTask(double ra, double dec, const TaskLink::StripChartDefaults &chart);
     // Opens the editor; on OK runs `accepted` on the task that came back into `slot`,

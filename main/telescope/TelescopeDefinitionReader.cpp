@@ -8,7 +8,6 @@
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
-#include <cmath>
 #include <limits>
 
 namespace Horizel {
@@ -80,11 +79,6 @@ bool ReadTelescopeDefinition(const QString &path, const QString &defaultPassword
             into = *v;
             return true;
         };
-        auto tooLarge = [](const QString &text) {
-            bool beyond = false;
-            LeadingNumber(text, &beyond);
-            return beyond;
-        };
         bool ok = true;
         if (key == QLatin1String("NAME"))
             t.TelescopeName = value;
@@ -111,11 +105,11 @@ bool ReadTelescopeDefinition(const QString &path, const QString &defaultPassword
             ok = flag(t.NonPositionReporting);
         else if (key == QLatin1String("LATITUDE")) {
             // -999 is the editor's "not known"; any other value is a latitude.
-            const double latitude = LeadingNumber(value);
-            if (latitude == -999.0 || (std::fabs(latitude) <= 90.0 && !tooLarge(value)))
-                t.TelescopeLatitude = latitude;
+            if (LeadingNumber(value) == -999.0)
+                t.TelescopeLatitude = -999.0;
             else
-                ok = refuse(QStringLiteral("a latitude from -90 to 90"));
+                ok = number(t.TelescopeLatitude, LatitudeField(u"LATITUDE"),
+                            QStringLiteral("a latitude from -90 to 90"));
         } else if (key == QLatin1String("LONGITUDE"))
             ok = number(t.TelescopeLongitude, {u"LONGITUDE", -360.0, 360.0},
                         QStringLiteral("a longitude from -360 to 360"));

@@ -4,7 +4,7 @@
 #include "web/WebAddresses.h"
 
 #include "platform/SettingsStore.h"
-#include "text/CheckedNumber.h"
+#include "text/WholePoint.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QTextCursor>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 
@@ -159,11 +158,7 @@ bool FormHorizelNews::eventFilter(QObject *watched, QEvent *event)
     if (watched == Text1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
-            doubleClickAt(
-                Text1
-                    ->cursorForPosition(QPoint(ToInteger<int>(std::round(mouse->position().x())),
-                                               ToInteger<int>(std::round(mouse->position().y()))))
-                    .position());
+            doubleClickAt(Text1->cursorForPosition(ToWholePoint(mouse->position())).position());
             return true;
         }
     }

@@ -642,23 +642,22 @@ void FormMainCore::mnuUpdateInterval_Click()
     if (answer.trimmed().isEmpty())
         return;
     const double value = StartUp::leadingNumber(answer).value_or(0.0);
+    if (!(value >= 5.0)) {
+        Platform::prompter().message(
+            QStringLiteral("There is a 5 second minimum to the Update Intervval."));
+        state.settings.UpdateInterval = 5;
+        return;
+    }
     // The settings file holds the interval as a whole number of seconds in an int: a
     // longer one is refused, and the interval stays.
     QString why;
-    if (value >= 5.0 &&
-        !ReadWholeField<int>(answer, {u"Update Interval", 5, std::numeric_limits<int>::max()},
+    if (!ReadWholeField<int>(answer, {u"Update Interval", 5, std::numeric_limits<int>::max()},
                              &why)) {
         Platform::prompter().message(why);
         return;
     }
-    if (value >= 5.0) {
-        state.settings.UpdateInterval = roundHalfEven(value);
-        Platform::SaveSetting(kApp, kSettings, QStringLiteral("UpdateInterval"), answer);
-    } else {
-        Platform::prompter().message(
-            QStringLiteral("There is a 5 second minimum to the Update Intervval."));
-        state.settings.UpdateInterval = 5;
-    }
+    state.settings.UpdateInterval = roundHalfEven(value);
+    Platform::SaveSetting(kApp, kSettings, QStringLiteral("UpdateInterval"), answer);
 }
 
 void FormMainCore::SetFixedTime()

@@ -17,7 +17,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <new>
 
 using Catalog::SourceRecord;
 using namespace CatalogTest;
@@ -180,6 +182,28 @@ TEST(SourceFile, AFileOfManyReadBlocksComesBackRecordForRecord)
         EXPECT_EQ(raw.wholeRecords, kRecords);
         EXPECT_EQ(raw.partialBytes, 97);
         EXPECT_EQ(raw.bytes, bytes.left(kept * SourceRecord::kLength)) << "cap " << cap;
+    }
+}
+
+// The memory can run out after the size check passed (other programs hold the rest):
+// wherever the allocation fails, the scan ends as a file that does not fit.
+TEST(SourceFile, AnAllocationThatFailsDuringAScanIsAFileThatDoesNotFit)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cat.dat"));
+    ASSERT_TRUE(writeBytes(path, sourceFile({source(1, 2), source(3, 4), source(5, 6)})));
+    const QString doesNotFit = Catalog::recordsDoNotFitText(3);
+    const std::function<void(qint64)> throwingBegin = [](qint64) { throw std::bad_alloc(); };
+    const std::function<void(const char *, qint64)> throwingBlock = [](const char *, qint64) {
+        throw std::bad_alloc();
+    };
+    for (const bool inBegin : {true, false}) {
+        const Catalog::RecordFileContent raw = Catalog::scanRecordFile(
+            path, SourceRecord::kLength, -1, SourceRecord::kLength,
+            inBegin ? throwingBegin : std::function<void(qint64)>{},
+            inBegin ? std::function<void(const char *, qint64)>{} : throwingBlock);
+        EXPECT_FALSE(raw.opened) << "in begin " << inBegin;
+        EXPECT_EQ(raw.error, doesNotFit) << "in begin " << inBegin;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "text/CheckedNumber.h"
+#include "text/WholePoint.h"
 
 #include "LocaleFixture.h"
 
@@ -195,6 +196,18 @@ TEST(ToInteger, IsDefinedForEveryDouble)
     EXPECT_EQ(ToInteger<qint16>(-40000.0), -32768);
 
     static_assert(ToInteger<int>(1e300) == iMax, "usable in constant expressions");
+}
+
+// A mouse position lands on the pixel QPointF::toPoint gives it; one that ran away
+// clamps to the edge of an int instead of overflowing.
+TEST(ToWholePoint, RoundsAsToPointAndClampsARunawayPosition)
+{
+    for (const QPointF p : {QPointF(2.5, -2.5), QPointF(2.49, -2.51), QPointF(-0.4, 0.6),
+                            QPointF(1e6 + 0.5, -1e6 - 0.5)})
+        EXPECT_EQ(ToWholePoint(p), p.toPoint()) << p.x() << ", " << p.y();
+    EXPECT_EQ(ToWholePoint(QPointF(1e300, -kInf)),
+              QPoint(std::numeric_limits<int>::max(), std::numeric_limits<int>::min()));
+    EXPECT_EQ(ToWholePoint(QPointF(kNaN, 3.0)), QPoint(0, 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, CheckedNumber, ::testing::Values("C", "de"));

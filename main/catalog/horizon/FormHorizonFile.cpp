@@ -1,7 +1,7 @@
 #include "catalog/horizon/FormHorizonFile.h"
 
 #include "catalog/horizon/FormHorizonPoint.h"
-#include "text/CheckedNumber.h"
+#include "text/WholePoint.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -169,8 +169,7 @@ FormHorizonFile::FormHorizonFile(double observerElevation, QWidget *parent)
     Pic1->mouseDown = [this](QMouseEvent *e) {
         const QPointF at = Pic1->toPlot(e->position());
         if (m_editor.Pic1_MouseDown(e->button(), at.x(), at.y()))
-            mnuHoriz->popup(QPoint(ToInteger<int>(std::round(e->globalPosition().x())),
-                                   ToInteger<int>(std::round(e->globalPosition().y()))));
+            mnuHoriz->popup(ToWholePoint(e->globalPosition()));
     };
     Pic1->mouseMove = [this](QMouseEvent *e) {
         const QPointF at = Pic1->toPlot(e->position());
