@@ -21,6 +21,7 @@
 #include "skymap/DTPick.h"
 #include "skymap/layers/dome/DomeWidget.h"
 #include "text/CheckedNumber.h"
+#include "text/WholePoint.h"
 #include "web/WebMenus.h"
 
 #include <QAbstractButton>
@@ -1312,9 +1313,7 @@ bool FormMain::eventFilter(QObject *watched, QEvent *event)
     if (watched == control(QStringLiteral("LBLObserver")) &&
         event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        m_popLocation->popup(QPoint(
-            ToInteger<int>(std::round(static_cast<QMouseEvent *>(event)->globalPosition().x())),
-            ToInteger<int>(std::round(static_cast<QMouseEvent *>(event)->globalPosition().y()))));
+        m_popLocation->popup(ToWholePoint(static_cast<QMouseEvent *>(event)->globalPosition()));
         return true;
     }
     if (watched == m_client && event->type() == QEvent::MouseMove && !m_unloaded) {

@@ -3,7 +3,7 @@
 // map's and the dome's pop-up menus. The logic is WindowInfoService's.
 #include "window/FormMain.h"
 
-#include "text/CheckedNumber.h"
+#include "text/WholePoint.h"
 #include "window/WindowInfo.h"
 
 #include <QAction>
@@ -162,8 +162,7 @@ void FormMain::wireInfo()
         if (w == close && e->button() == Qt::LeftButton)
             info->hideList();
         else if (w == caption && e->button() == Qt::RightButton)
-            showPopList(QPoint(ToInteger<int>(std::round(e->globalPosition().x())),
-                               ToInteger<int>(std::round(e->globalPosition().y()))));
+            showPopList(ToWholePoint(e->globalPosition()));
     });
     close->installEventFilter(clicks);
     if (caption)

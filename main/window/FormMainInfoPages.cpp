@@ -8,7 +8,7 @@
 
 #include "info/FluxPlotCommand.h"
 #include "info/MapDrops.h"
-#include "text/CheckedNumber.h"
+#include "text/WholePoint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -107,8 +107,7 @@ protected:
         if (event->type() == QEvent::MouseButtonPress) {
             auto *e = static_cast<QMouseEvent *>(event);
             if (e->button() == Qt::LeftButton) {
-                m_pressAt = QPoint(ToInteger<int>(std::round(e->position().x())),
-                                   ToInteger<int>(std::round(e->position().y())));
+                m_pressAt = ToWholePoint(e->position());
                 m_info->SrcListGrabX = e->position().x();
             }
             return false;
@@ -118,10 +117,8 @@ protected:
         auto *e = static_cast<QMouseEvent *>(event);
         m_info->SrcListGrabX = e->position().x();
         if (!(e->buttons() & Qt::LeftButton) ||
-            (QPoint(ToInteger<int>(std::round(e->position().x())),
-                    ToInteger<int>(std::round(e->position().y()))) -
-             m_pressAt)
-                    .manhattanLength() < QApplication::startDragDistance())
+            (ToWholePoint(e->position()) - m_pressAt).manhattanLength() <
+                QApplication::startDragDistance())
             return false;
         m_info->SrcListGrabX = m_pressAt.x();
         auto *drag = new QDrag(m_caption);

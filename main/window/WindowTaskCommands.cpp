@@ -10,7 +10,7 @@
 
 #include "info/SourceList.h"
 #include "settings/SettingsIO.h"
-#include "text/CheckedNumber.h"
+#include "text/WholePoint.h"
 
 #include <QAction>
 #include <QEvent>
@@ -162,9 +162,7 @@ public:
         if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick)
             return false;
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() != Qt::LeftButton ||
-            m_list->itemAt(QPoint(ToInteger<int>(std::round(mouse->position().x())),
-                                  ToInteger<int>(std::round(mouse->position().y())))))
+        if (mouse->button() != Qt::LeftButton || m_list->itemAt(ToWholePoint(mouse->position())))
             return false;
         if (type == QEvent::MouseButtonDblClick)
             m_edit();
