@@ -158,6 +158,7 @@ void AlpacaTelescope::fail(int number, const QString &description)
 QVariant AlpacaTelescope::exchange(bool isPut, const QString &member, const Parameters &parameters,
                                    int timeoutMs)
 {
+    m_lastTimedOut = false;
     const quint32 transaction = ++m_lastTransaction;
     QUrl url;
     url.setScheme(QStringLiteral("http"));
@@ -208,6 +209,7 @@ QVariant AlpacaTelescope::exchange(bool isPut, const QString &member, const Para
     if (!finished) {
         QObject::disconnect(reply.get(), nullptr, nullptr, nullptr);
         reply->abort();
+        m_lastTimedOut = true;
         fail(kErrNoAnswer, QStringLiteral("The telescope at %1 did not answer %2 within %3 s.")
                                .arg(m_address.text(), what)
                                .arg((timeoutMs + 999) / 1000));

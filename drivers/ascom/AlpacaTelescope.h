@@ -44,6 +44,8 @@ class AlpacaTelescope
 public:
     // A failure of the link itself (no answer, HTTP error, not an Alpaca reply).
     static constexpr int kErrNoAnswer = 0x407;
+    // The telescope's error for a command it cannot carry out while parked.
+    static constexpr int kErrInvalidWhileParked = 0x408;
     // The deadline of one request, when the caller names none.
     static constexpr int kDefaultTimeoutMs = 15000;
 
@@ -63,6 +65,9 @@ public:
     void set(const QString &member, const QVariant &value) { put(member, {{member, value}}); }
     // Reads a Boolean property; throws when the value is no Boolean.
     bool flag(const QString &member);
+    // True when the last request failed because its deadline ran out: the telescope may
+    // still carry it out when it gets to it.
+    bool lastRequestTimedOut() const { return m_lastTimedOut; }
 
     // The text of a value on the wire: "True"/"False", numbers with "." and up to 17
     // significant digits, text as it stands.
@@ -77,6 +82,7 @@ private:
     QNetworkAccessManager m_manager;
     quint32 m_clientId = 0;
     quint32 m_lastTransaction = 0;
+    bool m_lastTimedOut = false;
 };
 
 } // namespace Ascom

@@ -53,6 +53,10 @@ AscomRotator::AscomRotator(DriverCommon::DriverPort &port, QObject *parent)
         MoveToRadec(a.at(0), a.at(1));
         return QVariant();
     });
+    // The driver runs no motors of its own: the host's motor flags tell whether the mount
+    // slews, as its Slewing says.
+    t.addGet(QStringLiteral("AZmotorOn"), [this] { return QVariant(motorOn(m_AZmotorOn)); });
+    t.addGet(QStringLiteral("ELmotorOn"), [this] { return QVariant(motorOn(m_ELmotorOn)); });
 }
 
 AscomRotator::~AscomRotator() = default;
@@ -108,6 +112,25 @@ void AscomRotator::tPut(const QString &member, const AlpacaTelescope::Parameters
 void AscomRotator::tSet(const QString &member, const QVariant &value)
 {
     tPut(member, {{member, value}});
+}
+
+void AscomRotator::moveCommand(const QString &member, const AlpacaTelescope::Parameters &parameters,
+                               int timeoutMs)
+{
+    try {
+        tPut(member, parameters, timeoutMs);
+    } catch (const DriverError &) {
+        if (m_Telescope && m_Telescope->lastRequestTimedOut()) {
+            // The command may still be waiting in the mount: the move is reported as
+            // failed, so the mount must not make it later. A failed abort is on the status
+            // line already; the move's own failure is the one the host gets.
+            try {
+                tPut(QStringLiteral("AbortSlew"));
+            } catch (const DriverError &) {
+            }
+        }
+        throw;
+    }
 }
 
 int AscomRotator::slowCallTimeoutMs() const
@@ -232,33 +255,38 @@ void AscomRotator::MoveToAZEL(const QVariant &newAZ, const QVariant &newEL)
     const double el = toDouble(newEL);
     const AlpacaTelescope::Parameters target = {{QStringLiteral("Azimuth"), az},
                                                 {QStringLiteral("Altitude"), el}};
-    if (tCan(QStringLiteral("CanSlewAltAzAsync"))) {
-        motionStarted(Axis::AZ);
-        motionStarted(Axis::EL);
-        try {
-            tPut(QStringLiteral("SlewToAltAzAsync"), target);
-        } catch (const DriverError &) {
-            motionEnded(Axis::AZ);
-            motionEnded(Axis::EL);
-            throw;
-        }
-    } else if (tCan(QStringLiteral("CanSlewAltAz"))) {
-        motionStarted(Axis::AZ);
-        motionStarted(Axis::EL);
-        try {
-            tPut(QStringLiteral("SlewToAltAz"), target, slowCallTimeoutMs());
-        } catch (const DriverError &) {
-            motionEnded(Axis::AZ);
-            motionEnded(Axis::EL);
-            throw;
-        }
+    const bool async = tCan(QStringLiteral("CanSlewAltAzAsync"));
+    if (!async && !tCan(QStringLiteral("CanSlewAltAz"))) {
+        ReportStatus(QStringLiteral("Driver Cannot SlewToAltaz."));
+        return;
+    }
+    trackingOffForAltAz();
+    motionStarted(Axis::AZ);
+    motionStarted(Axis::EL);
+    try {
+        if (async)
+            moveCommand(QStringLiteral("SlewToAltAzAsync"), target);
+        else
+            moveCommand(QStringLiteral("SlewToAltAz"), target, slowCallTimeoutMs());
+    } catch (const DriverError &) {
+        motionEnded(Axis::AZ);
+        motionEnded(Axis::EL);
+        throw;
+    }
+    if (!async) {
         motionEnded(Axis::AZ);
         motionEnded(Axis::EL);
         UpdateAZ();
         UpdateEL();
-    } else {
-        ReportStatus(QStringLiteral("Driver Cannot SlewToAltaz."));
     }
+}
+
+void AscomRotator::trackingOffForAltAz()
+{
+    // A target in azimuth and altitude stays where it is on the ground; a mount that
+    // tracks refuses the slew, or would carry the target off with the sky.
+    if (tCan(QStringLiteral("Tracking")) && tCan(QStringLiteral("CanSetTracking")))
+        tSet(QStringLiteral("Tracking"), false);
 }
 
 QVariant AscomRotator::storedOrRead(bool azimuth)
@@ -324,9 +352,9 @@ void AscomRotator::MoveToRadec(const QVariant &newRA, const QVariant &newDec)
     motionStarted(Axis::EL);
     try {
         if (async)
-            tPut(QStringLiteral("SlewToCoordinatesAsync"), target);
+            moveCommand(QStringLiteral("SlewToCoordinatesAsync"), target);
         else
-            tPut(QStringLiteral("SlewToCoordinates"), target, slowCallTimeoutMs());
+            moveCommand(QStringLiteral("SlewToCoordinates"), target, slowCallTimeoutMs());
     } catch (const DriverError &) {
         motionEnded(Axis::AZ);
         motionEnded(Axis::EL);
@@ -370,6 +398,13 @@ void AscomRotator::UpdateEL()
     ReportEL(twoDecimalText(toDouble(m_EL)));
 }
 
+bool AscomRotator::motorOn(bool stored)
+{
+    if (!m_Telescope)
+        return stored;
+    return tCan(QStringLiteral("Slewing"));
+}
+
 void AscomRotator::refreshMotionState()
 {
     if (!m_Telescope)
@@ -392,11 +427,18 @@ void AscomRotator::refreshMotionState()
 
 void AscomRotator::Park()
 {
+    // The host announces the definition's park position; the operator is told whether the
+    // mount goes there or to a park position of its own.
+    const QString definitionPark =
+        QStringLiteral("AZ %1 EL %2").arg(twoDecimalText(m_ParkAz), twoDecimalText(m_ParkEL));
     if (m_Telescope && tCan(QStringLiteral("CanPark"))) {
+        ReportStatus(QStringLiteral("Parking at the telescope's own park position, not at the "
+                                    "definition's (") +
+                     definitionPark + QStringLiteral(")."));
         motionStarted(Axis::AZ);
         motionStarted(Axis::EL);
         try {
-            tPut(QStringLiteral("Park"), {}, slowCallTimeoutMs());
+            moveCommand(QStringLiteral("Park"), {}, slowCallTimeoutMs());
         } catch (const DriverError &) {
             motionEnded(Axis::AZ);
             motionEnded(Axis::EL);
@@ -404,6 +446,9 @@ void AscomRotator::Park()
         }
         return;
     }
+    if (m_Telescope)
+        ReportStatus(QStringLiteral("Parking at the definition's park position (") +
+                     definitionPark + QStringLiteral("): the telescope cannot park by itself."));
     // Elevation first, then the azimuth, which keeps the park elevation rather than going
     // back to the elevation stored before the park.
     MoveToEL(m_ParkEL);
@@ -429,11 +474,35 @@ bool AscomRotator::AtPark()
 
 bool AscomRotator::stopTelescope()
 {
-    if (tCan(QStringLiteral("AtPark")))
+    // A lost stop leaves the mount slewing, so the abort goes out whatever fails before it
+    // (each failure is on the status line). A mount whose AtPark cannot be read is stopped
+    // as if it were not parked; one that refuses to switch tracking off while it slews is
+    // asked again once the slew is aborted.
+    bool parked = false;
+    try {
+        parked = tCan(QStringLiteral("AtPark"));
+    } catch (const DriverError &) {
+    }
+    if (parked)
         return false;
-    if (tCan(QStringLiteral("CanSetTracking")))
+    bool trackingLeftOn = false;
+    try {
+        if (tCan(QStringLiteral("CanSetTracking")))
+            tSet(QStringLiteral("Tracking"), false);
+    } catch (const DriverError &) {
+        trackingLeftOn = true;
+    }
+    try {
+        tPut(QStringLiteral("AbortSlew"));
+    } catch (const DriverError &e) {
+        // A parked mount has no slew to stop.
+        if (e.number == AlpacaTelescope::kErrInvalidWhileParked)
+            return false;
+        throw;
+    }
+    // A mount that still tracks still moves: the stop fails when it cannot be switched off.
+    if (trackingLeftOn && tCan(QStringLiteral("CanSetTracking")))
         tSet(QStringLiteral("Tracking"), false);
-    tPut(QStringLiteral("AbortSlew"));
     return true;
 }
 

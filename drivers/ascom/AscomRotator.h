@@ -83,8 +83,16 @@ private:
     // The deadline of a call that returns only when the motion has ended.
     int slowCallTimeoutMs() const;
     // Stops a slew and switches tracking off, unless the telescope is parked. True when
-    // it was not parked (a stop was sent).
+    // it was not parked (a stop was sent). The abort goes out whatever failed before it.
     bool stopTelescope();
+    // Sends a slew or park command. When its answer never came, the telescope may still
+    // carry it out later: having given up on it, the driver tells the telescope to abort.
+    void moveCommand(const QString &member, const AlpacaTelescope::Parameters &parameters,
+                     int timeoutMs = AlpacaTelescope::kDefaultTimeoutMs);
+    // A mount refuses an alt-azimuth slew while it tracks: tracking goes off first.
+    void trackingOffForAltAz();
+    // The motor flags of the host: what the telescope's Slewing says.
+    bool motorOn(bool stored);
     // Waits the telescope's settle time, yielding.
     void settleWait();
     // The position of the other axis for a single-axis move: the stored value, or, when

@@ -2,6 +2,7 @@
 // this build, moving the loopback Alpaca telescope of the test.
 #include "platform/Wait.h"
 #include "DriverLinkTestSupport.h"
+#include "drivers/ascom/AlpacaTelescope.h"
 #include "platform/driverlink/DriverLink.h"
 
 #include "AlpacaSimulator.h"
@@ -107,4 +108,31 @@ TEST_F(AscomThroughTheLink, AFailedConnectionIsAResultAndAStatusText)
                     .startsWith("ASCOM Driver connection request failed: Not an Alpaca telescope "
                                 "address: COM1"));
     EXPECT_TRUE(sim.requests.isEmpty());
+}
+
+// A busy mount that takes the slew only after the driver's deadline has passed: the move
+// is reported as failed, so the driver tells the mount to abort it, and the abort, queued
+// behind the slew, stops it before the antenna gets there.
+TEST_F(AscomThroughTheLink, AMoveGivenUpOnIsAbortedAtTheMount)
+{
+    ASSERT_TRUE(link.call("ConnectToDevice", {sim.address()}).ok);
+    sim.azimuth = 10;
+    sim.altitude = 20;
+    sim.slewTimeMs = 6000;
+    sim.lateMs.insert("slewtoaltazasync", Ascom::AlpacaTelescope::kDefaultTimeoutMs + 2000);
+    sim.clearRequests();
+    const DriverResult moved = link.call("MoveToAZEL", {200, 30}, 60000);
+    EXPECT_FALSE(moved.ok);
+    EXPECT_EQ(moved.errorText, "The telescope at " + sim.address() +
+                                   " did not answer PUT SlewToAltAzAsync within 15 s.");
+    // The slew reaches the mount late; the abort behind it stops it.
+    ASSERT_TRUE(Platform::waitUntil([this] { return sim.commands().size() >= 2; }, 20000) ==
+                Platform::WaitResult::Done)
+        << sim.commands().join(" / ").toStdString();
+    EXPECT_EQ(sim.commands(),
+              (QStringList{"slewtoaltazasync Altitude=30 Azimuth=200", "abortslew"}));
+    EXPECT_FALSE(sim.slewing());
+    Platform::waitFor(sim.slewTimeMs + 500);
+    EXPECT_DOUBLE_EQ(sim.azimuth, 10.0);
+    EXPECT_EQ(link.get("Halted").value, QVariant(true));
 }

@@ -397,8 +397,13 @@ TEST_F(AscomDriver, ParkWithTheTelescopesOwnPark)
 {
     connect();
     sim.slewTimeMs = 1500;
+    let("ParkAz", 180);
+    let("ParkEL", 10);
     call("Park");
     EXPECT_EQ(sim.commands(), QStringList{"park"});
+    // The operator learns that the mount goes to its own park position.
+    EXPECT_EQ(status(), QStringList{"Parking at the telescope's own park position, not at the "
+                                    "definition's (AZ 180.00 EL 10.00)."});
     EXPECT_EQ(get("Halted"), QVariant(false));
     EXPECT_EQ(get("AtPark"), QVariant(false));
     ASSERT_TRUE(waitUntilHalted());
@@ -426,6 +431,8 @@ TEST_F(AscomDriver, ParkWithoutTheTelescopesOwnParkMovesToTheParkPosition)
     // Elevation first (the azimuth stays), then the azimuth, ending at the park position.
     EXPECT_EQ(sim.commands(), (QStringList{"slewtoaltazasync Altitude=5 Azimuth=120",
                                            "slewtoaltazasync Altitude=5 Azimuth=180"}));
+    EXPECT_EQ(status(), QStringList{"Parking at the definition's park position (AZ 180.00 EL "
+                                    "5.00): the telescope cannot park by itself."});
     EXPECT_DOUBLE_EQ(sim.azimuth, 180.0);
     EXPECT_DOUBLE_EQ(sim.altitude, 5.0);
     // With a telescope held, AtPark is what the telescope says.
@@ -554,4 +561,151 @@ TEST_F(AscomDriver, ShutDownStopsTheMountAndDisconnects)
     EXPECT_TRUE(port.ended);
     EXPECT_EQ(sim.commands(),
               (QStringList{"tracking Tracking=False", "abortslew", "connected Connected=False"}));
+}
+
+TEST_F(AscomDriver, AStopSendsTheAbortWhateverFailsBeforeIt)
+{
+    const struct Case
+    {
+        const char *name;
+        std::function<void(AlpacaSimulator &)> fault;
+        QStringList commands;
+        bool stopFails;
+    } cases[] = {
+        {"AtPark cannot be read once",
+         [](AlpacaSimulator &s) {
+             s.errors.insert("atpark", {AlpacaSimulator::kNotConnected, "Serial link busy"});
+             s.errorsLeft.insert("atpark", 1);
+         },
+         {"tracking Tracking=False", "abortslew"},
+         false},
+        {"tracking cannot be switched off while slewing",
+         [](AlpacaSimulator &s) { s.refuseTrackingWhileSlewing = true; },
+         {"tracking Tracking=False", "abortslew", "tracking Tracking=False"},
+         false},
+        {"CanSetTracking cannot be read once",
+         // Asked again after the abort, it fails again: the mount may still track.
+         [](AlpacaSimulator &s) { s.httpErrors.insert("cansettracking", 500); },
+         {"abortslew"},
+         true},
+        {"the abort itself is refused",
+         [](AlpacaSimulator &s) {
+             s.errors.insert("abortslew", {AlpacaSimulator::kInvalidOperation, "Motor fault"});
+         },
+         {"tracking Tracking=False", "abortslew"},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlpacaSimulator mount;
+        RecordingPort p;
+        AscomRotator r(p);
+        r.setStatusReportHandle(kStatus);
+        QString ini = mount.address();
+        ASSERT_EQ(r.ConnectToDevice(ini), QVariant(1));
+        // An equatorial slew: the mount tracks while it slews.
+        mount.slewTimeMs = 60000;
+        r.MoveToRadec(5.5, 20);
+        ASSERT_TRUE(mount.slewing());
+        ASSERT_TRUE(mount.tracking);
+        c.fault(mount);
+        mount.clearRequests();
+        const DriverError e = failureOf([&r] { r.StopMoving(); });
+        EXPECT_EQ(e.number != 0, c.stopFails) << e.description.toStdString();
+        EXPECT_EQ(mount.commands(), c.commands);
+        if (!mount.errors.contains("abortslew")) {
+            EXPECT_FALSE(mount.slewing());
+        }
+        // What failed is on the status line.
+        EXPECT_FALSE(p.on(kStatus).filter("failed").isEmpty())
+            << p.on(kStatus).join(" / ").toStdString();
+    }
+}
+
+TEST_F(AscomDriver, AStopOfAParkedMountWhoseAtParkCannotBeReadEndsQuietly)
+{
+    connect();
+    sim.atPark = true;
+    sim.errors.insert("atpark", {AlpacaSimulator::kNotConnected, "Serial link busy"});
+    call("StopMoving");
+    // The abort is tried; the mount says it is parked, so there was nothing to stop.
+    EXPECT_EQ(sim.commands(), (QStringList{"tracking Tracking=False", "abortslew"}));
+    EXPECT_EQ(sim.reads("slewsettletime"), 0);
+    EXPECT_EQ(get("Halted"), QVariant(true));
+}
+
+TEST_F(AscomDriver, AnAltAzMoveSwitchesTrackingOffFirst)
+{
+    const struct Case
+    {
+        const char *name;
+        bool async;
+        std::function<void()> move;
+        QString slew;
+    } cases[] = {
+        {"MoveToAZEL, asynchronous", true,
+         [this] {
+             call("MoveToAZEL", {200, 30});
+         },
+         "slewtoaltazasync Altitude=30 Azimuth=200"},
+        {"MoveToAZEL, blocking", false,
+         [this] {
+             call("MoveToAZEL", {200, 30});
+         },
+         "slewtoaltaz Altitude=30 Azimuth=200"},
+        {"AZ let", true, [this] { let("AZ", 200); }, "slewtoaltazasync Altitude=30 Azimuth=200"},
+        {"MoveToEL", false, [this] { call("MoveToEL", {30}); },
+         "slewtoaltaz Altitude=30 Azimuth=200"},
+    };
+    connect();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.azimuth = 200;
+        sim.altitude = 30;
+        get("AZ");
+        get("EL");
+        sim.azimuth = 10;
+        sim.altitude = 10;
+        sim.canSlewAltAzAsync = c.async;
+        sim.tracking = true; // left on by an equatorial slew, or by the hand controller
+        sim.clearRequests();
+        port.reports.clear();
+        c.move();
+        EXPECT_EQ(sim.commands(), (QStringList{"tracking Tracking=False", c.slew}));
+        EXPECT_TRUE(waitUntilHalted());
+        EXPECT_DOUBLE_EQ(sim.azimuth, 200.0);
+        EXPECT_DOUBLE_EQ(sim.altitude, 30.0);
+        EXPECT_TRUE(status().isEmpty()) << status().join(" / ").toStdString();
+    }
+    // A mount that does not track hears no tracking command.
+    sim.canSlewAltAzAsync = true;
+    sim.clearRequests();
+    call("MoveToAZEL", {100, 20});
+    EXPECT_EQ(sim.commands(), QStringList{"slewtoaltazasync Altitude=20 Azimuth=100"});
+}
+
+TEST_F(AscomDriver, TheMotorFlagsAreTheMountsSlewing)
+{
+    // Without a telescope they are what the host wrote.
+    EXPECT_EQ(get("AZmotorOn"), QVariant(false));
+    let("ELmotorOn", true);
+    EXPECT_EQ(get("ELmotorOn"), QVariant(true));
+    let("ELmotorOn", false);
+
+    connect();
+    EXPECT_EQ(get("AZmotorOn"), QVariant(false));
+    sim.slewTimeMs = 1500;
+    call("MoveToAZEL", {45, 20});
+    EXPECT_EQ(get("AZmotorOn"), QVariant(true));
+    EXPECT_EQ(get("ELmotorOn"), QVariant(true));
+    ASSERT_TRUE(waitUntilHalted());
+    EXPECT_EQ(get("AZmotorOn"), QVariant(false));
+    EXPECT_EQ(get("ELmotorOn"), QVariant(false));
+    // A slew started elsewhere turns them on too; a failed read fails the get.
+    sim.slewTimeMs = 60000;
+    Ascom::AlpacaTelescope other(*Ascom::AlpacaAddress::parse(sim.address()));
+    other.put("SlewToAltAzAsync", {{"Azimuth", 10.0}, {"Altitude", 10.0}});
+    EXPECT_EQ(get("AZmotorOn"), QVariant(true));
+    sim.errors.insert("slewing", {AlpacaSimulator::kNotConnected, "Serial link busy"});
+    EXPECT_EQ(failureOf([this] { get("ELmotorOn"); }).description, "Serial link busy");
 }

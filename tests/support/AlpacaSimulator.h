@@ -5,9 +5,11 @@
 // while one runs, Slewing is True. The asynchronous slews and Park answer at once; the
 // synchronous slews answer when the slew has ended. Commands are checked as a strict
 // device checks them (connected, not parked, values in range, the parameter names in
-// their documented spelling) and refused with the Alpaca error numbers. Every request is
-// recorded; a member can be told to fail with an Alpaca error, to answer an HTTP error
-// status or never to answer.
+// their documented spelling) and refused with the Alpaca error numbers; as the telescope
+// interface requires, an Alt/Az slew is refused while the mount tracks. Every request is
+// recorded; a member can be told to fail with an Alpaca error (always, or a number of
+// times), to answer an HTTP error status, never to answer, or to be carried out late, as
+// a busy mount that takes one request at a time does.
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -74,6 +76,8 @@ public:
     std::function<int(double azimuth)> altAzSlewTimeMs;
     int slewSettleTime = 0;
     int alignmentMode = 0; // algAltAz
+    // A mount that refuses to switch tracking on or off while it slews.
+    bool refuseTrackingWhileSlewing = false;
 
     // ---- state ----
     int device = 0;
@@ -94,8 +98,12 @@ public:
 
     // ---- scripted failures, by lower-case member name ----
     QHash<QString, QPair<int, QString>> errors; // answered with ErrorNumber/ErrorMessage
-    QHash<QString, int> httpErrors;             // answered with this HTTP status
-    QSet<QString> stalled;                      // never answered
+    QHash<QString, int> errorsLeft; // when set, the error of `errors` holds this many times
+    QHash<QString, int> httpErrors; // answered with this HTTP status
+    QSet<QString> stalled;          // never answered
+    // Carried out and answered only after this many ms; the mount takes one request at a
+    // time, so every request behind it waits its turn.
+    QHash<QString, int> lateMs;
 
     // Every request in arrival order.
     QList<Request> requests;
@@ -176,6 +184,30 @@ private:
     void handle(QTcpSocket *socket, const QString &verb, const QString &target,
                 const QByteArray &body)
     {
+        if (m_busy) {
+            m_queue.append({QPointer<QTcpSocket>(socket), verb, target, body});
+            return;
+        }
+        const QString member = target.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1);
+        if (lateMs.contains(member)) {
+            m_busy = true;
+            const QPointer<QTcpSocket> waiting(socket);
+            QTimer::singleShot(lateMs.value(member), this, [this, waiting, verb, target, body] {
+                process(waiting, verb, target, body);
+                m_busy = false;
+                const auto queued = m_queue;
+                m_queue.clear();
+                for (const Queued &q : queued)
+                    handle(q.socket, q.verb, q.target, q.body);
+            });
+            return;
+        }
+        process(socket, verb, target, body);
+    }
+
+    void process(QTcpSocket *socket, const QString &verb, const QString &target,
+                 const QByteArray &body)
+    {
         Request r;
         r.verb = verb;
         const QString path = target.section(QLatin1Char('?'), 0, 0);
@@ -205,8 +237,12 @@ private:
         const quint32 transaction =
             r.parameters.value(QStringLiteral("ClientTransactionID")).toUInt();
         if (errors.contains(r.member)) {
-            answer(socket, transaction,
-                   Reply{errors.value(r.member).first, errors.value(r.member).second, {}});
+            const QPair<int, QString> error = errors.value(r.member);
+            if (errorsLeft.contains(r.member) && --errorsLeft[r.member] <= 0) {
+                errorsLeft.remove(r.member);
+                errors.remove(r.member);
+            }
+            answer(socket, transaction, Reply{error.first, error.second, {}});
             return;
         }
         const bool put = verb == QLatin1String("PUT");
@@ -306,6 +342,9 @@ private:
                 return refuse(kParked, QStringLiteral("The telescope is parked"));
             if (az < 0 || az >= 360 || alt < -90 || alt > 90)
                 return refuse(kInvalidValue, QStringLiteral("Azimuth or altitude out of range"));
+            if (tracking)
+                return refuse(kInvalidOperation,
+                              QStringLiteral("SlewToAltAz not allowed while Tracking is True"));
             startSlew(
                 [this, az, alt] {
                     azimuth = az;
@@ -368,6 +407,9 @@ private:
             bool v = false;
             if (!flag(r, "Tracking", &v))
                 return badValue();
+            if (refuseTrackingWhileSlewing && m_slewing)
+                return refuse(kInvalidOperation,
+                              QStringLiteral("Tracking cannot be changed while slewing"));
             tracking = v;
             return done();
         }
@@ -452,6 +494,8 @@ private:
     }
     void send(QTcpSocket *socket, int status, const QByteArray &type, const QByteArray &body)
     {
+        if (!socket)
+            return; // a late answer whose asker has gone
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
         reply += "Content-Type: " + type + "\r\n";
         reply += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
@@ -459,7 +503,17 @@ private:
         socket->write(reply);
     }
 
+    struct Queued
+    {
+        QPointer<QTcpSocket> socket;
+        QString verb;
+        QString target;
+        QByteArray body;
+    };
+
     QTcpServer m_server;
+    bool m_busy = false;
+    QList<Queued> m_queue;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QTimer m_slewTimer;
     bool m_slewing = false;
