@@ -501,10 +501,11 @@ QVariant LabJackRotator::ConnectToDevice(QString &)
         (void)m_device->analogIn(m_config.DeviceNumber, m_config.AZReadChannel);
         (void)m_device->analogIn(m_config.DeviceNumber, m_config.ELReadChannel);
     } catch (const DriverError &e) {
-        // The call fails with the reason: at load time the host has given no status
-        // handle yet, and a bare "not connected" would hide why.
+        // A device that cannot be reached (none, or a pin map that cannot be used) is a
+        // connection that failed, as with every other driver: the result says so and the
+        // status channel says why, in words the operator can act on.
         ReportStatus(QStringLiteral("LJ Driver connection request failed: ") + e.description);
-        throw;
+        return QVariant(false);
     }
     return QVariant(1);
 }

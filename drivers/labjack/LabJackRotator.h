@@ -20,8 +20,9 @@
 //
 // Safety beyond the bare loop: a pin map that cannot be used refuses every device
 // operation (no line is driven on a guess); a device failure switches both motors off and
-// fails the call; connecting probes the device (both motors off, both channels read) and
-// fails the call with the reason when it cannot; the motors are off on every way out of a
+// fails the call; connecting probes the device (both motors off, both channels read) and,
+// when it cannot, returns False with the reason on the status channel; the motors are off
+// on every way out of a
 // move; a second move while one
 // runs is refused with a status text and a failed call; a reading off the table ends the
 // move. Configuration warnings go to the status channel once the host gives its handle.

@@ -36,7 +36,9 @@ TEST(LabJackControlPoint, LoadsConnectsAndReadsTheSimulatedAxes)
     EXPECT_NEAR(cp.core.ActualAZ, 123.4, 0.01);
 }
 
-TEST(LabJackControlPoint, WithoutADeviceLayerTheLoadFailsWithTheReason)
+// Without a device the connection fails as a connection does: the operator is told in
+// plain words, and no message box quotes the control point's own code.
+TEST(LabJackControlPoint, WithoutADeviceLayerTheLoadFailsInPlainWords)
 {
     LabJackFiles::write(""); // no DEVICE line: the "none" layer
     Platform::ScriptedPrompter prompts;
@@ -45,11 +47,14 @@ TEST(LabJackControlPoint, WithoutADeviceLayerTheLoadFailsWithTheReason)
     writeDefinition("Dish", fakeDefinition(QStringLiteral("LabJackAxisDriver")));
     const int from = client->lines.size();
     client->send("TELESCOPENAME:Dish");
-    ASSERT_GE(client->waitForPrefix("NSBW: ", 15000, from), 0);
+    ASSERT_GE(client->waitForPrefix("MSG:Could not load Dish", 15000, from), 0)
+        << client->lines.join("\n").toStdString();
     EXPECT_FALSE(cp.core.TelescopeLoaded);
-    const QStringList boxes = prompts.messages();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes.first().contains("\r\nNo LabJack device: ")) << boxes.first().toStdString();
-    EXPECT_TRUE(boxes.first().contains("DEVICE SIMULATOR"));
-    EXPECT_TRUE(boxes.first().endsWith("Line: Success = ROT.ConnectToDevice(DeviceIni)\r\n"));
+    EXPECT_EQ(cp.core.rot(), nullptr);
+    const QStringList told = client->since(from);
+    EXPECT_FALSE(told.filter("MSG: Failed to connect to LabJackAxisDriver").isEmpty())
+        << told.join("\n").toStdString();
+    for (const QString &box : prompts.messages())
+        EXPECT_FALSE(box.contains("Line: ")) << box.toStdString();
+    EXPECT_TRUE(told.filter("ROT.").isEmpty()) << told.join("\n").toStdString();
 }

@@ -130,9 +130,8 @@ TEST_F(LabJackProcess, NoDeviceLayerRefusesToMove)
     files("");
     start();
     const DriverResult c = link.call(QStringLiteral("ConnectToDevice"), {QStringLiteral("")});
-    EXPECT_FALSE(c.ok);
-    EXPECT_EQ(c.errorNumber, 1101);
-    EXPECT_TRUE(c.errorText.startsWith(QStringLiteral("No LabJack device")));
+    ASSERT_TRUE(c.ok) << c.errorText.toStdString();
+    EXPECT_FALSE(Platform::isConnectedResult(c.value));
     ASSERT_EQ(status.size(), 1);
     EXPECT_TRUE(status.at(0).startsWith(QStringLiteral("LJ Driver connection request failed: "
                                                        "No LabJack device")));

@@ -410,7 +410,7 @@ TEST_F(LabJackMove, UnusablePinMapRefusesEveryMove)
     EXPECT_TRUE(lastError.contains(QStringLiteral("/x/LJAxis.ini: File not found")));
     EXPECT_EQ(errorOf([&] { (void)rot->AZ(); }), kErrConfiguration);
     QString ini;
-    EXPECT_EQ(errorOf([&] { rot->ConnectToDevice(ini); }), kErrConfiguration);
+    EXPECT_EQ(rot->ConnectToDevice(ini), QVariant(false));
     EXPECT_NO_THROW(rot->StopMoving());
     EXPECT_TRUE(device->log.isEmpty());
     // The move's refusal, the warning kept since creation, the failed connect.
@@ -447,8 +447,8 @@ TEST_F(LabJackMove, NoDeviceLayerRefusesWithItsMessage)
     rot = std::make_unique<LabJackRotator>(port, c);
     rot->setStatusReportHandle(kStatus);
     QString ini;
-    EXPECT_EQ(errorOf([&] { rot->ConnectToDevice(ini); }), kErrDevice);
-    EXPECT_EQ(lastError, NoLabJackDevice::message());
+    // A connection that failed, with the reason on the status channel.
+    EXPECT_EQ(rot->ConnectToDevice(ini), QVariant(false));
     EXPECT_EQ(status(), QStringList{QStringLiteral("LJ Driver connection request failed: ") +
                                     NoLabJackDevice::message()});
     EXPECT_EQ(errorOf([&] { rot->MoveToEL(45.0); }), kErrDevice);
