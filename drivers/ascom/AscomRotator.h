@@ -11,8 +11,10 @@
 //
 // Motion: a slew makes Halted False; Halted asks the telescope's Slewing while a move of
 // ours runs, and with a telescope that can slew also when none does, so a slew started
-// elsewhere reads as motion too. StopMoving aborts the slew and waits the telescope's
-// settle time.
+// elsewhere reads as motion too; the motor flags the host reads are the telescope's
+// Slewing. StopMoving aborts the slew (whatever fails before the abort) and waits the
+// telescope's settle time. An alt-azimuth move switches tracking off first; a move whose
+// answer never came is followed by an abort.
 #include "drivers/ascom/AlpacaTelescope.h"
 #include "drivers/common/clsRotator.h"
 

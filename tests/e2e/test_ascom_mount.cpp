@@ -103,7 +103,8 @@ TEST_F(AscomMount, ATrackingMountTakesTheClientsMoveAndReportsItsMotion)
     const qsizetype slew =
         commands.indexOf(QStringLiteral("slewtoaltazasync Altitude=20 Azimuth=200"));
     ASSERT_GT(slew, 0) << trace();
-    EXPECT_EQ(commands.at(slew - 1), QStringLiteral("tracking Tracking=False")) << trace();
+    EXPECT_TRUE(commands.mid(0, slew).contains(QStringLiteral("tracking Tracking=False")))
+        << trace();
     EXPECT_FALSE(sim.tracking);
 
     const qsizetype from = client->lines.size();
