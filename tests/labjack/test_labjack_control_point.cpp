@@ -3,7 +3,10 @@
 #include "ControlPointTestSupport.h"
 #include "LabJackFiles.h"
 
+#include "control_point/Form1.h"
 #include "platform/Prompter.h"
+
+#include <QAction>
 
 using namespace CpTest;
 
@@ -57,4 +60,34 @@ TEST(LabJackControlPoint, WithoutADeviceLayerTheLoadFailsInPlainWords)
     for (const QString &box : prompts.messages())
         EXPECT_FALSE(box.contains("Line: ")) << box.toStdString();
     EXPECT_TRUE(told.filter("ROT.").isEmpty()) << told.join("\n").toStdString();
+}
+
+// The operator's own load, from the File menu of the control point's window.
+TEST(LabJackControlPoint, TheOperatorsLoadWithoutADeviceQuotesNoCode)
+{
+    LabJackFiles::write(""); // no DEVICE line: the "none" layer
+    Platform::ScriptedPrompter prompts;
+    ControlPointUnderTest cp;
+    ControlPoint::Form1 window(cp.core);
+    window.show();
+    const QString path =
+        writeDefinition("Dish", fakeDefinition(QStringLiteral("LabJackAxisDriver")));
+    prompts.answer(path);
+    QAction *load = nullptr;
+    for (QAction *a : window.findChildren<QAction *>()) {
+        if (a->text() == QStringLiteral("&Load Telescope"))
+            load = a;
+    }
+    ASSERT_NE(load, nullptr);
+    load->trigger();
+    ASSERT_FALSE(prompts.asked.empty());
+    EXPECT_EQ(prompts.asked.front().kind, Platform::ScriptedPrompter::Kind::OpenFile);
+    EXPECT_FALSE(cp.core.TelescopeLoaded);
+    EXPECT_EQ(cp.core.rot(), nullptr);
+    EXPECT_TRUE(cp.core.panel().txtStatus.startsWith("Failed to connect to LabJackAxisDriver"))
+        << cp.core.panel().txtStatus.toStdString();
+    for (const QString &box : prompts.messages()) {
+        EXPECT_FALSE(box.contains("Line: ")) << box.toStdString();
+        EXPECT_FALSE(box.contains("ROT.")) << box.toStdString();
+    }
 }
