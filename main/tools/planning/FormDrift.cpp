@@ -203,8 +203,10 @@ void FormDrift::mnuPointTo_Click()
 
 void FormDrift::mnuShowTransit_Click()
 {
+    // The map goes to the moment the row shows, to the second; the exact transit would
+    // show in the date picker with its seconds cut, one second before the row's time.
     if (const DriftTable::Row *row = selectedRow())
-        m_host.RemoteUpdate(row->transit);
+        m_host.RemoteUpdate(DriftTable::shownTime(*row));
 }
 
 void FormDrift::cmdPrint_Click()
