@@ -4,6 +4,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
+#include "platform/ScreenFit.h"
 #include "toolwindow/TextTableFile.h"
 #include "toolwindow/ToolPrinter.h"
 
@@ -112,6 +113,7 @@ FormDrift::FormDrift(DriftHost &host, QWidget *parent) : QWidget(parent, Qt::Win
     layout->addWidget(LV2, 1);
     layout->addWidget(LBLmenu);
     resize(820, 420);
+    Platform::keepOnScreen(*this);
 
     // Form_Load
     setStartTime(m_host.DTPick());
