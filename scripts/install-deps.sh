@@ -11,6 +11,7 @@ packages=(
   xvfb xauth fonts-dejavu-core tzdata
   iproute2 util-linux
   libhamlib-utils  # rotctld, the anchor of the position-query benchmark
+  poppler-utils    # pdftotext, with which the tests read printed tables back
 )
 
 missing=()

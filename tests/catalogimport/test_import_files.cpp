@@ -253,7 +253,7 @@ TEST(FormatFile, WrittenTextAndReadBackIntoTheGrid)
     const QByteArray text = formatFileText(b);
     EXPECT_EQ(text, QByteArray("Number of Catalogs\r\n1\r\nCatalog Names\r\nlist.txt\r\n"
                                "Record; Length\r\n 50 \r\nNumber of Records\r\n 4 \r\n"
-                               "Number of Fields\r\n 10 \r\nNumber of Epochs\r\n1\r\n2000\r\n"
+                               "Number of Fields\r\n 10 \r\nNumber of Epochs\r\n1\r\nJ\r\n"
                                "Sorted By RA\r\n"
                                "RAH J\r\n10-11\r\nRAM J\r\n13-14\r\nRAS J\r\n16-19\r\n"
                                "DE- J\r\n21-21\r\nDED J\r\n22-23\r\nDEM J\r\n25-26\r\n"
@@ -315,6 +315,53 @@ TEST(FormatFile, EpochKeptAsAYear)
     transferFormat(f, g, numFields, epoch);
     EXPECT_EQ(epoch, "1950");
     EXPECT_EQ(fieldTypeName(g[0].type), "RA HR");
+}
+
+// The epoch line: "J" for 2000 and "B" for 1950, as the letters the import reads; any
+// other year as its number. Both forms read back to the year, the year lines of files
+// written before included.
+TEST(FormatFile, EpochLineLettersAndYears)
+{
+    struct Case
+    {
+        const char *box;
+        const char *line;
+        const char *readBack;
+        const char *fieldLetter;
+    };
+    const Case cases[] = {
+        {"2000", "J", "2000", "J"}, {"2000.0", "J", "2000", "J"},  {" 2000 ", "J", "2000", "J"},
+        {"1950", "B", "1950", "B"}, {"1975", "1975", "1975", "B"}, {"J", "J", "2000", "J"},
+        {"B", "B", "1950", "B"},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box);
+        FormatCreatorBoxes b = fullBoxes(dir.filePath("e.txt"));
+        b.txtEpoch = QString::fromLatin1(c.box);
+        ASSERT_FALSE(checkCreatorBoxes(b).has_value());
+        const QByteArray text = formatFileText(b);
+        EXPECT_TRUE(text.contains("Number of Epochs\r\n1\r\n" + QByteArray(c.line) +
+                                  "\r\nSorted By RA\r\n"))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains("RAH " + QByteArray(c.fieldLetter) + "\r\n"));
+        const QString path = dir.filePath("e.FMT");
+        ASSERT_TRUE(ImportTest::writeBytes(path, text));
+        FormatFileContent f;
+        QString error;
+        ASSERT_TRUE(readFormatFile(path, f, &error)) << error.toStdString();
+        FieldGrid g;
+        QString numFields, epoch = "1234";
+        transferFormat(f, g, numFields, epoch);
+        EXPECT_EQ(epoch, QString::fromLatin1(c.readBack));
+    }
+    // A file written with the year as its epoch line still reads.
+    FormatFileContent old;
+    old.Epochs = QStringList{"2000"};
+    FieldGrid g;
+    QString numFields, epoch = "1234";
+    transferFormat(old, g, numFields, epoch);
+    EXPECT_EQ(epoch, "2000");
 }
 
 TEST(FormatFile, GridPassesFollowTheTypesNotTheFileOrder)

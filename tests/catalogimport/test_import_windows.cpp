@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -240,6 +241,50 @@ TEST(FormFormatFile, CreateChecksAndOverwrite)
     EXPECT_EQ(readBytes(self), catalogue(fixtureSources()));
 }
 
+// The creator's captions stand each above its own box, in the window as shown.
+TEST(FormFormatFile, CaptionsStandAboveTheirBoxes)
+{
+    FormFormatFile creator;
+    creator.resize(900, 600);
+    creator.show();
+    QCoreApplication::processEvents();
+    const auto labelsReading = [&creator](const QString &text) {
+        QList<QLabel *> found;
+        for (QLabel *l : creator.findChildren<QLabel *>())
+            if (l->text() == text)
+                found << l;
+        std::sort(found.begin(), found.end(), [&creator](QLabel *a, QLabel *b) {
+            return a->mapTo(&creator, QPoint()).x() < b->mapTo(&creator, QPoint()).x();
+        });
+        return found;
+    };
+    const auto expectAbove = [&creator](const QLabel *label, const QWidget *box) {
+        const QRect l(label->mapTo(&creator, QPoint()), label->size());
+        const QRect b(box->mapTo(&creator, QPoint()), box->size());
+        EXPECT_EQ(l.left(), b.left()) << label->text().toStdString();
+        EXPECT_LE(l.right(), b.right() + 1) << label->text().toStdString();
+        EXPECT_LE(l.bottom(), b.top()) << label->text().toStdString();
+        EXPECT_LT(b.top() - l.bottom(), 2 * l.height()) << label->text().toStdString();
+    };
+    const std::pair<const char *, QWidget *> positions[] = {
+        {"RA HR", creator.txtRAH},      {"RA MIN", creator.txtRAM},  {"RA SEC", creator.txtRAS},
+        {"DE SGN", creator.txtDecSign}, {"DE DEG", creator.txtDecD}, {"DE MIN", creator.txtDECM},
+        {"DE SEC", creator.txtDES}};
+    for (const auto &[caption, box] : positions) {
+        const QList<QLabel *> labels = labelsReading(QString::fromLatin1(caption));
+        ASSERT_EQ(labels.size(), 1) << caption;
+        expectAbove(labels.first(), box);
+    }
+    const QList<QLabel *> names = labelsReading("Field Name");
+    const QList<QLabel *> columns = labelsReading("Columns");
+    ASSERT_EQ(names.size(), 2);
+    ASSERT_EQ(columns.size(), 2);
+    for (int group = 0; group < 2; ++group) {
+        expectAbove(names[group], creator.txtName[group * 6]);
+        expectAbove(columns[group], creator.txtCol[group * 6]);
+    }
+}
+
 TEST(FormImport, BrowseCreateConvertSortAndIndex)
 {
     QTemporaryDir dir;
@@ -280,6 +325,9 @@ TEST(FormImport, BrowseCreateConvertSortAndIndex)
     EXPECT_EQ(w.txtInFile->text(), path);
     EXPECT_FALSE(w.cmdConvert->isHidden());
     EXPECT_EQ(w.FormatFilePath, dir.filePath("radio.FMT"));
+    // The creator names the epoch 2000 by its letter, and the import reads it so.
+    EXPECT_TRUE(readBytes(dir.filePath("radio.FMT")).contains("Number of Epochs\r\n1\r\nJ\r\n"));
+    EXPECT_EQ(w.txtEpoch->text(), "2000");
     EXPECT_EQ(w.CatalogNames, QStringList{path});
     EXPECT_EQ(w.List1[0]->currentText(), "RA HR");
     EXPECT_EQ(w.List1[6]->currentText(), "DECL SEC");

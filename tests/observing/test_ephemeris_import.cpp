@@ -99,6 +99,47 @@ TEST(EphemerisTable, LinesWithoutANumericPositionAreSkippedAndCounted)
     EXPECT_NEAR(dec.points[2].Dec, -0.25, 1e-12);
 }
 
+// A field is a number only when all of it is: letters after a leading digit, or a
+// sign with letters, make no point (and no RA 1.59 h or Dec -1.33); the line is counted.
+TEST(EphemerisTable, FieldsWithLettersAreNoNumbers)
+{
+    struct Case
+    {
+        const char *why;
+        QString line;
+        bool decimal;
+    };
+    const Case cases[] = {
+        {"RA hours 1A", " 2024-May-17 14:30     1A 35 20.00 +12 00 00.0  -1.234  0.567", false},
+        {"Dec degrees 1x", " 2024-May-17 14:30     01 35 20.00 -1x 20 00.0  -1.234  0.567", false},
+        {"RA seconds 2O.00", " 2024-May-17 14:30     01 35 2O.00 +12 00 00.0  -1.234  0.567",
+         false},
+        {"Dec seconds 00.0s", " 2024-May-17 14:30     01 35 20.00 +12 00 0.0s  -1.234  0.567",
+         false},
+        {"hour 1h", " 2024-May-17 1h:30     01 35 20.00 +12 00 00.0  -1.234  0.567", false},
+        {"minute 3m", " 2024-May-17 14:3m     01 35 20.00 +12 00 00.0  -1.234  0.567", false},
+        {"decimal RA 21O.8", " 2024-May-17 14:30     21O.80241 -12.58241  -1.2  0.5", true},
+        {"decimal Dec -12.5x", " 2024-May-17 14:30     210.80241 -12.5x241  -1.2  0.5", true},
+        {"decimal Dec 1e999", " 2024-May-17 14:30     210.80241 1e999      -1.2  0.5", true},
+        {"two numbers", " 2024-May-17 14:30     210 80241 -12.58241  -1.2  0.5", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString good = c.decimal ? kDecimalLine : kSexaLine;
+        const auto r = EphemerisTable::parse(
+            table(c.decimal ? kDecimalHeader : kSexaHeader, {good, c.line, good}));
+        EXPECT_TRUE(r.complete);
+        EXPECT_EQ(r.count(), 2);
+        EXPECT_EQ(r.skipped, 1);
+    }
+    // Exponents and signs are numbers.
+    const auto fine = EphemerisTable::parse(
+        table(kDecimalHeader, {" 2024-May-17 14:30     2.1080e2  +1.2e1     -1.2  0.5"}));
+    ASSERT_EQ(fine.count(), 1);
+    EXPECT_NEAR(fine.points[1].RA, 210.8 / 15.0, 1e-12);
+    EXPECT_NEAR(fine.points[1].Dec, 12.0, 1e-12);
+}
+
 TEST(EphemerisTable, MissingHeaderOrData)
 {
     const auto none = EphemerisTable::parse({"Ephemeris Generator", kSexaLine});
@@ -124,17 +165,18 @@ TEST(EphemerisTable, ParameterLinesRoundTrip)
 {
     const QStringList lines =
         EphemerisTable::parameterLines(" 6", 255, true, false, " 30", "HH:nn");
-    EXPECT_EQ(lines, (QStringList{"Horizel Point Size =  6", "Horizel Color =  255",
+    // The boxes' leading blanks are not written after "= ".
+    EXPECT_EQ(lines, (QStringList{"Horizel Point Size = 6", "Horizel Color =  255",
                                   "Horizel Fill Point =  1", "Horizel Label Unit = Minutes",
-                                  "Horizel Label Interval =  30", "Horizel Label Format = HH:nn"}));
+                                  "Horizel Label Interval = 30", "Horizel Label Format = HH:nn"}));
     EphemerisTable::DisplayParams p;
     for (const QString &line : lines)
         EphemerisTable::applyParameterLine(line, p);
-    EXPECT_EQ(p.pointSize, " 6");
+    EXPECT_EQ(p.pointSize, "6");
     EXPECT_EQ(p.colour, 255);
     EXPECT_EQ(p.fill, true);
     EXPECT_EQ(p.labelDays, false);
-    EXPECT_EQ(p.interval, " 30");
+    EXPECT_EQ(p.interval, "30");
     EXPECT_EQ(p.labelFormat, "HH:nn");
 
     const QStringList file = {"old", "Horizel Point Size = 2", " Ephemeris Generator ", "a", "b"};
@@ -276,10 +318,30 @@ TEST_F(FormEphemerisTest, TheLoadMessageCountsSkippedLines)
     w.cmdLoad->click();
     EXPECT_EQ(prompter.messages(),
               QStringList{" 2 ephemeris points were loaded.\r\n 2 data lines were skipped: their "
-                          "RA or Dec is not a number."});
+                          "time, RA or Dec is not a number."});
     ASSERT_EQ(points.size(), 3);
     for (int i = 1; i < points.size(); ++i)
         EXPECT_GT(points[i].RA, 14.0) << i;
+    EXPECT_EQ(w.List1->count(), 2);
+}
+
+// Loaded through the window: the lines whose fields hold letters give no points and the
+// load message says so.
+TEST_F(FormEphemerisTest, LettersInAFieldGiveNoPointAndAreTold)
+{
+    const QString letterRA = " 2024-May-19 00:00     1A 35 20.00 +12 00 00.0  -1.234  0.567";
+    const QString letterDec = " 2024-May-20 00:00     01 35 20.00 -1x 20 00.0  -1.234  0.567";
+    const QString path =
+        write("letters.txt", table(kSexaHeader, {kSexaLine, letterRA, letterDec, kSexaLine2}));
+    FormEphemeris w(display, points, cancelled);
+    w.txtFile->setText(path);
+    w.cmdLoad->click();
+    EXPECT_EQ(prompter.messages(),
+              QStringList{" 2 ephemeris points were loaded.\r\n 2 data lines were skipped: their "
+                          "time, RA or Dec is not a number."});
+    ASSERT_EQ(points.size(), 3);
+    EXPECT_GT(points[1].RA, 14.0);
+    EXPECT_GT(points[2].RA, 14.0);
     EXPECT_EQ(w.List1->count(), 2);
 }
 
@@ -374,7 +436,7 @@ TEST_F(FormEphemerisTest, SaveAsDefaultsWritesParametersAndSettings)
     prompter.answer(Platform::MsgResult::Yes);
     w.cmdSave->click();
     const QByteArray text = read(path);
-    EXPECT_TRUE(text.startsWith("Horizel Point Size =  5\nHorizel Color =  65535\n"
+    EXPECT_TRUE(text.startsWith("Horizel Point Size = 5\nHorizel Color =  65535\n"
                                 "Horizel Fill Point =  0\nHorizel Label Unit = Minutes\n"
                                 "Horizel Label Interval = 30\nHorizel Label Format = MM/DD/YY\n"
                                 "Ephemeris Generator\nTarget body name"))
@@ -406,6 +468,77 @@ TEST_F(FormEphemerisTest, SaveAsDefaultsWritesParametersAndSettings)
     EXPECT_EQ(read(plain), plainBefore);
     EXPECT_EQ(setting("EphemerisPointSize"), " 9");
     EXPECT_EQ(setting("EphemerisFile"), plain);
+}
+
+// Save as Defaults with Yes rewrites the table with the parameter lines: what loaded
+// before loads again with the same points, and with the parameters just written, or the
+// table stays as it was. A header line above the generator line, lone CRs and both
+// kinds of line ends.
+TEST_F(FormEphemerisTest, SavedParametersKeepTheTableReadable)
+{
+    const QStringList plain = table(kSexaHeader, {kSexaLine, kSexaLine2});
+    QStringList headerFirst = {kSexaHeader, kStars,  "$$SOE", kSexaLine,
+                               kSexaLine2,  "$$EOE", kStars,  "Ephemeris Generator",
+                               "Trailer"};
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const auto bytesOf = [](const QStringList &lines, const QString &eol) {
+        return (lines.join(eol) + eol).toLatin1();
+    };
+    QByteArray loneInHeader = bytesOf(plain, "\r\n");
+    loneInHeader.replace("Target body name: Mars (499)", "Target body\rname: Mars (499)");
+    QByteArray loneAfterMarker = bytesOf(plain, "\r\n");
+    loneAfterMarker.replace("Ephemeris Generator\r\n", "Ephemeris Generator\r\r\n");
+    QByteArray loneInData = bytesOf(plain, "\r\n");
+    loneInData.replace("$$SOE\r\n", "$$SOE\r\r\n");
+    QByteArray loneLineEnds = bytesOf(plain, "\r");
+    QByteArray loneBeforeHeader = bytesOf(plain, "\r\n");
+    loneBeforeHeader.replace("Mars (499)\r\n", "Mars (499)\r");
+    QByteArray loneAfterHeader = bytesOf(plain, "\n");
+    loneAfterHeader.replace(QString(kSexaHeader + "\n").toLatin1(),
+                            QString(kSexaHeader + "\r").toLatin1());
+    const Case cases[] = {
+        {"plain CR LF", bytesOf(plain, "\r\n")},
+        {"plain LF", bytesOf(plain, "\n")},
+        {"header before the generator line", bytesOf(headerFirst, "\r\n")},
+        {"lone CR in a header line", loneInHeader},
+        {"lone CR after the generator line", loneAfterMarker},
+        {"lone CR in the data", loneInData},
+        {"lone CR line ends", loneLineEnds},
+        {"lone CR before the column header", loneBeforeHeader},
+        {"lone CR after the column header", loneAfterHeader},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath("t.txt");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        FormEphemeris w(display, points, cancelled);
+        w.txtFile->setText(path);
+        const bool loaded = w.LoadEphem(path);
+        const QVector<EphemerisPoint> before = points;
+        w.txtSize->setText(" 7");
+        prompter.answer(Platform::MsgResult::Yes);
+        w.cmdSave->click();
+        const QByteArray after = read(path);
+        w.txtSize->setText("1");
+        EXPECT_EQ(w.LoadEphem(path), loaded);
+        ASSERT_EQ(points.size(), before.size());
+        for (int i = 1; i < points.size(); ++i) {
+            EXPECT_EQ(points[i].DateTime, before[i].DateTime);
+            EXPECT_EQ(points[i].RA, before[i].RA);
+            EXPECT_EQ(points[i].Dec, before[i].Dec);
+        }
+        if (after != c.bytes) {
+            EXPECT_EQ(w.txtSize->text(), "7") << "rewritten: " << after.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "planning/DriftTable.h"
 #include "planning/FormDrift.h"
 
+#include "PrintedDriftTable.h"
 #include "QtPrinting.h"
 #include "astro/DateTimeValue.h"
 #include "astrotext/AngleText.h"
@@ -226,6 +227,40 @@ TEST_F(DriftWindow, RowCommandsUseEachRowsOwnPositionAndTime)
     EXPECT_EQ(host.calls.last(), QStringLiteral("RemoteUpdate")) << "the map stays at the transit";
 }
 
+// "Show Transit on Sky Map" sets the map to the second the row's Time cell shows, also
+// when the transit lies within a second after it (the cell shows it rounded).
+TEST_F(DriftWindow, ShowTransitGoesToTheSecondTheRowShows)
+{
+    struct Case
+    {
+        double seconds;   // of the transit after 15:02:00
+        int shownSeconds; // in the Time cell
+    };
+    for (const Case c : {Case{5.7, 6}, Case{5.2, 5}, Case{59.6, 60}, Case{0.0, 0}}) {
+        SCOPED_TRACE(c.seconds);
+        host.list = {};
+        host.add(QStringLiteral("A"), 4.6, 29.0,
+                 DateTimeValue::fromParts(2024, 5, 17, 15, 2, c.seconds), 1.0);
+        form->cmdGen_Click();
+        form->selectRow(0);
+        host.remoteTimes.clear();
+        form->mnuShowTransit_Click();
+        ASSERT_EQ(host.remoteTimes.size(), 1u);
+        const double shown = DateTimeValue::fromParts(2024, 5, 17, 15, 2, c.shownSeconds);
+        EXPECT_DOUBLE_EQ(host.remoteTimes[0], shown);
+        const DateTimeValue::Parts p = DateTimeValue::toParts(shown);
+        EXPECT_TRUE(column(0).at(0).endsWith(QStringLiteral(" %1:%2:%3")
+                                                 .arg(p.hour, 2, 10, QLatin1Char('0'))
+                                                 .arg(p.minute, 2, 10, QLatin1Char('0'))
+                                                 .arg(p.second, 2, 10, QLatin1Char('0'))))
+            << column(0).at(0).toStdString();
+        // The picker of the main map shows the date-time to the millisecond, cut to
+        // the second: it must read the row's second.
+        EXPECT_EQ(DateTimeValue::toQDateTime(host.remoteTimes[0]).toString("HH:mm:ss"),
+                  column(0).at(0).right(8));
+    }
+}
+
 TEST_F(DriftWindow, SavesWithTheProposedNameAndRemembersTheFolder)
 {
     form->cmdGen_Click();
@@ -319,6 +354,30 @@ TEST_F(DriftWindow, PrintsTheHeaderHeadingAndPaddedRows)
     ToolPrinter::setPrinterChooser(ToolPrinter::pdfChooser(QString()));
     form->cmdPrint_Click();
     EXPECT_EQ(prompts.messages().size(), 2) << "a cancelled printer dialog says nothing more";
+}
+
+// The printed table read back from the PDF: every cell of every row stands under its
+// own heading, none is missing and none runs past the page, for short and long names,
+// rows with and without a flux, and RA/Dec in decimal and in sexagesimal form.
+TEST_F(DriftWindow, ThePrintedTableHasEveryValueUnderItsHeading)
+{
+    for (const bool sexagesimal : {false, true}) {
+        SCOPED_TRACE(sexagesimal ? "sexagesimal" : "decimal");
+        ModuleHorizel::ShowRADEChhmmss = sexagesimal;
+        form->cmdGen_Click();
+        ASSERT_EQ(form->rows().size(), 4);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("drift.pdf"));
+        ToolPrinter::setPrinterChooser(ToolPrinter::pdfChooser(pdf));
+        prompts.answer(Platform::MsgResult::Yes);
+        form->cmdPrint_Click();
+
+        QStringList header = DriftTable::printLines({}, host.headerValues());
+        header = header.mid(10, header.size() - 11);
+        ASSERT_TRUE(header.first().contains(QStringLiteral("Horizel Drift Scan Table")));
+        expectPrintedDriftTable(pdf, form->rows(), header);
+        ToolPrinter::setPrinterChooser({});
+    }
 }
 
 TEST(DriftTableText, ProposedFileNameAndTransitElevations)

@@ -120,6 +120,38 @@ TEST(LayersEphemeris, FilledCircles)
     }
 }
 
+// A segment whose shorter way round the sky crosses the map's RA edge leaves the map at
+// one edge and comes in at the other; nothing is drawn across the map. The same track in
+// a view where that way lies inside is one line.
+TEST(LayersEphemeris, ASegmentOverTheRAEdgeIsNotDrawnAcrossTheMap)
+{
+    SkyFixture f(960, 480);
+    f.map.display.ShowEphem = true;
+    f.sky->EphemerisLabelInterval = 0;
+    f.sky->EphemerisTrack = {EphemerisPoint{}, EphemerisPoint{kDay1, 12.0, 0.0},
+                             EphemerisPoint{kDay1 + 1, 13.0, 0.0}};
+    // Nearly the whole sky with its left edge at 12.5 h: 12 h stands near the left edge,
+    // 13 h near the right one.
+    f.map.ZoomTo(12.5, 12.6, 10, -10);
+    const QImage &img = f.pic2();
+    const QPointF a = f.geo().toScreen(12.0, 0.0);
+    const QPointF b = f.geo().toScreen(13.0, 0.0);
+    ASSERT_LT(a.x(), 30.0);
+    ASSERT_GT(b.x(), 930.0);
+    const int y = SkyMap::pixelIndex(a.y());
+    EXPECT_EQ(countColour(img, QRect(40, y - 1, 880, 3), kTrack), 0) << "a line across the map";
+    EXPECT_TRUE(colourNear(img, QPointF(2, a.y()), kTrack, 0)) << "out at the left edge";
+    EXPECT_TRUE(colourNear(img, QPointF(957, b.y()), kTrack, 0)) << "in at the right edge";
+
+    SkyFixture inside(960, 480);
+    inside.map.display.ShowEphem = true;
+    inside.sky->EphemerisLabelInterval = 0;
+    inside.sky->EphemerisTrack = f.sky->EphemerisTrack;
+    inside.map.ZoomTo(14, 11, 10, -10);
+    const QPointF c = inside.geo().toScreen(12.5, 0.0);
+    EXPECT_TRUE(colourNear(inside.pic2(), c, kTrack, 0)) << "one line between the points";
+}
+
 TEST(LayersEphemeris, EmptyTrackOrSwitchedOffDrawsNothing)
 {
     SkyFixture f;

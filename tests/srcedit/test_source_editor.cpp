@@ -558,16 +558,18 @@ TEST_F(SourceEditorTest, SortReordersRedisplaysAndWaitsForAPendingEdit)
     EXPECT_TRUE(statuses.contains(QStringLiteral("sorted up source # 0")));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Sorting Freq/Flux Lists: Rec# 2")));
     EXPECT_EQ(ed.form.LBLS, QStringLiteral("Finished Sorting"));
-    // Record 1 shown before the sort is redisplayed as the record now at number 1.
-    EXPECT_EQ(ed.form.txtCMT, QStringLiteral("Name = A\r\n"));
-    EXPECT_TRUE(ed.model.WorkingCopyModified);
+    // The record shown before the sort stays on show, under its new number, and the
+    // change flag stays as it was.
+    EXPECT_EQ(ed.form.txtCMT, QStringLiteral("Name = E\r\n"));
+    EXPECT_EQ(ed.form.txtRecNo, QStringLiteral("3"));
+    EXPECT_FALSE(ed.model.WorkingCopyModified);
     EXPECT_TRUE(ed.form.LBLdragEnabled);
     // An OK after the sort stores into the record shown.
     ed.cmdEdit_Click();
     ed.form.TxtDEC = QStringLiteral("7");
     ed.cmdOK_Click();
-    EXPECT_EQ(ed.model.WorkingCopy[0].Dec, 7.0);
-    EXPECT_EQ(ed.model.WorkingCopy[0].RA, 1.0);
+    EXPECT_EQ(ed.model.WorkingCopy[2].Dec, 7.0);
+    EXPECT_EQ(ed.model.WorkingCopy[2].RA, 5.0);
 }
 
 TEST_F(SourceEditorTest, FindRecordByTextAndByRA)

@@ -91,6 +91,38 @@ TEST(FormEditSRC, MenuLoadTypedEditAndCloseQuestion)
     again->close();
 }
 
+// Sort Records from the menu only reorders the working copy: the record on show stays
+// on show, closing asks nothing and the file on disk keeps its order.
+TEST(FormEditSRC, SortRecordsLeavesNoChangeToWriteBack)
+{
+    ScriptedPrompter prompts;
+    const QString path = writeCatalog(QStringLiteral("s.dat"), {rec(5, 1, QStringLiteral("E")),
+                                                                rec(1, 1, QStringLiteral("A")),
+                                                                rec(3, 1, QStringLiteral("C"))});
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = before.readAll();
+    before.close();
+    FormEditSRC *w = FormEditSRC::showEditor();
+    prompts.answer(path);
+    w->menuItem(QStringLiteral("mnuLoadSourceFile"))->trigger();
+    ASSERT_EQ(w->txtCMT->toPlainText(), QStringLiteral("Name = E\n"));
+
+    w->menuItem(QStringLiteral("mnuSortRecords"))->trigger();
+    EXPECT_EQ(w->LBLS->text(), QStringLiteral("Finished Sorting"));
+    EXPECT_EQ(w->editor().model.WorkingCopy[0].RA, 1.0);
+    EXPECT_EQ(w->txtCMT->toPlainText(), QStringLiteral("Name = E\n"));
+    EXPECT_EQ(w->txtRecNo->text(), QStringLiteral("3"));
+
+    const qsizetype asked = prompts.messages().size();
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(prompts.messages().size(), asked) << "no question on closing after a sort";
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), onDisk);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST(FormEditSRC, InsertThroughTheButtons)
 {
     ScriptedPrompter prompts;

@@ -162,6 +162,10 @@ TEST(SourceWorkingCopy, SortKeepsEqualRAsInOrderAndSortsPairs)
     EXPECT_EQ(w.WorkingCopy[1].Dec, 1.0);
     EXPECT_EQ(w.WorkingCopy[2].Dec, 2.0);
     EXPECT_EQ(w.WorkingCopy[0].Freq[0], 408);
+    EXPECT_FALSE(w.WorkingCopyModified) << "a sort leaves the change flag as it was";
+    w.WorkingCopyModified = true;
+    w.WorkingCopy.swapItemsAt(0, 3);
+    EXPECT_TRUE(w.sortRecords());
     EXPECT_TRUE(w.WorkingCopyModified);
 
     w.WorkingCopyModified = false;

@@ -1,4 +1,6 @@
 // Printing from the tool windows into PDF files, and the text files of their tables.
+#include "PdfWords.h"
+#include "QtPrinting.h"
 #include "toolwindow/PictureBox.h"
 #include "toolwindow/TextTableFile.h"
 #include "toolwindow/ToolPrinter.h"
@@ -110,6 +112,60 @@ TEST(ToolPrinter, EveryTabMovesAtLeastOneBlank)
         for (int y = 0; y < image.height(); ++y)
             after += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
     EXPECT_GT(after, 0);
+}
+
+// How the fields of printed lines are laid out: a table's cells line up under their
+// headings whatever their lengths; the last field of a line (a title, an underline)
+// widens nothing; an empty line starts a new table; blanks at a field's end take no
+// room; a CR or LF inside a line makes two printed lines.
+TEST(ToolPrinter, FieldsOfABlockLineUpInColumns)
+{
+    QImage device(10, 10, QImage::Format_RGB32);
+    const QFontMetricsF fm(QFont(QStringLiteral("DejaVu Sans"), 9), &device);
+    const double gap = 2 * fm.horizontalAdvance(QLatin1Char(' '));
+    const auto w = [&fm](const char *text) { return fm.horizontalAdvance(QLatin1String(text)); };
+
+    const ToolPrinter::Layout table = ToolPrinter::layoutLines(
+        {"\tName\tRA\tFlux", "\tA much longer name\t1.5\t2", "\tB\t12.25\t"}, fm);
+    ASSERT_EQ(table.lines.size(), 3);
+    for (const auto &columns : table.columns) {
+        ASSERT_GE(columns.size(), 3);
+        EXPECT_DOUBLE_EQ(columns[1], gap);
+        EXPECT_DOUBLE_EQ(columns[2], gap + w("A much longer name") + gap);
+    }
+    EXPECT_DOUBLE_EQ(table.columns[0][3], table.columns[0][2] + w("12.25") + gap);
+    EXPECT_DOUBLE_EQ(table.columns[2][3], table.columns[0][3]);
+
+    const ToolPrinter::Layout titled = ToolPrinter::layoutLines(
+        {"\tA title that is much wider than the table", "\tA\tB", "\tA       \tD"}, fm);
+    EXPECT_DOUBLE_EQ(titled.columns[1][2], gap + w("A") + gap) << "the title widens nothing";
+    EXPECT_DOUBLE_EQ(titled.columns[2][2], titled.columns[1][2]) << "end blanks take no room";
+    EXPECT_DOUBLE_EQ(titled.width, gap + w("A title that is much wider than the table"));
+
+    const ToolPrinter::Layout blocks =
+        ToolPrinter::layoutLines({"\tA long first field\tX", "", "\tA\tB"}, fm);
+    EXPECT_DOUBLE_EQ(blocks.columns[2][2], gap + w("A") + gap) << "a new block after the gap";
+    EXPECT_TRUE(blocks.columns[1].isEmpty());
+
+    const ToolPrinter::Layout split = ToolPrinter::layoutLines({"one\r\ntwo\rthree\nfour"}, fm);
+    EXPECT_EQ(split.lines, (QStringList{"one", "two", "three", "four"}));
+}
+
+// A document wider than the page is printed in a smaller type: nothing runs off it.
+TEST(ToolPrinter, AWideDocumentFitsThePage)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("wide.pdf"));
+    QPrinter printer;
+    ToolPrinter::pdfChooser(pdf)(printer, nullptr);
+    QStringList lines{QStringLiteral("\t") + QString(150, QLatin1Char('W'))};
+    ASSERT_TRUE(ToolPrinter::printLines(printer, lines));
+    QString why;
+    const QVector<PdfWords::Word> words = PdfWords::read(pdf, &why);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    ASSERT_EQ(words.size(), 1);
+    EXPECT_EQ(words[0].text, QString(150, QLatin1Char('W')));
+    EXPECT_LE(words[0].xMax, PdfWords::pageWidth(pdf));
 }
 
 TEST(ToolPrinter, PictureGoesOnAPage)

@@ -1,25 +1,31 @@
 // The Tools menu's tracking and drift-scan tables on a real main window: the commands
 // open one window of each, with the window's own object, picker time and site, and the
 // drift-scan table moves the real working view for its list and gives it back.
+#include "PrintedDriftTable.h"
+#include "QtPrinting.h"
 #include "WindowFakes.h"
 
 #include "window/SkyServices.h"
 #include "window/StartUp.h"
 #include "window/WindowDialogs.h"
 
+#include "astro/DateTimeValue.h"
 #include "dialogs/GoToState.h"
 #include "planning/FormDrift.h"
 #include "planning/FormTracking.h"
 #include "platform/Internet.h"
 #include "platform/SettingsStore.h"
 #include "skymap/MapView.h"
+#include "toolwindow/ToolPrinter.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <erfa.h>
@@ -138,6 +144,14 @@ TEST_F(ToolsWiringTest, DriftTableMovesTheWorkingViewAndGivesItBack)
     form->mnuShowTransit_Click();
     EXPECT_FALSE(SkyMap::sharedState().RealTimeMode);
     EXPECT_NEAR(core->views().current().ViewDate, row.transit, 1.0 / 86400.0);
+    // For every row, the map's picker shows the second the row shows.
+    for (int i = 0; i < form->rows().size(); ++i) {
+        form->selectRow(i);
+        form->mnuShowTransit_Click();
+        EXPECT_EQ(DateTimeValue::toQDateTime(map.controls().DTPickValue).toString("HH:mm:ss"),
+                  form->rows().at(i).cells[DriftTable::Time].right(8))
+            << form->rows().at(i).cells[DriftTable::Name].toStdString();
+    }
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(openWindows<FormDrift>().isEmpty());
@@ -226,6 +240,64 @@ TEST_F(ToolsWiringTest, BeamTransitTimesEveryRowAtTheBeam)
         EXPECT_GE(form->LV2->columnWidth(c), widest) << "column " << c;
     }
     form->close();
+}
+
+// Printed from the real windows of the Tools menu into a PDF and read back: the drift
+// scan table of the default catalogue with its header, every value under its heading,
+// and the tracking table, whose rows keep their fields in columns; nothing is lost and
+// nothing runs past the page.
+TEST_F(ToolsWiringTest, PrintedTablesKeepEveryValueUnderItsHeading)
+{
+    QTemporaryDir dir;
+    run("mnuDriftScanTable");
+    FormDrift *drift = openWindows<FormDrift>().first();
+    drift->cmdGen->click();
+    ASSERT_GT(drift->rows().size(), 0);
+    const QString driftPdf = dir.filePath(QStringLiteral("drift.pdf"));
+    ToolPrinter::setPrinterChooser(ToolPrinter::pdfChooser(driftPdf));
+    prompts.script.emplace_back(Platform::MsgResult::Yes);
+    drift->cmdPrint->click();
+    EXPECT_EQ(prompts.asked.size(), 1u) << "only the header question";
+    expectPrintedDriftTable(driftPdf, drift->rows());
+    drift->close();
+
+    core->state.Tracking = false;
+    run("mnuTrackingTable");
+    FormTracking *tracking = openWindows<FormTracking>().first();
+    tracking->txtAltMin->setText(QStringLiteral("-90"));
+    tracking->TxtInterval->setText(QStringLiteral("60"));
+    tracking->cmdCalc->click();
+    ASSERT_EQ(tracking->List1->count(), 25);
+    const QString trackPdf = dir.filePath(QStringLiteral("track.pdf"));
+    ToolPrinter::setPrinterChooser(ToolPrinter::pdfChooser(trackPdf));
+    tracking->mnuPrint->trigger();
+    ToolPrinter::setPrinterChooser({});
+
+    QString why;
+    const QVector<PdfWords::Line> lines = PdfWords::lines(PdfWords::read(trackPdf, &why));
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    const double pageWidth = PdfWords::pageWidth(trackPdf);
+    QStringList want;
+    for (const QString &line : tracking->printLines())
+        if (!line.trimmed().isEmpty())
+            want << QString(line).replace(QLatin1Char('\t'), QLatin1Char(' ')).simplified();
+    QStringList got;
+    for (const PdfWords::Line &line : lines) {
+        got << line.text();
+        for (const PdfWords::Word &w : line.words)
+            EXPECT_LE(w.xMax, pageWidth) << line.text().toStdString();
+    }
+    EXPECT_EQ(got, want);
+    // The rows' fields stand in columns: "AZ" and "EL=" at one place in every row.
+    ASSERT_EQ(lines.size(), 4 + 25);
+    const double az = PdfWords::xOf(lines[4], QStringLiteral("AZ"));
+    const double el = PdfWords::xOf(lines[4], QStringLiteral("EL="));
+    ASSERT_GT(el, az);
+    for (int r = 4; r < lines.size(); ++r) {
+        EXPECT_NEAR(PdfWords::xOf(lines[r], QStringLiteral("AZ")), az, 0.5) << r;
+        EXPECT_NEAR(PdfWords::xOf(lines[r], QStringLiteral("EL=")), el, 0.5) << r;
+    }
+    tracking->close();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "catalog/editor/FormEditSRC.h"
 
 #include "catalog/editor/FormSrcImportPrompt.h"
+#include "platform/ScreenFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -229,6 +230,7 @@ FormEditSRC::FormEditSRC(QWidget *parent) : QMainWindow(parent)
     m_editor.Form_Load();
     applyForm();
     resize(820, 560);
+    Platform::keepOnScreen(*this);
 }
 
 FormEditSRC::~FormEditSRC() = default;

@@ -381,8 +381,15 @@ void SourceEditor::mnuSortRecords_Click()
     if (refusedForPendingEntry(QStringLiteral("sorting the records")))
         return;
     form.LBLdragEnabled = false;
+    // The record on show stays on show: followed to wherever the sort moves it, so that
+    // its number and a later OK name that record and no other.
+    int shown = model.CurrentRec - 1;
     SourceWorkingCopy::SortProgress progress;
-    progress.swapped = [this](int i) {
+    progress.swapped = [this, &shown](int i) {
+        if (shown == i)
+            shown = i + 1;
+        else if (shown == i + 1)
+            shown = i;
         form.LBLS = QStringLiteral("sorted up source #") + PlainNumberText(i);
         show();
     };
@@ -395,10 +402,10 @@ void SourceEditor::mnuSortRecords_Click()
         show();
     };
     form.LBLS = QStringLiteral("Sorting Freq/Flux Lists: ");
+    // Only the order changes: closing the editor after a sort asks nothing.
     model.sortRecords(progress);
     form.LBLS = QStringLiteral("Finished Sorting");
-    offerUpdate();
-    LoadRec(model.CurrentRec);
+    LoadRec(shown + 1);
     form.LBLdragEnabled = true;
     show();
 }

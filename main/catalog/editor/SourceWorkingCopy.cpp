@@ -230,8 +230,6 @@ bool SourceWorkingCopy::sortRecords(const SortProgress &progress)
             changed = true;
         }
     }
-    if (changed)
-        markChanged();
     return changed;
 }
 

@@ -87,7 +87,8 @@ public:
     // Sorts the records into ascending RA (equal RAs keep their order), then every
     // record's pairs with SortFreqFlux. `swapped(i)` is told each exchange of the
     // records at i and i + 1, `passDone()` each finished pass, `pairsOf(i)` each record
-    // whose pairs are sorted next. Returns true when anything changed.
+    // whose pairs are sorted next. Returns true when anything changed. The order of the
+    // records is no change of their content: the change flag stays as it was.
     struct SortProgress
     {
         std::function<void(int)> swapped;

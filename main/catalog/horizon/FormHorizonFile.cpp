@@ -1,6 +1,7 @@
 #include "catalog/horizon/FormHorizonFile.h"
 
 #include "catalog/horizon/FormHorizonPoint.h"
+#include "platform/ScreenFit.h"
 #include "text/WholePoint.h"
 
 #include <QAction>
@@ -202,6 +203,7 @@ FormHorizonFile::FormHorizonFile(double observerElevation, QWidget *parent)
     connect(txtElevation, &QLineEdit::textEdited, this,
             [this](const QString &t) { m_editor.txtElevation = t; });
     resize(760, 420);
+    Platform::keepOnScreen(*this);
 }
 
 FormHorizonFile::~FormHorizonFile() = default;

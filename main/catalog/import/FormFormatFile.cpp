@@ -90,10 +90,12 @@ FormFormatFile::FormFormatFile(QWidget *parent) : QDialog(parent)
     LBLC->setObjectName(QStringLiteral("LBLC"));
     layout->addWidget(LBLC);
 
+    // Each caption stands in the grid cell above its own box, so it lines up with the box
+    // whatever the font and the window's width.
     auto *position = new QGridLayout;
-    position->addWidget(new QLabel(QStringLiteral(" RA HR   RA MIN   RA SEC"), this), 0, 0, 1, 3);
-    position->addWidget(new QLabel(QStringLiteral("DE SGN  DE DEG   DE MIN   DE SEC"), this), 0, 3,
-                        1, 4);
+    const char *captions[] = {"RA HR", "RA MIN", "RA SEC", "DE SGN", "DE DEG", "DE MIN", "DE SEC"};
+    for (int i = 0; i < 7; ++i)
+        position->addWidget(new QLabel(QLatin1String(captions[i]), this), 0, i);
     txtRAH = positionBox(QStringLiteral("Right Ascension Hours"));
     txtRAM = positionBox(QStringLiteral("Right Ascension Minutes."));
     txtRAS = positionBox(QStringLiteral("Right Ascension Seconds."));
@@ -113,9 +115,10 @@ FormFormatFile::FormFormatFile(QWidget *parent) : QDialog(parent)
     layout->addLayout(position);
 
     auto *free = new QGridLayout;
-    for (int group = 0; group < 2; ++group)
-        free->addWidget(new QLabel(QStringLiteral("Field Name                      Columns"), this),
-                        0, group * 2, 1, 2);
+    for (int group = 0; group < 2; ++group) {
+        free->addWidget(new QLabel(QStringLiteral("Field Name"), this), 0, group * 2);
+        free->addWidget(new QLabel(QStringLiteral("Columns"), this), 0, group * 2 + 1);
+    }
     for (int row = 0; row < FormatCreatorBoxes::kFreeRows; ++row) {
         const int group = row / 6;
         txtName[row] = new QLineEdit(this);

@@ -224,7 +224,11 @@ QByteArray formatFileText(const FormatCreatorBoxes &b)
     line(numberLine(fields));
     line(QStringLiteral("Number of Epochs"));
     line(QStringLiteral("1"));
-    line(TrimmedNumberText(year));
+    // The letters name the two standard epochs; any other year is kept as its number,
+    // which the reader takes as well.
+    line(year == 2000.0   ? QStringLiteral("J")
+         : year == 1950.0 ? QStringLiteral("B")
+                          : TrimmedNumberText(year));
     line(QStringLiteral("Sorted By RA"));
     for (const Position &p : positions) {
         if (p.box.isEmpty())

@@ -53,23 +53,21 @@ qint64 roundHalfEven(double v)
     return ToInteger<qint64>(std::nearbyint(v));
 }
 
-// The field of columns from..to (counted from 1) as a number.
-double field(const QString &line, int from, int to)
+// The field of columns from..to (counted from 1) as a number, when all of it is one:
+// blanks around it, then an optional sign, digits with at most one point and an optional
+// exponent. "1A", "-1x" and "n.a." are no numbers, and nor is one too large for a double.
+std::optional<double> field(const QString &line, int from, int to)
 {
-    return LeadingNumber(line.mid(from - 1, to - from + 1));
-}
-
-// Whether the field of columns from..to begins with a number (blanks before it allowed):
-// a sign, then a digit, or a point and a digit.
-bool holdsNumber(const QString &line, int from, int to)
-{
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
     const QString text = line.mid(from - 1, to - from + 1).trimmed();
-    qsizetype i = 0;
-    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
-        ++i;
-    if (i < text.size() && text.at(i) == u'.')
-        ++i;
-    return i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128;
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    bool tooLarge = false;
+    const double value = LeadingNumber(text, &tooLarge);
+    if (tooLarge)
+        return std::nullopt;
+    return value;
 }
 
 QString blankSignedWhole(qint64 v)
@@ -104,11 +102,12 @@ void applyParameterLine(const QString &line, DisplayParams &params)
 QStringList parameterLines(const QString &pointSizeText, qint32 colour, bool fill, bool labelDays,
                            const QString &intervalText, const QString &labelFormat)
 {
-    return {kPointSize + pointSizeText,
+    // The boxes show their numbers with a leading blank; the line's "= " is blank enough.
+    return {kPointSize + pointSizeText.trimmed(),
             kColour + blankSignedWhole(colour),
             kFill + blankSignedWhole(fill ? 1 : 0),
             kLabelUnit + (labelDays ? QStringLiteral("Days") : QStringLiteral("Minutes")),
-            kInterval + intervalText,
+            kInterval + intervalText.trimmed(),
             kLabelFormat + labelFormat};
 }
 
@@ -189,28 +188,37 @@ LoadResult parse(const QStringList &lines)
         const std::optional<double> date = dateOf(line.left(11));
         if (!date)
             continue;
-        // A position the service could not give ("n.a.") is no point at RA 0.
-        const bool numbers = sexagesimal
-                                 ? holdsNumber(line, 23, 24) && holdsNumber(line, 26, 27) &&
-                                       holdsNumber(line, 29, 33) && holdsNumber(line, 36, 37) &&
-                                       holdsNumber(line, 39, 40) && holdsNumber(line, 42, 45)
-                                 : holdsNumber(line, 23, 31) && holdsNumber(line, 33, 41);
-        if (!numbers) {
+        // A time or position the service could not give ("n.a.") is no point at RA 0,
+        // and a field with letters in it ("1A 35 20.00") is no number at all.
+        const std::optional<double> hour = field(line, 13, 14);
+        const std::optional<double> minute = field(line, 16, 17);
+        std::optional<double> ra;
+        std::optional<double> dec;
+        if (sexagesimal) {
+            const auto h = field(line, 23, 24);
+            const auto m = field(line, 26, 27);
+            const auto sec = field(line, 29, 33);
+            const auto d = field(line, 36, 37);
+            const auto am = field(line, 39, 40);
+            const auto as = field(line, 42, 45);
+            if (h && m && sec)
+                ra = *h + *m / 60.0 + *sec / 3600.0;
+            if (d && am && as)
+                dec = (line.mid(34, 1) == QStringLiteral("-") ? -1.0 : 1.0) *
+                      (*d + *am / 60.0 + *as / 3600.0);
+        } else {
+            if (const auto degrees = field(line, 23, 31))
+                ra = *degrees / 15.0;
+            dec = field(line, 33, 41);
+        }
+        if (!hour || !minute || !ra || !dec) {
             ++r.skipped;
             continue;
         }
         EphemerisPoint p;
-        p.DateTime = *date + roundHalfEven(field(line, 13, 14)) / 24.0 +
-                     roundHalfEven(field(line, 16, 17)) / 1440.0;
-        if (sexagesimal) {
-            p.RA = field(line, 23, 24) + field(line, 26, 27) / 60.0 + field(line, 29, 33) / 3600.0;
-            p.Dec = field(line, 36, 37) + field(line, 39, 40) / 60.0 + field(line, 42, 45) / 3600.0;
-            if (line.mid(34, 1) == QStringLiteral("-"))
-                p.Dec = -p.Dec;
-        } else {
-            p.RA = ReadNumberField(line.mid(22, 9), {u"R.A.", 0.0, 360.0}).value_or(-1.0) / 15.0;
-            p.Dec = field(line, 33, 41);
-        }
+        p.DateTime = *date + roundHalfEven(*hour) / 24.0 + roundHalfEven(*minute) / 1440.0;
+        p.RA = *ra;
+        p.Dec = *dec;
         // Nor is a position outside the sky (a decimal RA too large for a double included).
         if (!NumberFieldHolds(RaHoursField(u"RA"), p.RA) ||
             !NumberFieldHolds(DecDegreesField(u"DEC"), p.Dec)) {
@@ -228,6 +236,11 @@ std::optional<QStringList> withParameterLines(const QStringList &lines,
 {
     const QString marker = QString::fromLatin1(kGeneratorLine);
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        // The reader takes parameter lines only up to the column header: a marker below
+        // it is no place for them, and dropping what stands before it would drop the
+        // header itself.
+        if (lines[i].contains(kHeaderKey))
+            return std::nullopt;
         if (lines[i].trimmed() != marker)
             continue;
         if (i == lines.size() - 1)

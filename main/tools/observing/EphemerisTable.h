@@ -39,7 +39,8 @@ struct DisplayParams
 // Applies every parameter line that `line` holds to `params`.
 void applyParameterLine(const QString &line, DisplayParams &params);
 
-// The six parameter lines, in the order they are written.
+// The six parameter lines, in the order they are written; the point size and interval
+// texts without blanks around them.
 QStringList parameterLines(const QString &pointSizeText, qint32 colour, bool fill, bool labelDays,
                            const QString &intervalText, const QString &labelFormat);
 
@@ -54,7 +55,8 @@ struct LoadResult
     QVector<EphemerisPoint> points{EphemerisPoint{}}; // element 0 holds no point
     DisplayParams params;
     QString error; // a message for the user; empty when none
-    // Data lines left out because their RA or Dec fields hold no number.
+    // Data lines left out because their time, RA or Dec fields are not numbers through
+    // and through, or their position lies outside the sky.
     int skipped = 0;
     int count() const { return static_cast<int>(points.size()) - 1; }
 };
@@ -66,7 +68,8 @@ QStringList splitLines(const QString &text);
 LoadResult parse(const QStringList &lines);
 
 // The file's lines with the parameter lines put in place of everything before the
-// marker line; nullopt when the marker is missing or is the last line.
+// marker line; nullopt when the marker is missing, is the last line or stands below the
+// column header (the table is then left as it is).
 std::optional<QStringList> withParameterLines(const QStringList &lines,
                                               const QStringList &parameters);
 

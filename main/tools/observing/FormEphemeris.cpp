@@ -238,8 +238,9 @@ bool FormEphemeris::LoadEphem(const QString &path)
     QString loaded = PlainNumberText(static_cast<double>(m_points.size() - 1)) +
                      QStringLiteral(" ephemeris points were loaded.");
     if (skipped > 0)
-        loaded += kCrLf + PlainNumberText(skipped) +
-                  QStringLiteral(" data lines were skipped: their RA or Dec is not a number.");
+        loaded +=
+            kCrLf + PlainNumberText(skipped) +
+            QStringLiteral(" data lines were skipped: their time, RA or Dec is not a number.");
     say(loaded);
     return complete;
 }

@@ -56,6 +56,12 @@ QStringList headers()
         QStringLiteral("RA"),         QStringLiteral("DECL"),       QStringLiteral("Flux")};
 }
 
+double shownTime(const Row &row)
+{
+    const DateTimeValue::Parts p = DateTimeValue::toParts(row.transit);
+    return DateTimeValue::fromParts(p.year, p.month, p.day, p.hour, p.minute, p.second);
+}
+
 QVector<Row> makeRows(const Transits &list, const CellContext &context)
 {
     QVector<Row> rows;

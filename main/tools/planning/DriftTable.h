@@ -40,6 +40,9 @@ struct Row
     double transit = 0.0; // date-time, as the transit list gave it
 };
 
+// The date-time the Time cell of a row shows: its transit to the nearest whole second.
+double shownTime(const Row &row);
+
 // What the cells are made with.
 struct CellContext
 {

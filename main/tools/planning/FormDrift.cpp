@@ -4,6 +4,7 @@
 
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
+#include "platform/ScreenFit.h"
 #include "toolwindow/TextTableFile.h"
 #include "toolwindow/ToolPrinter.h"
 
@@ -112,6 +113,7 @@ FormDrift::FormDrift(DriftHost &host, QWidget *parent) : QWidget(parent, Qt::Win
     layout->addWidget(LV2, 1);
     layout->addWidget(LBLmenu);
     resize(820, 420);
+    Platform::keepOnScreen(*this);
 
     // Form_Load
     setStartTime(m_host.DTPick());
@@ -203,8 +205,10 @@ void FormDrift::mnuPointTo_Click()
 
 void FormDrift::mnuShowTransit_Click()
 {
+    // The map goes to the moment the row shows, to the second; the exact transit would
+    // show in the date picker with its seconds cut, one second before the row's time.
     if (const DriftTable::Row *row = selectedRow())
-        m_host.RemoteUpdate(row->transit);
+        m_host.RemoteUpdate(DriftTable::shownTime(*row));
 }
 
 void FormDrift::cmdPrint_Click()

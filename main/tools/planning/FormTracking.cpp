@@ -8,6 +8,7 @@
 #include "astrotext/NumberPicture.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
+#include "platform/ScreenFit.h"
 #include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 #include "toolwindow/PictureBox.h"
@@ -138,6 +139,7 @@ FormTracking::FormTracking(const TrackingInputs &inputs, std::function<TrackingS
     layout->addLayout(buttons);
     layout->addWidget(Pic1, 3);
     layout->addWidget(List1, 2);
+    Platform::keepOnScreen(*this);
 
     Form_Load(inputs);
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTextOption>
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 namespace ToolPrinter {
 
 namespace {
+
+// The smallest type a wide document is printed in, in points.
+constexpr double kSmallestType = 2.0;
 
 PrinterChooser &chooserSlot()
 {
@@ -71,6 +75,57 @@ void drawLine(QPainter &p, const QRectF &rect, const QString &line, double tabSt
     }
 }
 
+Layout layoutLines(const QStringList &lines, const QFontMetricsF &metrics)
+{
+    Layout layout;
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
+    for (const QString &line : lines)
+        layout.lines << line.split(lineEnd);
+    layout.columns.resize(layout.lines.size());
+
+    const double gap = 2 * metrics.horizontalAdvance(QLatin1Char(' '));
+    const auto usedWidth = [&metrics](const QString &field) {
+        qsizetype end = field.size();
+        while (end > 0 && field.at(end - 1) == u' ')
+            --end;
+        return metrics.horizontalAdvance(field.left(end));
+    };
+    const auto isEmptyLine = [](const QString &line) { return line.trimmed().isEmpty(); };
+
+    qsizetype first = 0;
+    while (first < layout.lines.size()) {
+        if (isEmptyLine(layout.lines.at(first))) {
+            ++first;
+            continue;
+        }
+        qsizetype end = first;
+        while (end < layout.lines.size() && !isEmptyLine(layout.lines.at(end)))
+            ++end;
+        QVector<QStringList> fields;
+        qsizetype most = 0;
+        for (qsizetype l = first; l < end; ++l) {
+            fields << layout.lines.at(l).split(QLatin1Char('\t'));
+            most = std::max(most, fields.last().size());
+        }
+        QVector<double> columns(most, 0.0);
+        for (qsizetype c = 1; c < most; ++c) {
+            double widest = 0.0;
+            for (const QStringList &f : fields) {
+                if (f.size() > c)
+                    widest = std::max(widest, usedWidth(f.at(c - 1)));
+            }
+            columns[c] = columns[c - 1] + widest + gap;
+        }
+        for (qsizetype l = first; l < end; ++l) {
+            const QStringList &f = fields.at(l - first);
+            layout.columns[l] = columns.mid(0, f.size());
+            layout.width = std::max(layout.width, columns.at(f.size() - 1) + usedWidth(f.last()));
+        }
+        first = end;
+    }
+    return layout;
+}
+
 bool printLines(QPrinter &printer, const QStringList &lines, QString *error)
 {
     QPainter p;
@@ -79,14 +134,23 @@ bool printLines(QPrinter &printer, const QStringList &lines, QString *error)
             *error = QStringLiteral("The printer could not be started.");
         return false;
     }
+    const QRectF page = p.viewport();
     QFont font(QStringLiteral("DejaVu Sans"), 9);
+    Layout layout = layoutLines(lines, QFontMetricsF(font, &printer));
+    // A document wider than the page comes out in a smaller type rather than cut off;
+    // glyph widths do not scale exactly with the size, so the fit is checked again.
+    for (int tries = 0; tries < 4 && layout.width > page.width(); ++tries) {
+        font.setPointSizeF(
+            std::max(kSmallestType, font.pointSizeF() * page.width() / layout.width * 0.98));
+        layout = layoutLines(lines, QFontMetricsF(font, &printer));
+    }
     p.setFont(font);
     const QFontMetricsF fm(font, &printer);
-    const double tabStop = 8 * fm.averageCharWidth();
-    const QRectF page = p.viewport();
     const double lineHeight = fm.lineSpacing();
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
     double y = 0.0;
-    for (const QString &line : lines) {
+    for (qsizetype l = 0; l < layout.lines.size(); ++l) {
         if (y + lineHeight > page.height() && y > 0.0) {
             if (!printer.newPage()) {
                 if (error)
@@ -96,7 +160,15 @@ bool printLines(QPrinter &printer, const QStringList &lines, QString *error)
             }
             y = 0.0;
         }
-        drawLine(p, QRectF(0.0, y, page.width(), lineHeight), line, tabStop);
+        const QStringList fields = layout.lines.at(l).split(QLatin1Char('\t'));
+        const QVector<double> &columns = layout.columns.at(l);
+        for (qsizetype i = 0; i < fields.size() && i < columns.size(); ++i) {
+            if (fields.at(i).isEmpty())
+                continue;
+            const double x = columns.at(i);
+            p.drawText(QRectF(x, y, std::max(0.0, page.width() - x), lineHeight), fields.at(i),
+                       option);
+        }
         y += lineHeight;
     }
     return p.end();

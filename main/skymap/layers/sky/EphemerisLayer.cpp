@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <cmath>
+
 namespace SkyMap {
 
 void EphemerisLayer::draw(MapPaintContext &ctx)
@@ -39,7 +41,17 @@ void EphemerisLayer::draw(MapPaintContext &ctx)
                 setPoint(p, pos, 1, colour);
             } else {
                 const EphemerisPoint &prev = track.at(last);
-                drawLine(p, g.toScreen(prev.RA, prev.Dec), pos, colour);
+                const QPointF from = g.toScreen(prev.RA, prev.Dec);
+                // The track takes the shorter way round the sky. Where that way crosses
+                // the map's left or right edge, the segment leaves the map at one edge
+                // and comes in at the other, not across the whole map.
+                const double dx = -std::remainder(pt.RA - prev.RA, 24.0) * g.PixelsPerHour;
+                if (std::abs(pos.x() - from.x() - dx) > 1.0) {
+                    drawLine(p, from, QPointF(from.x() + dx, pos.y()), colour);
+                    drawLine(p, QPointF(pos.x() - dx, from.y()), pos, colour);
+                } else {
+                    drawLine(p, from, pos, colour);
+                }
             }
             last = i;
         }

@@ -8,8 +8,10 @@
 namespace SkyMap {
 
 // Points 1..last of EphemerisTrack. A point after one that was not drawn starts with a
-// dot, not a line across the gap. A point whose time has come for a label moves the
-// label clock even when it lies outside the view (its label is then not printed).
+// dot, not a line across the gap; a segment whose shorter way round the sky crosses the
+// map's RA edge is drawn out at one edge and in at the other. A point whose time has come
+// for a label moves the label clock even when it lies outside the view (its label is then
+// not printed).
 class EphemerisLayer : public SkyLayer
 {
 public:
