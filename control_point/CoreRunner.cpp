@@ -265,6 +265,12 @@ void Core::InitTask()
         rotLet(QStringLiteral("ParkAz"), PARKAZ);
         rotLet(QStringLiteral("ParkEL"), PARKEL);
         line += targetText();
+        // The driver moves to the park position itself, not through a move of ours: the
+        // client's requested boxes learn the new target here, or keep the last one.
+        if (m_link->isConnected()) {
+            SendToHL(QStringLiteral("TAZ:") + twoDecimals(PARKAZ));
+            SendToHL(QStringLiteral("TEL:") + twoDecimals(PARKEL));
+        }
         if (PARKEL - ELERR <= ActualEL && ActualEL <= PARKEL + ELERR &&
             PARKAZ - AZERR <= ActualAZ && ActualAZ <= PARKAZ + AZERR) {
             m_panel.LBLS =

@@ -321,3 +321,55 @@ TEST_F(ClientRoad, ATasksAzimuthAndElevationAreThoseOfItsOwnPositionWhenItIsPlac
         EXPECT_NEAR(held.at(slot - 1).EL, w.el, 0.05) << kClientToCP << w.how;
     }
 }
+
+TEST_F(ClientRoad, AParkTaskPutsThePositionItParksAtIntoTheDesiredBoxes)
+{
+    connectWindow();
+    if (HasFatalFailure())
+        return;
+    auto *desiredAz = qobject_cast<QLineEdit *>(control("txtMoveToAZ"));
+    auto *desiredAlt = qobject_cast<QLineEdit *>(control("txtMoveToALT"));
+    ASSERT_NE(desiredAz, nullptr);
+    ASSERT_NE(desiredAlt, nullptr);
+    auto desired = [&] { return std::pair{desiredAz->text(), desiredAlt->text()}; };
+
+    // A short move first, then the park.
+    Telescope::clsRotatorTask move;
+    move.TaskType = QStringLiteral("AZEL");
+    move.ObjectName = QStringLiteral("AZEL");
+    move.Pnum = -1;
+    move.StartType = QStringLiteral("IMMEDIATE");
+    move.setStartVal(Telescope::TaskValue(QStringLiteral("00:00:00")));
+    move.StopType = QStringLiteral("DURATION");
+    move.StopVal = Telescope::TaskValue(QStringLiteral("00:00:02"));
+    move.AZ = 40;
+    move.EL = 30;
+    Telescope::clsRotatorTask park = move;
+    park.TaskType = QStringLiteral("PARK");
+    park.ObjectName = QString();
+    park.StopVal = Telescope::TaskValue(QStringLiteral("00:01:00"));
+    park.AZ = 0;
+    park.EL = 0;
+    Horizel::TaskList &list = service().taskList();
+    list.resetTasks();
+    list.AddTaskToList(move, 1);
+    list.AddTaskToList(park, 2);
+    service().taskLink().ROT_UpdateTasksOnDriver();
+    ASSERT_EQ(service().taskLink().Rot_GetNumTasksLoaded(), 2) << kClientToCP << story();
+
+    item("mnuRunAutomation")->trigger();
+    ASSERT_TRUE(waitFor([&] {
+        return desired() == std::pair{QStringLiteral("40.00"), QStringLiteral("30.00")};
+    })) << kClientToCP
+        << "the move's target never showed: " << desired().first.toStdString() << " / "
+        << desired().second.toStdString() << story();
+    // The park position of the definition (PARKAZ 180, PARKEL 80).
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return desired() == std::pair{QStringLiteral("180.00"), QStringLiteral("80.00")};
+        },
+        30000))
+        << kClientToCP << "the desired boxes kept " << desired().first.toStdString() << " / "
+        << desired().second.toStdString() << story();
+    item("mnuRunAutomation")->trigger();
+}
