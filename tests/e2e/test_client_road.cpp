@@ -373,3 +373,48 @@ TEST_F(ClientRoad, AParkTaskPutsThePositionItParksAtIntoTheDesiredBoxes)
         << desired().second.toStdString() << story();
     item("mnuRunAutomation")->trigger();
 }
+
+TEST_F(ClientRoad, ATaskListSavedAndLoadedBackShowsTheSameRows)
+{
+    connectWindow();
+    if (HasFatalFailure())
+        return;
+    Horizel::TaskList &list = service().taskList();
+    // Two tasks as Add Task makes them (the strip chart not used), one that uses it.
+    const struct
+    {
+        const char *dec;
+        bool chart;
+    } made[] = {{"20", false}, {"-12.5", false}, {"45", true}};
+    for (const auto &m : made) {
+        EditorScript::whenShown([&](Horizel::FormEditTask &form) {
+            typeInto(form.txtManualDec, QString::fromLatin1(m.dec));
+            if (m.chart)
+                form.chkRunTrendmill->click();
+            form.cmdOKAddTask->click();
+        });
+        item("mnuAddTask3")->trigger();
+    }
+    ASSERT_EQ(list.last(), 3) << story();
+    const QList<QStringList> before = list.rows();
+    ASSERT_FALSE(before.at(0).at(13).isEmpty()) << "the strip chart's address";
+
+    const QString file =
+        QDir(Horizel::TaskCommands::taskFolder()).filePath(QStringLiteral("round.tsk"));
+    prompts.answer(file);
+    item("mnuSaveAutomationList")->trigger();
+    prompts.answer(Platform::MsgResult::No);
+    service().taskCommands().mnuUnloadTaskList_Click();
+    ASSERT_EQ(list.last(), 0);
+    prompts.answer(file);
+    item("mnuLoadAutomationList")->trigger();
+    ASSERT_EQ(list.last(), 3) << story();
+    const QStringList captions = Horizel::TaskList::columnCaptions();
+    for (int row = 0; row < 3; ++row) {
+        for (int c = 0; c < captions.size(); ++c)
+            EXPECT_EQ(list.rows().at(row).at(c), before.at(row).at(c))
+                << "task " << row + 1 << ", column " << captions.at(c).toStdString();
+    }
+    // The control point holds the loaded list.
+    EXPECT_EQ(service().taskLink().Rot_GetNumTasksLoaded(), 3) << kClientToCP << story();
+}

@@ -473,7 +473,7 @@ TEST_F(TaskCommandsTest, SavedTasksLoadBackInOrderWithTheirCase)
     loop.ObjectName = QStringLiteral("ignored");
     Telescope::clsRotatorTask track = named(QStringLiteral("Sun"));
     track.TaskType = QStringLiteral("TRACK");
-    track.TrendmillProfile = QStringLiteral("not stored");
+    track.TrendmillProfile = QStringLiteral("Sun.TMF");
     list().AddTaskToList(chart, 1);
     list().AddTaskToList(loop, 2);
     list().AddTaskToList(track, 3);
@@ -517,7 +517,9 @@ TEST_F(TaskCommandsTest, SavedTasksLoadBackInOrderWithTheirCase)
     EXPECT_EQ(b.StartType, QStringLiteral("IMMEDIATE"));
     const TaskList::Task &c = *list().task(3);
     EXPECT_EQ(c.TaskType, QStringLiteral("TRACK"));
-    EXPECT_EQ(c.TrendmillProfile, QString());
+    EXPECT_FALSE(c.UseTrendmill);
+    EXPECT_EQ(c.TrendmillProfile, QStringLiteral("Sun.TMF"))
+        << "the strip-chart settings come back with a task that does not use the chart";
     EXPECT_EQ(list().rows().size(), 3);
     EXPECT_TRUE(commands.menus().saveAutomationListEnabled);
 
