@@ -418,3 +418,60 @@ TEST_F(ClientRoad, ATaskListSavedAndLoadedBackShowsTheSameRows)
     // The control point holds the loaded list.
     EXPECT_EQ(service().taskLink().Rot_GetNumTasksLoaded(), 3) << kClientToCP << story();
 }
+
+TEST_F(ClientRoad, ThePanelCaptionsItsBoxesAndTheListShowsWholeCells)
+{
+    connectWindow();
+    if (HasFatalFailure())
+        return;
+    showWindow();
+    // The captions over the requested and the reported boxes: shown, not covered by the
+    // boxes, high enough for their text.
+    const struct
+    {
+        const char *caption;
+        const char *boxes[2];
+    } groups[] = {{"lblDesiredANT", {"txtMoveToALT", "txtMoveToAZ"}},
+                  {"LBLAnt", {"LBLAntALT", "LBLAntAz"}}};
+    for (const auto &g : groups) {
+        auto *caption = qobject_cast<QLabel *>(control(g.caption));
+        ASSERT_NE(caption, nullptr) << g.caption;
+        EXPECT_TRUE(caption->isVisible()) << g.caption;
+        EXPECT_TRUE(caption->text().contains(QStringLiteral("EL")));
+        EXPECT_TRUE(caption->text().contains(QStringLiteral("AZ")));
+        EXPECT_GE(caption->height(), caption->fontMetrics().height()) << g.caption;
+        for (const char *name : g.boxes) {
+            QWidget *box = control(name);
+            ASSERT_NE(box, nullptr) << name;
+            EXPECT_TRUE(box->isVisible()) << name;
+            EXPECT_FALSE(caption->geometry().intersects(box->geometry()))
+                << g.caption << " lies under " << name;
+            // The caption stands above its box.
+            EXPECT_LE(caption->geometry().bottom(), box->geometry().top()) << name;
+        }
+    }
+
+    // A task with a long name and a negative declination.
+    EditorScript::whenShown([&](Horizel::FormEditTask &form) {
+        typeInto(form.txtManualRA, QStringLiteral("20.6"));
+        typeInto(form.txtManualDec, QStringLiteral("-41.66"));
+        form.cmdOKAddTask->click();
+    });
+    item("mnuAddTask3")->trigger();
+    ASSERT_EQ(service().taskList().last(), 1) << story();
+    core().cmdHideTaskList_Click();
+    showWindow();
+    auto *lv = qobject_cast<QTreeWidget *>(control("LV"));
+    ASSERT_NE(lv, nullptr);
+    ASSERT_TRUE(lv->isVisible());
+    ASSERT_EQ(lv->topLevelItemCount(), 1);
+    const QTreeWidgetItem *row = lv->topLevelItem(0);
+    EXPECT_EQ(row->text(1), QStringLiteral("RA20.6 DEC-41.7"));
+    EXPECT_EQ(row->text(11), QStringLiteral("-41.66"));
+    // What the view itself needs to show a column's cells whole, margins included.
+    const QAbstractItemView *view = lv;
+    for (int c = 0; c < lv->columnCount(); ++c) {
+        EXPECT_GE(lv->columnWidth(c), view->sizeHintForColumn(c))
+            << "column " << c << " cuts " << row->text(c).toStdString();
+    }
+}
