@@ -371,6 +371,12 @@ TEST_F(ClientRoad, AParkTaskPutsThePositionItParksAtIntoTheDesiredBoxes)
         30000))
         << kClientToCP << "the desired boxes kept " << desired().first.toStdString() << " / "
         << desired().second.toStdString() << story();
+    // The running rows show their own targets: the park's row the park position, the
+    // move's row still its own.
+    ASSERT_GE(list.rows().size(), 2);
+    EXPECT_EQ(list.rows().at(0).at(8), QStringLiteral("040.00"));
+    EXPECT_EQ(list.rows().at(1).at(8), QStringLiteral("180.00"));
+    EXPECT_EQ(list.rows().at(1).at(9), QStringLiteral("080.00"));
     item("mnuRunAutomation")->trigger();
 }
 
