@@ -299,6 +299,13 @@ void Core::InitTask()
     SendToHL(QStringLiteral("CURRENTTASKSTART:") + generalDateText(t.StartTime));
     SendToHL(QStringLiteral("CURRENTTASKSTOP:") + generalDateText(t.StopTime));
     SendToHL(QStringLiteral("MSG: ") + line);
+    // The driver moves to the park position itself, not through a move of ours: the
+    // client's requested boxes (and the park's row) learn the target here, or keep the
+    // last one.
+    if (type == QLatin1String("PARK") && m_link->isConnected()) {
+        SendToHL(QStringLiteral("TAZ:") + twoDecimals(RequestedAZ));
+        SendToHL(QStringLiteral("TEL:") + twoDecimals(RequestedEL));
+    }
     FillTaskBoxes(i);
 
     const short r = CanMoveAZEL();

@@ -107,7 +107,8 @@ void TaskCommands::NewTask()
         return;
     const QPointF at = m_host.pointerRADec();
     const TaskList::Task t = newTask(at.x(), at.y(), m_host.stripChartDefaults(true));
-    edit(t, kAddCaption, m_host.TelescopeEWBW(), m_tasks.last() + 1, false);
+    edit(t, kAddCaption, m_host.TelescopeEWBW(), m_tasks.last() + 1, false,
+         [this](TaskList::Task &placed) { placeByRADec(placed); });
 }
 
 void TaskCommands::mnuPopListAddTask_Click()
@@ -119,7 +120,8 @@ void TaskCommands::mnuPopListAddTask_Click()
     t.TaskType = QStringLiteral("TRACK");
     t.ObjectName = object->shortName;
     t.Pnum = Astronomy_Funcs::PlanetCodeFromName(object->shortName);
-    edit(t, kAddCaption, m_host.EwBw(), m_tasks.last() + 1, false);
+    edit(t, kAddCaption, m_host.EwBw(), m_tasks.last() + 1, false,
+         [this](TaskList::Task &placed) { placeByRADec(placed); });
 }
 
 void TaskCommands::mnuInsertTask_Click()
@@ -137,7 +139,8 @@ void TaskCommands::mnuInsertTask_Click()
     }
     const QPointF at = m_host.pointerRADec();
     const TaskList::Task t = newTask(at.x(), at.y(), m_host.stripChartDefaults(false));
-    edit(t, QStringLiteral("Insert New Telescope Task"), m_host.EwBw(), n, n <= m_tasks.last());
+    edit(t, QStringLiteral("Insert New Telescope Task"), m_host.EwBw(), n, n <= m_tasks.last(),
+         [this](TaskList::Task &placed) { placeByRADec(placed); });
 }
 
 void TaskCommands::mnuEditTask_Click()
@@ -169,12 +172,15 @@ void TaskCommands::refreshEdited(const TaskList::Task &before, TaskList::Task &a
     if (!madeName.isEmpty() && before.ObjectName == madeName &&
         after.ObjectName.trimmed().toUpper() == madeName)
         after.ObjectName = QStringLiteral("RADEC");
-    // A task pointed by RA and Dec shows the azimuth and elevation of its new position, as
-    // a new task does.
-    const bool byRaDec =
-        after.TaskType == QLatin1String("RADEC") || after.TaskType == QLatin1String("TRACK");
-    if (byRaDec && (after.ra != before.ra || after.dec != before.dec))
-        placeInView(after);
+    placeByRADec(after);
+}
+
+void TaskCommands::placeByRADec(TaskList::Task &t)
+{
+    // The editor's azimuth and elevation boxes keep what they were filled with when it
+    // opened; the RA and Dec it hands back may be typed, found by name or picked since.
+    if (t.TaskType == QLatin1String("RADEC") || t.TaskType == QLatin1String("TRACK"))
+        placeInView(t);
 }
 
 void TaskCommands::mnuDeleteTask_Click()

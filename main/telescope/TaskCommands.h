@@ -132,8 +132,11 @@ private:
     // then lists and sends the list.
     void edit(const TaskList::Task &task, const QString &caption, double beamWidth, int slot,
               bool insert, const std::function<void(TaskList::Task &)> &accepted = {});
+    // A task the editor handed back, pointed by RA and Dec (RADEC, TRACK): its azimuth and
+    // elevation become those of its own RA and Dec in the view now.
+    void placeByRADec(TaskList::Task &task);
     // An edited task as its row should show it: a name made from its old position made
-    // again, the azimuth and elevation of a changed RA/Dec.
+    // again, the azimuth and elevation of its RA/Dec.
     void refreshEdited(const TaskList::Task &before, TaskList::Task &after);
     // The slot number of a row's first cell (leading blanks skipped; 0 when none).
     static int slotOf(const QString &cell);

@@ -143,10 +143,20 @@ void FormMain::wireTelescope(QMenu *telescopeMenu)
         if (QWidget *w = m_controls.value(QString::fromLatin1(name)))
             w->setToolTip(QString::fromLatin1(tip));
     }
-    if (auto *l = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("lblDesiredANT"))))
-        l->setText(QStringLiteral("   EL             AZ   "));
-    if (auto *l = qobject_cast<QLabel *>(m_controls.value(QStringLiteral("LBLAnt"))))
-        l->setText(QStringLiteral("   EL            AZ   "));
+    // The captions over the requested and reported boxes, in a small font that fits
+    // their row.
+    const std::pair<const char *, const char *> captions[] = {
+        {"lblDesiredANT", "   EL             AZ   "},
+        {"LBLAnt", "   EL            AZ   "},
+    };
+    for (const auto &[name, text] : captions) {
+        if (auto *l = qobject_cast<QLabel *>(m_controls.value(QString::fromLatin1(name)))) {
+            QFont small = l->font();
+            small.setPointSizeF(6.75);
+            l->setFont(small);
+            l->setText(QString::fromLatin1(text));
+        }
+    }
     LV->setHeaderHidden(false);
     LV->setColumnCount(static_cast<int>(TaskList::columnCaptions().size()));
     LV->setHeaderLabels(TaskList::columnCaptions());
@@ -201,6 +211,10 @@ void FormMain::applyTelescopeControls()
         LV->clear();
         for (const QStringList &cells : rows)
             LV->addTopLevelItem(new QTreeWidgetItem(cells));
+        // Every cell shows its whole text (an object's name, the sign of a declination):
+        // each column is as wide as its widest text or its caption.
+        for (int c = 0; c < LV->columnCount(); ++c)
+            LV->resizeColumnToContents(c);
     }
     QPalette p = LV->palette();
     p.setColor(QPalette::Base, s->taskList().rowsGreen() ? QColor(0, 255, 0) : QColor(Qt::white));

@@ -48,19 +48,20 @@ const QHash<QString, QRect> &designTable()
         t.insert(QStringLiteral("LBLObserver"), QRect(538, 4, 300, 23));
         // Telescope panel and its controls (in the panel's coordinates).
         t.insert(QStringLiteral("FrameRot"), QRect(5, 24, 860, 103));
-        t.insert(QStringLiteral("cboRotStat"), QRect(8, 4, 200, 21));
-        t.insert(QStringLiteral("LBLRotStat"), QRect(10, 6, 176, 17));
-        t.insert(QStringLiteral("cmdHideTaskList"), QRect(420, 4, 90, 21));
-        t.insert(QStringLiteral("LBLtaskNum"), QRect(520, 4, 60, 21));
-        t.insert(QStringLiteral("LBLDesired"), QRect(585, 4, 50, 21));
-        t.insert(QStringLiteral("lblDesiredANT"), QRect(640, 4, 100, 21));
-        t.insert(QStringLiteral("txtMoveToALT"), QRect(640, 4, 49, 21));
-        t.insert(QStringLiteral("txtMoveToAZ"), QRect(691, 4, 49, 21));
-        t.insert(QStringLiteral("LBLReported"), QRect(745, 4, 55, 21));
-        t.insert(QStringLiteral("LBLAnt"), QRect(760, 4, 100, 21));
-        t.insert(QStringLiteral("LBLAntALT"), QRect(760, 4, 49, 21));
-        t.insert(QStringLiteral("LBLAntAz"), QRect(811, 4, 49, 21));
-        t.insert(QStringLiteral("LV"), QRect(8, 27, 840, 60));
+        // The captions of the requested and reported boxes ("EL", "AZ") stand above them.
+        t.insert(QStringLiteral("cboRotStat"), QRect(8, 13, 200, 21));
+        t.insert(QStringLiteral("LBLRotStat"), QRect(10, 15, 176, 17));
+        t.insert(QStringLiteral("cmdHideTaskList"), QRect(420, 13, 90, 21));
+        t.insert(QStringLiteral("LBLtaskNum"), QRect(520, 13, 60, 21));
+        t.insert(QStringLiteral("LBLDesired"), QRect(585, 13, 50, 21));
+        t.insert(QStringLiteral("lblDesiredANT"), QRect(640, 1, 100, 12));
+        t.insert(QStringLiteral("txtMoveToALT"), QRect(640, 13, 49, 21));
+        t.insert(QStringLiteral("txtMoveToAZ"), QRect(691, 13, 49, 21));
+        t.insert(QStringLiteral("LBLReported"), QRect(745, 13, 55, 21));
+        t.insert(QStringLiteral("LBLAnt"), QRect(760, 1, 100, 12));
+        t.insert(QStringLiteral("LBLAntALT"), QRect(760, 13, 49, 21));
+        t.insert(QStringLiteral("LBLAntAz"), QRect(811, 13, 49, 21));
+        t.insert(QStringLiteral("LV"), QRect(8, 37, 840, 60));
         // The map and what lies inside it.
         t.insert(QStringLiteral("Pic1"), QRect(7, 33, 850, 300));
         t.insert(QStringLiteral("PicSkyMap"), QRect(0, 0, 160, 160));

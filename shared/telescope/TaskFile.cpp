@@ -70,19 +70,19 @@ void writeMainBlock(Lines &out, const clsRotatorTask &t)
     out.add("STOPTYPE", textValue(t.StopType));
     out.add("STOPVAL", textValue(t.StopVal.toText()));
     out.add("USETRENDMILL", flagText(t.UseTrendmill));
-    if (t.UseTrendmill) {
-        out.add("TRENDMILLIP", textValue(t.TrendmillIP));
-        out.add("TRENDMILLPORT", QString::number(t.TrendmillPort));
-        out.add("TRENDMILLISSERVER", flagText(t.TrendmillIsServer));
-        out.add("TRENDMILLPROFILE", textValue(t.TrendmillProfile));
-        out.add("TRENDMILLPUBLISH", flagText(t.TrendmillPublish));
-        out.add("TRENDMILLPW", textValue(t.TrendmillPW));
-        out.add("TRENDMILLSTOP", flagText(t.TrendmillStop));
-        out.add("TRENDMILLRACHANNEL", t.TrendmillRAChannel().toText());
-        out.add("TRENDMILLDECCHANNEL", t.TrendmillDECChannel().toText());
-        out.add("TRENDMILLAZCHANNEL", t.TrendmillAZChannel().toText());
-        out.add("TRENDMILLELCHANNEL", t.TrendmillELChannel().toText());
-    }
+    // The strip-chart settings go with every task that has a position, used or not: a
+    // list saved and loaded back shows them as it did, as the control point's files do.
+    out.add("TRENDMILLIP", textValue(t.TrendmillIP));
+    out.add("TRENDMILLPORT", QString::number(t.TrendmillPort));
+    out.add("TRENDMILLISSERVER", flagText(t.TrendmillIsServer));
+    out.add("TRENDMILLPROFILE", textValue(t.TrendmillProfile));
+    out.add("TRENDMILLPUBLISH", flagText(t.TrendmillPublish));
+    out.add("TRENDMILLPW", textValue(t.TrendmillPW));
+    out.add("TRENDMILLSTOP", flagText(t.TrendmillStop));
+    out.add("TRENDMILLRACHANNEL", t.TrendmillRAChannel().toText());
+    out.add("TRENDMILLDECCHANNEL", t.TrendmillDECChannel().toText());
+    out.add("TRENDMILLAZCHANNEL", t.TrendmillAZChannel().toText());
+    out.add("TRENDMILLELCHANNEL", t.TrendmillELChannel().toText());
     out.add("STARTTYPE", textValue(t.StartType));
     out.add("STARTVAL", textValue(t.StartVal().toText()));
 }
@@ -130,7 +130,7 @@ bool holdsPassword(const std::vector<clsRotatorTask> &list, Writer writer)
         if (writer == Writer::ControlPoint)
             return true;
         const QString type = t.TaskType.trimmed();
-        if (t.UseTrendmill && type != QLatin1String("LOOP") && type != QLatin1String("END"))
+        if (type != QLatin1String("LOOP") && type != QLatin1String("END"))
             return true;
     }
     return false;

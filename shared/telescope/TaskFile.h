@@ -28,7 +28,7 @@ namespace Telescope::TaskFile {
 // MainProgram: "TASK=", "TYPE=", then for a task whose type, trimmed, is exactly "LOOP"
 // or "END": "STARTTYPE=", "STARTVAL="; for every other task: "AZ=", "EL=", "RA=", "DEC=",
 // "PNUM=", "OBJECTNAME=", "NOWAIT=", "STOPTYPE=", "STOPVAL=", "USETRENDMILL=", the eleven
-// strip-chart keys only when UseTrendmill is set, "STARTTYPE=", "STARTVAL="; then
+// strip-chart keys (whether the chart is used or not), "STARTTYPE=", "STARTVAL="; then
 // "ENDTASK". Numbers as plain number text without the leading blank (".5", "-1").
 //
 // ControlPoint: all 30 keys in every block, in the order "TASK=", "AZ=", "EL=", "RA=",

@@ -297,7 +297,8 @@ TEST(Runner, ThreeTasksOnLoopback)
             "CURRENTTASKSTOP:2026-03-10 05:02:01",
             "MSG: Init Task  2 PARK  Start: 05:01:01  Stop:05:02:01 Target "
             "EL:80.00  AZ:180.00",
-            "CURRENTTASKNUM: 3", "CURRENTTASKSTART:2026-03-10 05:01:01",
+            // The park position is the target of the park: the client shows it.
+            "TAZ:180.00", "TEL:80.00", "CURRENTTASKNUM: 3", "CURRENTTASKSTART:2026-03-10 05:01:01",
             "CURRENTTASKSTOP:2026-03-10 05:02:01",
             "MSG: Init Task  3 AZEL  Start: 05:01:01  Stop:05:02:01 Target "
             "EL:30.00  AZ:200.00",

@@ -473,7 +473,7 @@ TEST_F(TaskCommandsTest, SavedTasksLoadBackInOrderWithTheirCase)
     loop.ObjectName = QStringLiteral("ignored");
     Telescope::clsRotatorTask track = named(QStringLiteral("Sun"));
     track.TaskType = QStringLiteral("TRACK");
-    track.TrendmillProfile = QStringLiteral("not stored");
+    track.TrendmillProfile = QStringLiteral("Sun.TMF");
     list().AddTaskToList(chart, 1);
     list().AddTaskToList(loop, 2);
     list().AddTaskToList(track, 3);
@@ -517,7 +517,9 @@ TEST_F(TaskCommandsTest, SavedTasksLoadBackInOrderWithTheirCase)
     EXPECT_EQ(b.StartType, QStringLiteral("IMMEDIATE"));
     const TaskList::Task &c = *list().task(3);
     EXPECT_EQ(c.TaskType, QStringLiteral("TRACK"));
-    EXPECT_EQ(c.TrendmillProfile, QString());
+    EXPECT_FALSE(c.UseTrendmill);
+    EXPECT_EQ(c.TrendmillProfile, QStringLiteral("Sun.TMF"))
+        << "the strip-chart settings come back with a task that does not use the chart";
     EXPECT_EQ(list().rows().size(), 3);
     EXPECT_TRUE(commands.menus().saveAutomationListEnabled);
 
@@ -629,4 +631,55 @@ TEST(TaskStopOnClose, AWindowThatClosesStillHearsTheStopConfirmed)
     EXPECT_TRUE(stoppingSeen);
     EXPECT_FALSE(link.StoppingTasks());
     EXPECT_EQ(client.state().ControlPointNumTasks, 2) << "other reports are not read";
+}
+
+TEST_F(TaskCommandsTest, ATaskHandedBackIsPlacedAtItsOwnRADec)
+{
+    // What the user did in the editor: the type and the RA/Dec it handed back, with the
+    // azimuth and elevation boxes still holding what they showed when it opened.
+    const struct
+    {
+        const char *command;
+        const char *type;
+        double ra, dec;
+        bool placed; // false: the editor's azimuth and elevation stay
+    } cases[] = {
+        {"add", "RADEC", 10.25, 61.5, true},      {"add", "TRACK", 23.39, 58.8, true},
+        {"insert", "RADEC", 19.75, -12.25, true}, {"listed", "TRACK", 3.5, 17.25, true},
+        {"edit", "RADEC", 1.25, -12.5, true},     {"edit", "TRACK", 8.0, 45.0, true},
+        {"add", "AZEL", 10.25, 61.5, false},      {"add", "DRIFT", 10.25, 61.5, false},
+    };
+    host.listed = TaskCommandsHost::ListedObject{14.25, -12.75, QStringLiteral("Cas A          ")};
+    for (const auto &c : cases) {
+        list().ClearTasks();
+        fill({QStringLiteral("A")});
+        host.selected = QStringLiteral(" 1");
+        editorChanges = [&c](Telescope::clsRotatorTask &t) {
+            t.TaskType = QString::fromLatin1(c.type);
+            t.ra = c.ra;
+            t.dec = c.dec;
+            t.AZ = 123.0;
+            t.EL = 45.0;
+        };
+        const QString command = QString::fromLatin1(c.command);
+        if (command == QLatin1String("add"))
+            commands.NewTask();
+        else if (command == QLatin1String("insert"))
+            commands.mnuInsertTask_Click();
+        else if (command == QLatin1String("listed"))
+            commands.mnuPopListAddTask_Click();
+        else
+            commands.mnuEditTask_Click();
+        const int slot = command == QLatin1String("edit") || command == QLatin1String("insert")
+                             ? 1
+                             : list().last();
+        const Telescope::clsRotatorTask *t = list().task(slot);
+        ASSERT_NE(t, nullptr) << c.command << " " << c.type;
+        double ra = c.ra, dec = c.dec, alt = 0, az = 0;
+        ModuleHorizel::ConvertALTAZRADEC(52.0, 0.0, 6.0, ra, dec, alt, az, 0);
+        EXPECT_DOUBLE_EQ(t->AZ, c.placed ? az : 123.0) << c.command << " " << c.type;
+        EXPECT_DOUBLE_EQ(t->EL, c.placed ? alt : 45.0) << c.command << " " << c.type;
+        // The row shows what the task holds.
+        EXPECT_EQ(list().rows().at(slot - 1).at(8), TaskList::positionCell(t->AZ));
+    }
 }

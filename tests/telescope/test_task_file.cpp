@@ -62,7 +62,7 @@ std::vector<clsRotatorTask> threeTasks()
     track.StopType = QStringLiteral("DURATION");
     track.StopVal = TaskValue("01:00:00");
     track.TrendmillIP = QStringLiteral("10.0.0.1");
-    track.TrendmillPW = QStringLiteral("not written");
+    track.TrendmillPW = QStringLiteral("Jup1ter");
     track.StartType = QStringLiteral("TRANSIT-");
     track.setStartVal(TaskValue("00:30:00"));
     return {radec, loop, track};
@@ -104,7 +104,7 @@ class TaskFileWriters : public LocaleTest
 
 } // namespace
 
-TEST_P(TaskFileWriters, TheMainProgramWritesItsOrderAndOnlyTheKeysATaskUses)
+TEST_P(TaskFileWriters, TheMainProgramWritesItsOrderAndTheKeysOfTasksWithAPosition)
 {
     const QString want = QStringLiteral("TASK=1\r\n"
                                         "TYPE=RADEC\r\n"
@@ -149,6 +149,17 @@ TEST_P(TaskFileWriters, TheMainProgramWritesItsOrderAndOnlyTheKeysATaskUses)
                                         "STOPTYPE=DURATION\r\n"
                                         "STOPVAL=01:00:00\r\n"
                                         "USETRENDMILL=False\r\n"
+                                        "TRENDMILLIP=10.0.0.1\r\n"
+                                        "TRENDMILLPORT=0\r\n"
+                                        "TRENDMILLISSERVER=False\r\n"
+                                        "TRENDMILLPROFILE=\r\n"
+                                        "TRENDMILLPUBLISH=False\r\n"
+                                        "TRENDMILLPW=Jup1ter\r\n"
+                                        "TRENDMILLSTOP=False\r\n"
+                                        "TRENDMILLRACHANNEL=\r\n"
+                                        "TRENDMILLDECCHANNEL=\r\n"
+                                        "TRENDMILLAZCHANNEL=\r\n"
+                                        "TRENDMILLELCHANNEL=\r\n"
                                         "STARTTYPE=TRANSIT-\r\n"
                                         "STARTVAL=00:30:00\r\n"
                                         "ENDTASK\r\n");
@@ -211,15 +222,15 @@ TEST(TaskFile, EitherWritersFileReadsBackTheTasks)
         expectSameInFile(r.tasks[0], tasks[0], 1);
     }
     // The main program's LOOP comes back with its type and start alone; its TRACK task
-    // with no strip-chart values at all.
+    // with the strip-chart values it holds, though it does not use the chart.
     const auto mainFile =
         TaskFile::parse(TaskFile::format(tasks, TaskFile::Writer::MainProgram)).tasks;
     EXPECT_EQ(mainFile[1].TaskType, QStringLiteral("LOOP"));
     EXPECT_EQ(mainFile[1].StartVal().toText(), QStringLiteral("00:00:00"));
     EXPECT_TRUE(mainFile[1].ObjectName.isEmpty());
     EXPECT_FALSE(mainFile[1].NoWait);
-    EXPECT_TRUE(mainFile[2].TrendmillIP.isEmpty());
-    EXPECT_TRUE(mainFile[2].TrendmillPW.isEmpty());
+    expectSameInFile(mainFile[2], tasks[2], 3);
+    EXPECT_FALSE(mainFile[2].UseTrendmill);
     // The control point's file gives back the map limits too, and a channel never set as 0.
     const auto cpFile =
         TaskFile::parse(TaskFile::format(tasks, TaskFile::Writer::ControlPoint)).tasks;
@@ -405,12 +416,19 @@ TEST(TaskFile, SavedFilesReadBackAndArePrivateWhenAPasswordIsWritten)
     std::vector<clsRotatorTask> tasks = threeTasks();
     ASSERT_TRUE(TaskFile::save(withPassword, tasks, TaskFile::Writer::MainProgram, &error));
     EXPECT_EQ(modeOf(withPassword), 0600);
-    // The main program writes the strip-chart keys of a task that uses the chart only.
+    // Both programs write the password of every task with a position, chart used or not;
+    // a file with no password in it is not made private.
     std::vector<clsRotatorTask> noChart{tasks[2]};
-    ASSERT_TRUE(TaskFile::save(without, noChart, TaskFile::Writer::MainProgram, &error));
-    EXPECT_NE(modeOf(without), 0600);
-    ASSERT_TRUE(TaskFile::save(without, noChart, TaskFile::Writer::ControlPoint, &error));
-    EXPECT_EQ(modeOf(without), 0600) << "the control point writes every password";
+    for (const auto writer : {TaskFile::Writer::MainProgram, TaskFile::Writer::ControlPoint}) {
+        ASSERT_TRUE(TaskFile::save(without, noChart, writer, &error));
+        EXPECT_EQ(modeOf(without), 0600);
+    }
+    noChart[0].TrendmillPW.clear();
+    for (const auto writer : {TaskFile::Writer::MainProgram, TaskFile::Writer::ControlPoint}) {
+        QFile::remove(without);
+        ASSERT_TRUE(TaskFile::save(without, noChart, writer, &error));
+        EXPECT_NE(modeOf(without), 0600);
+    }
 
     const TaskFile::ReadResult r = TaskFile::read(withPassword);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
