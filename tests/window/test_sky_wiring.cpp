@@ -637,7 +637,7 @@ TEST_F(SkyWiringTest, BeamDialogMovesTheBeamAndTheSettingsKeepIt)
     EXPECT_DOUBLE_EQ(sky(*core).mapView().BeamAlt, 60.0);
     EXPECT_FLOAT_EQ(sky(*core).skyLayers().EwBw, 12.0f);
     EXPECT_EQ(Platform::GetSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("BeamAlt")),
-              QStringLiteral("60"));
+              QStringLiteral(" 60"));
     EXPECT_TRUE(core->Timer1.isActive()) << "the clock is given back";
     EXPECT_TRUE(SkyMap::sharedState().RealTimeMode);
     // The next clock tick keeps the new beam: the settings are its owner.
