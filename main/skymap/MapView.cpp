@@ -1192,6 +1192,7 @@ void MapView::PointHere(double x, double y)
         changed();
         m_timer2->start();
         emit screenChanged();
+        emit pointMarked(SelectedRA, SelectedDec);
         return;
     }
 

@@ -363,6 +363,8 @@ public:
 signals:
     // Any field of controls() changed.
     void controlsChanged();
+    // PointHere marked a new point (its first drawing), at RA hours and Dec degrees.
+    void pointMarked(double raHours, double decDeg);
     void statusTextChanged(const QString &text);
     // What Pic1 shows changed; the widget repaints.
     void screenChanged();
