@@ -20,6 +20,9 @@ namespace {
 
 using Result = HttpFetch::Result;
 
+// The most of an answer held between the network and the reader at any time.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
 // -1: not yet decided (the environment decides at first use); 0 off; 1 on.
 std::atomic<int> g_loopbackOnly{-1};
 
@@ -91,6 +94,11 @@ Result run(const QUrl &url, const QByteArray *postBody, const QByteArray &conten
         raw = manager.get(request);
     }
     std::unique_ptr<QNetworkReply> reply(raw);
+    // Without a bound the network thread takes in everything the server sends, whether
+    // or not this side has read it yet, so an answer without a length could fill the
+    // memory long before the cap below is looked at. With one, the transfer waits for
+    // this side to read, and stopping it (at the cap, or when the user aborts) is quick.
+    reply->setReadBufferSize(maxBytes < kReadBufferBytes ? maxBytes + 1 : kReadBufferBytes);
 
     QByteArray body;
     bool tooLarge = false;

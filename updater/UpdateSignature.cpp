@@ -49,6 +49,10 @@ TrustedKeys loadTrustedKeys(const QString &path)
         result.errorText = error;
         return result;
     }
+    // Editors on other systems may start a UTF-8 text with a byte-order mark; it is no
+    // part of the first line.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
     const QList<QByteArray> lines = bytes.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray line = lines.at(i).trimmed();

@@ -33,6 +33,20 @@ QString recordsDoNotFitText(qint64 records)
         .arg(records);
 }
 
+QString recordsLeftOutMessage(const QString &heading, const QString &path,
+                              const QStringList &leftOut)
+{
+    // A survey damaged throughout would make a box taller than the screen.
+    constexpr qsizetype kNamed = 20;
+    const QString crLf = QStringLiteral("\r\n");
+    QString text = heading + crLf + path;
+    for (qsizetype i = 0; i < leftOut.size() && i < kNamed; ++i)
+        text += crLf + leftOut.at(i);
+    if (leftOut.size() > kNamed)
+        text += crLf + QStringLiteral("and %1 more.").arg(leftOut.size() - kNamed);
+    return text;
+}
+
 namespace {
 
 // The whole records of the file at `path` (0 when it cannot be found).

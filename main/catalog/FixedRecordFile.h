@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <algorithm>
@@ -94,21 +95,56 @@ template <typename Record, typename Content> Content readRecords(const QString &
     return out;
 }
 
-// The first record (counted from 1) whose position lies outside the sky (RA 0..24 h,
-// Dec -90..90 degrees, finite), as a message naming the record, the field and the value;
+// Why the record `number` (counted from 1) at (ra hours, dec degrees) lies outside the
+// sky (RA 0..24 h, Dec -90..90 degrees, finite), naming the record, the field and the
+// value; empty when it is inside.
+inline QString recordOutsideSky(qsizetype number, double ra, double dec)
+{
+    QString why;
+    if (!CheckNumberField(ra, RaHoursField(u"RA"), &why) ||
+        !CheckNumberField(dec, DecDegreesField(u"Dec"), &why))
+        return QStringLiteral("Record %1: %2").arg(number).arg(why);
+    return {};
+}
+
+// The first record whose position lies outside the sky, as recordOutsideSky says it;
 // empty when every record is inside. `position(record)` gives its RA and Dec as a pair.
 template <typename Record, typename Position>
 QString firstRecordOutsideSky(const QVector<Record> &records, Position position)
 {
     for (qsizetype i = 0; i < records.size(); ++i) {
         const auto [ra, dec] = position(records[i]);
-        QString why;
-        if (!CheckNumberField(ra, RaHoursField(u"RA"), &why) ||
-            !CheckNumberField(dec, DecDegreesField(u"Dec"), &why))
-            return QStringLiteral("Record %1: %2").arg(i + 1).arg(why);
+        if (QString why = recordOutsideSky(i + 1, ra, dec); !why.isEmpty())
+            return why;
     }
     return {};
 }
+
+// Takes the records outside the sky out of `records`, keeping the others in their order;
+// gives one recordOutsideSky text per record taken out, numbered as in the file.
+template <typename Record, typename Position>
+QStringList takeOutRecordsOutsideSky(QVector<Record> &records, Position position)
+{
+    QStringList leftOut;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const auto [ra, dec] = position(records[i]);
+        if (QString why = recordOutsideSky(i + 1, ra, dec); !why.isEmpty()) {
+            leftOut.append(std::move(why));
+            continue;
+        }
+        if (kept != i)
+            records[kept] = std::move(records[i]);
+        ++kept;
+    }
+    records.resize(kept);
+    return leftOut;
+}
+
+// The one message that tells which records of a table file were left out: the
+// heading, the file, then one line per record (a very long list is cut short).
+QString recordsLeftOutMessage(const QString &heading, const QString &path,
+                              const QStringList &leftOut);
 
 // readRecords of a file of positions on the sky: a file holding a record outside the sky
 // (firstRecordOutsideSky) is damaged, and is not opened, `error` saying which record.

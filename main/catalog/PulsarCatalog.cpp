@@ -1,5 +1,7 @@
 #include "catalog/PulsarCatalog.h"
 
+#include "catalog/FixedRecordFile.h"
+
 #include "astrotext/AngleText.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProgramFolder.h"
@@ -353,7 +355,7 @@ bool PulsarCatalog::LoadPulsars(const QString &path)
     if (!FileRoutines::FileExists(path))
         return false;
 
-    PulsarFileContent file = readPulsarFile(path);
+    PulsarFileContent file = readPulsarTable(path);
     const QString caption = QStringLiteral("Show Pulsars ATNF #") + fileVersion;
     if (!file.opened) {
         Platform::prompter().message(
@@ -370,6 +372,12 @@ bool PulsarCatalog::LoadPulsars(const QString &path)
             QStringLiteral("The pulsar source file:") + kCrLf + path + kCrLf +
             QStringLiteral("ends in a partial record of %1 bytes, which was not loaded.")
                 .arg(file.partialBytes));
+    }
+    if (!file.leftOut.isEmpty()) {
+        Platform::prompter().message(recordsLeftOutMessage(
+            QStringLiteral("These pulsars of the pulsar source file lie outside the sky and "
+                           "were left out:"),
+            path, file.leftOut));
     }
     if (file.records.isEmpty())
         return false;

@@ -63,11 +63,24 @@ PulsarRecord PulsarRecord::decode(const char *in)
             .Dist = LittleEndian::getF64(in + 125)};
 }
 
+namespace {
+std::pair<double, double> pulsarPosition(const PulsarRecord &p)
+{
+    return {p.RAHours, p.DecDeg};
+}
+} // namespace
+
 PulsarFileContent readPulsarFile(const QString &path)
 {
-    return readSkyRecords<PulsarRecord, PulsarFileContent>(path, [](const PulsarRecord &p) {
-        return std::pair{p.RAHours, p.DecDeg};
-    });
+    return readSkyRecords<PulsarRecord, PulsarFileContent>(path, pulsarPosition);
+}
+
+PulsarFileContent readPulsarTable(const QString &path)
+{
+    PulsarFileContent out = readRecords<PulsarRecord, PulsarFileContent>(path);
+    if (out.opened)
+        out.leftOut = takeOutRecordsOutsideSky(out.records, pulsarPosition);
+    return out;
 }
 
 QByteArray encodePulsarFile(const QVector<PulsarRecord> &records)

@@ -11,6 +11,7 @@
 //   117 Spare    double, always 0    125 Dist   double, kpc
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace Catalog {
@@ -48,12 +49,18 @@ struct PulsarFileContent
     QString error;
     qint64 partialBytes = 0;
     QVector<PulsarRecord> records;
+    // readPulsarTable only: the pulsars outside the sky that were left out, one text each
+    // naming the record (counted from 1 in the file), the field and the value.
+    QStringList leftOut;
 };
 
 // Reads every whole record of a pulsar file. A file holding a pulsar outside the sky
 // (RAHours 0..24, DecDeg -90..90, finite) is damaged: it is not opened, and `error` names
 // the record, the field and the value.
 PulsarFileContent readPulsarFile(const QString &path);
+// Reads a pulsar file for a window's pulsar table: as readPulsarFile, but a pulsar outside
+// the sky is left out (and named in `leftOut`) and the others are kept.
+PulsarFileContent readPulsarTable(const QString &path);
 // The bytes of a pulsar file holding `records`.
 QByteArray encodePulsarFile(const QVector<PulsarRecord> &records);
 

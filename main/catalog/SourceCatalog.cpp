@@ -34,7 +34,7 @@ bool SourceCatalog::LoadSources(const QString &path)
     if (!FileRoutines::FileExists(path))
         return false;
 
-    SourceFileContent file = readSourceFile(path);
+    SourceFileContent file = readSourceTable(path);
     if (!file.opened) {
         Platform::prompter().message(
             QStringLiteral("There was an error loading the catalog source file:") + kCrLf + path +
@@ -49,6 +49,12 @@ bool SourceCatalog::LoadSources(const QString &path)
             QStringLiteral("The catalog source file:") + kCrLf + path + kCrLf +
             QStringLiteral("ends in a partial record of %1 bytes, which was not loaded.")
                 .arg(file.partialBytes));
+    }
+    if (!file.leftOut.isEmpty()) {
+        Platform::prompter().message(recordsLeftOutMessage(
+            QStringLiteral("These records of the catalog source file lie outside the sky and "
+                           "were left out:"),
+            path, file.leftOut));
     }
     if (file.records.isEmpty())
         return false;

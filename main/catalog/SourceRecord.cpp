@@ -122,6 +122,14 @@ SourceFileContent readSourceFile(const QString &path)
     return readSkyRecords<SourceRecord, SourceFileContent>(path, sourcePosition);
 }
 
+SourceFileContent readSourceTable(const QString &path)
+{
+    SourceFileContent out = readRecords<SourceRecord, SourceFileContent>(path);
+    if (out.opened)
+        out.leftOut = takeOutRecordsOutsideSky(out.records, sourcePosition);
+    return out;
+}
+
 bool writeSourceFile(const QString &path, const QVector<SourceRecord> &records, QString *error)
 {
     if (const QString why = positionsOutOfRange(records); !why.isEmpty()) {

@@ -12,6 +12,7 @@
 //   184 Comment  400 bytes, Windows-1252, blank-padded, no terminator
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <array>
@@ -95,6 +96,9 @@ struct SourceFileContent
     QString error;           // reason when not opened
     qint64 partialBytes = 0; // trailing bytes that do not make a whole record
     QVector<SourceRecord> records;
+    // readSourceTable only: the records outside the sky that were left out, one text
+    // each naming the record (counted from 1 in the file), the field and the value.
+    QStringList leftOut;
 };
 
 // The first record (counted from 1) whose position lies outside the sky (RA 0..24 h,
@@ -105,6 +109,11 @@ QString positionsOutOfRange(const QVector<SourceRecord> &records);
 // Reads every whole record of a catalogue file. A file holding a record outside the sky
 // is damaged: it is not opened (`error` says which record), so the map keeps what it had.
 SourceFileContent readSourceFile(const QString &path);
+// Reads a catalogue file for a window's source table: as readSourceFile, but a record
+// outside the sky is left out (and named in `leftOut`) and the good records are kept, so
+// that one damaged record does not cost the user the whole catalogue. The editor and the
+// tools that address records by their place in the file read with readSourceFile.
+SourceFileContent readSourceTable(const QString &path);
 // Replaces `path` atomically with `records`; false with `error` set on failure (the old
 // file is then untouched), or without writing when a record lies outside the sky (the
 // reader would refuse the file).

@@ -66,7 +66,8 @@ QString transitText(double days, const ReadoutContext &ctx)
 
 namespace {
 
-// The part the map and the dome share: meridian transit and the background cell.
+// The part the map and the dome share: coordinates, meridian transit and, for a point
+// on the background grid, its galactic coordinates.
 void skyPointTexts(PointerReadouts &out, const ReadoutContext &ctx)
 {
     out.LBLRA = ModuleHorizel::FormatRA(out.ra);
@@ -74,6 +75,13 @@ void skyPointTexts(PointerReadouts &out, const ReadoutContext &ctx)
     out.LBLAlt = ModuleHorizel::FormatALT(out.elevation);
     out.LBLAZ = ModuleHorizel::FormatAZ(out.azimuth);
     out.LBLNextTransit = transitText(ModuleHorizel::TimeToTransit(ctx.lmst, out.ra), ctx);
+    if (backgroundCell(out.ra, out.dec)) {
+        double l = 0.0;
+        double b = 0.0;
+        ModuleHorizel::RADECToGal(l, b, out.ra, out.dec);
+        out.LBLglng = NumberPicture::format(l, QStringLiteral("0.00"));
+        out.LBLglat = NumberPicture::format(b, QStringLiteral("0.00"));
+    }
 }
 
 } // namespace
@@ -93,11 +101,6 @@ PointerReadouts mapReadouts(double raHours, double decDeg, const ReadoutContext 
             if (const auto v = ctx.temperature(cell->x(), cell->y()))
                 out.LBLBKG = mapBackgroundText(*v);
         }
-        double l = 0.0;
-        double b = 0.0;
-        ModuleHorizel::RADECToGal(l, b, raHours, decDeg);
-        out.LBLglng = NumberPicture::format(l, QStringLiteral("0.00"));
-        out.LBLglat = NumberPicture::format(b, QStringLiteral("0.00"));
     }
     if (ctx.beamMinDec <= decDeg && decDeg <= ctx.beamMaxDec)
         out.LBLNextBeamTransit =

@@ -651,6 +651,15 @@ void MapView::RefreshView(std::optional<ViewLimits> limits)
     RedrawAntennas();
 }
 
+void MapView::updatePickerEnabled()
+{
+    const bool usable = pickerUsable(currentView(), shared->RealTimeMode);
+    if (m_controls.DTPickEnabled == usable)
+        return;
+    m_controls.DTPickEnabled = usable;
+    changed();
+}
+
 bool MapView::pickerUsable(const ViewRecord &view, bool realTimeMode)
 {
     // A view kept at a fixed time, or a window whose clock no longer follows real time
@@ -1183,6 +1192,7 @@ void MapView::PointHere(double x, double y)
         changed();
         m_timer2->start();
         emit screenChanged();
+        emit pointMarked(SelectedRA, SelectedDec);
         return;
     }
 

@@ -313,6 +313,9 @@ public:
     // Whether the date picker takes a time: the view is not in real time, or the window's
     // clock does not follow real time (`realTimeMode` false).
     static bool pickerUsable(const ViewRecord &view, bool realTimeMode);
+    // Enables the date picker exactly when it takes a time now (after a command that
+    // held real time off gives it back).
+    void updatePickerEnabled();
 
     // ---- Status ---------------------------------------------------------------------------
 
@@ -360,6 +363,8 @@ public:
 signals:
     // Any field of controls() changed.
     void controlsChanged();
+    // PointHere marked a new point (its first drawing), at RA hours and Dec degrees.
+    void pointMarked(double raHours, double decDeg);
     void statusTextChanged(const QString &text);
     // What Pic1 shows changed; the widget repaints.
     void screenChanged();

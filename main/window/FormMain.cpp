@@ -14,6 +14,7 @@
 
 #include "catalog/editor/FormEditSRC.h"
 #include "catalog/repair/FormRepair.h"
+#include "platform/SettingsStore.h"
 #include "settings/MapPictures.h"
 #include "settings/SettingsIO.h"
 #include "settings/SettingsValues.h"
@@ -22,6 +23,7 @@
 #include "skymap/layers/dome/DomeWidget.h"
 #include "text/CheckedNumber.h"
 #include "text/WholePoint.h"
+#include "web/FormHorizelNews.h"
 #include "web/WebMenus.h"
 
 #include <QAbstractButton>
@@ -92,6 +94,46 @@ int keyCodeOf(int qtKey)
     }
 }
 
+// The main windows of the process, first opened first.
+QList<FormMain *> mainWindows()
+{
+    QList<FormMain *> out;
+    for (QWidget *w : OpenWindows::loaded()) {
+        if (auto *main = qobject_cast<FormMain *>(w))
+            out.append(main);
+    }
+    return out;
+}
+
+// The news window is one for the whole program; what it needs of the main program is
+// lent once, by the first main window: the AutoNews option, and the update offer's
+// close of the program, which is the first main window's Exit.
+void lendToNewsWindow()
+{
+    NewsWindowHooks hooks = FormHorizelNews::hooks();
+    if (hooks.update.closeProgram)
+        return;
+    hooks.autoNews = [] {
+        const QList<FormMain *> windows = mainWindows();
+        if (!windows.isEmpty())
+            return windows.first()->core().state.settings.AutoNews;
+        return SettingsValues::parseFlag(Platform::GetSetting(StartUp::kApp, StartUp::kSettings,
+                                                              QStringLiteral("AutoNews"),
+                                                              QStringLiteral("True")))
+            .value_or(true);
+    };
+    hooks.setAutoNews = [](bool on) {
+        for (FormMain *w : mainWindows())
+            w->core().state.settings.AutoNews = on;
+    };
+    hooks.update.closeProgram = [] {
+        const QList<FormMain *> windows = mainWindows();
+        if (!windows.isEmpty())
+            windows.first()->core().mnuExit_Click();
+    };
+    FormHorizelNews::setHooks(hooks);
+}
+
 } // namespace
 
 double FormMain::twipsPerPixelX()
@@ -118,6 +160,7 @@ FormMain *FormMain::open(const WindowServicesFactory &factory)
     if (factory && !processFactory())
         processFactory() = factory;
     auto *window = new FormMain(processFactory());
+    lendToNewsWindow();
     {
         // The window passes through sizes that are never shown before it is laid out at
         // the size it ends with: the map is drawn once, by the last layout pass below.

@@ -521,17 +521,23 @@ void FormMainCore::tickBody(const char *&step)
             ReadoutText::formatTimeOfDay(ModuleHorizel::TimeToTransit(view.LMST, s.TrackingRA));
     } else {
         step = "transit readouts";
+        // The time left until the transits of the point the readouts describe, so that
+        // they never count down to another point's.
         if (!s.settings.TransitsAt) {
             if (const auto ra = map().pointerRA()) {
                 controls.LBLNextTransit =
                     ReadoutText::formatTimeOfDay(ModuleHorizel::TimeToTransit(view.LMST, *ra));
                 controls.LBLNextBeamTransit =
-                    ReadoutText::formatTimeOfDay(ModuleHorizel::TimeToTransit(s.BeamRA, *ra));
+                    map().pointerMissesBeam()
+                        ? QStringLiteral("Never")
+                        : ReadoutText::formatTimeOfDay(ModuleHorizel::TimeToTransit(s.BeamRA, *ra));
             }
         }
-        if (controls.LBLNextTransitVisible) {
+        // A marked point keeps its readouts and its reference caption.
+        const bool marked = map().pointMarked();
+        if (!marked && controls.LBLNextTransitVisible) {
             controls.LBLREF = QStringLiteral("Reference - Pointer");
-        } else if (s.settings.ShowBeam) {
+        } else if (!marked && s.settings.ShowBeam) {
             step = "beam readouts";
             readoutsForBeam(view);
         }

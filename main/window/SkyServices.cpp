@@ -112,6 +112,8 @@ SkyMapService::SkyMapService(FormMainCore &core, std::shared_ptr<WindowCatalogs>
     m_seen = m_map.controls();
     QObject::connect(&m_map, &SkyMap::MapView::controlsChanged, &m_core,
                      [this] { onMapControlsChanged(); });
+    QObject::connect(&m_map, &SkyMap::MapView::pointMarked, &m_core,
+                     [this](double ra, double dec) { showMarkedPoint(ra, dec); });
     QObject::connect(&m_map, &SkyMap::MapView::updateHypeWindowsRequested, &m_core,
                      [this] { m_core.info().reopenInfoWindows(); });
     QObject::connect(&m_map, &SkyMap::MapView::hideSourceListRequested, &m_core, [this] {
@@ -390,6 +392,8 @@ void SkyMapService::RedrawAntennas()
 
 std::optional<double> SkyMapService::pointerRA() const
 {
+    if (m_readoutPoint)
+        return m_readoutPoint;
     return m_map.Pix2RA(m_map.PointerX);
 }
 
@@ -662,6 +666,8 @@ void SkyMapService::setPointerCursor(QWidget *widget, bool crosshair)
 
 void SkyMapService::showReadouts(const Info::PointerReadouts &r)
 {
+    m_readoutPoint = r.ra;
+    m_readoutMissesBeam = r.LBLNextBeamTransit == QLatin1String("Never");
     FormMainControls &c = m_core.controls;
     c.LBLRA = r.LBLRA;
     c.LBLDEC = r.LBLDEC;
@@ -683,6 +689,15 @@ void SkyMapService::showReadouts(const Info::PointerReadouts &r)
         c.Label1Visible[9] = true;
         c.Label1Visible[6] = true;
     }
+}
+
+void SkyMapService::showMarkedPoint(double raHours, double decDeg)
+{
+    // All the readouts beside the map, not only those the marker writes itself: none may
+    // go on showing the point before.
+    showReadouts(Info::mapReadouts(raHours, decDeg, readoutContext()));
+    m_core.controls.LBLREF = QStringLiteral("Reference - Selected Point");
+    m_core.touch();
 }
 
 void SkyMapService::Pic1_MouseDown(double x, double y, int button)
@@ -779,11 +794,7 @@ void SkyMapService::PicSkyMap_MouseMove(double x, double y)
     setPointerCursor(m_domeWidget, true);
     PointerRA = r->ra;
     PointerDec = r->dec;
-    // The dome leaves the galactic readouts as they are.
-    Info::PointerReadouts shown = *r;
-    shown.LBLglng.reset();
-    shown.LBLglat.reset();
-    showReadouts(shown);
+    showReadouts(*r);
 
     if (m_map.InRangeXY(r->ra, r->dec)) {
         MapArrowX = m_map.RA2Pix(r->ra);

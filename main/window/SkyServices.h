@@ -85,6 +85,8 @@ public:
     void SetViewtoBeam() override;
     void RedrawAntennas() override;
     std::optional<double> pointerRA() const override;
+    bool pointerMissesBeam() const override { return m_readoutPoint && m_readoutMissesBeam; }
+    bool pointMarked() const override { return m_map.MarkerDrawn; }
     std::optional<QPointF> pointerRADec() const override;
     void SkyMap_UpdateSkymap() override;
     void SkyMap_PlotBeam() override;
@@ -178,6 +180,8 @@ private:
     void pulsarLayerOff();
     void setPointerCursor(QWidget *widget, bool crosshair);
     void showReadouts(const Info::PointerReadouts &r);
+    // The readouts of a point the map has just marked.
+    void showMarkedPoint(double raHours, double decDeg);
 
     FormMainCore &m_core;
     std::shared_ptr<WindowCatalogs> m_catalogs;
@@ -190,6 +194,10 @@ private:
     // The map's controls as last passed on to the window.
     SkyMap::MapControls m_seen;
     int m_operationDepth = 0;
+    // RA (hours) of the point the readouts were last written for, and whether that
+    // point's beam transit read "Never"; unset until readouts were first written.
+    std::optional<double> m_readoutPoint;
+    bool m_readoutMissesBeam = false;
 
     QPointer<QWidget> m_pic1;
     QPointer<QWidget> m_domeWidget;

@@ -58,8 +58,14 @@ public:
     virtual void SetViewtoMeridian() = 0;
     virtual void SetViewtoBeam() = 0;
     virtual void RedrawAntennas() = 0;
-    // RA in hours under the selected point (PointerX); nullopt while there is no map.
+    // RA in hours of the sky point the readouts beside the map describe (the marked
+    // point, or the last one under the map's or the dome's pointer); nullopt while there
+    // is no map. The clock keeps that point's transit readouts current.
     virtual std::optional<double> pointerRA() const = 0;
+    // That point never passes through the beam: its beam transit reads "Never".
+    virtual bool pointerMissesBeam() const { return false; }
+    // A point is marked on the map: the readouts are that point's.
+    virtual bool pointMarked() const { return false; }
     // RA (hours, x) and Dec (degrees, y) of the selected point; nullopt without a map.
     virtual std::optional<QPointF> pointerRADec() const { return std::nullopt; }
     virtual void SkyMap_UpdateSkymap() = 0;

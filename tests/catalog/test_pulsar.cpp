@@ -334,6 +334,26 @@ TEST(LoadPulsars, AFileOfManyReadBlocksLoadsRecordForRecord)
     EXPECT_TRUE(l.prompter.messages().isEmpty());
 }
 
+TEST(LoadPulsars, PulsarsOffTheSkyAreLeftOutWithOneMessage)
+{
+    Loader l;
+    const QString p = l.path(QStringLiteral("p.psr"));
+    ASSERT_TRUE(writeBytes(p, pulsar("A", 1, 1).encode() + pulsar("B", 2, 95).encode() +
+                                  pulsar("C", 3, 3).encode() + pulsar("D", -4, 4).encode()));
+    EXPECT_TRUE(l.cat.LoadPulsars(p));
+    ASSERT_EQ(l.cat.Pulsars.size(), 2);
+    EXPECT_EQ(l.cat.Pulsars[0].JName.trimmed(), QStringLiteral("A"));
+    EXPECT_EQ(l.cat.Pulsars[1].JName.trimmed(), QStringLiteral("C"));
+    EXPECT_TRUE(l.cat.PulsarFileLoaded);
+    EXPECT_FALSE(l.layerOff);
+    EXPECT_EQ(l.prompter.messages(),
+              QStringList{QStringLiteral("These pulsars of the pulsar source file lie outside "
+                                         "the sky and were left out:\r\n") +
+                          p +
+                          QStringLiteral("\r\nRecord 2: Dec out of range: 95 (allowed -90 to 90)"
+                                         "\r\nRecord 4: RA out of range: -4 (allowed 0 to 24)")});
+}
+
 TEST(LoadPulsars, UnreadableFileTurnsTheLayerOff)
 {
     Loader l;

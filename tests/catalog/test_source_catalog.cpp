@@ -144,6 +144,72 @@ TEST(LoadSources, MissingOrEmptyFileFailsSilently)
     EXPECT_TRUE(f.prompter.asked.empty());
 }
 
+// A record off the sky costs the user that record only: the good ones load, in file
+// order, and one message names every record left out (a long list is cut short).
+TEST(LoadSources, RecordsOffTheSkyAreLeftOutWithOneMessage)
+{
+    const double nan = std::nan("");
+    const QString heading = QStringLiteral(
+        "These records of the catalog source file lie outside the sky and were left out:");
+    Fixture f;
+    const QString p = f.path(QStringLiteral("cat.dat"));
+    ASSERT_TRUE(writeBytes(p, sourceFile({source(1, 1), source(25, 2), source(2, 3), source(3, nan),
+                                          source(4, -95)})));
+    f.cat.SourceFileModified = true;
+    EXPECT_TRUE(f.cat.LoadSources(p));
+    EXPECT_EQ(ras(f.cat), (QList<double>{1, 2}));
+    EXPECT_TRUE(f.cat.SourceFileLoaded);
+    EXPECT_FALSE(f.cat.SourceFileModified);
+    EXPECT_TRUE(f.cat.ShowSourceSetting);
+    EXPECT_EQ(f.prompter.messages(),
+              QStringList{heading + "\r\n" + p +
+                          "\r\nRecord 2: RA out of range: 25 (allowed 0 to 24)"
+                          "\r\nRecord 4: Dec out of range: NaN (allowed -90 to 90)"
+                          "\r\nRecord 5: Dec out of range: -95 (allowed -90 to 90)"});
+
+    // Many damaged records: the first twenty are named, the rest counted.
+    Fixture many;
+    QList<SourceRecord> records{source(0.5, 1)};
+    for (int i = 0; i < 25; ++i)
+        records.append(source(12, 91 + i));
+    ASSERT_TRUE(writeBytes(p, sourceFile(records)));
+    EXPECT_TRUE(many.cat.LoadSources(p));
+    EXPECT_EQ(ras(many.cat), (QList<double>{0.5}));
+    ASSERT_EQ(many.prompter.messages().size(), 1);
+    const QStringList lines = many.prompter.messages()[0].split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 23);
+    EXPECT_EQ(lines[2], QStringLiteral("Record 2: Dec out of range: 91 (allowed -90 to 90)"));
+    EXPECT_EQ(lines[21], QStringLiteral("Record 21: Dec out of range: 110 (allowed -90 to 90)"));
+    EXPECT_EQ(lines[22], QStringLiteral("and 5 more."));
+
+    // Nothing good at all: the table the window had stays, the user is told why.
+    ASSERT_TRUE(writeBytes(p, sourceFile({source(30, 1)})));
+    Fixture none;
+    EXPECT_FALSE(none.cat.LoadSources(p));
+    EXPECT_FALSE(none.cat.SourceFileLoaded);
+    EXPECT_EQ(none.cat.Sources.size(), 1);
+    EXPECT_EQ(
+        none.prompter.messages(),
+        QStringList{heading + "\r\n" + p + "\r\nRecord 1: RA out of range: 30 (allowed 0 to 24)"});
+}
+
+// The editor and the tools that address records by their place in the file still refuse
+// such a file whole.
+TEST(LoadSources, TheWholeFileReaderStillRefusesARecordOffTheSky)
+{
+    Fixture f;
+    const QString p = f.path(QStringLiteral("cat.dat"));
+    ASSERT_TRUE(writeBytes(p, sourceFile({source(1, 1), source(25, 2)})));
+    const Catalog::SourceFileContent whole = Catalog::readSourceFile(p);
+    EXPECT_FALSE(whole.opened);
+    EXPECT_EQ(whole.error, QStringLiteral("Record 2: RA out of range: 25 (allowed 0 to 24)"));
+    const Catalog::SourceFileContent table = Catalog::readSourceTable(p);
+    EXPECT_TRUE(table.opened);
+    EXPECT_EQ(table.records.size(), 1);
+    EXPECT_EQ(table.leftOut,
+              QStringList{QStringLiteral("Record 2: RA out of range: 25 (allowed 0 to 24)")});
+}
+
 TEST(LoadSources, UnreadableFileShowsTheErrorAndSwitchesTheLayerOff)
 {
     Fixture f;

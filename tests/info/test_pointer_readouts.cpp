@@ -139,6 +139,12 @@ TEST(DomePointer, ReadoutsInsideTheCircleOnly)
     EXPECT_EQ(zenith->LBLAZ, ModuleHorizel::FormatAZ(360.0));
     EXPECT_EQ(zenith->LBLBKG, QStringLiteral("7.25")) << "two decimals on the dome";
     EXPECT_NE(zenith->LBLNextBeamTransit, QStringLiteral("Never"));
+    // The galactic readouts are the dome point's too.
+    double l = 0.0;
+    double b = 0.0;
+    ModuleHorizel::RADECToGal(l, b, zenith->ra, zenith->dec);
+    EXPECT_EQ(zenith->LBLglng, QString::number(l, 'f', 2));
+    EXPECT_EQ(zenith->LBLglat, QString::number(b, 'f', 2));
     EXPECT_TRUE(domeReadouts(1.0, 0.0, ctx)) << "the horizon circle itself is handled";
     EXPECT_FALSE(domeReadouts(0.8, 0.8, ctx)) << "below the horizon";
     EXPECT_FALSE(domeReadouts(-1.0, -0.05, ctx));

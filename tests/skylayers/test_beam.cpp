@@ -287,10 +287,11 @@ TEST(LayersBeamCommand, AppliesTheDialogRefreshesAndStoresTheBeam)
     // The refresh drew the new outline onto the screen.
     EXPECT_GT(countColour(f.map.pic1(), SkyMap::windowsColor(SkyMap::kSystemButtonFace).rgb()), 0);
 
-    EXPECT_EQ(setting("NsBw"), QStringLiteral("12.5"));
-    EXPECT_EQ(setting("EwBw"), QStringLiteral("20"));
-    EXPECT_EQ(setting("BeamAlt"), QStringLiteral("60"));
-    EXPECT_EQ(setting("BeamAz"), QStringLiteral("90"));
+    // As Save Settings writes them: a blank in the sign column.
+    EXPECT_EQ(setting("NsBw"), QStringLiteral(" 12.5"));
+    EXPECT_EQ(setting("EwBw"), QStringLiteral(" 20"));
+    EXPECT_EQ(setting("BeamAlt"), QStringLiteral(" 60"));
+    EXPECT_EQ(setting("BeamAz"), QStringLiteral(" 90"));
     EXPECT_EQ(rec.beamSourceRefreshes, 1);
 }
 

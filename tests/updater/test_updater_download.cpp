@@ -4,6 +4,7 @@
 #include "updater/UpdateDownload.h"
 #include "updater/UpdateSignature.h"
 
+#include "EndlessHttpServer.h"
 #include "LoopbackHttpServer.h"
 #include "QtPrinting.h"
 #include "SigningKey.h"
@@ -13,6 +14,7 @@
 #include "platform/Prompter.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -126,6 +128,36 @@ TEST_F(UpdaterDownload, ASignedInstallerIsSavedStartedAndTheUpdaterEnds)
     EXPECT_EQ(ended.count(), 1);
     EXPECT_FALSE(f->isVisible());
     EXPECT_FALSE(f->Timer1->isActive());
+}
+
+TEST_F(UpdaterDownload, AKeyFileSavedWithAByteOrderMarkIsRead)
+{
+    const QByteArray body = installerBytes(900);
+    const QString path = QStringLiteral("/files/setup.exe");
+    serveSigned(path, body, key);
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray keyLine = key.publicKey().toBase64();
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+    };
+    const QList<Case> cases = {
+        {"mark before the comment", bom + "# Release keys\r\n\r\n" + keyLine + "\r\n"},
+        {"mark before the key", bom + keyLine + "\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Platform::writeFileAtomically(keyFile, c.text));
+        started.clear();
+        prompter.asked.clear();
+        auto f = form(QStringLiteral("|U ") + address(path));
+
+        f->cmdUpdate->click();
+
+        EXPECT_EQ(started, QStringList{QDir(folder).filePath(QStringLiteral("setup.exe"))});
+        EXPECT_TRUE(prompter.asked.empty()) << prompter.messages().join(u'|').toStdString();
+    }
 }
 
 TEST_F(UpdaterDownload, TheAcceptedFileRunsWithoutAShellAndLeavesItsMarker)
@@ -374,3 +406,58 @@ TEST_F(UpdaterDownload, TheTimerShowsElapsedTimeAndCyclesTheBar)
 }
 
 } // namespace
+
+// A server that streams an answer with no length and no end: the updater stops reading at
+// its cap (here the announced length) and lets the connection go, and Cancel ends a
+// download that is still streaming at once. Either way the updater takes in little more
+// than it keeps, so its memory stays near the cap.
+TEST_F(UpdaterDownload, AnAnswerWithoutALengthStopsAtTheCapAndCancelEndsItAtOnce)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    {
+        EndlessHttpServer endless(1024 * kMiB);
+        ASSERT_TRUE(endless.listening());
+        const qint64 cap = 4 * kMiB;
+        auto f = form(QStringLiteral("|U %1/setup.exe |L %2").arg(endless.base()).arg(cap));
+
+        f->cmdUpdate->click();
+
+        EXPECT_EQ(f->LBLFile->text(),
+                  QStringLiteral("The answer is larger than %1 bytes.").arg(cap));
+        EXPECT_EQ(prompter.messages().size(), 1);
+        EXPECT_TRUE(updatesFiles().isEmpty());
+        EXPECT_EQ(endless.requests(), 1);
+        EXPECT_LT(endless.sent(), cap + 32 * kMiB) << "taken in past the cap";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return endless.finished() == 1; }, 5000))
+            << "the connection was let go";
+    }
+    {
+        EndlessHttpServer endless(1024 * kMiB);
+        prompter.asked.clear();
+        auto f = form(QStringLiteral("|U %1/setup.exe").arg(endless.base()));
+        QSignalSpy ended(f.get(), &FormUpdater::ended);
+        f->show();
+        QElapsedTimer sinceCancel;
+        qint64 sentAtCancel = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, f.get(), [&] {
+            if (endless.sent() < 8 * kMiB || sinceCancel.isValid())
+                return;
+            sentAtCancel = endless.sent();
+            sinceCancel.start();
+            f->cmdCancel->click();
+        });
+        watch.start(5);
+
+        f->cmdUpdate->click();
+        watch.stop();
+
+        ASSERT_TRUE(sinceCancel.isValid()) << "the download never got going";
+        EXPECT_LT(sinceCancel.elapsed(), 1000);
+        EXPECT_EQ(ended.count(), 1);
+        EXPECT_TRUE(prompter.asked.empty()) << prompter.messages().join(u'|').toStdString();
+        EXPECT_TRUE(updatesFiles().isEmpty());
+        EXPECT_LT(endless.sent(), sentAtCancel + 32 * kMiB);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return endless.finished() == 1; }, 5000));
+    }
+}

@@ -2,16 +2,24 @@
 // the tests: its web checks (pulsar catalogue, news) are refused before they connect.
 #include "WindowFakes.h"
 
+#include "window/FormMain.h"
 #include "window/SkyServices.h"
+#include "window/StartUp.h"
 #include "window/WindowObserver.h"
 
+#include "EndlessHttpServer.h"
 #include "LoopbackHttpServer.h"
 
 #include "observer/FormObserver.h"
 #include "platform/HttpFetch.h"
 #include "platform/Internet.h"
+#include "platform/SettingsStore.h"
+#include "web/FormHorizelNews.h"
+#include "web/WebRequest.h"
 
+#include <QAction>
 #include <QNetworkProxy>
+#include <QTest>
 
 using namespace Horizel;
 
@@ -72,4 +80,37 @@ TEST_F(NetworkWiringTest, StartUpWithDefaultSettingsConnectsToNoOtherComputer)
     EXPECT_GE(refused.size(), 2) << "the pulsar catalogue and the news were tried";
     for (const QString &host : refused)
         EXPECT_FALSE(Platform::HttpFetch::isLoopbackHost(host)) << host.toStdString();
+}
+
+// "Check for Updates" against a news server that streams an answer with no length and no
+// end: the check stops reading at its cap and lets the connection go, so the program's
+// memory stays near the cap, and the user gets the window back.
+TEST_F(WindowTest, TheNewsCheckStopsReadingAnAnswerWithoutALengthAtItsCap)
+{
+    constexpr qint64 kMiB = 1024 * 1024;
+    EndlessHttpServer server(1024 * kMiB);
+    ASSERT_TRUE(server.listening());
+    auto set = [](const QString &key, const QString &value) {
+        Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, key, value);
+    };
+    set(QStringLiteral("FirstUse"), QStringLiteral("False"));
+    set(QStringLiteral("AutoNews"), QStringLiteral("False"));
+    set(QStringLiteral("NewsServer"), server.base());
+    // Online for the news; the pulsar catalogue's version check finds no network.
+    Platform::setOnlineOverride(false);
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    Platform::setOnlineOverride(true);
+
+    w->menuItem(QStringLiteral("mnuCheckForUpdates"))->trigger();
+    Platform::setOnlineOverride(std::nullopt);
+
+    EXPECT_EQ(server.requests(), 1);
+    EXPECT_LT(server.sent(), Web::kPageMaxBytes + 32 * kMiB) << "taken in past the cap";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.finished() == 1; }, 5000))
+        << "the connection was let go";
+    EXPECT_FALSE(w->core().state.ClockBusy);
+    if (FormHorizelNews *news = FormHorizelNews::existing())
+        news->close();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -4,10 +4,14 @@
 #include "WindowFakes.h"
 
 #include "window/FormMain.h"
+#include "window/ReadoutText.h"
 #include "window/SkyServices.h"
 #include "window/StartUp.h"
 #include "window/WindowDialogs.h"
 #include "window/WindowObserver.h"
+
+#include "info/PointerReadouts.h"
+#include "info/SourceList.h"
 
 #include "dialogs/FormManualView.h"
 #include "dialogs/FormPlaceBeam.h"
@@ -15,24 +19,32 @@
 
 #include "astro/DateTimeValue.h"
 #include "astrotext/AngleText.h"
+#include "astrotext/NumberPicture.h"
 #include "platform/Internet.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "settings/MapPictures.h"
 #include "skymap/MapLayer.h"
 #include "skymap/Pic1Widget.h"
+#include "web/FormHorizelNews.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 using namespace Horizel;
@@ -637,7 +649,7 @@ TEST_F(SkyWiringTest, BeamDialogMovesTheBeamAndTheSettingsKeepIt)
     EXPECT_DOUBLE_EQ(sky(*core).mapView().BeamAlt, 60.0);
     EXPECT_FLOAT_EQ(sky(*core).skyLayers().EwBw, 12.0f);
     EXPECT_EQ(Platform::GetSetting(StartUp::kApp, StartUp::kSettings, QStringLiteral("BeamAlt")),
-              QStringLiteral("60"));
+              QStringLiteral(" 60"));
     EXPECT_TRUE(core->Timer1.isActive()) << "the clock is given back";
     EXPECT_TRUE(SkyMap::sharedState().RealTimeMode);
     // The next clock tick keeps the new beam: the settings are its owner.
@@ -791,6 +803,291 @@ TEST_F(SkyWiringTest, TypingIntoThePickerInFixedTimeReachesTheView)
                   .toString(QStringLiteral("MM/dd/yyyy   HH:mm:ss"))
                   .toStdString());
     EXPECT_GT(core.views().current().ViewDate, DateTimeValue::fromQDateTime(at(2026, 12, 14)));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(SkyWiringTest, AfterTheBeamDialogInRealTimeThePickerStaysLockedAndTheSettingsReadAsSaved)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    FormMainCore &core = w->core();
+    QWidget *pick = w->control(QStringLiteral("DTPick"));
+    ASSERT_NE(pick, nullptr);
+    ASSERT_TRUE(SkyMap::sharedState().RealTimeMode);
+    ASSERT_FALSE(pick->isEnabled());
+    Dialogs::setModalRunner([](QDialog &d) {
+        if (auto *beam = qobject_cast<FormPlaceBeam *>(&d)) {
+            beam->txtBeamAlt->setText(QStringLiteral("60"));
+            beam->txtBeamAz->setText(QStringLiteral("90.5"));
+            beam->txtNsBw->setText(QStringLiteral("10"));
+            beam->txtEwBw->setText(QStringLiteral("12.5"));
+            beam->cmdOK_Click();
+        }
+    });
+    QTest::mouseClick(qobject_cast<QWidget *>(w->control(QStringLiteral("cmdBeamChar"))),
+                      Qt::LeftButton);
+    Dialogs::setModalRunner({});
+    ASSERT_DOUBLE_EQ(core.state.settings.BeamAlt, 60.0);
+    EXPECT_FALSE(pick->isEnabled()) << "real time is back: the clock owns the picker";
+    EXPECT_FALSE(core.controls.DTPickEnabled);
+
+    // The dialog writes each beam value as Save Settings writes it.
+    auto stored = [](const char *key) {
+        return Platform::GetSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key));
+    };
+    const char *keys[] = {"BeamAlt", "BeamAz", "NsBw", "EwBw"};
+    QStringList fromDialog;
+    for (const char *k : keys)
+        fromDialog << stored(k);
+    EXPECT_EQ(fromDialog, (QStringList{" 60", " 90.5", " 10", " 12.5"}));
+    w->menuItem(QStringLiteral("mnuSaveSettings"))->trigger();
+    QStringList fromSave;
+    for (const char *k : keys)
+        fromSave << stored(k);
+    EXPECT_EQ(fromSave, fromDialog);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A catalogue with one record off the sky, chosen from the menu: the window loads and
+// draws the other records and tells the user, in one message, which one it left out.
+TEST_F(SkyWiringTest, ACatalogueWithARecordOffTheSkyLoadsItsGoodRecords)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    FormMainCore &core = w->core();
+    const QString folder = Platform::programFolder();
+    QFile original(folder + QStringLiteral("/Catalog/srcii.dat"));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray bytes = original.readAll();
+    const qsizetype records = bytes.size() / 584;
+    ASSERT_GT(records, 100);
+    // Record 3 gets a declination of 95 degrees.
+    const double dec = 95.0;
+    quint64 bits = 0;
+    std::memcpy(&bits, &dec, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        bytes[2 * 584 + 8 + i] = char((bits >> (8 * i)) & 0xFF);
+    const QString damaged = folder + QStringLiteral("/Catalog/damaged.dat");
+    {
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+    const int drawnBefore = sky(core).mapView().RadioObjectCount;
+    ASSERT_GT(drawnBefore, 100);
+    prompts.answer(damaged);
+
+    w->menuItem(QStringLiteral("mnuSourceFile"))->trigger();
+
+    const WindowCatalogs &c = catalogs(core);
+    EXPECT_TRUE(c.sources.SourceFileLoaded);
+    EXPECT_EQ(c.sources.Sources.size(), records - 1);
+    EXPECT_EQ(c.sources.Sourcefile, damaged);
+    EXPECT_EQ(core.controls.mnuSourceFile, QStringLiteral("Source File: damaged.dat"));
+    EXPECT_TRUE(core.state.settings.ShowSource);
+    EXPECT_EQ(
+        prompts.messages(),
+        QStringList{QStringLiteral("These records of the catalog source file lie outside "
+                                   "the sky and were left out:\r\n") +
+                    damaged +
+                    QStringLiteral("\r\nRecord 3: Dec out of range: 95 (allowed -90 to 90)")});
+    // The map draws the catalogue's other records.
+    EXPECT_GE(sky(core).mapView().RadioObjectCount, drawnBefore - 1);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The update offer as the user meets it: a double-click on the installer's address in the
+// news window, OK on the question; the updater beside the program starts with the address
+// and the main program closes.
+TEST_F(SkyWiringTest, OkOnTheUpdateOfferStartsTheUpdaterAndClosesTheProgram)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString updater = bin.filePath(QStringLiteral("Updater"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(HORIZEL_UPDATER_STANDIN), updater));
+    const QString out = bin.filePath(QStringLiteral("arguments.txt"));
+    qputenv("HORIZEL_STANDIN_OUT", out.toLocal8Bit());
+
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    QPointer<Horizel::FormMain> guard(w);
+    const QString address = QStringLiteral("http://www.horizel.org/files/setup.exe");
+    FormHorizelNews::showNews(QStringLiteral("Horizel News"), QStringLiteral("New version:\r\n") +
+                                                                  address + QStringLiteral("\r\n"));
+    QPointer<FormHorizelNews> news(FormHorizelNews::existing());
+    ASSERT_FALSE(news.isNull());
+    QTextCursor at(news->Text1->document());
+    at.setPosition(static_cast<int>(QStringLiteral("New version:\n").size()) + 5);
+    const QPoint click = news->Text1->cursorRect(at).center();
+    prompts.answer(Platform::MsgResult::Ok);
+
+    const QByteArray binBefore = qgetenv("HORIZEL_BIN_DIR");
+    qputenv("HORIZEL_BIN_DIR", bin.path().toLocal8Bit());
+    QTest::mouseDClick(news->Text1->viewport(), Qt::LeftButton, {}, click);
+    if (binBefore.isNull())
+        qunsetenv("HORIZEL_BIN_DIR");
+    else
+        qputenv("HORIZEL_BIN_DIR", binBefore);
+    qunsetenv("HORIZEL_STANDIN_OUT");
+
+    ASSERT_FALSE(prompts.asked.empty());
+    EXPECT_EQ(prompts.asked.front().text,
+              QStringLiteral("Horizel will close. Press Cancel to stop this update."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(out); }, 10000));
+    QFile started(out);
+    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+    EXPECT_EQ(started.readAll(), (QStringLiteral("|U ") + address + QStringLiteral("\n")).toUtf8());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull()) << "the main window closed";
+    EXPECT_TRUE(news.isNull() || !news->isVisible()) << "the news window closed";
+    if (guard)
+        w->close();
+}
+
+namespace {
+
+// The readouts beside the map as the user sees them.
+struct ShownReadouts
+{
+    QString ra, dec, alt, az, transit, beamTransit, glng, glat, ref;
+};
+
+ShownReadouts shownReadouts(const Horizel::FormMain &w)
+{
+    auto text = [&w](const char *name) {
+        const auto *label = qobject_cast<const QLabel *>(w.control(QString::fromLatin1(name)));
+        return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+    };
+    return {text("LBLRA"),   text("LBLDEC"),         text("LBLAlt"),
+            text("LBLAZ"),   text("LBLNextTransit"), text("LBLNextBeamTransit"),
+            text("LBLglng"), text("LBLglat"),        text("LBLREF")};
+}
+
+// What the readouts of the sky point (ra hours, dec degrees) are by their own rules, for
+// the window's view, beam and clock as they stand.
+ShownReadouts readoutsOf(Horizel::SkyMapService &sky, double ra, double dec, const QString &ref)
+{
+    const Info::PointerReadouts r = Info::mapReadouts(ra, dec, sky.readoutContext());
+    return {r.LBLRA,
+            r.LBLDEC,
+            r.LBLAlt,
+            r.LBLAZ,
+            r.LBLNextTransit,
+            r.LBLNextBeamTransit,
+            r.LBLglng.value_or(QStringLiteral("<none>")),
+            r.LBLglat.value_or(QStringLiteral("<none>")),
+            ref};
+}
+
+void expectReadouts(const ShownReadouts &got, const ShownReadouts &want)
+{
+    EXPECT_EQ(got.ra, want.ra);
+    EXPECT_EQ(got.dec, want.dec);
+    EXPECT_EQ(got.alt, want.alt);
+    EXPECT_EQ(got.az, want.az);
+    EXPECT_EQ(got.transit, want.transit) << "Transits In";
+    EXPECT_EQ(got.beamTransit, want.beamTransit) << "Beam Transit";
+    EXPECT_EQ(got.glng, want.glng) << "Gal Lng";
+    EXPECT_EQ(got.glat, want.glat) << "Gal Lat";
+    EXPECT_EQ(got.ref, want.ref);
+}
+
+} // namespace
+
+// Find, in fixed time and in real time: every readout beside the map shows the found
+// object at once, and the clock's ticks keep them that object's.
+TEST_F(SkyWiringTest, AfterFindEveryReadoutShowsTheFoundObject)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    FormMainCore &core = w->core();
+    SkyMapService &s = sky(core);
+    const SkyMap::MapView &map = s.mapView();
+    const QString selected = QStringLiteral("Reference - Selected Point");
+    QWidget *pic1 = w->control(QStringLiteral("Pic1"));
+
+    QTest::mouseClick(w->control(QStringLiteral("cmdTime")), Qt::LeftButton);
+    ASSERT_EQ(core.controls.cmdTime, QStringLiteral("Fixed Time"));
+    // The pointer rests on the map first, so the readouts show some other point.
+    QTest::mouseMove(pic1, QPoint(120, 90));
+    ASSERT_EQ(shownReadouts(*w).ra, ModuleHorizel::FormatRA(map.Pix2RA(120)));
+
+    for (const char *name : {"3C 273", "JUPITER", "3C 48"}) {
+        SCOPED_TRACE(name);
+        prompts.answer(QString::fromLatin1(name));
+        w->menuItem(QStringLiteral("mnuFindObject"))->trigger();
+        ASSERT_TRUE(map.MarkerDrawn);
+        ASSERT_GE(Info::SourceList().size(), 2);
+        const Info::SourceListEntry &first = Info::SourceList()[1];
+        ASSERT_NEAR(map.SelectedRA, first.RA, 0.05);
+        expectReadouts(shownReadouts(*w), readoutsOf(s, map.SelectedRA, map.SelectedDec, selected));
+    }
+
+    // Real time: the clock keeps the marked point's readouts and counts its transits down.
+    QTest::mouseClick(w->control(QStringLiteral("cmdTime")), Qt::LeftButton);
+    ASSERT_EQ(core.controls.cmdTime, QStringLiteral("Real Time"));
+    prompts.answer(QStringLiteral("3C 273"));
+    w->menuItem(QStringLiteral("mnuFindObject"))->trigger();
+    ASSERT_TRUE(map.MarkerDrawn);
+    const ShownReadouts found = readoutsOf(s, map.SelectedRA, map.SelectedDec, selected);
+    expectReadouts(shownReadouts(*w), found);
+    for (int i = 0; i < 3; ++i)
+        tick(core);
+    const ShownReadouts now = shownReadouts(*w);
+    EXPECT_EQ(now.ra, found.ra);
+    EXPECT_EQ(now.dec, found.dec);
+    EXPECT_EQ(now.ref, selected);
+    const double lmst = core.views().current().LMST;
+    EXPECT_EQ(now.transit,
+              ReadoutText::formatTimeOfDay(ModuleHorizel::TimeToTransit(lmst, map.SelectedRA)));
+    EXPECT_NE(now.transit, found.transit) << "three seconds later";
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The dome pointer's readouts are its point's, also after the clock ticks; so are the
+// map pointer's after the view changes under it.
+TEST_F(SkyWiringTest, TheClockKeepsThePointersReadoutsThePointersOwn)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    FormMainCore &core = w->core();
+    SkyMapService &s = sky(core);
+    QWidget *pic1 = w->control(QStringLiteral("Pic1"));
+    auto transitOf = [&core](double ra) {
+        return ReadoutText::formatTimeOfDay(
+            ModuleHorizel::TimeToTransit(core.views().current().LMST, ra));
+    };
+
+    // The dome view, after the pointer was on the map.
+    w->menuItem(QStringLiteral("mnuShowDomeView"))->trigger();
+    QWidget *dome = w->control(QStringLiteral("PicSkyMap"));
+    ASSERT_TRUE(dome->isVisible());
+    QTest::mouseMove(pic1, QPoint(60, 300));
+    QTest::mouseMove(dome, QPoint(dome->width() / 3, dome->height() / 2));
+    const double domeRA = s.PointerRA;
+    const double domeDec = s.PointerDec;
+    ASSERT_NE(shownReadouts(*w).ra, ModuleHorizel::FormatRA(s.mapView().Pix2RA(60)));
+    tick(core);
+    ShownReadouts shown = shownReadouts(*w);
+    EXPECT_EQ(shown.ra, ModuleHorizel::FormatRA(domeRA));
+    EXPECT_EQ(shown.transit, transitOf(domeRA));
+    double l = 0.0;
+    double b = 0.0;
+    ModuleHorizel::RADECToGal(l, b, domeRA, domeDec);
+    EXPECT_EQ(shown.glng, NumberPicture::format(l, QStringLiteral("0.00")));
+    EXPECT_EQ(shown.glat, NumberPicture::format(b, QStringLiteral("0.00")));
+    w->menuItem(QStringLiteral("mnuShowDomeView"))->trigger();
+
+    // Reset View under a resting pointer: the readouts stay one point's.
+    core.map().ZoomTo(MapLimits{6.0, 2.0, 40.0, -20.0});
+    core.refreshView();
+    QTest::mouseMove(pic1, QPoint(300, 200));
+    const double pointRA = s.mapView().Pix2RA(300);
+    QTest::mouseClick(w->control(QStringLiteral("cmdResetView")), Qt::LeftButton);
+    ASSERT_NE(s.mapView().Pix2RA(300), pointRA) << "the view changed under the pointer";
+    tick(core);
+    shown = shownReadouts(*w);
+    EXPECT_EQ(shown.ra, ModuleHorizel::FormatRA(pointRA));
+    EXPECT_EQ(shown.transit, transitOf(pointRA));
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -7,6 +7,7 @@
 #include "astro/ModuleHorizel.h"
 #include "astrotext/NumberPicture.h"
 #include "platform/SettingsStore.h"
+#include "text/NumberText.h"
 
 #include <QPainter>
 
@@ -30,13 +31,6 @@ private:
     MapView &m_map;
     bool m_was;
 };
-
-// Plain number text for the settings: "." as the decimal point, no leading blank, the
-// shortest form of `digits` significant digits (7 for a 32-bit float).
-QString plainNumber(double value, int digits)
-{
-    return QString::number(value, 'g', digits);
-}
 
 } // namespace
 
@@ -153,6 +147,8 @@ void mnuBeamCharacteristics_Click(MapView &map, SkyLayerState &state, const Beam
             held = false;
             map.shared->RealTimeMode = realTime;
             map.setClockEnabled(clock);
+            // The redraw under the hold enabled the picker; real time is back now.
+            map.updatePickerEnabled();
         }
         ~Hold() { giveBack(); }
         Hold(const Hold &) = delete;
@@ -185,12 +181,13 @@ void mnuBeamCharacteristics_Click(MapView &map, SkyLayerState &state, const Beam
     map.RefreshView();
     hold.giveBack();
 
+    // The same number text as Save Settings writes, so that the two never disagree.
     const QString app = QStringLiteral("Horizel1");
     const QString section = QStringLiteral("Settings");
-    Platform::SaveSetting(app, section, QStringLiteral("NsBw"), plainNumber(state.NsBw, 7));
-    Platform::SaveSetting(app, section, QStringLiteral("EwBw"), plainNumber(state.EwBw, 7));
-    Platform::SaveSetting(app, section, QStringLiteral("BeamAlt"), plainNumber(map.BeamAlt, 15));
-    Platform::SaveSetting(app, section, QStringLiteral("BeamAz"), plainNumber(map.BeamAz, 15));
+    Platform::SaveSetting(app, section, QStringLiteral("NsBw"), PlainSingleText(state.NsBw));
+    Platform::SaveSetting(app, section, QStringLiteral("EwBw"), PlainSingleText(state.EwBw));
+    Platform::SaveSetting(app, section, QStringLiteral("BeamAlt"), PlainNumberText(map.BeamAlt));
+    Platform::SaveSetting(app, section, QStringLiteral("BeamAz"), PlainNumberText(map.BeamAz));
 
     if (hooks.sourceListTitle && hooks.sourceListVisible && hooks.GetBeamSources &&
         hooks.sourceListTitle().contains(QLatin1String("Beam"), Qt::CaseSensitive) &&
