@@ -246,11 +246,18 @@ TEST_F(ControlPointProgram, ATelescopeThatFailsToLoadLeavesItListeningAndTheSign
 // point, its driver with it.
 TEST_F(ControlPointProgram, AnEndSignalEndsItWhileItsStartUpAsksAQuestion)
 {
-    const QString app = QStringLiteral("Horizel1");
-    const QString section = QStringLiteral("Control_Point");
-    Platform::SaveSetting(app, section, QStringLiteral("AlpacaDevices"),
-                          QStringLiteral("http://127.0.0.1:9/api/v1/telescope/0"));
-    Platform::SyncSettings(app);
+    // One configured Alpaca telescope to choose from, for this case only.
+    struct AlpacaDevices
+    {
+        explicit AlpacaDevices(const QString &list) { save(list); }
+        ~AlpacaDevices() { save(QString()); }
+        static void save(const QString &list)
+        {
+            Platform::SaveSetting(QStringLiteral("Horizel1"), QStringLiteral("Control_Point"),
+                                  QStringLiteral("AlpacaDevices"), list);
+            Platform::SyncSettings(QStringLiteral("Horizel1"));
+        }
+    } devices(QStringLiteral("http://127.0.0.1:9/api/v1/telescope/0"));
     Device chooser;
     chooser.driver = QStringLiteral("ASCOM_Axis_Driver");
     chooser.deviceIni = QStringLiteral("CHOOSER|");
@@ -274,8 +281,6 @@ TEST_F(ControlPointProgram, AnEndSignalEndsItWhileItsStartUpAsksAQuestion)
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("  Control Point Shut Down.\r\n")))
         << log.toStdString();
-    Platform::SaveSetting(app, section, QStringLiteral("AlpacaDevices"), QString());
-    Platform::SyncSettings(app);
 }
 
 // The same signals sent to a driver program alone: it stops its own device, says why on
