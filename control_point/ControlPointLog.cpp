@@ -40,7 +40,9 @@ void ControlPointLog::add(const QString &text, double utNow) const
     QFile file(m_fileName);
     if (!file.open(QIODevice::Append | QIODevice::WriteOnly))
         return;
-    const QString entry = stamp(utNow) + QStringLiteral("  ") + text + QStringLiteral("\r\n\r\n");
+    // One line per entry: a blank line between entries only doubles the file and hides
+    // the entries a reader scrolls for.
+    const QString entry = stamp(utNow) + QStringLiteral("  ") + text + QStringLiteral("\r\n");
     file.write(entry.toUtf8());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The control-point log: TelescopeLogs/<YYMMDDHHnnss>.log, named after the UT moment
-// logging began. Each entry is the UT stamp "YYMMDDHHnnss", two blanks, the text and
-// CR LF, then an empty line. Written only while logging is on; a failure to write loses
+// logging began. Each entry is one line: the UT stamp "YYMMDDHHnnss", two blanks, the
+// text and CR LF. Written only while logging is on; a failure to write loses
 // the entry silently, so logging can never stop the control point.
 #include <QString>
 

@@ -294,14 +294,21 @@ void Core::bindAndListen()
     m_link->setPassword(ControlPW);
     QString why;
     if (m_link->listen(ListenIP, ListenPort, &why)) {
+        // The link's line no longer tells of a listener that failed before.
+        if (!m_listenError.isEmpty() && m_panel.LBLLR == m_listenError) {
+            m_panel.LBLLR.clear();
+            changed();
+        }
         m_listenError.clear();
         return;
     }
-    // The control point goes on without listening; the network dialog can bind again.
+    // The control point goes on without listening; the network dialog can bind again. The
+    // link's line keeps saying so, as no client can come to change it.
     m_listenError = why;
     qWarning("Control point: %s", qPrintable(why));
     Add2Log(why);
     m_panel.LBLS = why;
+    m_panel.LBLLR = why;
     changed();
 }
 

@@ -150,8 +150,8 @@ void Core::SendStatusToHL()
         send(QStringLiteral("LONGITUDE: ") +
                  PlainNumberText(helperGet(QStringLiteral("LNG")).toDouble()),
              true) &&
-        send(QStringLiteral("TIME: ") +
-                 PlainNumberText(helperGet(QStringLiteral("UTDate")).toDouble()),
+        // The same date text as the answer to "TIME?": one form of the clock on the wire.
+        send(QStringLiteral("TIME: ") + dateText(helperGet(QStringLiteral("UTDate")).toDouble()),
              true) &&
         send(QStringLiteral("EWBW: ") + PlainNumberText(EWBW), true) &&
         send(QStringLiteral("NSBW: ") + PlainNumberText(NSBW), false);

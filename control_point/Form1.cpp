@@ -14,6 +14,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -80,6 +85,23 @@ void setSheet(QWidget *w, const QString &sheet)
     if (w->styleSheet() != sheet)
         w->setStyleSheet(sheet);
 }
+
+// The window's body. It asks for room to show all of itself; where the screen is smaller
+// it scrolls, so the window never has to be taller than the screen it opens on.
+class BodyArea : public QScrollArea
+{
+public:
+    QSize sizeHint() const override
+    {
+        if (!widget())
+            return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        // Room for the vertical scroll bar too, so that a body that scrolls in height needs
+        // no second bar for its width.
+        const int bar = verticalScrollBar()->sizeHint().width();
+        return widget()->sizeHint() + QSize(frame + bar, frame);
+    }
+};
 
 } // namespace
 
@@ -158,6 +180,11 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
 
     auto *central = new QWidget;
     auto *top = new QVBoxLayout(central);
+    // The antenna and its tasks on the left, the strip chart's parameters and talk on the
+    // right: in one column the window would be taller than many screens.
+    auto *columns = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
 
     auto *names = new QHBoxLayout;
     LBLTelName = new QLabel;
@@ -168,6 +195,9 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     names->addWidget(LBLDriverID);
     names->addStretch();
     top->addLayout(names);
+    top->addLayout(columns);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
 
     auto *positions = new QGroupBox(QStringLiteral("Antenna"));
     auto *grid = new QGridLayout(positions);
@@ -210,7 +240,7 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     LBLLng->setObjectName(QStringLiteral("LBLLng"));
     grid->addWidget(LBLLat, 9, 1);
     grid->addWidget(LBLLng, 9, 2);
-    top->addWidget(positions);
+    left->addWidget(positions);
 
     auto *run = new QHBoxLayout;
     Shape1 = new QLabel;
@@ -231,7 +261,7 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     run->addWidget(txtStopUT = box());
     run->addWidget(cmdRunTasks);
     run->addWidget(cmdStopTasks);
-    top->addLayout(run);
+    left->addLayout(run);
 
     auto *tasks = new QGroupBox(QStringLiteral("Tasks"));
     auto *tg = new QGridLayout(tasks);
@@ -272,7 +302,8 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     tg->addWidget(cmdTaskDown, 5, 2);
     connect(ComboType, qOverload<int>(&QComboBox::activated), this,
             [this](int index) { m_core.ComboType_Click(index); });
-    top->addWidget(tasks);
+    left->addWidget(tasks);
+    left->addStretch();
 
     auto *Frame1 = new QGroupBox(QStringLiteral("Trendmill Automation Parameters"));
     auto *fg = new QGridLayout(Frame1);
@@ -296,7 +327,7 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     for (QCheckBox *c : {chkNoWait, chkRunTrendmill, chkTMServerMode, chkTMPublish, chkStopChart,
                          chkRA, chkDec, chkAZ, chkALT})
         c->setEnabled(false); // the panel only shows
-    top->addWidget(Frame1);
+    right->addWidget(Frame1);
 
     auto *FrameTM = new QGroupBox(QStringLiteral("Trendmill Communication"));
     auto *tmLayout = new QVBoxLayout(FrameTM);
@@ -309,7 +340,8 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
             [this](bool ticked) { m_core.chkSaveTMLog_Click(ticked); });
     tmLayout->addWidget(txtTM);
     tmLayout->addWidget(chkSaveTMLog);
-    top->addWidget(FrameTM);
+    right->addWidget(FrameTM);
+    right->addStretch();
 
     txtWind = new DoubleClickBox([this] { m_core.txtWind_DblClick(); });
     txtWind->setObjectName(QStringLiteral("txtWind"));
@@ -318,11 +350,27 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
 
     txtStatus = box();
     top->addWidget(txtStatus);
+    auto *body = new BodyArea;
+    body->setObjectName(QStringLiteral("body"));
+    body->setWidgetResizable(true);
+    body->setFrameShape(QFrame::NoFrame);
+    body->setWidget(central);
+    setCentralWidget(body);
+
+    // The status lines stand at the window's foot, outside the scrolling body: the last
+    // word of the control point (a stop error, a port it cannot listen on) is always seen.
     LBLS = new QLabel;
     LBLLR = new QLabel;
-    top->addWidget(LBLS);
-    top->addWidget(LBLLR);
-    setCentralWidget(central);
+    LBLS->setObjectName(QStringLiteral("LBLS"));
+    LBLLR->setObjectName(QStringLiteral("LBLLR"));
+    auto *foot = new QWidget;
+    auto *footLayout = new QVBoxLayout(foot);
+    footLayout->setContentsMargins(0, 0, 0, 0);
+    footLayout->setSpacing(0);
+    footLayout->addWidget(LBLS);
+    footLayout->addWidget(LBLLR);
+    statusBar()->addWidget(foot, 1);
+    statusBar()->setSizeGripEnabled(false);
 
     // A box the operator types into keeps the typed text until a command takes it (Enter,
     // a manual move, leaving an allowed-error box); the clock's refresh does not overwrite it.
@@ -453,6 +501,39 @@ void Form1::refresh()
     mnuRemoteShutDown->setChecked(m_core.RemoteShutDownAllowed);
     if (!m_core.caption().isEmpty())
         setWindowTitle(m_core.caption());
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_fitted) {
+        m_fitted = true;
+        fitToScreen();
+    }
+}
+
+void Form1::fitToScreen()
+{
+    const QScreen *shownOn = screen();
+    if (!shownOn)
+        return;
+    const QRect room = shownOn->availableGeometry();
+    // The title bar and borders, as far as the window system has told them yet.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    const QSize most = (room.size() - frame).expandedTo(QSize(1, 1));
+    resize(sizeHint().boundedTo(most));
+    // Whole on the screen: pulled back from the right and bottom edges, then from the left
+    // and top ones.
+    QRect outer(frameGeometry().topLeft(), size() + frame);
+    if (outer.right() > room.right())
+        outer.moveRight(room.right());
+    if (outer.bottom() > room.bottom())
+        outer.moveBottom(room.bottom());
+    if (outer.left() < room.left())
+        outer.moveLeft(room.left());
+    if (outer.top() < room.top())
+        outer.moveTop(room.top());
+    move(outer.topLeft());
 }
 
 void Form1::showValue(QLineEdit *box, const QString &text)

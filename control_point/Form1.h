@@ -31,8 +31,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The first show sizes the window to the screen it opens on.
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // At most as large as the screen's free area and wholly on it; no larger than the
+    // window needs to show everything.
+    void fitToScreen();
     // Shows `text` in an editable box unless the operator is typing a value into it.
     void showValue(QLineEdit *box, const QString &text);
 
@@ -110,6 +115,7 @@ private:
     // Editable boxes holding a typed value that no command has taken yet.
     QSet<QLineEdit *> m_typed;
     bool m_closing = false;
+    bool m_fitted = false;
 };
 
 } // namespace ControlPoint

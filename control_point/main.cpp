@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -36,17 +37,25 @@ int main(int argc, char **argv)
         endAsked = true;
         core.Add2Log(QStringLiteral("Received ") + Platform::EndSignals::name(number) +
                      QStringLiteral(": the control point shuts down."));
+        // Whatever box is open is closed, and none opens any more: nobody is there to
+        // answer it, and the service manager waits for the end.
+        Platform::closeAllPrompts();
         if (shown) {
             shown->close();
             QCoreApplication::quit();
         }
     });
 
+    // What the start-up has to tell (a telescope that did not load) waits until the control
+    // point listens: a box must not keep its clients out. Questions are still asked.
+    Platform::HeldPrompter startUpBoxes;
     QString error;
     if (!core.startUp(commandLine, &error)) {
+        startUpBoxes.showHeld();
         Platform::prompter().message(error, Platform::MsgButtons::Ok, Platform::MsgIcon::Critical);
         return 1;
     }
+    startUpBoxes.release();
     if (endAsked) {
         core.shutDown();
         return 0;
@@ -58,6 +67,7 @@ int main(int argc, char **argv)
         window.showMinimized();
     QObject::connect(&core, &ControlPoint::Core::exitRequested, &app, &QApplication::quit,
                      Qt::QueuedConnection);
+    QTimer::singleShot(0, &window, [&startUpBoxes] { startUpBoxes.showHeld(); });
     const int code = QApplication::exec();
     core.shutDown();
     return code;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -16,6 +17,7 @@ namespace Platform {
 namespace {
 
 std::atomic<Prompter *> g_prompter{nullptr};
+std::atomic<bool> g_closed{false};
 QString g_defaultTitle = QStringLiteral("Horizel");
 
 QString titleOr(const QString &title)
@@ -70,11 +72,30 @@ QString defaultPromptTitle()
     return g_defaultTitle;
 }
 
+void closeAllPrompts()
+{
+    g_closed.store(true);
+    // Each dialog's own loop ends once the handler that called this has returned; the
+    // innermost first, so that every one of them is left in turn.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+            dialog->reject();
+    }
+}
+
+bool promptsClosed()
+{
+    return g_closed.load();
+}
+
 // ---- QtPrompter -------------------------------------------------------------------
 
 MsgResult QtPrompter::message(const QString &text, MsgButtons buttons, MsgIcon icon,
                               const QString &title)
 {
+    if (promptsClosed())
+        return cancelAnswer(buttons);
     QMessageBox::StandardButtons std;
     QMessageBox::StandardButton escape = QMessageBox::NoButton;
     switch (buttons) {
@@ -151,6 +172,8 @@ MsgResult QtPrompter::message(const QString &text, MsgButtons buttons, MsgIcon i
 
 QString QtPrompter::input(const QString &prompt, const QString &title, const QString &defaultText)
 {
+    if (promptsClosed())
+        return {};
     bool ok = false;
     const QString text = QInputDialog::getText(dialogParent(), titleOr(title), prompt,
                                                QLineEdit::Normal, defaultText, &ok);
@@ -159,12 +182,16 @@ QString QtPrompter::input(const QString &prompt, const QString &title, const QSt
 
 QString QtPrompter::openFileName(const QString &title, const QString &folder, const QString &filter)
 {
+    if (promptsClosed())
+        return {};
     return QFileDialog::getOpenFileName(dialogParent(), titleOr(title), folder, filter);
 }
 
 QString QtPrompter::saveFileName(const QString &title, const QString &folder, const QString &filter,
                                  const QString &proposedName)
 {
+    if (promptsClosed())
+        return {};
     QString start = folder;
     if (!proposedName.isEmpty())
         start = folder.isEmpty() ? proposedName : folder + QLatin1Char('/') + proposedName;
@@ -173,11 +200,15 @@ QString QtPrompter::saveFileName(const QString &title, const QString &folder, co
 
 QString QtPrompter::folderName(const QString &title, const QString &folder)
 {
+    if (promptsClosed())
+        return {};
     return QFileDialog::getExistingDirectory(dialogParent(), titleOr(title), folder);
 }
 
 std::optional<QColor> QtPrompter::color(const QColor &initial, const QString &title)
 {
+    if (promptsClosed())
+        return std::nullopt;
     const QColor c = QColorDialog::getColor(initial, dialogParent(), titleOr(title));
     if (!c.isValid())
         return std::nullopt;
@@ -186,11 +217,102 @@ std::optional<QColor> QtPrompter::color(const QColor &initial, const QString &ti
 
 std::optional<QFont> QtPrompter::font(const QFont &initial, const QString &title)
 {
+    if (promptsClosed())
+        return std::nullopt;
     bool ok = false;
     const QFont f = QFontDialog::getFont(&ok, initial, dialogParent(), titleOr(title));
     if (!ok)
         return std::nullopt;
     return f;
+}
+
+// ---- HeldPrompter ------------------------------------------------------------------
+
+HeldPrompter::HeldPrompter() : m_previous(g_prompter.load()), m_installed(true)
+{
+    setPrompter(this);
+}
+
+HeldPrompter::~HeldPrompter()
+{
+    release();
+}
+
+void HeldPrompter::release()
+{
+    if (!m_installed)
+        return;
+    m_installed = false;
+    if (g_prompter.load() == this)
+        setPrompter(m_previous);
+}
+
+void HeldPrompter::showHeld()
+{
+    release();
+    // A box may be kept while the earlier ones show (their handlers run meanwhile).
+    while (!m_held.empty()) {
+        const Held box = m_held.front();
+        m_held.erase(m_held.begin());
+        prompter().message(box.text, MsgButtons::Ok, box.icon, box.title);
+    }
+}
+
+QStringList HeldPrompter::heldMessages() const
+{
+    QStringList out;
+    for (const Held &h : m_held)
+        out << h.text;
+    return out;
+}
+
+Prompter &HeldPrompter::previous() const
+{
+    if (m_previous)
+        return *m_previous;
+    static QtPrompter qtPrompter;
+    return qtPrompter;
+}
+
+MsgResult HeldPrompter::message(const QString &text, MsgButtons buttons, MsgIcon icon,
+                                const QString &title)
+{
+    if (buttons != MsgButtons::Ok)
+        return previous().message(text, buttons, icon, title);
+    m_held.push_back({text, icon, title});
+    return MsgResult::Ok;
+}
+
+QString HeldPrompter::input(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    return previous().input(prompt, title, defaultText);
+}
+
+QString HeldPrompter::openFileName(const QString &title, const QString &folder,
+                                   const QString &filter)
+{
+    return previous().openFileName(title, folder, filter);
+}
+
+QString HeldPrompter::saveFileName(const QString &title, const QString &folder,
+                                   const QString &filter, const QString &proposedName)
+{
+    return previous().saveFileName(title, folder, filter, proposedName);
+}
+
+QString HeldPrompter::folderName(const QString &title, const QString &folder)
+{
+    return previous().folderName(title, folder);
+}
+
+std::optional<QColor> HeldPrompter::color(const QColor &initial, const QString &title)
+{
+    return previous().color(initial, title);
+}
+
+std::optional<QFont> HeldPrompter::font(const QFont &initial, const QString &title)
+{
+    return previous().font(initial, title);
 }
 
 // ---- ScriptedPrompter -------------------------------------------------------------

@@ -48,7 +48,15 @@ void setPrompter(Prompter *p);
 void setDefaultPromptTitle(const QString &title);
 QString defaultPromptTitle();
 
-// Shows real Qt dialogs, parented to the active window.
+// For a program that is ending: every dialog open now is closed with its cancel answer
+// (a message box, an input box, a file dialog, any modal window of the program), and from
+// now on QtPrompter shows nothing and answers every prompt with its cancel answer at once.
+// Nothing the program still runs on its way out can then wait for a user who will not come.
+void closeAllPrompts();
+bool promptsClosed();
+
+// Shows real Qt dialogs, parented to the active window. Once closeAllPrompts() has run it
+// shows nothing and gives the cancel answer.
 class QtPrompter : public Prompter
 {
 public:
@@ -62,6 +70,54 @@ public:
     QString folderName(const QString &title, const QString &folder) override;
     std::optional<QColor> color(const QColor &initial, const QString &title) override;
     std::optional<QFont> font(const QFont &initial, const QString &title) override;
+};
+
+// Holds back, while it is installed, the message boxes that only tell something (the one
+// button OK): each is answered OK at once and kept. Every question (more than one button,
+// input boxes, the file, colour and font dialogs) goes to the prompter it replaced. For a
+// stretch of work that a box must not stop, as a server's start-up that has to reach its
+// listening socket whatever it reports on the way; showHeld() shows the kept boxes after.
+class HeldPrompter : public Prompter
+{
+public:
+    // Installs itself as the process prompter until release() or its end.
+    HeldPrompter();
+    ~HeldPrompter() override;
+    HeldPrompter(const HeldPrompter &) = delete;
+    HeldPrompter &operator=(const HeldPrompter &) = delete;
+
+    // Gives the process back the prompter it had before.
+    void release();
+    // Releases, then shows the kept boxes in the order they came, each through the
+    // process prompter (none once closeAllPrompts() has run).
+    void showHeld();
+    // The texts of the boxes kept and not shown yet.
+    QStringList heldMessages() const;
+
+    MsgResult message(const QString &text, MsgButtons buttons, MsgIcon icon,
+                      const QString &title) override;
+    QString input(const QString &prompt, const QString &title, const QString &defaultText) override;
+    QString openFileName(const QString &title, const QString &folder,
+                         const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &folder, const QString &filter,
+                         const QString &proposedName) override;
+    QString folderName(const QString &title, const QString &folder) override;
+    std::optional<QColor> color(const QColor &initial, const QString &title) override;
+    std::optional<QFont> font(const QFont &initial, const QString &title) override;
+
+private:
+    struct Held
+    {
+        QString text;
+        MsgIcon icon;
+        QString title;
+    };
+    // The prompter that answers the questions: the one this replaced.
+    Prompter &previous() const;
+
+    std::vector<Held> m_held;
+    Prompter *m_previous = nullptr;
+    bool m_installed = false;
 };
 
 // Answers prompts from a script, in order, and records each prompt. A prompt with no

@@ -106,7 +106,10 @@ TEST(ProgramChild, EmptySettings)
     ASSERT_EQ(logs.size(), 1);
     QFile log(Platform::programPath("TelescopeLogs/") + logs.first());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("  Control Point Started.\r\n\r\n"));
+    // Each entry is one line: no empty line follows it.
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("  Control Point Started.\r\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("\r\n\r\n")) << text.toStdString();
 }
 
 TEST(Program, EmptySettings)

@@ -2,6 +2,7 @@
 // burst, and the cutting of lines as they arrive.
 #include "ControlPointTestSupport.h"
 
+#include "astro/DateTimeValue.h"
 #include "telescope/TaskRecord.h"
 #include "text/NumberText.h"
 
@@ -43,6 +44,10 @@ QStringList burstWithoutDriver(ControlPoint::Core &core, const QString &taz = {}
     auto helper = [&](const char *m) {
         return PlainNumberText(core.astroHelper()->get(QString::fromLatin1(m)).toDouble());
     };
+    // The control point's UT clock as date text, as "TIME?" answers it.
+    const QString time =
+        DateTimeValue::toQDateTime(core.astroHelper()->get(QStringLiteral("UTDate")).toDouble())
+            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return {"MOVING:False",
             "ELEVATION:" + PlainNumberText(core.ActualEL),
             "AZIMUTH:" + PlainNumberText(core.ActualAZ),
@@ -59,7 +64,7 @@ QStringList burstWithoutDriver(ControlPoint::Core &core, const QString &taz = {}
             "ELERR:  0",
             "LATITUDE: " + helper("lat"),
             "LONGITUDE: " + helper("LNG"),
-            "TIME: " + helper("UTDate"),
+            "TIME: " + time,
             "EWBW:  0",
             "NSBW:  0"};
 }
@@ -229,9 +234,12 @@ TEST(Protocol, LogHoldsLinesButNoPassword)
     QFile log(cp.core.LogFileName());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();
-    EXPECT_TRUE(QRegularExpression("^\\d{12}  Control Point Started\\.\r\n\r\n")
+    // One line per entry, no empty line between them.
+    EXPECT_TRUE(QRegularExpression("^\\d{12}  Control Point Started\\.\r\n\\d{12}  ")
                     .match(QString::fromLatin1(text))
-                    .hasMatch());
+                    .hasMatch())
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("\r\n\r\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("TASKPOINTER?"));
     EXPECT_TRUE(text.contains("\t*******\t"));
     EXPECT_FALSE(text.contains("chartpw"));

@@ -2,11 +2,16 @@
 // the window catches up once a frame, and what it shows then is the last of each value.
 #include "ControlPointTestSupport.h"
 
+#include "ChildCase.h"
 #include "control_point/Form1.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace CpTest;
@@ -19,6 +24,16 @@ bool frameShown(ControlPoint::Form1 &window)
     auto *frame = window.findChild<QTimer *>(QStringLiteral("frameTimer"));
     return frame && Platform::waitUntil([frame] { return !frame->isActive(); }, 5000) ==
                         Platform::WaitResult::Done;
+}
+
+std::string rectText(const QRect &r)
+{
+    return QStringLiteral("%1x%2 at %3,%4")
+        .arg(r.width())
+        .arg(r.height())
+        .arg(r.x())
+        .arg(r.y())
+        .toStdString();
 }
 
 template <typename Widget> QString shown(ControlPoint::Form1 &window, const char *name)
@@ -103,4 +118,78 @@ TEST(Window, AfterABurstOfClientCommandsItShowsTheLastReportedPosition)
         previous = s.toDouble();
     }
     EXPECT_LE(seen.size(), frames) << seen.join(u' ').toStdString();
+}
+
+// The window on a screen of a given size: the case runs as a child whose offscreen screen
+// has that size. A second control point, whose port another program holds, opens its
+// window: the window lies wholly on the screen, and its status lines, which tell that it
+// could not listen and on which port, are in view.
+TEST(WindowScreenChild, FitsTheScreenAndShowsItCannotListen)
+{
+    if (!ChildCase::inChildCase())
+        GTEST_SKIP() << "runs only as a child with a screen of its size";
+    const QStringList wanted = qEnvironmentVariable("HORIZEL_TEST_SCREEN").split(u'x');
+    ASSERT_EQ(wanted.size(), 2);
+    const QSize screenSize(wanted.at(0).toInt(), wanted.at(1).toInt());
+
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    const QString busy = QString::number(holder.serverPort());
+    ControlPointUnderTest cp([&] { setting(QStringLiteral("ListenPort"), busy); });
+    ControlPoint::Form1 window(cp.core);
+    window.show();
+    ASSERT_TRUE(frameShown(window));
+    QCoreApplication::processEvents();
+
+    const QScreen *screen = window.screen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->geometry().size(), screenSize) << "the child has not got its screen";
+    const QRect room = screen->availableGeometry();
+    EXPECT_TRUE(room.contains(window.frameGeometry()))
+        << "window " << rectText(window.frameGeometry()) << " on a screen of " << rectText(room);
+
+    const QString cannot = QStringLiteral("Could not listen on 127.0.0.1 port ") + busy;
+    for (const char *name : {"LBLS", "LBLLR"}) {
+        SCOPED_TRACE(name);
+        const auto *line = window.findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(line->text().startsWith(cannot)) << line->text().toStdString();
+        EXPECT_TRUE(line->isVisible());
+        // In view: on the screen, and not scrolled or clipped away inside the window.
+        const QRect onScreen(line->mapToGlobal(QPoint(0, 0)), line->size());
+        EXPECT_TRUE(room.contains(onScreen))
+            << rectText(onScreen) << " on a screen of " << rectText(room);
+        EXPECT_EQ(line->visibleRegion().boundingRect(), line->rect());
+    }
+
+    // Where the screen has the room, all of the window shows without scrolling.
+    if (screenSize.height() >= 1080) {
+        const auto *body = window.findChild<QScrollArea *>(QStringLiteral("body"));
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(body->horizontalScrollBar()->maximum(), 0);
+    }
+}
+
+TEST(Window, FitsTheScreenAndShowsItCannotListen)
+{
+    for (const char *size : {"1920x1080", "1366x768", "1024x600"}) {
+        SCOPED_TRACE(size);
+        const QStringList wh = QString::fromLatin1(size).split(u'x');
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString config = dir.filePath(QStringLiteral("screen.json"));
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("{\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, "
+                               "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                               "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                    .arg(wh.at(0), wh.at(1))
+                    .toUtf8());
+        f.close();
+        ChildCase::expectChildPasses(
+            QStringLiteral("WindowScreenChild.FitsTheScreenAndShowsItCannotListen"),
+            {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config},
+             {QStringLiteral("HORIZEL_TEST_SCREEN"), QString::fromLatin1(size)}});
+    }
 }

@@ -113,22 +113,8 @@ public:
     // point then waits for a client to name one); true once it accepts connections.
     bool start(const QString &definition, QString *why)
     {
-        const QString app = QStringLiteral("Horizel1");
-        const QString section = QStringLiteral("Control_Point");
-        Platform::SaveSetting(app, section, QStringLiteral("ListenIP"), QStringLiteral("127.0.0.1"));
-        Platform::SaveSetting(app, section, QStringLiteral("ListenPort"), QString::number(port));
-        Platform::SaveSetting(app, section, QStringLiteral("LoadTelescopeOnStartUp"),
-                              definition.isEmpty() ? QStringLiteral("False")
-                                                   : QStringLiteral("True"));
-        Platform::SaveSetting(app, section, QStringLiteral("KeepLog"), QStringLiteral("True"));
-        Platform::SyncSettings(app);
-        m_process.setProgram(m_program);
-        m_process.setArguments(definition.isEmpty() ? QStringList() : QStringList{definition});
-        m_process.start();
-        if (!m_process.waitForStarted(20000)) {
-            *why = QStringLiteral("the control point did not start: ") + m_process.errorString();
+        if (!launch(definition, why))
             return false;
-        }
         // It listens once its start-up (with the driver's load) is done.
         const bool listening = waitFor(
             [this] {
@@ -147,6 +133,29 @@ public:
             *why = QStringLiteral("the control point never listened on port %1; its output:\n%2")
                        .arg(port)
                        .arg(output());
+            return false;
+        }
+        return true;
+    }
+
+    // Starts it as start() does, without waiting for it to listen; true once it runs.
+    bool launch(const QString &definition, QString *why)
+    {
+        const QString app = QStringLiteral("Horizel1");
+        const QString section = QStringLiteral("Control_Point");
+        Platform::SaveSetting(app, section, QStringLiteral("ListenIP"),
+                              QStringLiteral("127.0.0.1"));
+        Platform::SaveSetting(app, section, QStringLiteral("ListenPort"), QString::number(port));
+        Platform::SaveSetting(app, section, QStringLiteral("LoadTelescopeOnStartUp"),
+                              definition.isEmpty() ? QStringLiteral("False")
+                                                   : QStringLiteral("True"));
+        Platform::SaveSetting(app, section, QStringLiteral("KeepLog"), QStringLiteral("True"));
+        Platform::SyncSettings(app);
+        m_process.setProgram(m_program);
+        m_process.setArguments(definition.isEmpty() ? QStringList() : QStringList{definition});
+        m_process.start();
+        if (!m_process.waitForStarted(20000)) {
+            *why = QStringLiteral("the control point did not start: ") + m_process.errorString();
             return false;
         }
         return true;

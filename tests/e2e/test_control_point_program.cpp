@@ -1,6 +1,7 @@
 // HL_Control_Point_1 as its own process with a real driver program and a stand-in device,
 // talked to by a bare loopback client: how it ends (the client's "UNLOADCP", and the end
-// signals a service manager, a logout or Ctrl+C send to it or to its driver), and what it
+// signals a service manager, a logout or Ctrl+C send to it or to its driver, with a box of
+// its own open or not), that a telescope it cannot load keeps no client out, and what it
 // takes as the requested position before the antenna has told where it stands.
 #include "RoadDevices.h"
 #include "RoadProcesses.h"
@@ -8,6 +9,8 @@
 #include "AlpacaSimulator.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
+#include "platform/Wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,6 +200,87 @@ TEST_F(ControlPointProgram, EachEndSignalShutsTheControlPointDown)
         EXPECT_TRUE(log.contains(QStringLiteral("  Control Point Shut Down.\r\n")))
             << log.toStdString();
     }
+}
+
+// A telescope whose driver program is missing: the control point says so in its error box,
+// and still listens and serves a client with no telescope loaded. With that box open, each
+// end signal ends it in order.
+TEST_F(ControlPointProgram, ATelescopeThatFailsToLoadLeavesItListeningAndTheSignalsEndIt)
+{
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        const QString name = signalName(sig);
+        SCOPED_TRACE(name.toStdString());
+        Device missing;
+        missing.driver = QStringLiteral("No_Such_Axis_Driver");
+        missing.deviceIni = QStringLiteral("PORT=1|");
+        ControlPointProcess cp;
+        QString why;
+        ASSERT_TRUE(cp.start(writeDefinition(missing, cp.port), &why))
+            << kClientToCP << why.toStdString() << "\n--- log:\n"
+            << ControlPointProcess::log().toStdString();
+        EXPECT_TRUE(
+            ControlPointProcess::log().contains(QStringLiteral("There was an error loading")))
+            << ControlPointProcess::log().toStdString();
+        LineClient client(cp.port);
+        ASSERT_TRUE(client.logOn()) << kClientToCP << client.lines.join(u'\n').toStdString();
+        EXPECT_TRUE(client.lines.contains(QStringLiteral("TELESCOPENAME: NONE")))
+            << client.lines.join(u'\n').toStdString();
+        // The box is up once the window runs; the signal meets it there.
+        Platform::waitFor(300);
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(cp.pid()), sig), 0);
+        int code = -1;
+        EXPECT_TRUE(cp.waitForExit(30000, &code)) << "exit code " << code << "\n"
+                                                  << cp.output().toStdString();
+        const QString log = ControlPointProcess::log();
+        EXPECT_TRUE(log.contains(QStringLiteral("  Received ") + name +
+                                 QStringLiteral(": the control point shuts down.\r\n")))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("  Control Point Shut Down.\r\n")))
+            << log.toStdString();
+    }
+}
+
+// A question its start-up asks (which ASCOM telescope to drive) waits for an answer; an
+// end signal does not: the question goes away, the start-up ends, and so does the control
+// point, its driver with it.
+TEST_F(ControlPointProgram, AnEndSignalEndsItWhileItsStartUpAsksAQuestion)
+{
+    // One configured Alpaca telescope to choose from, for this case only.
+    struct AlpacaDevices
+    {
+        explicit AlpacaDevices(const QString &list) { save(list); }
+        ~AlpacaDevices() { save(QString()); }
+        static void save(const QString &list)
+        {
+            Platform::SaveSetting(QStringLiteral("Horizel1"), QStringLiteral("Control_Point"),
+                                  QStringLiteral("AlpacaDevices"), list);
+            Platform::SyncSettings(QStringLiteral("Horizel1"));
+        }
+    } devices(QStringLiteral("http://127.0.0.1:9/api/v1/telescope/0"));
+    Device chooser;
+    chooser.driver = QStringLiteral("ASCOM_Axis_Driver");
+    chooser.deviceIni = QStringLiteral("CHOOSER|");
+    ControlPointProcess cp;
+    QString why;
+    ASSERT_TRUE(cp.launch(writeDefinition(chooser, cp.port), &why)) << why.toStdString();
+    // The driver runs, and the start-up asks which telescope it is to drive.
+    const qint64 driver = cp.waitForDriver();
+    ASSERT_GT(driver, 0) << kCPToDriver << cp.output().toStdString();
+    Platform::waitFor(500);
+    ASSERT_TRUE(cp.running()) << cp.output().toStdString();
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(cp.pid()), SIGTERM), 0);
+    int code = -1;
+    EXPECT_TRUE(cp.waitForExit(30000, &code)) << "exit code " << code << "\n"
+                                              << cp.output().toStdString();
+    EXPECT_TRUE(waitFor([&] { return processEnded(driver); }, 10000))
+        << kCPToDriver << "the driver was left behind";
+    const QString log = ControlPointProcess::log();
+    EXPECT_TRUE(log.contains(QStringLiteral("  Received SIGTERM: the control point shuts down.")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("  Control Point Shut Down.\r\n")))
+        << log.toStdString();
 }
 
 // The same signals sent to a driver program alone: it stops its own device, says why on

@@ -1,5 +1,7 @@
 #include "platform/Prompter.h"
 
+#include "ChildCase.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QInputDialog>
@@ -191,4 +193,82 @@ TEST(QtPrompter, ColourDialogCancelledGivesNothing)
     const auto c = qp.color(Qt::red, QStringLiteral("Select Radio Source Color"));
     ASSERT_TRUE(c.has_value());
     EXPECT_EQ(*c, QColor(Qt::red));
+}
+
+// While a stretch of work must not be stopped by a box, the boxes that only tell something
+// are kept and answered OK; questions still reach the prompter below. Afterwards the kept
+// boxes show, in order, through that prompter.
+TEST(HeldPrompter, KeepsTheTellingBoxesAndLetsTheQuestionsThrough)
+{
+    ScriptedPrompter below;
+    below.answer(MsgResult::Yes).answer(QStringLiteral("typed")).answer(MsgResult::Ok);
+    {
+        HeldPrompter held;
+        EXPECT_EQ(&prompter(), &held);
+        EXPECT_EQ(prompter().message(QStringLiteral("Could not load it."), MsgButtons::Ok,
+                                     MsgIcon::Critical),
+                  MsgResult::Ok);
+        EXPECT_EQ(prompter().message(QStringLiteral("Go on?"), MsgButtons::YesNo), MsgResult::Yes);
+        EXPECT_EQ(prompter().input(QStringLiteral("Which?")), QStringLiteral("typed"));
+        prompter().message(QStringLiteral("Second word."));
+        EXPECT_EQ(below.messages(), QStringList{QStringLiteral("Go on?")});
+        EXPECT_EQ(held.heldMessages(), (QStringList{QStringLiteral("Could not load it."),
+                                                    QStringLiteral("Second word.")}));
+
+        held.showHeld();
+        EXPECT_EQ(&prompter(), &below);
+        EXPECT_TRUE(held.heldMessages().isEmpty());
+        EXPECT_EQ(below.messages(),
+                  (QStringList{QStringLiteral("Go on?"), QStringLiteral("Could not load it."),
+                               QStringLiteral("Second word.")}));
+    }
+    EXPECT_EQ(&prompter(), &below);
+    {
+        // Released without showing: the process prompter is the one below again.
+        HeldPrompter held;
+        held.release();
+        EXPECT_EQ(&prompter(), &below);
+    }
+}
+
+// A program that ends closes the box a user would have to answer, and shows none after:
+// every prompt gets its cancel answer at once. Once closed, prompts stay closed in that
+// process, so the case runs in a child of its own.
+TEST(ClosedPromptsChild, TheOpenBoxClosesAndNoneShowsAfter)
+{
+    if (!ChildCase::inChildCase())
+        GTEST_SKIP() << "runs only as a child";
+    QtPrompter qp;
+    bool asked = false;
+    // The box is open; the end comes from the event loop, as a signal does.
+    whenModalShows([&](QWidget *) {
+        asked = true;
+        closeAllPrompts();
+    });
+    EXPECT_EQ(qp.message(QStringLiteral("Telescope could not load."), MsgButtons::Ok,
+                         MsgIcon::Critical, {}),
+              MsgResult::Ok);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(promptsClosed());
+
+    // Nothing shows from now on; a dialog that did would be dismissed by this and fail it.
+    bool shown = false;
+    whenModalShows([&](QWidget *w) {
+        shown = true;
+        static_cast<QDialog *>(w)->accept();
+    });
+    EXPECT_EQ(qp.message(QStringLiteral("Go on?"), MsgButtons::YesNo, MsgIcon::None, {}),
+              MsgResult::No);
+    EXPECT_EQ(qp.input(QStringLiteral("Name?"), {}, QStringLiteral("default")), QString());
+    EXPECT_EQ(qp.openFileName({}, {}, {}), QString());
+    EXPECT_FALSE(qp.color(Qt::red, {}).has_value());
+    QApplication::processEvents();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(ClosedPrompts, TheOpenBoxClosesAndNoneShowsAfter)
+{
+    ChildCase::expectChildPasses(
+        QStringLiteral("ClosedPromptsChild.TheOpenBoxClosesAndNoneShowsAfter"), {});
 }

@@ -135,11 +135,15 @@ TEST_F(ReportsTest, RemoteClockReachesTheViewsOnlyWithASite)
     parse(QStringLiteral("TIME: 46000.75"));
     ASSERT_EQ(clocks.size(), 1);
     EXPECT_EQ(clocks[0], 46000.75);
+    // The control point sends its clock as date text.
+    parse(QStringLiteral("TIME: 2025-12-09 18:00:00"));
+    ASSERT_EQ(clocks.size(), 2);
+    EXPECT_NEAR(clocks[1], 46000.75, 1e-9);
     parse(QStringLiteral("TIME: never"));
-    EXPECT_EQ(clocks.size(), 1);
+    EXPECT_EQ(clocks.size(), 2);
     host.settings.TelescopeIsRemote = false;
     parse(QStringLiteral("TIME: 46001"));
-    EXPECT_EQ(clocks.size(), 1);
+    EXPECT_EQ(clocks.size(), 2);
 }
 
 TEST_F(ReportsTest, NumbersOutOfTheirRangeChangeNothingAndAreSaidOnce)
