@@ -296,7 +296,7 @@ void Core::Add2TMLog(const QString &text)
         QFile file(m_tmDayFile);
         // A file that cannot be written loses the entry there; the box and the link go on.
         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.write(Platform::Cp1252::encode(entry + QStringLiteral("\r\n")));
+            file.write(Platform::Cp1252::encode(entry));
     }
 
     m_panel.txtTM += entry;

@@ -478,7 +478,7 @@ TEST_F(StripChartLink, TheLogDatesEachDayAndWritesTheDayFileOnlyWhenSaved)
     core().Add2TMLog(QStringLiteral("Krak\u00f3w 5\u00b0"));
     QFile f1(file1);
     ASSERT_TRUE(f1.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f1.readAll(), QByteArray("21:08:10 Krak\xF3w 5\xB0\r\n\r\n"));
+    EXPECT_EQ(f1.readAll(), QByteArray("21:08:10 Krak\xF3w 5\xB0\r\n"));
     f1.close();
 
     // A new day opens with its date and a file of its own.
@@ -488,7 +488,7 @@ TEST_F(StripChartLink, TheLogDatesEachDayAndWritesTheDayFileOnlyWhenSaved)
     QFile f2(ControlPoint::Core::tmLogFile(day2));
     ASSERT_TRUE(f2.open(QIODevice::ReadOnly));
     EXPECT_EQ(f2.readAll(),
-              day2.toString(QStringLiteral("yyMMdd")).toLatin1() + "21:08:10 three\r\n\r\n");
+              day2.toString(QStringLiteral("yyMMdd")).toLatin1() + "21:08:10 three\r\n");
     EXPECT_TRUE(panel().txtTM.endsWith(day2.toString(QStringLiteral("yyMMdd")) +
                                        QStringLiteral("21:08:10 three\r\n")));
 
