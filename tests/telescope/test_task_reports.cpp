@@ -107,6 +107,22 @@ TEST_F(ReportsTest, ReportedPositionShowsWithTwoDecimals)
     }
 }
 
+// A control point without a driver (ended, unloaded, a failed load) knows no position:
+// what was reported before is taken off the readouts and the state; a driver's identity
+// leaves them as they are.
+TEST_F(ReportsTest, NoDriverMeansNoReportedPosition)
+{
+    parse(QStringLiteral("AZEL:123.4|45.6"));
+    parse(QStringLiteral("DRIVERID:PST 01.00.000"));
+    EXPECT_EQ(antAZ, QStringLiteral("123.40"));
+    EXPECT_EQ(antALT, QStringLiteral("45.60"));
+    parse(QStringLiteral("DRIVERID:"));
+    EXPECT_EQ(antAZ, QString());
+    EXPECT_EQ(antALT, QString());
+    EXPECT_EQ(client.state().ReportedAZ, ClientState::kNotReported);
+    EXPECT_EQ(client.state().ReportedEL, ClientState::kNotReported);
+}
+
 TEST_F(ReportsTest, TheEndOfARunningTaskIsAnnouncedOnce)
 {
     parse(QStringLiteral("RUNNINGTASKS:-1"));
