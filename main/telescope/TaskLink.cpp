@@ -347,6 +347,10 @@ void TaskReportParser::handleMessage(const QString &text)
     if (text.startsWith(QLatin1String("Could not load ")) ||
         text.startsWith(QLatin1String("Could not find ")))
         m_state.LoadAnswerAwaited = false;
+    // The driver no longer answers reads: the position reported last is no longer known to
+    // be the antenna's (the control point sends it again once the driver reports).
+    if (text == QLatin1String("Telescope Driver is not responding to read request."))
+        positionNotKnown();
     auto has = [&](const char *part) { return text.contains(QLatin1String(part)); };
     const QColor yellow(255, 255, 192);
     if (has("EL Motor On")) {
