@@ -213,6 +213,12 @@ public:
     void setAscomChooser(std::unique_ptr<AscomChooser> chooser);
     // Deadline of ordinary driver calls.
     static constexpr int kDriverCallMs = 30000;
+    // What every move and run is told once the driver program has ended on its own.
+    static QString driverEndedText();
+    // The driver program ended on its own and no telescope has been loaded since.
+    bool driverEnded() const { return m_driverEnded; }
+    // The driver has reported where the axis stands (and no read failed since).
+    bool positionKnown(bool azimuth) const { return azimuth ? m_azKnown : m_elKnown; }
 
     // ----- Report receivers ---------------------------------------------------------
     void txtAzread_Change(const QString &text);
@@ -465,6 +471,20 @@ private:
     // commanded has no requested position yet.
     bool requestedPositionGiven(bool azimuth, bool elevation);
     void releaseDriver();
+    // Ends and releases the driver, if any, and leaves no telescope loaded (what a failed
+    // load and an ended driver leave behind).
+    void dropDriver();
+    // The state without a telescope: no name, no driver in the header, no manual moves, no
+    // run button. Tells a connected client that no driver is loaded.
+    void noTelescopeLoaded();
+    // False when no driver is loaded. After the driver program ended on its own the refusal
+    // is shown, logged and told to the client: the telescope must be loaded again.
+    bool driverAvailable();
+    void refuseForEndedDriver();
+    // An axis's position can no longer be trusted (a read failed, the driver went silent
+    // or ended): it is unknown until the driver reports it again, and nothing shows or
+    // sends it meanwhile.
+    void positionUnknown(bool azimuth);
     void DoTaskOptions();
     void startImmediateTask();
     void connectTrendmillEvents();
@@ -537,9 +557,18 @@ private:
     QStringList m_loadRequestsWaiting;
     int m_nameQuestionsWaiting = 0;
     bool m_shutDown = false;
-    // The driver has told where each axis stands (a read that gave a value, or a report).
+    // The driver has reported where each axis stands, and no read has failed since.
     bool m_azKnown = false;
     bool m_elKnown = false;
+    // The driver program ended on its own; no telescope has been loaded since.
+    bool m_driverEnded = false;
+    // The client has not been told the axis's position since it became known (again): the
+    // next report goes on even when its number equals the last one passed on.
+    bool m_azUntold = true;
+    bool m_elUntold = true;
+    // Links of drivers that ended on their own. A link is never deleted from inside its own
+    // signal (calls on it may still be unwinding); these go with the control point.
+    std::vector<std::unique_ptr<Platform::DriverLink>> m_endedDrivers;
     // The loaded driver has no Tracking: the control point tracks by its own steps.
     bool m_driverCannotTrack = false;
     // The last refusal of a number noted (numberRefused).

@@ -18,6 +18,7 @@
 
 namespace ControlPoint {
 
+using Platform::DriverLink;
 using Platform::DriverResult;
 using Platform::ReportChannel;
 
@@ -75,6 +76,54 @@ void Core::releaseDriver()
     m_rot.reset();
 }
 
+void Core::dropDriver()
+{
+    if (m_rot) {
+        m_rot->shutDown();
+        releaseDriver();
+    }
+    forgetPositions();
+    noTelescopeLoaded();
+}
+
+void Core::noTelescopeLoaded()
+{
+    TelescopeLoaded = false;
+    TelescopeName = QStringLiteral("NONE");
+    AntennaMoving = false;
+    m_panel.ShapeMoving = Lamp::Black;
+    m_panel.LBLTelName = QStringLiteral("Telescope Not Loaded");
+    m_panel.LBLDriverName.clear();
+    m_panel.LBLDriverID.clear();
+    m_panel.mnuManualMoveEnabled = false;
+    m_panel.mnuUnloadTelescopeVisible = false;
+    m_panel.cmdRunTasksVisible = false;
+    changed();
+    SendToHL(QStringLiteral("DRIVERID:"));
+}
+
+QString Core::driverEndedText()
+{
+    return QStringLiteral("The telescope driver has ended: load the telescope again.");
+}
+
+bool Core::driverAvailable()
+{
+    if (m_rot)
+        return true;
+    if (m_driverEnded)
+        refuseForEndedDriver();
+    return false;
+}
+
+void Core::refuseForEndedDriver()
+{
+    m_panel.LBLS = driverEndedText();
+    changed();
+    Add2Log(m_panel.LBLS);
+    SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+}
+
 void Core::setAscomChooser(std::unique_ptr<AscomChooser> chooser)
 {
     m_chooser = std::move(chooser);
@@ -109,6 +158,7 @@ bool Core::loadDefinition(const QString &nameArgument)
         return false;
     if (AntennaMoving)
         StopMoving();
+    m_driverEnded = false;
 
     DEVICEINI.clear();
     m_panel.LBLDriverID.clear();
@@ -143,6 +193,9 @@ bool Core::loadDefinition(const QString &nameArgument)
         Add2Log(text);
         Platform::prompter().message(text, Platform::MsgButtons::Ok, Platform::MsgIcon::Critical);
         finally();
+        // What was read of the file has already replaced the old telescope's values: a
+        // driver left running would move by a definition that is neither.
+        dropDriver();
         return false;
     };
 
@@ -283,6 +336,13 @@ bool Core::loadDefinition(const QString &nameArgument)
             }
 
             marker = QStringLiteral("Success = ROT.ConnectToDevice(DeviceIni)");
+            // The driver tells why a connection failed on its status channel, before it
+            // answers: that channel is given before the connection is asked for (and again
+            // with the others below), so the reason reaches the operator and the client.
+            rotLet(DriverLink::reportHandleMember(ReportChannel::Status),
+                   DriverLink::reportHandle(ReportChannel::Status));
+            const quint64 statusBefore =
+                m_rot ? m_rot->receiver(ReportChannel::Status)->count() : 0;
             const DriverResult connected = rotCall(QStringLiteral("ConnectToDevice"), {deviceIni});
             if (!connected.ok)
                 return fail(connected.errorText);
@@ -291,12 +351,18 @@ bool Core::loadDefinition(const QString &nameArgument)
                 m_panel.LBLDriverName = QStringLiteral("Driver: ") + DriverName;
                 changed();
             } else {
+                const QString reason =
+                    m_rot && m_rot->receiver(ReportChannel::Status)->count() != statusBefore
+                        ? m_rot->lastDriverStatus()
+                        : QString();
                 setStatus(QStringLiteral("Failed to connect to ") + DriverName);
+                m_panel.LBLS = QStringLiteral("Telescope not loaded: failed to connect to ") +
+                               DriverName +
+                               (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+                changed();
+                Add2Log(m_panel.LBLS);
                 SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
-                if (m_rot) {
-                    m_rot->shutDown();
-                    releaseDriver();
-                }
+                dropDriver();
                 return false;
             }
         }
@@ -305,7 +371,6 @@ bool Core::loadDefinition(const QString &nameArgument)
     marker = QStringLiteral("ROT.AZreportHandle = txtAzread.hwnd");
     if (!m_rot)
         return fail(DriverProtocol::errorText(DriverProtocol::kErrObjectNotSet));
-    using Platform::DriverLink;
     const QList<QPair<QString, QVariant>> configuration = {
         {QStringLiteral("AZreportHandle"), DriverLink::reportHandle(ReportChannel::AZ)},
         {QStringLiteral("ELreportHandle"), DriverLink::reportHandle(ReportChannel::EL)},
@@ -376,6 +441,7 @@ bool Core::loadDefinition(const QString &nameArgument)
 void Core::UnloadTelescope()
 {
     m_panel.LBLS = QStringLiteral("Unloading Telescope from Control Point....");
+    m_driverEnded = false;
     changed();
     SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
     cmdStopTasks_Click();
@@ -394,6 +460,7 @@ void Core::UnloadTelescope()
     m_panel.LBLDriverID.clear();
     TelescopeName = QStringLiteral("NONE");
     TelescopeLoaded = false;
+    forgetPositions();
     changed();
     SendToHL(QStringLiteral("DRIVERID:") + m_panel.LBLDriverID);
     yieldOnce();
@@ -439,10 +506,23 @@ void Core::onDriverGone(const QString &text)
     // What the driver said last often tells why it ended (a signal, a lost device).
     const QString last = m_rot ? m_rot->lastDriverStatus() : QString();
     Add2Log(last.isEmpty() ? text : text + QStringLiteral(" Its last report: ") + last);
+    // From here on there is no driver: nothing is commanded, read or shown through it
+    // until a telescope is loaded again. The link itself may still be inside a call that
+    // is unwinding; it is kept, silent, rather than deleted under it.
+    if (m_rot) {
+        m_rot->disconnect(this);
+        m_endedDrivers.push_back(std::move(m_rot));
+    }
+    m_driverEnded = true;
     // The status channel has told the client already; a run waiting on the driver ends
     // here instead of stepping through the list with a driver that cannot answer.
     if (RunningTasks || RunningImmediate)
         cmdStopTasks_Click();
+    forgetPositions();
+    noTelescopeLoaded();
+    m_panel.LBLS = driverEndedText();
+    changed();
+    SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
 }
 
 // ----- Report boxes -------------------------------------------------------------------
@@ -509,6 +589,7 @@ void Core::txtAZ_Change(const QString &text)
     }
     m_panel.txtAZ = text;
     changed();
+    m_azKnown = true;
     m_azPasser.offer(text);
     axisPositionKnown(true, *az);
 }
@@ -523,6 +604,7 @@ void Core::txtEL_Change(const QString &text)
     }
     m_panel.txtEL = text;
     changed();
+    m_elKnown = true;
     m_elPasser.offer(text);
     axisPositionKnown(false, *el);
 }
@@ -531,9 +613,10 @@ void Core::passAZ(const QString &text)
 {
     // Only texts that passed txtAZ_Change come here.
     const double v = reportedPosition(text, true, nullptr).value_or(ActualAZ);
-    if (v == ActualAZ)
+    if (v == ActualAZ && !m_azUntold)
         return;
     ActualAZ = v;
+    m_azUntold = false;
     if (m_link->isConnected())
         SendAZtoHL();
     const TaskPtr task = currentTask();
@@ -548,9 +631,10 @@ void Core::passAZ(const QString &text)
 void Core::passEL(const QString &text)
 {
     const double v = reportedPosition(text, false, nullptr).value_or(ActualEL);
-    if (v == ActualEL)
+    if (v == ActualEL && !m_elUntold)
         return;
     ActualEL = v;
+    m_elUntold = false;
     if (m_link->isConnected())
         SendELtoHL();
     const TaskPtr task = currentTask();
@@ -637,23 +721,6 @@ void Core::setAllowedErrorTexts(const QString &azErr, const QString &elErr)
 
 // ----- Reads and stop -----------------------------------------------------------------
 
-namespace {
-
-// The position a driver returned: Empty reads as 0; a value that is no number, or no
-// position the antenna can have (refused with `error`), leaves the position as it was.
-std::optional<double> positionOf(const QVariant &value, const NumberField &field, QString *error)
-{
-    if (!value.isValid())
-        return 0.0;
-    bool ok = false;
-    const double d = value.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return CheckNumberField(d, field, error);
-}
-
-} // namespace
-
 void Core::ReadAZ()
 {
     if (!m_rot)
@@ -671,23 +738,25 @@ void Core::ReadEL()
 
 void Core::readAxisPosition(bool azimuth)
 {
+    // The position itself comes as the driver's report, before its reply. What the reply
+    // holds is only what the driver keeps: before its device has answered, that is the
+    // position last commanded (or nothing), which is no position of the antenna.
     const DriverResult r = rotGet(azimuth ? QStringLiteral("AZ") : QStringLiteral("EL"));
-    if (!r.ok)
+    if (!r.ok || !r.value.isValid())
+        positionUnknown(azimuth);
+}
+
+void Core::positionUnknown(bool azimuth)
+{
+    bool &known = azimuth ? m_azKnown : m_elKnown;
+    if (!known)
         return;
-    QString error;
-    const std::optional<double> v =
-        positionOf(r.value,
-                   azimuth ? Fields::azimuth(u"AZ read from the driver")
-                           : Fields::elevation(u"EL read from the driver"),
-                   &error);
-    if (!error.isEmpty())
-        numberRefused(error, false);
-    if (!v)
-        return;
-    (azimuth ? ActualAZ : ActualEL) = *v;
-    // Empty is what a driver answers before its device has told it anything.
-    if (r.value.isValid())
-        axisPositionKnown(azimuth, *v);
+    known = false;
+    (azimuth ? m_azUntold : m_elUntold) = true;
+    (azimuth ? m_panel.txtAZ : m_panel.txtEL).clear();
+    m_panel.txtRA.clear();
+    m_panel.txtDECL.clear();
+    changed();
 }
 
 void Core::axisPositionKnown(bool azimuth, double degrees)
@@ -709,10 +778,16 @@ void Core::forgetPositions()
 {
     m_azKnown = false;
     m_elKnown = false;
+    m_azUntold = true;
+    m_elUntold = true;
     RequestedAZ.forget();
     RequestedEL.forget();
     m_panel.txtAZin.clear();
     m_panel.txtELin.clear();
+    m_panel.txtAZ.clear();
+    m_panel.txtEL.clear();
+    m_panel.txtRA.clear();
+    m_panel.txtDECL.clear();
     m_driverCannotTrack = false;
     changed();
 }

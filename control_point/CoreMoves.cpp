@@ -159,7 +159,7 @@ void Core::MoveAZEL()
         else
             m_timer1->stop();
     });
-    if (!m_rot || !requestedPositionGiven(true, true))
+    if (!driverAvailable() || !requestedPositionGiven(true, true))
         return;
     const short r = CanMoveAZEL();
     m_elPasser.clearBusy();
@@ -245,6 +245,10 @@ void Core::refuseAxisMove(const QString &text)
 
 bool Core::moveToRadec(double ra, double dec)
 {
+    if (!m_rot && m_driverEnded) {
+        refuseForEndedDriver();
+        return false;
+    }
     const DriverResult r = rotCall(QStringLiteral("MoveToRadec"), {ra, dec}, moveCallMs());
     if (r.ok)
         return true;
@@ -284,7 +288,7 @@ bool Core::moveToRadecNow(bool showTargets)
 bool Core::MoveAZ()
 {
     m_azPasser.clearBusy();
-    if (!m_rot || !requestedPositionGiven(true, MOVEUSINGRADEC))
+    if (!driverAvailable() || !requestedPositionGiven(true, MOVEUSINGRADEC))
         return false;
     if (MOVEUSINGRADEC) {
         if (!moveToRadecNow(false))
@@ -304,7 +308,7 @@ bool Core::MoveAZ()
 bool Core::MoveEL()
 {
     m_elPasser.clearBusy();
-    if (!m_rot || !requestedPositionGiven(MOVEUSINGRADEC, true))
+    if (!driverAvailable() || !requestedPositionGiven(MOVEUSINGRADEC, true))
         return false;
     if (RequestedEL > ELMIN + ELRANGE || RequestedEL < ELMIN) {
         refuseAxisMove(QStringLiteral("Requested EL out of range: ") + m_panel.txtELin);

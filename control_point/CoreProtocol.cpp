@@ -72,13 +72,14 @@ void Core::SendToHL(const QString &text)
 
 void Core::SendAZtoHL()
 {
-    if (m_link->isConnected())
+    // A position the driver has not reported (or no longer can) is not sent at all.
+    if (m_link->isConnected() && m_azKnown)
         SendToHL(QStringLiteral("AZIMUTH:") + PlainNumberText(ActualAZ));
 }
 
 void Core::SendELtoHL()
 {
-    if (m_link->isConnected())
+    if (m_link->isConnected() && m_elKnown)
         SendToHL(QStringLiteral("ELEVATION:") + PlainNumberText(ActualEL));
 }
 
@@ -94,7 +95,7 @@ void Core::SendMovingToHL()
 
 void Core::SendAZELtoHL()
 {
-    if (!m_link->isConnected())
+    if (!m_link->isConnected() || !m_azKnown || !m_elKnown)
         return;
     const QString line = QStringLiteral("AZEL:") + PlainNumberText(ActualAZ) + QLatin1Char('|') +
                          PlainNumberText(ActualEL);
@@ -448,6 +449,10 @@ struct CommandHandlers
     static void clearTasks(Core &c, const QString &) { c.ClearTasks(); }
     static void addTask(Core &c, const QString &value)
     {
+        if (!c.m_rot && c.m_driverEnded) {
+            c.refuseForEndedDriver();
+            return;
+        }
         if (!c.m_rot) {
             c.SendToHL(QStringLiteral("MSG:No driver loaded."));
             return;
@@ -456,6 +461,10 @@ struct CommandHandlers
     }
     static void runTasks(Core &c, const QString &)
     {
+        if (!c.m_rot && c.m_driverEnded) {
+            c.refuseForEndedDriver();
+            return;
+        }
         if (!c.m_rot) {
             c.SendToHL(QStringLiteral("MSG:No driver loaded."));
             return;

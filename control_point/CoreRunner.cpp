@@ -342,6 +342,10 @@ void Core::InitTask()
 
 void Core::RunTasks()
 {
+    if (!m_rot && m_driverEnded) {
+        refuseForEndedDriver();
+        return;
+    }
     if (m_panel.LBLDriverID.isEmpty()) {
         m_panel.LBLS = QStringLiteral("No Driver Loaded!");
         changed();
@@ -569,32 +573,42 @@ void Core::Timer1_Timer()
                         PlainNumberText(ReadTickCount - 1) + QStringLiteral(" sec.s"));
                 SendToHL(QStringLiteral("MSG:Telescope Driver is not responding to read request."));
                 ReadTickCount = 0;
+                // Whatever it reported last is no longer where the antenna stands.
+                positionUnknown(true);
+                positionUnknown(false);
             }
         }
     }
 
-    // The actual position as RA/Dec, without disturbing the helper object's target.
-    const QVariant keptAz = helperGet(QStringLiteral("Az"));
-    const QVariant keptAlt = helperGet(QStringLiteral("Alt"));
-    const QVariant keptRA = helperGet(QStringLiteral("RA"));
-    const QVariant keptDec = helperGet(QStringLiteral("Dec"));
-    helperLet(QStringLiteral("Alt"), ActualEL);
-    helperLet(QStringLiteral("Az"), ActualAZ);
-    helperCall(QStringLiteral("ALTAZ2RADECnow"));
-    ActualDec = helperGet(QStringLiteral("Dec")).toDouble();
-    ActualRA = helperGet(QStringLiteral("RA")).toDouble();
-    m_panel.txtDECL = NumberPicture::format(ActualDec, QStringLiteral("#0.00"));
-    m_panel.txtRA = NumberPicture::format(ActualRA, QStringLiteral("##0.00"));
-    helperLet(QStringLiteral("Az"), keptAz);
-    helperLet(QStringLiteral("Alt"), keptAlt);
-    helperLet(QStringLiteral("Dec"), keptDec);
-    helperLet(QStringLiteral("RA"), keptRA);
+    // The actual position as RA/Dec, without disturbing the helper object's target; none
+    // while an axis's position is unknown.
+    if (m_azKnown && m_elKnown) {
+        const QVariant keptAz = helperGet(QStringLiteral("Az"));
+        const QVariant keptAlt = helperGet(QStringLiteral("Alt"));
+        const QVariant keptRA = helperGet(QStringLiteral("RA"));
+        const QVariant keptDec = helperGet(QStringLiteral("Dec"));
+        helperLet(QStringLiteral("Alt"), ActualEL);
+        helperLet(QStringLiteral("Az"), ActualAZ);
+        helperCall(QStringLiteral("ALTAZ2RADECnow"));
+        ActualDec = helperGet(QStringLiteral("Dec")).toDouble();
+        ActualRA = helperGet(QStringLiteral("RA")).toDouble();
+        m_panel.txtDECL = NumberPicture::format(ActualDec, QStringLiteral("#0.00"));
+        m_panel.txtRA = NumberPicture::format(ActualRA, QStringLiteral("##0.00"));
+        helperLet(QStringLiteral("Az"), keptAz);
+        helperLet(QStringLiteral("Alt"), keptAlt);
+        helperLet(QStringLiteral("Dec"), keptDec);
+        helperLet(QStringLiteral("RA"), keptRA);
+    } else {
+        m_panel.txtRA.clear();
+        m_panel.txtDECL.clear();
+    }
 
-    if (m_link->isConnected()) {
+    if (m_link->isConnected() && m_azKnown) {
         m_link->send(QStringLiteral("AZ:") + twoDecimals(ActualAZ));
         yieldOnce();
-        m_link->send(QStringLiteral("EL:") + twoDecimals(ActualEL));
     }
+    if (m_link->isConnected() && m_elKnown)
+        m_link->send(QStringLiteral("EL:") + twoDecimals(ActualEL));
 
     if (m_rot) {
         rotCall(QStringLiteral("TestAZlimitHigh"));

@@ -123,6 +123,10 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
                                 ? QStringLiteral("Telescope reports no driver loaded!")
                                 : QStringLiteral("Telescope driver version: ") +
                                       t.TelescopeDriverID);
+        // Without a driver nobody knows where the antenna stands: what was reported before
+        // is no longer shown as its position.
+        if (t.TelescopeDriverID.isEmpty())
+            positionNotKnown();
     } else if (key == QLatin1String("AZEL")) {
         if (value.contains(QLatin1Char('|')))
             reportedPosition(value, true, false);
@@ -223,6 +227,17 @@ void TaskReportParser::reportedPosition(const QString &value, bool pair, bool el
     }
     if (beamReported)
         beamReported(az, alt);
+    notify();
+}
+
+void TaskReportParser::positionNotKnown()
+{
+    m_state.ReportedAZ = ClientState::kNotReported;
+    m_state.ReportedEL = ClientState::kNotReported;
+    if (antennaReadout) {
+        antennaReadout(true, QString());
+        antennaReadout(false, QString());
+    }
     notify();
 }
 
@@ -332,6 +347,10 @@ void TaskReportParser::handleMessage(const QString &text)
     if (text.startsWith(QLatin1String("Could not load ")) ||
         text.startsWith(QLatin1String("Could not find ")))
         m_state.LoadAnswerAwaited = false;
+    // The driver no longer answers reads: the position reported last is no longer known to
+    // be the antenna's (the control point sends it again once the driver reports).
+    if (text == QLatin1String("Telescope Driver is not responding to read request."))
+        positionNotKnown();
     auto has = [&](const char *part) { return text.contains(QLatin1String(part)); };
     const QColor yellow(255, 255, 192);
     if (has("EL Motor On")) {

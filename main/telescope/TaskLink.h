@@ -93,6 +93,8 @@ private:
     void runningTasks(int v);
     void currentTaskNum(qint16 n);
     void reportedPosition(const QString &value, bool pair, bool elevation);
+    // The antenna's position is not known (no driver): the readout is emptied.
+    void positionNotKnown();
     void notify()
     {
         if (changed)

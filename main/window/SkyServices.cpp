@@ -63,10 +63,8 @@ SkyMapService::SkyMapService(FormMainCore &core, std::shared_ptr<WindowCatalogs>
     m_map.setClockTimer(&m_core.Timer1);
     m_sky = SkyMap::installSkyLayers(m_map);
     m_sky->ConstellationLines = &m_catalogs->stars.ConstellationLines;
-    m_sky->showAntennaReadout = [this](const QString &alt, const QString &az) {
-        m_core.controls.LBLAntALT = alt;
-        m_core.controls.LBLAntAz = az;
-    };
+    // The panel's reported boxes show only what the antenna reported (the control point's
+    // lines, the DDE link): the beam's own place, which the user sets, is never shown there.
 
     m_catalogLayers = std::make_shared<SkyMap::CatalogLayerState>();
     m_catalogLayers->sources = &m_catalogs->sources;

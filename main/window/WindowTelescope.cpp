@@ -350,6 +350,9 @@ void WindowTelescopeService::showTelescopePanel()
 void WindowTelescopeService::ResetLBLALTAZ()
 {
     m_panel.ResetLBLALTAZ();
+    // The link opens or closes: no position has been reported on it (yet, or any more).
+    m_core.controls.LBLAntALT.clear();
+    m_core.controls.LBLAntAz.clear();
     m_core.touch();
 }
 

@@ -72,9 +72,11 @@ TEST(AscomControlPoint, ACancelledChooserFailsTheConnection)
     const int from = client->lines.size();
     EXPECT_FALSE(cp.core.LoadTelescopeDefinition(path));
     ASSERT_GE(client->waitFor("MSG: Failed to connect to ASCOM_Axis_Driver", 5000, from), 0);
-    // The driver's own text finds no status box yet: the boxes are handed over after the
-    // connection.
-    EXPECT_EQ(client->since(from).first(), "MSG: Failed to connect to ASCOM_Axis_Driver");
+    // The driver's own text says why, first, and the status line repeats it.
+    const QString why = QStringLiteral("ASCOM driver name not supplied in connection request.");
+    EXPECT_EQ(client->since(from).first(), "MSG: " + why);
+    EXPECT_EQ(cp.core.panel().LBLS,
+              "Telescope not loaded: failed to connect to ASCOM_Axis_Driver: " + why);
     EXPECT_EQ(prompts.asked.size(), 1u);
     EXPECT_TRUE(prompts.messages().isEmpty());
     EXPECT_FALSE(sim.connected);

@@ -66,9 +66,11 @@ TEST(DriverHosting, LoadsInOrderAndUnloadsWithoutTrace)
         client->send("TELESCOPENAME:Dish");
         ASSERT_GE(client->waitFor("TELESCOPENAME:Dish", 10000, from), 0);
         ASSERT_GE(client->waitForPrefix("NSBW: ", 5000, from), 0);
-        // Started and created, connected, configured, identified, then the site.
-        const QStringList head = g_requests.mid(0, 20);
+        // Started and created, its status channel given (a refused connection tells why
+        // there), connected, configured, identified, then the site.
+        const QStringList head = g_requests.mid(0, 21);
         EXPECT_EQ(head, (QStringList{"G Identity",
+                                     "L StatusReportHandle",
                                      "C ConnectToDevice",
                                      "L AZreportHandle",
                                      "L ELreportHandle",
@@ -88,7 +90,7 @@ TEST(DriverHosting, LoadsInOrderAndUnloadsWithoutTrace)
                                      "L AZerror",
                                      "L ELerror",
                                      "G Identity"}));
-        EXPECT_EQ(g_requests.mid(20, 2), (QStringList{"L Latitude", "L Longitude"}));
+        EXPECT_EQ(g_requests.mid(21, 2), (QStringList{"L Latitude", "L Longitude"}));
         const QStringList lines = client->since(from);
         EXPECT_LT(lines.indexOf("MSG: Connected to Fake_Axis_Driver"),
                   lines.indexOf("DRIVERID:FAKE 01.00.000"));
@@ -199,20 +201,176 @@ TEST(DriverHosting, FailuresGiveTheirReports)
         EXPECT_TRUE(lines.contains("MSG: " + flat)) << lines.join("\n").toStdString();
     }
 
-    // A driver that refuses the connection: no box, the status texts go to the client, and
-    // no program is left.
-    Platform::ScriptedPrompter prompts;
-    ControlPointUnderTest cp;
-    auto client = cp.loggedOnClient();
-    writeDefinition("Refuses", fakeDefinition("Refusing"));
-    const int from = client->lines.size();
-    client->send("TELESCOPENAME:Refuses");
-    ASSERT_GE(client->waitForPrefix("NSBW: ", 15000, from), 0);
-    const QStringList lines = client->since(from);
-    EXPECT_EQ(lines.mid(0, 3), (QStringList{"MSG: Failed to connect to Refusing",
-                                            "MSG: ", "MSG:Could not load Refuses.TDF"}));
-    EXPECT_TRUE(prompts.asked.empty());
-    EXPECT_EQ(cp.core.rot(), nullptr);
+    // A driver that refuses the connection, after a telescope was loaded: no box; the
+    // status texts, the failure with the driver's own reason and the name that was not
+    // loaded go to the client, never "Telescope Loaded."; no telescope and no program is left.
+    bin.fakeDriver("Unreachable",
+                   {"report:ConnectToDevice:STATUS:Connection refused", "reply:ConnectToDevice:f"});
+    const struct
+    {
+        const char *driver;
+        QString reason;
+    } refusals[] = {{"Refusing", {}}, {"Unreachable", ": Connection refused"}};
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.driver);
+        Platform::ScriptedPrompter prompts;
+        ControlPointUnderTest cp;
+        auto client = cp.loggedOnClient();
+        writeDefinition("Dish", fakeDefinition());
+        client->send("TELESCOPENAME:Dish");
+        ASSERT_GE(client->waitFor("TELESCOPENAME:Dish", 15000), 0);
+        writeDefinition("Refuses", fakeDefinition(QString::fromLatin1(r.driver)));
+        int from = client->lines.size();
+        client->send("TELESCOPENAME:Refuses");
+        ASSERT_GE(client->waitForPrefix("NSBW: ", 15000, from), 0);
+        QStringList lines = client->since(from);
+        const int failed =
+            lines.indexOf("MSG: Failed to connect to " + QString::fromLatin1(r.driver));
+        ASSERT_GE(failed, 0) << lines.join("\n").toStdString();
+        const QString why = "Telescope not loaded: failed to connect to " +
+                            QString::fromLatin1(r.driver) + r.reason;
+        EXPECT_EQ(lines.mid(failed + 1, 3),
+                  (QStringList{"MSG: " + why, "DRIVERID:", "MSG:Could not load Refuses.TDF"}))
+            << lines.join("\n").toStdString();
+        EXPECT_TRUE(lines.filter("Telescope Loaded").isEmpty()) << lines.join("\n").toStdString();
+        EXPECT_TRUE(prompts.asked.empty());
+        EXPECT_EQ(cp.core.rot(), nullptr);
+        EXPECT_FALSE(cp.core.TelescopeLoaded);
+        EXPECT_EQ(cp.core.panel().LBLS, why);
+        EXPECT_EQ(cp.core.panel().LBLTelName, "Telescope Not Loaded");
+        EXPECT_TRUE(cp.core.panel().LBLDriverID.isEmpty());
+        EXPECT_FALSE(cp.core.panel().mnuManualMoveEnabled);
+        from = client->lines.size();
+        client->send("TELESCOPENAME?");
+        EXPECT_GE(client->waitFor("TELESCOPENAME: NONE", 5000, from), 0);
+    }
+}
+
+// The driver program ends on its own (killed) while loaded: the control point holds no
+// driver, shows no position, refuses moves and runs with one message that tells what to do,
+// and loads the telescope again on request.
+TEST(DriverHosting, AnEndedDriverLeavesNoTelescopeUntilLoadedAgain)
+{
+    LoadedTelescope scope;
+    ControlPoint::Core &core = scope.cp.core;
+    Client &client = *scope.client;
+    ASSERT_TRUE(core.rot());
+    ASSERT_TRUE(Platform::waitUntil([&] { return !core.panel().txtAZ.isEmpty(); }, 5000) ==
+                Platform::WaitResult::Done);
+    const qint64 pid = core.rot()->processId();
+    int from = client.lines.size();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+    const QString ended = ControlPoint::Core::driverEndedText();
+    ASSERT_GE(client.waitFor("MSG: " + ended, 10000, from), 0);
+    EXPECT_TRUE(client.since(from).contains("DRIVERID:"));
+    EXPECT_EQ(core.rot(), nullptr);
+    EXPECT_TRUE(core.driverEnded());
+    EXPECT_FALSE(core.TelescopeLoaded);
+    EXPECT_EQ(core.TelescopeName, "NONE");
+    const ControlPoint::Panel &p = core.panel();
+    EXPECT_EQ(p.LBLS, ended);
+    EXPECT_EQ(p.LBLTelName, "Telescope Not Loaded");
+    EXPECT_TRUE(p.LBLDriverName.isEmpty());
+    EXPECT_TRUE(p.LBLDriverID.isEmpty());
+    EXPECT_TRUE(p.txtAZ.isEmpty());
+    EXPECT_TRUE(p.txtEL.isEmpty());
+    EXPECT_FALSE(p.mnuManualMoveEnabled);
+    EXPECT_FALSE(p.mnuUnloadTelescopeVisible);
+    EXPECT_FALSE(p.cmdRunTasksVisible);
+
+    // Every way to move or run is refused with the same message; the status line keeps it.
+    const std::function<void()> attempts[] = {
+        [&] {
+            core.setRequestedBoxes("30", "40", "", "");
+            core.mnuManualAZEL_Click();
+        },
+        [&] {
+            core.setRequestedBoxes("30", "40", "", "");
+            core.mnuMoveAZ_Click();
+        },
+        [&] {
+            core.setRequestedBoxes("30", "40", "", "");
+            core.mnuMoveEL_Click();
+        },
+        [&] { core.RunTasks(); },
+        [&] { client.send("AZIMUTH:30"); },
+        [&] { client.send("RUNTASKS:"); },
+        [&] { client.send("ADDTASK:x"); },
+    };
+    for (const auto &attempt : attempts) {
+        from = client.lines.size();
+        attempt();
+        EXPECT_GE(client.waitFor("MSG: " + ended, 5000, from), 0)
+            << client.since(from).join("\n").toStdString();
+        EXPECT_EQ(core.panel().LBLS, ended);
+    }
+    client.settle(1500);
+    EXPECT_TRUE(
+        client.since(from).filter(QRegularExpression("^(AZ|EL|AZIMUTH|ELEVATION):")).isEmpty())
+        << client.since(from).join("\n").toStdString();
+    EXPECT_FALSE(core.RunningTasks);
+
+    // Loaded again: a new driver, and the message no longer holds.
+    from = client.lines.size();
+    client.send("TELESCOPENAME:Dish");
+    ASSERT_GE(client.waitFor("TELESCOPENAME:Dish", 15000, from), 0);
+    ASSERT_TRUE(core.rot() && core.rot()->isRunning());
+    EXPECT_NE(core.rot()->processId(), pid);
+    EXPECT_FALSE(core.driverEnded());
+    EXPECT_TRUE(core.TelescopeLoaded);
+    from = client.lines.size();
+    client.send("AZIMUTH:30");
+    EXPECT_TRUE(Platform::waitUntil([&] { return scope.fakeLog().contains("GotoAZ 30"); }, 10000) ==
+                Platform::WaitResult::Done);
+    EXPECT_FALSE(client.since(from).contains("MSG: " + ended));
+}
+
+// Positions come only from the driver's reports. A driver that answers reads without ever
+// reporting (its device has not answered) gives no position: none in the status burst,
+// none every second, the actual boxes blank. A reported one goes out; a read that fails
+// withdraws it; the same number reported again goes out again.
+TEST(DriverHosting, PositionsAreOnlyWhatTheDriverReported)
+{
+    ScriptedBin bin;
+    bin.fakeDriver(QStringLiteral("Unread"),
+                   {QStringLiteral("reply:AZ:d10"), QStringLiteral("reply:EL:d20")});
+    bin.fakeDriver(QStringLiteral("Failing"), {QStringLiteral("error:AZ:91:Device unreachable"),
+                                               QStringLiteral("reply:EL:d20")});
+    const QRegularExpression position("^(AZ|EL|AZIMUTH|ELEVATION):");
+    {
+        LoadedTelescope scope({}, QStringLiteral("Unread"));
+        ControlPoint::Core &core = scope.cp.core;
+        Client &client = *scope.client;
+        client.settle(2500);
+        EXPECT_TRUE(client.lines.filter(position).isEmpty())
+            << client.lines.join("\n").toStdString();
+        EXPECT_FALSE(core.positionKnown(true));
+        EXPECT_FALSE(core.positionKnown(false));
+        EXPECT_TRUE(core.panel().txtAZ.isEmpty());
+        EXPECT_TRUE(core.panel().txtRA.isEmpty());
+        EXPECT_TRUE(core.panel().txtDECL.isEmpty());
+    }
+    LoadedTelescope scope({}, QStringLiteral("Failing"));
+    ControlPoint::Core &core = scope.cp.core;
+    Client &client = *scope.client;
+    int from = client.lines.size();
+    core.txtAzread_Change(QStringLiteral("33"));
+    EXPECT_TRUE(core.positionKnown(true));
+    EXPECT_EQ(core.panel().txtAZ, "33");
+    EXPECT_GE(client.waitFor("AZIMUTH: 33", 5000, from), 0);
+    core.ReadAZ();
+    EXPECT_FALSE(core.positionKnown(true));
+    EXPECT_TRUE(core.panel().txtAZ.isEmpty());
+    from = client.lines.size();
+    client.send("AZIMUTH?");
+    client.send("STATUS?");
+    ASSERT_GE(client.waitForPrefix("NSBW: ", 5000, from), 0);
+    client.settle(1500);
+    EXPECT_TRUE(client.since(from).filter(QRegularExpression("^(AZ|AZIMUTH):")).isEmpty())
+        << client.since(from).join("\n").toStdString();
+    from = client.lines.size();
+    core.txtAzread_Change(QStringLiteral("33"));
+    EXPECT_GE(client.waitFor("AZIMUTH: 33", 5000, from), 0);
 }
 
 TEST(DriverHosting, ReportBoxesPassReportsOn)

@@ -48,9 +48,8 @@ QStringList burstWithoutDriver(ControlPoint::Core &core, const QString &taz = {}
     const QString time =
         DateTimeValue::toQDateTime(core.astroHelper()->get(QStringLiteral("UTDate")).toDouble())
             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // No driver has reported a position: none is sent.
     return {"MOVING:False",
-            "ELEVATION:" + PlainNumberText(core.ActualEL),
-            "AZIMUTH:" + PlainNumberText(core.ActualAZ),
             "DRIVERID:",
             "MOVE:False",
             "RA:" + helper("RA"),
@@ -77,7 +76,7 @@ TEST(Protocol, StatusBurstInItsFixedOrder)
     auto client = cp.loggedOnClient();
     // The burst after the log-on.
     const int accepted = client->lines.indexOf("MSG:Log On Accepted.");
-    EXPECT_EQ(client->lines.mid(accepted + 2, 19), burstWithoutDriver(cp.core));
+    EXPECT_EQ(client->lines.mid(accepted + 2, 17), burstWithoutDriver(cp.core));
     // And on request, with the requested position as its boxes show it.
     EXPECT_EQ(exchange(*client, "AZIMUTH:123.5"), QStringList());
     EXPECT_EQ(burstExchange(*client, "STATUS?"), burstWithoutDriver(cp.core, "123.5", ""));
@@ -94,8 +93,8 @@ TEST(Protocol, EveryKeywordWithItsReply)
         const char *line;
         QStringList reply;
     } cases[] = {
-        {"AZIMUTH?", {"AZIMUTH: 0"}},
-        {"ELEVATION?", {"ELEVATION: 0"}},
+        {"AZIMUTH?", {}}, // no position reported: none to tell
+        {"ELEVATION?", {}},
         {"EWBW?", {}}, // no beam width set: no reply at all
         {"NSBW?", {}},
         {"MOVE?", {"MOVE:False"}},
@@ -175,7 +174,7 @@ TEST(Protocol, EveryKeywordWithItsReply)
         ASSERT_FALSE(reply.isEmpty()) << name;
         EXPECT_EQ(reply.first(), "MSG:Could not find " + QString::fromLatin1(name));
         EXPECT_EQ(reply.value(1), "MOVING:False");
-        EXPECT_EQ(reply.size(), 20);
+        EXPECT_EQ(reply.size(), 18); // the burst without a position
     }
 
     // "UNLOADCP" with remote shut-down allowed: the run is stopped (once), the telescope

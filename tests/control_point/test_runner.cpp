@@ -502,8 +502,9 @@ TEST(Runner, ReadTimeOutIsReported)
     ASSERT_GE(scope.client->waitFor("MSG:Telescope Driver is not responding to read request.",
                                     20000, from),
               0);
-    // The reads still count: the positions the driver returned go out.
-    EXPECT_TRUE(scope.client->since(from).contains("AZ:10.00"));
+    // What the driver answers to reads without ever reporting is no position: none goes out.
+    EXPECT_TRUE(scope.client->since(from).filter(QRegularExpression("^(AZ|EL):")).isEmpty())
+        << scope.client->since(from).join('\n').toStdString();
     QFile log(core.LogFileName());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("Exceeded read timeout:  2 sec.s"));

@@ -520,6 +520,73 @@ TEST_F(TelescopeRoad, PstDriverWithAPeerOnLoopbackUdp)
     runCourse(chain);
 }
 
+// The panel's reported boxes and the map's beam take only positions the antenna reported.
+// The beam the user placed is not shown as reported, nor moved, while PstRotator has not
+// answered a read; its first answer fills the boxes and moves the beam; once the driver has
+// ended the boxes are blank again.
+TEST_F(TelescopeRoad, ThePanelShowsOnlyPositionsTheAntennaReported)
+{
+    PstPeer peer;
+    ASSERT_TRUE(peer.bound);
+    peer.answerReads = false;
+    peer.axes.place(123, 45);
+    Chain chain;
+    chain.driver = QStringLiteral("PstAxisDriver");
+    chain.deviceIni = peer.deviceIni();
+    const QString definition = writeDefinition(chain);
+    QString why;
+    ASSERT_TRUE(cp.start(definition, &why)) << kCPToDriver << why.toStdString();
+    const qint64 driverPid = cp.waitForDriver();
+    ASSERT_GT(driverPid, 0) << kCPToDriver << story(chain);
+    Horizel::FormMain &window = openWindow(definition);
+    const auto label = [&window](const char *name) {
+        auto *l = qobject_cast<QLabel *>(window.control(QString::fromLatin1(name)));
+        return l ? l->text() : QStringLiteral("<no label>");
+    };
+
+    // Not connected: the beam the user placed is drawn, and nothing shows as reported.
+    auto &s = core().state.settings;
+    s.BeamAz = 100;
+    s.BeamAlt = 50;
+    core().map().RedrawAntennas();
+    core().touch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label("LBLAntAz"), QString());
+    EXPECT_EQ(label("LBLAntALT"), QString());
+
+    // Connected before the device answers: still nothing reported, the beam where it was.
+    service().setControlPointStarter([] { return ControlPointMarker::isRunning(); },
+                                     [] { return false; });
+    item("mnuConnectToScope")->trigger();
+    ASSERT_TRUE(core().state.Connected) << kClientToCP << story(chain);
+    EXPECT_TRUE(statusSays(QStringLiteral("Initial data received."))) << story(chain);
+    Platform::waitFor(2500);
+    EXPECT_EQ(label("LBLAntAz"), QString()) << story(chain);
+    EXPECT_EQ(label("LBLAntALT"), QString()) << story(chain);
+    EXPECT_EQ(s.BeamAz, 100);
+    EXPECT_EQ(s.BeamAlt, 50);
+
+    // The device answers: the boxes show its position and the beam goes there.
+    peer.answerReads = true;
+    ASSERT_TRUE(panelShowsAz(123, 0.01)) << kBack << story(chain);
+    EXPECT_TRUE(waitFor([&] { return label("LBLAntALT") == QStringLiteral("45.00"); }, 10000))
+        << story(chain);
+    EXPECT_EQ(s.BeamAz, 123);
+    EXPECT_EQ(s.BeamAlt, 45);
+
+    // The driver ends: the boxes are blank again.
+    ASSERT_EQ(::kill(static_cast<pid_t>(driverPid), SIGKILL), 0);
+    EXPECT_TRUE(
+        waitFor([&] { return label("LBLAntAz").isEmpty() && label("LBLAntALT").isEmpty(); }, 15000))
+        << kBack << story(chain);
+    EXPECT_TRUE(waitFor(
+        [&] { return statusSays(QStringLiteral("The telescope driver has ended")); }, 10000))
+        << story(chain);
+
+    item("mnuDisconnectFromScope")->trigger();
+    EXPECT_TRUE(cp.waitForExit(30000)) << story(chain);
+}
+
 TEST_F(TelescopeRoad, AscomDriverWithALoopbackAlpacaTelescope)
 {
     AlpacaSimulator sim;

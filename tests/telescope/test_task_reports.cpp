@@ -107,6 +107,27 @@ TEST_F(ReportsTest, ReportedPositionShowsWithTwoDecimals)
     }
 }
 
+// A control point without a driver (ended, unloaded, a failed load), or whose driver no
+// longer answers reads, knows no position: what was reported before is taken off the
+// readouts and the state; a driver's identity or another message leaves them as they are.
+TEST_F(ReportsTest, NoDriverOrNoAnswerMeansNoReportedPosition)
+{
+    for (const char *line :
+         {"DRIVERID:", "MSG:Telescope Driver is not responding to read request."}) {
+        SCOPED_TRACE(line);
+        parse(QStringLiteral("AZEL:123.4|45.6"));
+        parse(QStringLiteral("DRIVERID:PST 01.00.000"));
+        parse(QStringLiteral("MSG: MOVING: FALSE"));
+        EXPECT_EQ(antAZ, QStringLiteral("123.40"));
+        EXPECT_EQ(antALT, QStringLiteral("45.60"));
+        parse(QString::fromLatin1(line));
+        EXPECT_EQ(antAZ, QString());
+        EXPECT_EQ(antALT, QString());
+        EXPECT_EQ(client.state().ReportedAZ, ClientState::kNotReported);
+        EXPECT_EQ(client.state().ReportedEL, ClientState::kNotReported);
+    }
+}
+
 TEST_F(ReportsTest, TheEndOfARunningTaskIsAnnouncedOnce)
 {
     parse(QStringLiteral("RUNNINGTASKS:-1"));
