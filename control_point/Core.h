@@ -510,6 +510,9 @@ private:
     bool moveToRadecNow(bool showTargets);
     bool moveToRadec(double ra, double dec);
     void refuseAxisMove(const QString &text);
+    // Commands one axis ("AZ" or "EL") to `degrees`; false, with the error shown, logged
+    // and sent to the client, when the driver refuses or fails the command.
+    bool commandAxis(const QString &axis, double degrees);
     void abandonTracking(int index, short code, bool trackingWasStarted);
     // Sets the driver's Tracking (-1 off, 0 track, 1 the Moon). A driver without the
     // member is noted, once in the log, and tracked by the control point's own steps.

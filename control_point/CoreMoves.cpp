@@ -243,12 +243,31 @@ void Core::refuseAxisMove(const QString &text)
     Add2Log(text);
 }
 
+bool Core::commandAxis(const QString &axis, double degrees)
+{
+    // A driver may hold a stop (its Halted latch) until the host clears it, and would move
+    // nothing: every move the control point starts clears it first, as a run does.
+    rotLet(QStringLiteral("Halted"), false);
+    // A delay the driver asks for is one it asks for during this command.
+    if (m_panel.txtStatus.contains(QLatin1String("DELAY: ")))
+        m_panel.txtStatus.clear();
+    const DriverResult r = rotLet(axis, degrees, moveCallMs());
+    if (r.ok)
+        return true;
+    m_panel.LBLS = axis + QStringLiteral(" Move Error: ") + r.errorText;
+    changed();
+    Add2Log(m_panel.LBLS);
+    SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+    return false;
+}
+
 bool Core::moveToRadec(double ra, double dec)
 {
     if (!m_rot && m_driverEnded) {
         refuseForEndedDriver();
         return false;
     }
+    rotLet(QStringLiteral("Halted"), false);
     const DriverResult r = rotCall(QStringLiteral("MoveToRadec"), {ra, dec}, moveCallMs());
     if (r.ok)
         return true;
@@ -299,7 +318,8 @@ bool Core::MoveAZ()
             SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
             return false;
         }
-        rotLet(QStringLiteral("AZ"), RequestedAZ.degrees(), moveCallMs());
+        if (!commandAxis(QStringLiteral("AZ"), RequestedAZ.degrees()))
+            return false;
     }
     waitForDriverDelay();
     return DoMoveDelay();
@@ -318,7 +338,8 @@ bool Core::MoveEL()
         if (!moveToRadecNow(false))
             return false;
     } else {
-        rotLet(QStringLiteral("EL"), RequestedEL.degrees(), moveCallMs());
+        if (!commandAxis(QStringLiteral("EL"), RequestedEL.degrees()))
+            return false;
     }
     waitForDriverDelay();
     return DoMoveDelay();
@@ -344,10 +365,18 @@ void Core::waitForDriverDelay()
 
 bool Core::DoMoveDelay()
 {
-    setStatus(QStringLiteral("Driver command delay ") + PlainNumberText(DELAY) +
-              QStringLiteral(" ms"));
-    Platform::waitFor(delayMs(DELAY));
-    setStatus(QString());
+    // No delay set: the status line keeps what the driver said during the command (an
+    // error stays until something replaces it). A delay shows while it runs, and then the
+    // driver's text is back.
+    const int ms = delayMs(DELAY);
+    if (ms > 0) {
+        const QString driverSaid = m_panel.txtStatus;
+        setStatus(QStringLiteral("Driver command delay ") + PlainNumberText(DELAY) +
+                  QStringLiteral(" ms"));
+        Platform::waitFor(ms);
+        m_panel.txtStatus = driverSaid;
+        changed();
+    }
     if (!m_rot)
         return false;
     return waitForHalted(false) != HaltedWait::TimedOut;

@@ -30,12 +30,13 @@ QString threeDecimals(double x)
     return NumberPicture::format(x, QStringLiteral("#0.000"));
 }
 
-// The numeric value of a command: the number at the start of its text, when its field
-// holds it. A refused value is answered with the reason and changes nothing.
+// The numeric value of a command: its whole text, when that is one number its field holds.
+// Text that is no number ("", "abc", "nan", "12abc") is refused as a value out of range
+// is: answered with the reason, and nothing moves or changes.
 std::optional<double> numberOf(Core &c, const QString &value, const NumberField &field)
 {
     QString error;
-    const std::optional<double> v = ReadNumberField(value, field, &error);
+    const std::optional<double> v = ReadExactNumberField(value, field, &error);
     if (!v)
         c.numberRefused(error, true);
     return v;

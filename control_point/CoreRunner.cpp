@@ -207,6 +207,7 @@ void Core::InitTask()
         m_panel.LBLS = QStringLiteral("Task ") + PlainNumberText(i) +
                        QStringLiteral(" is of an unsupported type: ") + t.TaskType;
         changed();
+        Add2Log(m_panel.LBLS);
         Add2Log(QStringLiteral("Skipped current task - ") + t.TaskType +
                 QStringLiteral(" - UNSUPPORTED."));
         SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
@@ -320,15 +321,15 @@ void Core::InitTask()
         else
             why = QStringLiteral(" Move timed out.");
         Add2Log(QStringLiteral("Move Error: ") + why);
+        // The client hears why, whatever happens to the task next.
+        SendToHL(QStringLiteral("MSG:Move Error: ") + why);
         const int upper = static_cast<int>(Tasks.size()) - 1;
         if (t.NoWait && (i < upper || i == 0)) {
             Add2Log(QStringLiteral("Skipped current task - ") + t.TaskType);
-            if (i > 0) {
+            if (i > 0)
                 CurrentTaskNum = i + 1;
-            } else {
-                SendToHL(QStringLiteral("MSG:Move Error: ") + why);
+            else
                 cmdStopTasks_Click();
-            }
             return;
         }
     }
@@ -629,10 +630,17 @@ void Core::abandonTracking(int index, short code, bool trackingWasStarted)
     if (trackingWasStarted)
         setDriverTracking(-1);
     StopMoving();
-    const QString text = QStringLiteral("Move limit error #") + PlainNumberText(code);
+    // The reason goes with the code: the position the object has left the limits at.
+    const QString why =
+        code == 1 ? QStringLiteral(": Azimuth out of range ") + twoDecimals(RequestedAZ.degrees())
+        : code == 2
+            ? QStringLiteral(": Elevation out of range ") + twoDecimals(RequestedEL.degrees())
+            : QStringLiteral(": Move timed out.");
+    const QString text = QStringLiteral("Move limit error #") + PlainNumberText(code) + why;
     Add2Log(text);
     m_panel.LBLS = text + QStringLiteral(" TRACKING TASK STOPPED!!!");
     changed();
+    SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
     // The immediate task has no next task: its run ends here.
     if (index == 0 || RunningImmediate)
         cmdStopTasks_Click();

@@ -144,14 +144,16 @@ Parsed parse(const QString &record)
         return out;
     }
     t.Pnum = static_cast<qint16>(*pnum);
-    // A number too large for a double, which LeadingNumber reads as 0, is refused with the
+    // A position is a number and nothing else: text that is none ("", "abc", "12abc") and
+    // a number too large for a double, which LeadingNumber reads as 0, are refused with the
     // record (as the word that carries it alone is); the ranges are checked by the taker.
     const auto position = [&](int i, const NumberField &field, double &into) {
         bool tooLarge = false;
-        into = LeadingNumber(parts.at(i), &tooLarge);
-        if (tooLarge)
+        const bool isNumber = IsNumberText(parts.at(i));
+        into = isNumber ? LeadingNumber(parts.at(i), &tooLarge) : 0.0;
+        if (!isNumber || tooLarge)
             out.error = NumberFieldMessage(field, parts.at(i));
-        return !tooLarge;
+        return isNumber && !tooLarge;
     };
     if (!position(7, RaHoursField(u"RA"), t.ra) || !position(8, DecDegreesField(u"Decl"), t.dec) ||
         !position(9, AxisFields::elevation(u"EL"), t.EL) ||

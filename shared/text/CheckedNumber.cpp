@@ -1,5 +1,7 @@
 #include "text/CheckedNumber.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -53,6 +55,23 @@ std::optional<double> ReadNumberField(const QString &text, const NumberField &fi
     const double value = LeadingNumber(text, &tooLarge);
     if (!tooLarge && NumberFieldHolds(field, value))
         return value;
+    if (error)
+        *error = NumberFieldMessage(field, text);
+    return std::nullopt;
+}
+
+bool IsNumberText(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral(
+        "^[ \\t\\n]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?[ \\t\\r\\n]*$"));
+    return number.match(text).hasMatch();
+}
+
+std::optional<double> ReadExactNumberField(const QString &text, const NumberField &field,
+                                           QString *error)
+{
+    if (IsNumberText(text))
+        return ReadNumberField(text, field, error);
     if (error)
         *error = NumberFieldMessage(field, text);
     return std::nullopt;

@@ -94,6 +94,17 @@ std::optional<double> CheckNumberField(double value, const NumberField &field,
 std::optional<double> ReadNumberField(const QString &text, const NumberField &field,
                                       QString *error = nullptr);
 
+// Whether the whole of `text` is one number as LeadingNumber reads it: blanks around it,
+// an optional sign, digits with at most one ".", an optional exponent, and nothing else.
+// "12", " -.5 ", "1e3" are numbers; "", "12abc", "nan", "inf", "1 2", "12,5" are not.
+bool IsNumberText(const QString &text);
+
+// As ReadNumberField, for a value that is a number and nothing else (a peer's command, where
+// no reading of a file the user made has to be kept): a text that is not one whole number
+// (IsNumberText) is refused with the same message as a value out of range.
+std::optional<double> ReadExactNumberField(const QString &text, const NumberField &field,
+                                           QString *error = nullptr);
+
 // As ReadNumberField, then taken to the nearest whole number, halves to the even
 // neighbour; the rounded value must lie inside the field's range and inside T's range.
 // ReadWholeField<int>("  12.5", {u"Count", 0, 100}) gives 12; "1e10" with the range of

@@ -134,17 +134,54 @@ TEST(Moves, MotorSequenceAndDelays)
     // The driver's own 200 ms and three command delays of 300 ms at least.
     EXPECT_GE(clock.elapsed(), 1000);
     EXPECT_TRUE(core.clockRunning());
-    scope.client->waitFor("MSG: ", 5000, scope.client->waitFor("MSG: EL command", 5000, from));
-    scope.client->settle();
-    const QStringList lines = scope.client->since(from);
+    // After the delay the status line shows again what the driver said last.
+    EXPECT_EQ(core.panel().txtStatus, "EL command");
+    scope.client->waitFor("MSG: Driver command delay  300 ms", 5000,
+                          scope.client->waitFor("MSG: EL command", 5000, from));
+    // The clock's reads that follow the move repeat the driver's reports.
+    QStringList lines = scope.client->since(from);
+    const qsizetype lastDelay = lines.lastIndexOf("MSG: Driver command delay  300 ms");
+    ASSERT_GE(lastDelay, 0);
+    lines = lines.mid(0, lastDelay + 1);
     ASSERT_GE(lines.indexOf("TAZ:100.00"), 0);
     EXPECT_EQ(lines.indexOf("TEL:40.00"), lines.indexOf("TAZ:100.00") + 1);
     EXPECT_EQ(text(messagesFrom(lines, "TAZ:100.00")),
               text(QStringList{"MSG: DELAY: 200", "MSG: Driver issued delay  200 ms",
-                               "MSG: ", "MSG: Driver command delay  300 ms", "MSG: ",
-                               "MSG: Driver command delay  300 ms", "MSG: ", "MSG: EL command",
-                               "MSG: Driver command delay  300 ms", "MSG: "}));
+                               "MSG: ", "MSG: Driver command delay  300 ms",
+                               "MSG: Driver command delay  300 ms", "MSG: EL command",
+                               "MSG: Driver command delay  300 ms"}));
     EXPECT_EQ(scope.fakeLogSince(logBefore), "GotoAZ 100|GotoEL 40");
+}
+
+// A move the driver refuses is an error of its axis: shown, logged and sent to the client,
+// and the driver's own words stay on the status line (no empty delay line wipes them). The
+// other axis is not commanded after it.
+TEST(Moves, ARefusedAxisCommandIsAnErrorThatStaysInView)
+{
+    ScriptedBin bin;
+    bin.fakeDriver(QStringLiteral("Refusing"),
+                   {QStringLiteral("report:AZ:STATUS:Slew refused by the mount"),
+                    QStringLiteral("error:AZ:1041:Slew refused by the mount")});
+    LoadedTelescope scope({}, QStringLiteral("Refusing"));
+    ControlPoint::Core &core = scope.cp.core;
+    core.mnuKeepLog_Click();
+    const qsizetype logBefore = scope.fakeLog().size();
+    const int from = scope.client->lines.size();
+    core.RequestedAZ = 100;
+    core.RequestedEL = 40;
+    core.MoveAZEL();
+    ASSERT_GE(scope.client->waitFor("MSG: AZ Move Error: Slew refused by the mount", 5000, from), 0)
+        << text(scope.client->since(from));
+    scope.client->settle();
+    EXPECT_EQ(text(messagesFrom(scope.client->since(from), "TAZ:100.00")),
+              text(QStringList{"MSG: Slew refused by the mount",
+                               "MSG: AZ Move Error: Slew refused by the mount"}));
+    EXPECT_EQ(core.panel().LBLS, "AZ Move Error: Slew refused by the mount");
+    EXPECT_EQ(core.panel().txtStatus, "Slew refused by the mount");
+    EXPECT_EQ(scope.fakeLogSince(logBefore), "");
+    QFile log(core.LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("AZ Move Error: Slew refused by the mount"));
 }
 
 TEST(Moves, MotorSequenceOrder)

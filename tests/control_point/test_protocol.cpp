@@ -115,9 +115,11 @@ TEST(Protocol, EveryKeywordWithItsReply)
         {"TIMEZONE?", {"TIMEZONE: " + zone}},
         {"AZIMUTH:200.25", {}},
         {"tAZ?", {"tAZ:200.250"}},
-        {"ELEVATION:abc", {}}, // no number reads as 0
-        {"tEL?", {"tEL:0.000"}},
-        {"ELEVATION:  45.5xyz", {}},
+        {"ELEVATION:  45.5", {}},
+        {"tEL?", {"tEL:45.500"}},
+        // A value that is not one number is refused, and the requested position stays.
+        {"ELEVATION:abc", {"MSG:ELEVATION out of range: abc (allowed -90 to 180)"}},
+        {"ELEVATION:  12.5xyz", {"MSG:ELEVATION out of range: 12.5xyz (allowed -90 to 180)"}},
         {"tEL?", {"tEL:45.500"}},
         {"MOVEAZEL:", {}},
         {"MOVEAZ:", {}},
@@ -259,9 +261,10 @@ std::string withoutTicks(const QStringList &lines)
 } // namespace
 
 // Every numeric word of the protocol with the values a hostile or broken client may send:
-// not a number, the infinities, ±1e300, beyond a double, and the integer limits. A value in
-// its word's range is taken as before; one outside is answered with the reason, stored
-// nowhere and sent to no driver, and the control point goes on answering.
+// not a number, the infinities, ±1e300, beyond a double, the integer limits, nothing, and
+// text that is no number or more than one. A value in its word's range is taken as before;
+// anything else is answered with the reason, stored nowhere and sent to no driver, and
+// the control point goes on answering.
 TEST(Protocol, NumericWordsAtTheLimits)
 {
     LoadedTelescope scope;
@@ -298,14 +301,18 @@ TEST(Protocol, NumericWordsAtTheLimits)
                            PlainNumberText(core.LATITUDE),
                            PlainNumberText(core.LONGITUDE)};
     };
+    // Besides those, texts that are not one number: none of them is read as 0, nor as the
+    // number they begin with.
+    const QStringList notNumbers = {"", "abc", "nan", "inf", "-inf", "12abc", "12,5", "1 2", "--5"};
     for (const auto &w : words) {
-        for (const QString &value : values) {
+        for (const QString &value : values + notNumbers) {
             const QString line = QString::fromLatin1(w.word) + QLatin1Char(':') + value;
             SCOPED_TRACE(line.toStdString());
-            // A text without a number reads 0, as it always has; beyond a double is refused.
-            const bool noNumber = !value.at(value.startsWith(QLatin1Char('-')) ? 1 : 0).isDigit();
-            const double read = noNumber ? 0.0 : value.toDouble();
-            const bool inRange = value != "1e400" && read >= w.min && read <= w.max;
+            // Only a number is taken, and one beyond a double is refused.
+            const bool isNumber = !notNumbers.contains(value) &&
+                                  value.at(value.startsWith(QLatin1Char('-')) ? 1 : 0).isDigit();
+            const double read = isNumber ? value.toDouble() : 0.0;
+            const bool inRange = isNumber && value != "1e400" && read >= w.min && read <= w.max;
             const QStringList before = state();
             const qsizetype logBefore = scope.fakeLog().size();
             QStringList reply = exchange(client, line);
@@ -353,6 +360,20 @@ TEST(Protocol, NumericWordsAtTheLimits)
     }
     EXPECT_EQ(withoutTicks(exchange(client, good.arg("5", "10"))), "");
     EXPECT_EQ(core.Tasks.size(), 2u);
+    // A position that is not one number refuses the record too: it is not read as 0, nor
+    // as the number it begins with.
+    for (const auto &[ra, dec, why] :
+         {std::tuple{"", "10", "RA out of range:  (allowed 0 to 24)"},
+          std::tuple{"abc", "10", "RA out of range: abc (allowed 0 to 24)"},
+          std::tuple{"5", "12abc", "Decl out of range: 12abc (allowed -90 to 90)"},
+          std::tuple{"nan", "10", "RA out of range: nan (allowed 0 to 24)"}}) {
+        SCOPED_TRACE(why);
+        EXPECT_EQ(withoutTicks(exchange(
+                      client, good.arg(QString::fromLatin1(ra), QString::fromLatin1(dec)))),
+                  "MSG:Task record refused: " + std::string(why));
+        EXPECT_EQ(core.Tasks[1]->ra, 5.0);
+        EXPECT_EQ(core.Tasks[1]->dec, 10.0);
+    }
 
     // Every numeric field of a task record with the same values: the record is refused
     // with its reason, or taken with its numbers inside their fields, so that the record
@@ -378,7 +399,7 @@ TEST(Protocol, NumericWordsAtTheLimits)
             const bool mustRefuse =
                 at == 0 || (at == 6 && digits) ||
                 (at == 14 && digits && value != "2147483647" && value != "-2147483648") ||
-                (at >= 7 && at <= 10 && beyondDouble);
+                (at >= 7 && at <= 10 && (beyondDouble || !digits));
             if (!reply.isEmpty() || mustRefuse) {
                 ASSERT_EQ(reply.size(), 1) << reply.join('|').toStdString();
                 EXPECT_TRUE(reply.first().startsWith(QStringLiteral("MSG:Task record refused: ")))

@@ -699,6 +699,38 @@ TEST(Tracking, AbandonedImmediateTrackEndsTheRun)
     EXPECT_FALSE(core.RunningTasks);
 }
 
+// A listed track of a body that never rises: the client and the log are told why the
+// task cannot run, at its preparation and when the track is abandoned, not only that
+// the tasks stopped.
+TEST(Tracking, WhyAListedTrackBelowTheHorizonStopsReachesTheClientAndTheLog)
+{
+    PinnedClock pinned(kStart);
+    LoadedTelescope scope;
+    ControlPoint::Core &core = scope.cp.core;
+    Client &client = *scope.client;
+    core.mnuKeepLog_Click();
+    client.send("LATITUDE:52.5");
+    client.send("LONGITUDE:355.25");
+    TaskPtr deepSouth = track(-1, "RA05.5 DEC-80.0");
+    deepSouth->dec = -80;
+    deepSouth->NoWait = false;
+    client.send(addTask(1, deepSouth));
+    const int from = client.lines.size();
+    client.send("RUNTASKS:");
+    ASSERT_GE(client.waitFor("RUNNINGTASKS:0", 10000, from), 0)
+        << client.since(from).join('\n').toStdString();
+    const QStringList said = client.since(from);
+    const auto told = [&](const QString &part) { return !said.filter(part).isEmpty(); };
+    EXPECT_TRUE(told("MSG:Move Error:  Elevation out of range -")) << said.join('\n').toStdString();
+    EXPECT_TRUE(told("MSG: Move limit error # 2: Elevation out of range -"))
+        << said.join('\n').toStdString();
+    QFile log(core.LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("Move Error:  Elevation out of range -"));
+    EXPECT_TRUE(logged.contains("Move limit error # 2: Elevation out of range -"));
+}
+
 // ----- The runner with the strip-chart link -----------------------------------------------
 
 // A task that uses the strip chart: the runner sets the chart up when the task's window

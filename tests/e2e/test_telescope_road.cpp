@@ -25,10 +25,13 @@
 #include "window/StartUp.h"
 #include "window/WindowTelescope.h"
 
+#include "astro/ModuleHorizel.h"
 #include "platform/Internet.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
+#include "skymap/MapView.h"
+#include "telescope/TaskList.h"
 #include "telescope/TaskRecord.h"
 #include "web/ControlPointMarker.h"
 
@@ -37,10 +40,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -814,4 +819,225 @@ TEST_F(TelescopeRoad, AClientAskingRightBehindItsRunCommandIsToldTheRunIsOn)
         << kClientToCP << client.lines.mid(from).join(u'\n').toStdString();
     client.send(QStringLiteral("UNLOADCP"));
     EXPECT_TRUE(cp.waitForExit(30000));
+}
+
+// ---- Moves after a stop, on a driver that holds the stop ----------------------------
+//
+// The LabJack driver holds a stop (its Halted latch) and moves nothing until the host
+// clears it. Every move the control point starts clears it first, so the moves that begin
+// with a stop, and those a client orders after one, turn the rotator.
+
+namespace {
+
+const QByteArray kLabJackAt10And20 = "DEVICE SIMULATOR\r\nSIM SPEED 40\r\nSIM READ MS 5\r\n"
+                                     "SIM AZ START 10\r\nSIM EL START 20\r\n";
+
+// The value of the last line of `client` that begins with `word` ("AZIMUTH:"); NaN when
+// none came.
+double lastValue(const LineClient &client, const QString &word)
+{
+    for (qsizetype i = client.lines.size() - 1; i >= 0; --i) {
+        if (client.lines.at(i).startsWith(word)) {
+            bool ok = false;
+            const double v = client.lines.at(i).mid(word.size()).trimmed().toDouble(&ok);
+            return ok ? v : std::nan("");
+        }
+    }
+    return std::nan("");
+}
+
+// Asks `question` ("AZIMUTH?") until the answer lies within `tolerance` of `want`.
+bool answerReaches(LineClient &client, const QString &question, double want, double tolerance)
+{
+    const QString word = question.chopped(1) + QLatin1Char(':');
+    return waitFor(
+        [&] {
+            client.send(question);
+            Platform::waitFor(200);
+            return std::fabs(lastValue(client, word) - want) <= tolerance;
+        },
+        kMoveMs);
+}
+
+} // namespace
+
+TEST_F(TelescopeRoad, TheWindowsMoveBoxesAndPlaceBeamTurnALabJackRotator)
+{
+    LabJackFiles::write(kLabJackAt10And20);
+    Chain chain;
+    chain.driver = QStringLiteral("LabJackAxisDriver");
+    chain.limitSwitch = true;
+    const QString definition = writeDefinition(chain);
+    QString why;
+    ASSERT_TRUE(cp.start(definition, &why)) << kCPToDriver << why.toStdString();
+    ASSERT_GT(cp.waitForDriver(), 0) << kCPToDriver << story(chain);
+    Horizel::FormMain &window = openWindow(definition);
+    service().setControlPointStarter([] { return ControlPointMarker::isRunning(); },
+                                     [] { return false; });
+    // The user confirms the immediate task in its editor as it opens.
+    int edited = 0;
+    service().taskLink().editImmediateTask = [&](Horizel::TaskList::Task &) {
+        ++edited;
+        return true;
+    };
+    SkyMap::sharedState().RealTimeMode = true;
+    item("mnuConnectToScope")->trigger();
+    ASSERT_TRUE(core().state.Connected) << kClientToCP << story(chain);
+    ASSERT_TRUE(panelShowsAz(kStartAz, 1.0)) << kBack << story(chain);
+
+    // The move boxes: typed, and Enter in the azimuth box.
+    {
+        SCOPED_TRACE("move boxes");
+        auto *az = qobject_cast<QLineEdit *>(window.control(QStringLiteral("txtMoveToAZ")));
+        auto *alt = qobject_cast<QLineEdit *>(window.control(QStringLiteral("txtMoveToALT")));
+        ASSERT_TRUE(az && alt);
+        for (const auto &[box, value] : {std::pair{az, "60"}, std::pair{alt, "30"}}) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromLatin1(value));
+        }
+        QTest::keyClick(az, Qt::Key_Return);
+        EXPECT_EQ(edited, 1);
+        EXPECT_TRUE(panelShowsAz(60, 1.0))
+            << kDriverToDevice << "the antenna did not turn to the typed azimuth" << story(chain);
+        EXPECT_TRUE(waitFor([&] { return runState() == 0; }, kMoveMs)) << story(chain);
+    }
+
+    // Place Beam on a point of the map.
+    {
+        SCOPED_TRACE("Place Beam");
+        auto &sky = dynamic_cast<Horizel::SkyMapService &>(core().map());
+        const double ra = core().views().current().LMST - 0.5;
+        sky.runOnMap([&](SkyMap::MapView &m) {
+            m.PointerX = m.RA2Pix(ra);
+            m.PointerY = static_cast<float>(m.Dec2Pix(5.0));
+        });
+        const QPointF at = *core().map().pointerRADec();
+        double pointRa = at.x();
+        double pointDec = at.y();
+        double el = 0;
+        double az = 0;
+        const SkyMap::SharedState &shared = SkyMap::sharedState();
+        ModuleHorizel::ConvertALTAZRADEC(shared.ObserverLatitude, shared.ObserverLongitude,
+                                         core().views().current().LMST, pointRa, pointDec, el, az,
+                                         0);
+        ASSERT_GT(el, 5.0);
+        ASSERT_GT(std::fabs(az - 60), 20.0);
+        item("mnuPlaceBeam")->trigger();
+        EXPECT_EQ(edited, 2);
+        EXPECT_TRUE(panelShowsAz(az, 1.0))
+            << kDriverToDevice << "the antenna did not turn to the beam's azimuth " << az
+            << story(chain);
+    }
+    item("mnuDisconnectFromScope")->trigger();
+    EXPECT_TRUE(cp.waitForExit(30000)) << kClientToCP << story(chain);
+}
+
+// A raw client: after a STOP: its move words turn the rotator; a move word whose value is
+// not one number is refused as a value out of range is, and nothing moves or changes.
+TEST_F(TelescopeRoad, ARawClientsMoveWordsAfterAStopTurnALabJackRotator)
+{
+    LabJackFiles::write(kLabJackAt10And20);
+    Chain chain;
+    chain.driver = QStringLiteral("LabJackAxisDriver");
+    chain.limitSwitch = true;
+    QString why;
+    ASSERT_TRUE(cp.start(writeDefinition(chain), &why)) << kCPToDriver << why.toStdString();
+    ASSERT_GT(cp.waitForDriver(), 0) << kCPToDriver << story(chain);
+    LineClient client(cp.port);
+    ASSERT_TRUE(client.logOn()) << kClientToCP << client.lines.join(u'\n').toStdString();
+    const auto said = [&] { return client.lines.join(u'\n').toStdString() + story(chain); };
+    ASSERT_TRUE(answerReaches(client, QStringLiteral("AZIMUTH?"), kStartAz, 1.0)) << said();
+
+    // Not numbers: refused, and the rotator stays where it is.
+    const struct
+    {
+        const char *line;
+        const char *reply;
+    } refused[] = {
+        {"AZIMUTH:nan", "MSG:AZIMUTH out of range: nan (allowed -360 to 720)"},
+        {"AZIMUTH:", "MSG:AZIMUTH out of range:  (allowed -360 to 720)"},
+        {"AZIMUTH:abc", "MSG:AZIMUTH out of range: abc (allowed -360 to 720)"},
+        {"AZIMUTH:inf", "MSG:AZIMUTH out of range: inf (allowed -360 to 720)"},
+        {"AZIMUTH:12abc", "MSG:AZIMUTH out of range: 12abc (allowed -360 to 720)"},
+        {"ELEVATION:abc", "MSG:ELEVATION out of range: abc (allowed -90 to 180)"},
+        {"LATITUDE:nan", "MSG:LATITUDE out of range: nan (allowed -90 to 90)"},
+        {"LONGITUDE:nan", "MSG:LONGITUDE out of range: nan (allowed -360 to 360)"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.line);
+        const qsizetype from = client.lines.size();
+        client.send(QString::fromLatin1(r.line));
+        EXPECT_TRUE(client.waitForPrefix(QString::fromLatin1(r.reply), 10000, from)) << said();
+    }
+    client.send(QStringLiteral("LATITUDE?"));
+    client.send(QStringLiteral("LONGITUDE?"));
+    ASSERT_TRUE(client.waitForPrefix(QStringLiteral("LONGITUDE: "))) << said();
+    EXPECT_EQ(lastValue(client, QStringLiteral("LATITUDE: ")), 52.5);
+    EXPECT_EQ(lastValue(client, QStringLiteral("LONGITUDE: ")), 355.25);
+    Platform::waitFor(1000);
+    ASSERT_TRUE(answerReaches(client, QStringLiteral("AZIMUTH?"), kStartAz, 1.0)) << said();
+    ASSERT_TRUE(answerReaches(client, QStringLiteral("ELEVATION?"), kStartEl, 1.0)) << said();
+
+    // Each move after a stop.
+    client.send(QStringLiteral("STOP:"));
+    client.send(QStringLiteral("AZIMUTH:60"));
+    EXPECT_TRUE(answerReaches(client, QStringLiteral("AZIMUTH?"), 60, 1.0))
+        << kDriverToDevice << "AZIMUTH: after STOP: did not turn the rotator" << said();
+    client.send(QStringLiteral("STOP:"));
+    client.send(QStringLiteral("ELEVATION:35"));
+    EXPECT_TRUE(answerReaches(client, QStringLiteral("ELEVATION?"), 35, 1.0))
+        << kDriverToDevice << "ELEVATION: after STOP: did not turn the rotator" << said();
+    client.send(QStringLiteral("STOP:"));
+    client.send(QStringLiteral("AZIMUTH:100"));
+    EXPECT_TRUE(answerReaches(client, QStringLiteral("AZIMUTH?"), 100, 1.0))
+        << kDriverToDevice << "a second AZIMUTH: after STOP: did not turn the rotator" << said();
+    client.send(QStringLiteral("UNLOADCP"));
+    EXPECT_TRUE(cp.waitForExit(30000)) << said();
+}
+
+// Why the control point refused a task reaches the window's status list and the control
+// point's log: the track of a body below the horizon, a task type no driver runs.
+TEST_F(TelescopeRoad, WhyTheControlPointRefusedATaskReachesTheWindowAndTheLog)
+{
+    Chain chain;
+    chain.driver = QStringLiteral("Fake_Axis_Driver");
+    chain.deviceIni = QStringLiteral("PORT=1|");
+    chain.limitSwitch = true;
+    const QString definition = writeDefinition(chain);
+    QString why;
+    ASSERT_TRUE(cp.start(definition, &why)) << kCPToDriver << why.toStdString();
+    ASSERT_GT(cp.waitForDriver(), 0) << kCPToDriver << story(chain);
+    openWindow(definition);
+    service().setControlPointStarter([] { return ControlPointMarker::isRunning(); },
+                                     [] { return false; });
+    service().taskLink().editImmediateTask = [](Horizel::TaskList::Task &) { return true; };
+    SkyMap::sharedState().RealTimeMode = true;
+    item("mnuConnectToScope")->trigger();
+    ASSERT_TRUE(core().state.Connected) << kClientToCP << story(chain);
+
+    const struct
+    {
+        const char *type;
+        double dec;
+        const char *reason;
+    } cases[] = {
+        // Never above the horizon of the control point's site, 52.5 degrees north.
+        {"TRACK", -80, "Elevation out of range -"},
+        {"CALIBRATE", 10, "unsupported type: CALIBRATE"},
+        {"MAP", 10, "unsupported type: MAP"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        const qsizetype mark = statusMark();
+        service().taskLink().ROT_RunImmediateTask(QString::fromLatin1(c.type), 3.0, c.dec,
+                                                  QStringLiteral("Test Source"));
+        EXPECT_TRUE(waitFor([&] { return statusSays(QString::fromLatin1(c.reason), mark); }, 20000))
+            << kBack << "the window was not told why" << story(chain);
+        EXPECT_TRUE(waitFor([&] { return runState() == 0; }, 20000)) << story(chain);
+        EXPECT_TRUE(ControlPointProcess::log(-1).contains(QString::fromLatin1(c.reason)))
+            << story(chain);
+    }
+    item("mnuDisconnectFromScope")->trigger();
+    EXPECT_TRUE(cp.waitForExit(30000)) << kClientToCP << story(chain);
 }

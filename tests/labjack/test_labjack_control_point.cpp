@@ -91,3 +91,43 @@ TEST(LabJackControlPoint, TheOperatorsLoadWithoutADeviceQuotesNoCode)
         EXPECT_FALSE(box.contains("ROT.")) << box.toStdString();
     }
 }
+
+// The LabJack driver holds a stop until the host clears Halted. The operator's Manual Move
+// > AZEL stops the antenna first and then moves it, and a client's move word after its
+// STOP: moves it too: each move clears Halted before its axis command.
+TEST(LabJackControlPoint, MovesAfterAStopTurnTheRotator)
+{
+    LabJackFiles::write("DEVICE SIMULATOR\r\nSIM SPEED 40\r\nSIM READ MS 2\r\n"
+                        "SIM AZ START 100\r\nSIM EL START 20\r\n");
+    Platform::ScriptedPrompter prompts;
+    ControlPointUnderTest cp;
+    auto client = cp.loggedOnClient();
+    writeDefinition("Dish", fakeDefinition(QStringLiteral("LabJackAxisDriver")));
+    const int from = client->lines.size();
+    client->send("TELESCOPENAME:Dish");
+    ASSERT_GE(client->waitFor("TELESCOPENAME:Dish", 15000, from), 0);
+    ControlPoint::Core &core = cp.core;
+    const auto position = [&core] {
+        core.ReadAZ();
+        core.ReadEL();
+        return std::pair{core.ActualAZ, core.ActualEL};
+    };
+    ASSERT_NEAR(position().first, 100, 0.5);
+
+    core.setRequestedBoxes("140", "30", "", "");
+    core.mnuManualAZEL_Click();
+    EXPECT_NEAR(position().first, 140, 0.5);
+    EXPECT_NEAR(position().second, 30, 0.5);
+
+    client->send("STOP:");
+    client->send("AZIMUTH:120");
+    EXPECT_TRUE(Platform::waitUntil([&] { return std::fabs(position().first - 120) <= 0.5; },
+                                    20000) == Platform::WaitResult::Done)
+        << position().first;
+    client->send("STOP:");
+    client->send("ELEVATION:40");
+    EXPECT_TRUE(Platform::waitUntil([&] { return std::fabs(position().second - 40) <= 0.5; },
+                                    20000) == Platform::WaitResult::Done)
+        << position().second;
+    EXPECT_TRUE(prompts.asked.empty());
+}
