@@ -162,4 +162,15 @@ Content readSkyRecords(const QString &path, Position position)
     return out;
 }
 
+// readRecords of a table of positions on the sky that a map shows: the records outside
+// the sky are taken out (takeOutRecordsOutsideSky) and named in `leftOut`; the rest load.
+template <typename Record, typename Content, typename Position>
+Content readSkyTable(const QString &path, Position position)
+{
+    Content out = readRecords<Record, Content>(path);
+    if (out.opened)
+        out.leftOut = takeOutRecordsOutsideSky(out.records, position);
+    return out;
+}
+
 } // namespace Catalog

@@ -77,10 +77,7 @@ PulsarFileContent readPulsarFile(const QString &path)
 
 PulsarFileContent readPulsarTable(const QString &path)
 {
-    PulsarFileContent out = readRecords<PulsarRecord, PulsarFileContent>(path);
-    if (out.opened)
-        out.leftOut = takeOutRecordsOutsideSky(out.records, pulsarPosition);
-    return out;
+    return readSkyTable<PulsarRecord, PulsarFileContent>(path, pulsarPosition);
 }
 
 QByteArray encodePulsarFile(const QVector<PulsarRecord> &records)

@@ -124,10 +124,7 @@ SourceFileContent readSourceFile(const QString &path)
 
 SourceFileContent readSourceTable(const QString &path)
 {
-    SourceFileContent out = readRecords<SourceRecord, SourceFileContent>(path);
-    if (out.opened)
-        out.leftOut = takeOutRecordsOutsideSky(out.records, sourcePosition);
-    return out;
+    return readSkyTable<SourceRecord, SourceFileContent>(path, sourcePosition);
 }
 
 bool writeSourceFile(const QString &path, const QVector<SourceRecord> &records, QString *error)

@@ -51,6 +51,22 @@ private:
     QString m_text;
 };
 
+// The strip-chart settings of a task, in the order both blocks keep them.
+void writeStripChartKeys(Lines &out, const clsRotatorTask &t)
+{
+    out.add("TRENDMILLIP", textValue(t.TrendmillIP));
+    out.add("TRENDMILLPORT", QString::number(t.TrendmillPort));
+    out.add("TRENDMILLISSERVER", flagText(t.TrendmillIsServer));
+    out.add("TRENDMILLPROFILE", textValue(t.TrendmillProfile));
+    out.add("TRENDMILLPUBLISH", flagText(t.TrendmillPublish));
+    out.add("TRENDMILLPW", textValue(t.TrendmillPW));
+    out.add("TRENDMILLSTOP", flagText(t.TrendmillStop));
+    out.add("TRENDMILLRACHANNEL", t.TrendmillRAChannel().toText());
+    out.add("TRENDMILLDECCHANNEL", t.TrendmillDECChannel().toText());
+    out.add("TRENDMILLAZCHANNEL", t.TrendmillAZChannel().toText());
+    out.add("TRENDMILLELCHANNEL", t.TrendmillELChannel().toText());
+}
+
 void writeMainBlock(Lines &out, const clsRotatorTask &t)
 {
     out.add("TYPE", textValue(t.TaskType));
@@ -72,17 +88,7 @@ void writeMainBlock(Lines &out, const clsRotatorTask &t)
     out.add("USETRENDMILL", flagText(t.UseTrendmill));
     // The strip-chart settings go with every task that has a position, used or not: a
     // list saved and loaded back shows them as it did, as the control point's files do.
-    out.add("TRENDMILLIP", textValue(t.TrendmillIP));
-    out.add("TRENDMILLPORT", QString::number(t.TrendmillPort));
-    out.add("TRENDMILLISSERVER", flagText(t.TrendmillIsServer));
-    out.add("TRENDMILLPROFILE", textValue(t.TrendmillProfile));
-    out.add("TRENDMILLPUBLISH", flagText(t.TrendmillPublish));
-    out.add("TRENDMILLPW", textValue(t.TrendmillPW));
-    out.add("TRENDMILLSTOP", flagText(t.TrendmillStop));
-    out.add("TRENDMILLRACHANNEL", t.TrendmillRAChannel().toText());
-    out.add("TRENDMILLDECCHANNEL", t.TrendmillDECChannel().toText());
-    out.add("TRENDMILLAZCHANNEL", t.TrendmillAZChannel().toText());
-    out.add("TRENDMILLELCHANNEL", t.TrendmillELChannel().toText());
+    writeStripChartKeys(out, t);
     out.add("STARTTYPE", textValue(t.StartType));
     out.add("STARTVAL", textValue(t.StartVal().toText()));
 }
@@ -101,17 +107,7 @@ void writeControlPointBlock(Lines &out, const clsRotatorTask &t)
     out.add("STOPVAL", textValue(t.StopVal.toText()));
     out.add("NOWAIT", flagText(t.NoWait));
     out.add("USETRENDMILL", flagText(t.UseTrendmill));
-    out.add("TRENDMILLIP", textValue(t.TrendmillIP));
-    out.add("TRENDMILLPORT", QString::number(t.TrendmillPort));
-    out.add("TRENDMILLISSERVER", flagText(t.TrendmillIsServer));
-    out.add("TRENDMILLPROFILE", textValue(t.TrendmillProfile));
-    out.add("TRENDMILLPUBLISH", flagText(t.TrendmillPublish));
-    out.add("TRENDMILLPW", textValue(t.TrendmillPW));
-    out.add("TRENDMILLSTOP", flagText(t.TrendmillStop));
-    out.add("TRENDMILLRACHANNEL", t.TrendmillRAChannel().toText());
-    out.add("TRENDMILLDECCHANNEL", t.TrendmillDECChannel().toText());
-    out.add("TRENDMILLAZCHANNEL", t.TrendmillAZChannel().toText());
-    out.add("TRENDMILLELCHANNEL", t.TrendmillELChannel().toText());
+    writeStripChartKeys(out, t);
     out.add("AZSPEED", textValue(t.AZspeed.toText()));
     out.add("ELSPEED", textValue(t.ELspeed.toText()));
     out.add("MINMAPAZ", GeneralNumberText(t.MinMapAz));
