@@ -16,8 +16,8 @@
 // - a value above T's range and +Infinity: T's largest value,
 // - NaN: 0.
 // Use it for every double that becomes an integer; a number from outside is first
-// checked with the checked readers (text/CheckedNumber.h), so that the limits here only keep a computation that
-// ran away from undefined behaviour.
+// checked with the checked readers (text/CheckedNumber.h), so that the limits here only keep a
+// computation that ran away from undefined behaviour.
 template <std::integral T>
 requires(!std::same_as<T, bool>) constexpr T ToInteger(double value) noexcept
 {

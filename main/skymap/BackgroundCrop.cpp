@@ -70,7 +70,8 @@ QRect stretchPiece(QImage &dst, const QImage &src, const QRect &target, const QR
     int h = tr.height();
     const int dstx = static_cast<int>(std::ceil((tx1 + 0.5 - target.left()) * sx * 65536.0)) - 1;
     const int dsty = static_cast<int>(std::ceil((ty1 + 0.5 - target.top()) * sy * 65536.0)) - 1;
-    const quint32 basex = static_cast<quint32>(source.left() * 65536.0) + static_cast<quint32>(dstx);
+    const quint32 basex =
+        static_cast<quint32>(source.left() * 65536.0) + static_cast<quint32>(dstx);
     quint32 srcy = static_cast<quint32>(source.top() * 65536.0) + static_cast<quint32>(dsty);
 
     const int srcWidth = static_cast<int>(src.bytesPerLine() / 4);
@@ -191,8 +192,8 @@ void paintBackgroundCrop(QPainter &painter, const QImage &allSky, const MapGeome
     paintPieces(painter, allSky, backgroundCropPieces(geo, allSky.width(), allSky.height()));
 }
 
-void drawBackgroundCrop(QImage &picture, const QImage &allSky,
-                        const std::vector<CropPiece> &pieces, const QColor &blank)
+void drawBackgroundCrop(QImage &picture, const QImage &allSky, const std::vector<CropPiece> &pieces,
+                        const QColor &blank)
 {
     const bool direct =
         plainFormat(picture) && picture.devicePixelRatio() == 1.0 &&

@@ -40,8 +40,8 @@ void paintBackgroundCrop(QPainter &painter, const QImage &allSky, const MapGeome
 // paintBackgroundCrop's painter gives. On 32-bit pictures whose pieces lie inside the
 // all-sky picture the rows are sampled directly, each source row once, and only what the
 // pieces leave uncovered is filled; anything else goes through the painter.
-void drawBackgroundCrop(QImage &picture, const QImage &allSky,
-                        const std::vector<CropPiece> &pieces, const QColor &blank);
+void drawBackgroundCrop(QImage &picture, const QImage &allSky, const std::vector<CropPiece> &pieces,
+                        const QColor &blank);
 
 // Paints the whole picture stretched over widthPx x heightPx (the full-map reset).
 void paintWholeBackground(QPainter &painter, const QImage &allSky, int widthPx, int heightPx);

@@ -156,8 +156,8 @@ std::optional<qint64> WholeNumberValue(const QString &text, qint64 minValue, qin
     const double value = LeadingNumber(text, &tooLarge);
     if (tooLarge)
         return std::nullopt;
-    const auto whole = NearestWholeNumber(value, static_cast<double>(minValue),
-                                          static_cast<double>(maxValue));
+    const auto whole =
+        NearestWholeNumber(value, static_cast<double>(minValue), static_cast<double>(maxValue));
     if (!whole)
         return std::nullopt;
     return static_cast<qint64>(*whole);

@@ -169,14 +169,17 @@ TEST(BackgroundCrop, DirectCropIsThePaintersCropPixelForPixel)
             ra2 += 24.0;
         const double dec1 = -89.0 + random.bounded(179.0);
         const double dec2 = std::max(-90.0, dec1 - 0.002 - random.bounded(120.0));
-        cases.push_back({{1024, 512}, {1 + random.bounded(1920), 1 + random.bounded(1080)}, ra1,
-                         ra2, dec1, dec2});
+        cases.push_back({{1024, 512},
+                         {1 + random.bounded(1920), 1 + random.bounded(1080)},
+                         ra1,
+                         ra2,
+                         dec1,
+                         dec2});
     }
     const QColor blank(1, 2, 3);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.ra1 << " " << c.ra2 << " " << c.dec1 << " " << c.dec2
-                                        << " on " << c.buffer.width() << "x"
-                                        << c.buffer.height());
+                                        << " on " << c.buffer.width() << "x" << c.buffer.height());
         const QImage sky = noise(c.sky.width(), c.sky.height());
         const MapGeometry g = MapGeometry::fromLimits(c.ra1, c.ra2, c.dec1, c.dec2,
                                                       c.buffer.width(), c.buffer.height());
@@ -188,9 +191,8 @@ TEST(BackgroundCrop, DirectCropIsThePaintersCropPixelForPixel)
         }
         // Drawn over whatever the picture held before.
         QImage direct = noise(c.buffer.width(), c.buffer.height());
-        SkyMap::drawBackgroundCrop(direct, sky, SkyMap::backgroundCropPieces(g, sky.width(),
-                                                                             sky.height()),
-                                   blank);
+        SkyMap::drawBackgroundCrop(
+            direct, sky, SkyMap::backgroundCropPieces(g, sky.width(), sky.height()), blank);
         ASSERT_TRUE(direct == painted);
     }
 }

@@ -94,8 +94,8 @@ public:
             return;
         }
         // floor(v + 0.5) of a value that is not negative is its whole part.
-        m_corners.push_back({static_cast<int>(x + 0.5) - m_width / 2,
-                             static_cast<int>(y + 0.5) - m_width / 2});
+        m_corners.push_back(
+            {static_cast<int>(x + 0.5) - m_width / 2, static_cast<int>(y + 0.5) - m_width / 2});
     }
     void reserve(size_t count) { m_corners.reserve(count); }
     void clear() { m_corners.clear(); }
