@@ -1,6 +1,6 @@
 # Two commands for a fresh Debian machine:
-#   make run    install what is missing, build, start Horizel1
-#   make test   install what is missing, build, run every test and benchmark once
+#   make run    install what is missing, build the programs, start Horizel1
+#   make test   install what is missing, build everything, run every test and benchmark once
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
@@ -22,7 +22,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The programs only: no test suite or benchmark is built before the program starts.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target horizel_programs
 	@$(BUILD)/bin/Horizel1
 
 test: build

@@ -132,6 +132,16 @@ function(horizel_add_driver name)
   else()
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HORIZEL_DRIVER_DIR})
     horizel_link_for_tests(TelescopeDrivers/${name})
+    set_property(GLOBAL APPEND PROPERTY HORIZEL_USER_DRIVERS ${name})
   endif()
   horizel_warnings(${name})
+endfunction()
+
+# horizel_add_programs_target(NAME TARGET ...)
+# A target that builds what a user runs: the listed targets and every driver a user may
+# choose (the test-only ones left out), and nothing the tests or benchmarks alone need.
+function(horizel_add_programs_target name)
+  get_property(drivers GLOBAL PROPERTY HORIZEL_USER_DRIVERS)
+  add_custom_target(${name})
+  add_dependencies(${name} ${ARGN} ${drivers})
 endfunction()

@@ -26,7 +26,7 @@
 //
 // Failures are thrown as LateBoundError with the number and text late binding would
 // raise: a member the object lacks, or a let of a member that has no let, is 438.
-#include "text/CheckedNumber.h"
+#include "numbers/WholeNumber.h"
 
 #include <QDateTime>
 #include <QMetaType>

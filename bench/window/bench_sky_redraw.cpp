@@ -355,7 +355,7 @@ void BM_FullRedrawAnchorBatchedPainter(benchmark::State &state)
     QImage work(kWidth, kHeight, QImage::Format_RGB32);
     QImage screen(kWidth, kHeight, QImage::Format_RGB32);
     const auto bytes = static_cast<size_t>(background.sizeInBytes());
-    for (auto _ : state) {
+    auto redraw = [&] {
         std::memcpy(work.bits(), background.constBits(), bytes);
         {
             QPainter p(&work);
@@ -363,7 +363,14 @@ void BM_FullRedrawAnchorBatchedPainter(benchmark::State &state)
         }
         std::memcpy(screen.bits(), work.constBits(), bytes);
         benchmark::DoNotOptimize(screen.constBits());
-    }
+    };
+    // Once before timing, as the window's start-up draws the map once before the user
+    // cases time theirs: the first round alone pays for touching the fresh buffers and
+    // for the glyphs of the recorded fonts, which a short run would report as the
+    // anchor's time.
+    redraw();
+    for (auto _ : state)
+        redraw();
     state.counters["Rects"] = double(rects);
     state.counters["Texts"] = double(recorded.texts.size());
     state.counters["Ellipses"] = double(recorded.ellipses.size());

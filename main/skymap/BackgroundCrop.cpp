@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace SkyMap {
 
@@ -24,17 +25,119 @@ QRect rectOf(double x, double y, double w, double h)
     return QRect(left, top, px(x + w) - left, px(y + h) - top);
 }
 
+// A piece with nothing to copy from or to is left out.
+bool drawable(const CropPiece &piece)
+{
+    return piece.source.width() > 0 && piece.source.height() > 0 && piece.target.width() > 0 &&
+           piece.target.height() > 0;
+}
+
 void paintPieces(QPainter &painter, const QImage &image, const std::vector<CropPiece> &pieces)
 {
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (const CropPiece &piece : pieces) {
-        if (piece.source.width() > 0 && piece.source.height() > 0 && piece.target.width() > 0 &&
-            piece.target.height() > 0)
+        if (drawable(piece))
             painter.drawImage(piece.target, image, piece.source);
     }
     painter.restore();
+}
+
+// Pictures whose pixels are 32-bit words that a copy moves unchanged.
+bool plainFormat(const QImage &img)
+{
+    return img.format() == QImage::Format_RGB32;
+}
+
+// The nearest-pixel stretch of `source` (inside `src`) over `target` (clipped to `dst`),
+// sampled as the raster paint engine samples a scaled opaque picture: 16.16 fixed-point
+// steps from the centre of the first target pixel, with the last row or column left out
+// where the steps would run past the picture. Each source row is sampled once; target
+// rows that take the same source row are copies of the first. Returns what was written.
+QRect stretchPiece(QImage &dst, const QImage &src, const QRect &target, const QRect &source)
+{
+    const double sx = double(source.width()) / double(target.width());
+    const double sy = double(source.height()) / double(target.height());
+    const auto ix = static_cast<quint32>(static_cast<int>(65536.0 * sx));
+    const auto iy = static_cast<quint32>(static_cast<int>(65536.0 * sy));
+    const QRect tr = target.intersected(dst.rect());
+    if (tr.isEmpty())
+        return {};
+    const int tx1 = tr.left();
+    const int ty1 = tr.top();
+    int w = tr.width();
+    int h = tr.height();
+    const int dstx = static_cast<int>(std::ceil((tx1 + 0.5 - target.left()) * sx * 65536.0)) - 1;
+    const int dsty = static_cast<int>(std::ceil((ty1 + 0.5 - target.top()) * sy * 65536.0)) - 1;
+    const quint32 basex =
+        static_cast<quint32>(source.left() * 65536.0) + static_cast<quint32>(dstx);
+    quint32 srcy = static_cast<quint32>(source.top() * 65536.0) + static_cast<quint32>(dsty);
+
+    const int srcWidth = static_cast<int>(src.bytesPerLine() / 4);
+    const int srcHeight = src.height();
+    const auto yend = static_cast<int>((srcy + iy * static_cast<quint32>(h - 1)) >> 16);
+    if (yend < 0 || yend >= srcHeight)
+        --h;
+    const auto xend = static_cast<int>((basex + ix * static_cast<quint32>(w - 1)) >> 16);
+    if (xend < 0 || xend >= srcWidth)
+        --w;
+    if (w <= 0 || h <= 0)
+        return {};
+
+    std::vector<quint32> columns(static_cast<size_t>(w));
+    quint32 srcx = basex;
+    for (quint32 &column : columns) {
+        column = srcx >> 16;
+        srcx += ix;
+    }
+    const uchar *srcBits = src.constBits();
+    const qsizetype srcStride = src.bytesPerLine();
+    uchar *dstBits = dst.bits();
+    const qsizetype dstStride = dst.bytesPerLine();
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    const quint32 *previous = nullptr;
+    quint32 previousRow = 0;
+    for (int y = 0; y < h; ++y, srcy += iy) {
+        auto *out = reinterpret_cast<quint32 *>(dstBits + (ty1 + y) * dstStride) + tx1;
+        const quint32 row = srcy >> 16;
+        if (previous && row == previousRow) {
+            std::memcpy(out, previous, rowBytes);
+        } else {
+            const auto *in = reinterpret_cast<const quint32 *>(srcBits + row * srcStride);
+            for (int x = 0; x < w; ++x)
+                out[x] = in[columns[static_cast<size_t>(x)]];
+        }
+        previous = out;
+        previousRow = row;
+    }
+    return QRect(tx1, ty1, w, h);
+}
+
+// Sets every pixel of `img` outside the rectangles of `covered` to `value`.
+void fillUncovered(QImage &img, const std::vector<QRect> &covered, quint32 value)
+{
+    const int width = img.width();
+    uchar *bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    std::vector<std::pair<int, int>> spans;
+    for (int y = 0; y < img.height(); ++y) {
+        spans.clear();
+        for (const QRect &r : covered) {
+            if (y >= r.top() && y <= r.bottom())
+                spans.emplace_back(r.left(), r.right() + 1);
+        }
+        std::sort(spans.begin(), spans.end());
+        auto *line = reinterpret_cast<quint32 *>(bits + y * stride);
+        int x = 0;
+        for (const auto &[from, to] : spans) {
+            if (from > x)
+                std::fill(line + x, line + from, value);
+            x = std::max(x, to);
+        }
+        if (x < width)
+            std::fill(line + x, line + width, value);
+    }
 }
 
 } // namespace
@@ -87,6 +190,40 @@ void paintBackgroundCrop(QPainter &painter, const QImage &allSky, const MapGeome
     if (allSky.isNull())
         return;
     paintPieces(painter, allSky, backgroundCropPieces(geo, allSky.width(), allSky.height()));
+}
+
+void drawBackgroundCrop(QImage &picture, const QImage &allSky, const std::vector<CropPiece> &pieces,
+                        const QColor &blank)
+{
+    const bool direct =
+        plainFormat(picture) && picture.devicePixelRatio() == 1.0 &&
+        (allSky.isNull() ||
+         (plainFormat(allSky) &&
+          std::all_of(pieces.begin(), pieces.end(), [&allSky](const CropPiece &piece) {
+              return !drawable(piece) || allSky.rect().contains(piece.source);
+          })));
+    if (!direct) {
+        picture.fill(blank);
+        if (!allSky.isNull()) {
+            QPainter p(&picture);
+            paintPieces(p, allSky, pieces);
+        }
+        return;
+    }
+    std::vector<QRect> covered;
+    if (!allSky.isNull()) {
+        for (const CropPiece &piece : pieces) {
+            if (!drawable(piece))
+                continue;
+            const QRect written = stretchPiece(picture, allSky, piece.target, piece.source);
+            if (!written.isEmpty())
+                covered.push_back(written);
+        }
+    }
+    // The blank colour as the picture itself stores it.
+    QImage one(1, 1, picture.format());
+    one.fill(blank);
+    fillUncovered(picture, covered, reinterpret_cast<const quint32 *>(one.constBits())[0]);
 }
 
 void paintWholeBackground(QPainter &painter, const QImage &allSky, int widthPx, int heightPx)

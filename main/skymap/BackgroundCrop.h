@@ -11,6 +11,7 @@
 
 #include <vector>
 
+class QColor;
 class QImage;
 class QPainter;
 
@@ -33,6 +34,14 @@ std::vector<CropPiece> backgroundCropPieces(const MapGeometry &geo, int pictureW
 // Paints the view's crop of `allSky` with plain stretched copies. A null picture
 // paints nothing.
 void paintBackgroundCrop(QPainter &painter, const QImage &allSky, const MapGeometry &geo);
+
+// Makes `picture` the view's background: the blank colour `blank` with the pieces of
+// `allSky` over it, exactly as filling it with the colour and painting the pieces with
+// paintBackgroundCrop's painter gives. On 32-bit pictures whose pieces lie inside the
+// all-sky picture the rows are sampled directly, each source row once, and only what the
+// pieces leave uncovered is filled; anything else goes through the painter.
+void drawBackgroundCrop(QImage &picture, const QImage &allSky, const std::vector<CropPiece> &pieces,
+                        const QColor &blank);
 
 // Paints the whole picture stretched over widthPx x heightPx (the full-map reset).
 void paintWholeBackground(QPainter &painter, const QImage &allSky, int widthPx, int heightPx);

@@ -275,8 +275,6 @@ void MapView::clearBuffer()
     QImage img = pictureToDrawInto(std::move(m_pic2));
     img.fill(blankScreenColor);
     m_pic2 = std::move(img);
-    // Without the background the kept one is of no use; its pixels serve as a spare.
-    keepSpare(std::exchange(m_background, BackgroundBuffer{}).image);
 }
 
 const QImage &MapView::allSkyPicture() const
@@ -288,38 +286,16 @@ const QImage &MapView::allSkyPicture() const
     return m_allSky;
 }
 
-void MapView::paintBackground()
-{
-    QPainter p(&m_pic2);
-    paintBackgroundCrop(p, allSkyPicture(), m_geo);
-}
-
 void MapView::startFromBackground()
 {
+    // Drawn afresh for every redraw: sampling the crop costs no more than copying a kept
+    // one, and a pan or a recentred view never shows the same crop twice.
     const QImage &allSky = allSkyPicture();
     std::vector<CropPiece> pieces;
     if (!allSky.isNull())
         pieces = backgroundCropPieces(m_geo, allSky.width(), allSky.height());
-    const QSize size(m_width, m_height);
-    const QRgb blank = blankScreenColor.rgba();
-    BackgroundBuffer &b = m_background;
-    const bool same = !b.image.isNull() && b.pictureKey == allSky.cacheKey() && b.size == size &&
-                      b.blank == blank &&
-                      std::equal(pieces.begin(), pieces.end(), b.pieces.begin(), b.pieces.end(),
-                                 [](const CropPiece &x, const CropPiece &y) {
-                                     return x.source == y.source && x.target == y.target;
-                                 });
-    if (same) {
-        // Shared until the first layer paints: the kept one stays as it is.
-        keepSpare(std::exchange(m_pic2, b.image));
-        return;
-    }
-    // The new crop goes into the pixels of the last one when nothing shares them any
-    // more (the buffer drawn over it is a copy), so a pan or zoom allocates nothing.
-    keepSpare(std::exchange(m_pic2, pictureToDrawInto(std::move(b.image))));
-    m_pic2.fill(blankScreenColor);
-    paintBackground();
-    b = BackgroundBuffer{allSky.cacheKey(), std::move(pieces), size, blank, m_pic2};
+    m_pic2 = pictureToDrawInto(std::move(m_pic2));
+    drawBackgroundCrop(m_pic2, allSky, pieces, blankScreenColor);
 }
 
 void MapView::keepSpare(QImage img)
@@ -357,17 +333,6 @@ QImage MapView::takeSpare(int width, int height)
         }
     }
     return QImage();
-}
-
-QImage MapView::copyOfPic2()
-{
-    QImage img = takeSpare(m_pic2);
-    if (img.isNull()) {
-        ++m_picturesMade;
-        return m_pic2.copy();
-    }
-    std::memcpy(img.bits(), m_pic2.constBits(), static_cast<size_t>(m_pic2.sizeInBytes()));
-    return img;
 }
 
 void MapView::detachIntoSpare(QImage &img)
@@ -430,7 +395,6 @@ void MapView::holdRedraws(bool held)
         // the pictures stay as they were, shown at the top left with the blank colour
         // beyond, as a resized picture is.
         m_picturesPassedOver = false;
-        keepSpare(std::exchange(m_background, BackgroundBuffer{}).image);
         refreshPic1();
     }
 }
@@ -488,12 +452,15 @@ void MapView::drawStuffBody(QString &failure)
                                          view.LMST, BeamRA, BeamDEC, alt, az, 1);
     }
 
-    // Layers draw into a working copy with a snapshot of the projection: a layer that
-    // yields to the event loop may see another redraw replace pic2 and the geometry,
-    // and the painter must never lose its picture. The newest redraw's result wins.
+    // Layers draw into a picture of their own with a snapshot of the projection: a layer
+    // that yields to the event loop may see another redraw replace pic2 and the geometry,
+    // and the painter must never lose its picture. The buffer itself becomes that picture,
+    // so no copy is made; until it comes back, pic2 shows what the screen shows. The
+    // newest redraw's result wins.
     const quint64 generation = ++m_generation;
     const MapGeometry geo = m_geo;
-    QImage work = copyOfPic2();
+    QImage work = std::exchange(m_pic2, m_pic1);
+    detachIntoSpare(work);
     {
         QPainter painter(&work);
         auto run = [&](LayerSlot slot, bool guard, int item = -1) {
@@ -557,13 +524,14 @@ void MapView::drawStuffBody(QString &failure)
         runLayer(LayerSlot::DrawTrackingLines, painter, geo, PaintTarget::Buffer, -1, 0.0, failure);
     }
 
-    if (generation != m_generation)
-        return; // a newer redraw ran while a layer waited; its picture stands
+    if (generation != m_generation) {
+        // A newer redraw ran while a layer waited; its picture stands, and this one's
+        // pixels serve a later redraw.
+        keepSpare(std::move(work));
+        return;
+    }
 
-    // The buffer given up is drawn into by a later redraw, unless it is the kept
-    // background's own.
-    if (QImage old = std::exchange(m_pic2, std::move(work)); old.isDetached())
-        keepSpare(std::move(old));
+    m_pic2 = std::move(work);
     // The screen picture of the last redraw is given up here: the next redraw draws
     // into it.
     keepSpare(std::exchange(m_pic1, m_pic2));

@@ -383,12 +383,8 @@ private:
     void runLayer(LayerSlot slot, QPainter &painter, const MapGeometry &geo, PaintTarget target,
                   int item, double lmst, QString &failure, bool release = false);
     void clearBuffer();
-    void paintBackground();
-    // The buffer blank with the view's crop of the background picture over it, taken
-    // from the last one made when picture, crop, size and blank colour are the same.
+    // The buffer blank with the view's crop of the background picture over it.
     void startFromBackground();
-    // A picture of its own holding a copy of pic2, in the spare one when it fits.
-    QImage copyOfPic2();
     // Keeps a given-up picture for reuse; a kept one is reused only once nothing else
     // shares its pixels.
     void keepSpare(QImage img);
@@ -425,15 +421,6 @@ private:
     // Pictures the last redraws gave up, kept for the next one to draw into instead of
     // allocating fresh ones (the working copy of the buffer and the screen's own copy).
     std::vector<QImage> m_spares;
-    // The last background buffer made and what it was made from.
-    struct BackgroundBuffer
-    {
-        qint64 pictureKey = 0;
-        std::vector<CropPiece> pieces;
-        QSize size;
-        QRgb blank = 0;
-        QImage image;
-    } m_background;
     // Dots drawn on the screen only since the last refresh, XORed in order.
     std::vector<QPoint> m_screenDots;
     std::array<std::optional<XorMark>, 2> m_overlays{};

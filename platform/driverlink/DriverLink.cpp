@@ -1,8 +1,8 @@
 #include "platform/driverlink/DriverLink.h"
 
+#include "numbers/WholeNumber.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
-#include "text/CheckedNumber.h"
 
 #include <QDir>
 #include <QElapsedTimer>

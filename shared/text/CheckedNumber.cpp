@@ -82,13 +82,9 @@ std::optional<long long> ReadWholeFieldValue(const QString &text, const NumberFi
 {
     bool tooLarge = false;
     const double value = LeadingNumber(text, &tooLarge);
-    // The default rounding mode takes halves to the even neighbour.
-    const double rounded = std::nearbyint(value);
-    // typeMax of a 64-bit type rounds up to 2^63 or 2^64, which the type does not hold.
-    const bool fitsType =
-        rounded >= typeMin && rounded <= typeMax && rounded < 9223372036854775808.0;
-    if (!tooLarge && fitsType && NumberFieldHolds(field, rounded))
-        return ToInteger<long long>(rounded);
+    const std::optional<long long> whole = NearestWholeNumber(value, typeMin, typeMax);
+    if (!tooLarge && whole && NumberFieldHolds(field, static_cast<double>(*whole)))
+        return whole;
     if (error)
         *error = NumberFieldMessage(field, text);
     return std::nullopt;

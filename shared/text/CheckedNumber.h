@@ -27,6 +27,8 @@
 // The common domains have their own makers: RaHoursField, DecDegreesField,
 // LatitudeField (all closed ranges). A longitude, a count, an index, a size or a
 // time-out takes the range that its format or the program allows: {u"Timeout", 0, 86400}.
+#include "numbers/NumberScan.h"
+#include "numbers/WholeNumber.h"
 #include "text/NumberText.h"
 
 #include <QString>
@@ -35,10 +37,6 @@
 #include <concepts>
 #include <limits>
 #include <optional>
-
-// LeadingNumber, and *tooLarge (when given) tells whether the text held a number too
-// large for a double, which LeadingNumber reads as 0.
-double LeadingNumber(const QString &text, bool *tooLarge);
 
 // The domain of one number from outside: its name, as the message shows it, and the
 // closed range [minValue, maxValue] of the values it may take. The name is a view: the
@@ -122,30 +120,4 @@ requires(!std::same_as<T, bool>) std::optional<T> ReadWholeField(const QString &
     if (!v)
         return std::nullopt;
     return static_cast<T>(*v);
-}
-
-// `value` as the integer type T, defined for every double:
-// - a finite value whose whole part T holds: that whole part (truncated toward zero,
-//   exactly as static_cast does; round first with std::round, std::floor, std::nearbyint
-//   for another rule),
-// - a value below T's range and -Infinity: T's smallest value,
-// - a value above T's range and +Infinity: T's largest value,
-// - NaN: 0.
-// Use it for every double that becomes an integer; a number from outside is first
-// checked with the readers above, so that the limits here only keep a computation that
-// ran away from undefined behaviour.
-template <std::integral T>
-requires(!std::same_as<T, bool>) constexpr T ToInteger(double value) noexcept
-{
-    if (value != value)
-        return 0;
-    // Both bounds are exact doubles: 0 or -2^digits below, 2^digits above.
-    constexpr double lowest = static_cast<double>(std::numeric_limits<T>::min());
-    constexpr double aboveHighest =
-        static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
-    if (value <= lowest)
-        return std::numeric_limits<T>::min();
-    if (value >= aboveHighest)
-        return std::numeric_limits<T>::max();
-    return static_cast<T>(value);
 }

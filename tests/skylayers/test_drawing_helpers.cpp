@@ -4,12 +4,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QVector>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,108 @@ TEST(DrawingHelpers, FilledRectanglesAreThePaintEnginesOwn)
             p.drawRects(rects.constData(), int(rects.size()));
         }
         EXPECT_TRUE(fast == engine);
+    }
+}
+
+// Lines along a row or a column, and dots of every width, set on a plain picture give the
+// paint engine's own pixels, in every state of the painter the map may be in.
+TEST(DrawingHelpers, GridLinesAndDotsAreThePaintEnginesOwn)
+{
+    const std::vector<std::pair<QPointF, QPointF>> lines = {
+        {{5, 3}, {5, 25}},
+        {{5, 25}, {5, 3}},
+        {{0, 7}, {39, 7}},
+        {{39, 8}, {0, 8}},
+        {{-20, 9}, {60, 9}},
+        {{12, -5}, {12, 100}},
+        {{3, 3}, {4, 3}},
+        {{7, 2}, {7, 3}},
+        {{45, 4}, {60, 4}},
+        {{10, 29}, {30, 29}},
+        {{39, 0}, {39, 29}},
+        {{2.4, 5.6}, {2.6, 20.2}},
+        {{8.5, 11.5}, {30.4, 11.49}},
+        {{3, 4}, {20, 17}},
+        {{6, 6}, {6, 6}},
+        {{-kLimit, 2}, {kLimit, 2}},
+        {{1, -kLimit}, {1, kLimit}},
+    };
+    const std::vector<QPointF> dots = {{3, 4},       {0, 0},      {39.4, 29.4},   {-0.6, 5},
+                                       {40.2, 3},    {12.5, 7.5}, {-5, -5},       {20, 35},
+                                       {7.49, 8.51}, {1e300, 2},  {5, kLimit * 2}};
+    struct Case
+    {
+        const char *what;
+        QImage::Format format;
+        QColor colour;
+        std::function<void(QPainter &)> state;
+    };
+    const Case cases[] = {
+        {"plain", QImage::Format_RGB32, QColor(200, 100, 50), [](QPainter &) {}},
+        {"premultiplied", QImage::Format_ARGB32_Premultiplied, QColor(1, 2, 3), [](QPainter &) {}},
+        {"source mode", QImage::Format_RGB32, QColor(Qt::green),
+         [](QPainter &p) { p.setCompositionMode(QPainter::CompositionMode_Source); }},
+        {"clipped", QImage::Format_RGB32, QColor(Qt::red),
+         [](QPainter &p) { p.setClipRect(QRect(5, 5, 20, 20)); }},
+        {"moved", QImage::Format_RGB32, QColor(Qt::red), [](QPainter &p) { p.translate(3, 2); }},
+        {"see-through colour", QImage::Format_RGB32, QColor(255, 0, 0, 128), [](QPainter &) {}},
+        {"16 bits", QImage::Format_RGB16, QColor(Qt::cyan), [](QPainter &) {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage fast(40, 30, c.format);
+        fast.fill(QColor(30, 60, 90));
+        QImage engine = fast.copy();
+        {
+            QPainter p(&fast);
+            c.state(p);
+            for (const auto &[from, to] : lines)
+                SkyMap::drawLine(p, from, to, c.colour);
+        }
+        {
+            QPainter p(&engine);
+            c.state(p);
+            p.setPen(QPen(c.colour, 0));
+            for (auto [from, to] : lines) {
+                if (SkyMap::clipToPixelLimit(from, to))
+                    p.drawLine(QPoint(SkyMap::pixelIndex(from.x()), SkyMap::pixelIndex(from.y())),
+                               QPoint(SkyMap::pixelIndex(to.x()), SkyMap::pixelIndex(to.y())));
+            }
+        }
+        EXPECT_TRUE(fast == engine) << "lines";
+
+        for (int width = 1; width <= 3; ++width) {
+            SCOPED_TRACE(width);
+            QImage fastDots(40, 30, c.format);
+            fastDots.fill(QColor(30, 60, 90));
+            QImage engineDots = fastDots.copy();
+            SkyMap::DotList list(width);
+            for (const QPointF &dot : dots) {
+                list.add(dot);
+                list.addNonNegative(dot.x() + 1.0, dot.y() + 1.0);
+            }
+            {
+                QPainter p(&fastDots);
+                c.state(p);
+                list.fill(p, c.colour);
+            }
+            {
+                QPainter p(&engineDots);
+                c.state(p);
+                p.setPen(Qt::NoPen);
+                p.setBrush(c.colour);
+                for (const QPointF &dot : dots) {
+                    for (const QPointF pos : {dot, dot + QPointF(1.0, 1.0)}) {
+                        if (!SkyMap::isDrawable(pos))
+                            continue;
+                        const int x = SkyMap::pixelIndex(pos.x()) - width / 2;
+                        const int y = SkyMap::pixelIndex(pos.y()) - width / 2;
+                        p.drawRect(QRect(x, y, width, width));
+                    }
+                }
+            }
+            EXPECT_TRUE(fastDots == engineDots) << "dots";
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
 #include <functional>
 #include <vector>
 
@@ -124,6 +126,75 @@ TEST(BackgroundCrop, TinyUnwrappedViewStillCopiesOnePixel)
     // The whole buffer is that one picture pixel.
     EXPECT_EQ(buffer.pixel(0, 0), buffer.pixel(239, 119));
     EXPECT_EQ(sourceColumn(buffer.pixel(100, 50)), pieces[0].source.left());
+}
+
+// The map's own sampling of the crop gives the very pixels the painter gives: for the
+// real picture sizes and for odd ones, across 0 h and not, stretched, shrunk and one to
+// one, tiny views and views whose pieces come to one pixel.
+TEST(BackgroundCrop, DirectCropIsThePaintersCropPixelForPixel)
+{
+    QRandomGenerator random(58);
+    auto noise = [&random](int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.setPixel(x, y, 0xFF000000u | (random.generate() & 0xFFFFFFu));
+        return img;
+    };
+    struct Case
+    {
+        QSize sky;
+        QSize buffer;
+        double ra1, ra2, dec1, dec2;
+    };
+    std::vector<Case> cases = {
+        {{1024, 512}, {1920, 1080}, 23.99999, 0, 90, -90},
+        {{1024, 512}, {1920, 1080}, 2, 22, 90, -90},
+        {{1024, 512}, {1920, 1080}, 20, 16, 50, 10},
+        {{1024, 512}, {1920, 1080}, 12.01, 12.0, 0.2, 0.1},
+        {{1024, 512}, {1920, 1080}, 0.001, 22, 30, -30},
+        {{1024, 512}, {1920, 1080}, 2, 23.999, 30, -30},
+        {{1024, 512}, {512, 256}, 23.99999, 0, 90, -90},
+        {{1024, 512}, {1024, 512}, 24, 0, 90, -90},
+        {{1000, 333}, {641, 479}, 7.3, 19.1, 61.7, -12.2},
+        {{17, 9}, {1920, 1080}, 3.5, 1.25, 89.9, -89.9},
+        {{2048, 1024}, {300, 1000}, 13.0, 12.99, 45.0, 44.99},
+    };
+    // Views at random, each across 0 h or not.
+    for (int i = 0; i < 60; ++i) {
+        const double ra1 = random.bounded(24.0);
+        const double span = 0.005 + random.bounded(23.99);
+        double ra2 = ra1 - span;
+        if (ra2 < 0)
+            ra2 += 24.0;
+        const double dec1 = -89.0 + random.bounded(179.0);
+        const double dec2 = std::max(-90.0, dec1 - 0.002 - random.bounded(120.0));
+        cases.push_back({{1024, 512},
+                         {1 + random.bounded(1920), 1 + random.bounded(1080)},
+                         ra1,
+                         ra2,
+                         dec1,
+                         dec2});
+    }
+    const QColor blank(1, 2, 3);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ra1 << " " << c.ra2 << " " << c.dec1 << " " << c.dec2
+                                        << " on " << c.buffer.width() << "x" << c.buffer.height());
+        const QImage sky = noise(c.sky.width(), c.sky.height());
+        const MapGeometry g = MapGeometry::fromLimits(c.ra1, c.ra2, c.dec1, c.dec2,
+                                                      c.buffer.width(), c.buffer.height());
+        QImage painted(c.buffer, QImage::Format_RGB32);
+        painted.fill(blank);
+        {
+            QPainter p(&painted);
+            SkyMap::paintBackgroundCrop(p, sky, g);
+        }
+        // Drawn over whatever the picture held before.
+        QImage direct = noise(c.buffer.width(), c.buffer.height());
+        SkyMap::drawBackgroundCrop(
+            direct, sky, SkyMap::backgroundCropPieces(g, sky.width(), sky.height()), blank);
+        ASSERT_TRUE(direct == painted);
+    }
 }
 
 TEST(BackgroundCrop, NullPicturePaintsNothing)

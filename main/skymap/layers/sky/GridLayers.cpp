@@ -164,7 +164,7 @@ void GalacticGridLayer::draw(MapPaintContext &ctx)
         m_dots.reserve(grid.size());
         for (const SkyPoint &p : grid)
             if (g.InRangeXY(p.ra, p.dec))
-                m_dots.add(g.toScreen(p.ra, p.dec));
+                m_dots.addNonNegative(g.RA2Pix(p.ra), g.Dec2Pix(p.dec));
         m_keptFor = g;
     }
     m_dots.fill(ctx.painter, colour);

@@ -202,7 +202,41 @@ void fillRects(QPainter &painter, const QRect *rects, int count, const QColor &c
 
 void DotList::fill(QPainter &painter, const QColor &colour) const
 {
-    fillRects(painter, m_rects.data(), static_cast<int>(m_rects.size()), colour);
+    if (m_corners.empty())
+        return;
+    if (QImage *img = plainPicture(painter, colour)) {
+        // As fillRects sets them, without a rectangle for each point.
+        const QRgb value = colour.rgba();
+        const int w = img->width();
+        const int h = img->height();
+        uchar *bits = img->bits();
+        const qsizetype stride = img->bytesPerLine();
+        if (m_width == 1) {
+            for (const Corner &c : m_corners) {
+                if (static_cast<unsigned>(c.x) < static_cast<unsigned>(w) &&
+                    static_cast<unsigned>(c.y) < static_cast<unsigned>(h))
+                    reinterpret_cast<QRgb *>(bits + c.y * stride)[c.x] = value;
+            }
+            return;
+        }
+        for (const Corner &c : m_corners) {
+            const int left = std::max(c.x, 0);
+            const int right = std::min(c.x + m_width, w);
+            const int top = std::max(c.y, 0);
+            const int bottom = std::min(c.y + m_width, h);
+            for (int y = top; y < bottom; ++y) {
+                auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
+                for (int x = left; x < right; ++x)
+                    line[x] = value;
+            }
+        }
+        return;
+    }
+    std::vector<QRect> rects;
+    rects.reserve(m_corners.size());
+    for (const Corner &c : m_corners)
+        rects.emplace_back(c.x, c.y, m_width, m_width);
+    fillRects(painter, rects.data(), static_cast<int>(rects.size()), colour);
 }
 
 PointBatch::PointBatch(QPainter &painter, const QColor &colour, int width, size_t expected)
@@ -224,6 +258,23 @@ void PointBatch::flush()
 
 namespace {
 
+// Sets the pixels of `r` (cut to the picture) to `value`.
+void fillSpan(QImage &img, const QRect &r, QRgb value)
+{
+    const int left = std::max(r.left(), 0);
+    const int right = std::min(r.right(), img.width() - 1);
+    const int top = std::max(r.top(), 0);
+    const int bottom = std::min(r.bottom(), img.height() - 1);
+    if (left > right || top > bottom)
+        return;
+    uchar *bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    for (int y = top; y <= bottom; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
+        std::fill(line + left, line + right + 1, value);
+    }
+}
+
 // Sets a solid 1-pixel pen of `colour` unless the painter already holds one that draws
 // the same: setting a pen costs the paint engine more than the short lines and labels
 // it is set for.
@@ -244,8 +295,20 @@ void drawLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour)
     if (!clipToPixelLimit(from, to))
         return;
     useThinPen(painter, colour);
-    painter.drawLine(QPoint(pixelIndex(from.x()), pixelIndex(from.y())),
-                     QPoint(pixelIndex(to.x()), pixelIndex(to.y())));
+    const QPoint a(pixelIndex(from.x()), pixelIndex(from.y()));
+    const QPoint b(pixelIndex(to.x()), pixelIndex(to.y()));
+    // A grid line runs along a row or a column: on a plain picture its pixels, both ends
+    // included as the square cap of the thin pen gives them, are set directly.
+    if ((a.x() == b.x() || a.y() == b.y()) && a != b) {
+        if (QImage *img = plainPicture(painter, colour)) {
+            fillSpan(*img,
+                     QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                           QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y()))),
+                     colour.rgba());
+            return;
+        }
+    }
+    painter.drawLine(a, b);
 }
 
 void printAt(QPainter &painter, QPointF pos, const QString &text, const QColor &colour)

@@ -83,20 +83,38 @@ public:
     {
         if (!isDrawable(pos))
             return;
-        m_rects.emplace_back(pixelIndex(pos.x()) - m_width / 2, pixelIndex(pos.y()) - m_width / 2,
-                             m_width, m_width);
+        m_corners.push_back({pixelIndex(pos.x()) - m_width / 2, pixelIndex(pos.y()) - m_width / 2});
     }
-    void reserve(size_t count) { m_rects.reserve(count); }
-    void clear() { m_rects.clear(); }
-    bool empty() const { return m_rects.empty(); }
-    size_t size() const { return m_rects.size(); }
+    // The same for a position already known to be finite and not negative (a projected
+    // point of the view); anything else takes the careful way above.
+    void addNonNegative(double x, double y)
+    {
+        if (!(x <= kPixelLimit && y <= kPixelLimit && x >= 0.0 && y >= 0.0)) {
+            add(QPointF(x, y));
+            return;
+        }
+        // floor(v + 0.5) of a value that is not negative is its whole part.
+        m_corners.push_back(
+            {static_cast<int>(x + 0.5) - m_width / 2, static_cast<int>(y + 0.5) - m_width / 2});
+    }
+    void reserve(size_t count) { m_corners.reserve(count); }
+    void clear() { m_corners.clear(); }
+    bool empty() const { return m_corners.empty(); }
+    size_t size() const { return m_corners.size(); }
     int width() const { return m_width; }
     // Sets every point in `colour`, in one call; the painter's state is left as it was.
     void fill(QPainter &painter, const QColor &colour) const;
 
 private:
+    // The top-left pixel of each square: all squares share the width, so a corner is
+    // all a point needs, and a long list stays small.
+    struct Corner
+    {
+        int x;
+        int y;
+    };
     int m_width;
-    std::vector<QRect> m_rects;
+    std::vector<Corner> m_corners;
 };
 
 // Points of one colour and one draw width (1 to 3) gathered and set in a single call,
