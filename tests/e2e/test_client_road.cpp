@@ -7,6 +7,7 @@
 // point of this build runs as its own process on loopback with the LabJack driver and its
 // simulator. Every wait is bounded.
 #include "RoadProcesses.h"
+#include "RoadWindow.h"
 
 #include "EditorDialogScript.h"
 #include "LabJackFiles.h"
@@ -56,18 +57,7 @@ class ClientRoad : public ::testing::Test
 protected:
     void SetUp() override
     {
-        resetProcessState();
-        Platform::setOnlineOverride(false);
-        QString error;
-        Platform::seedProgramFolder(&error);
-        auto set = [](const char *key, const QString &value) {
-            Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key),
-                                  value);
-        };
-        set("FirstUse", QStringLiteral("False"));
-        set("AutoNews", QStringLiteral("False"));
-        set("ConnectToScopeOnStartUp", QStringLiteral("False"));
-        Platform::SyncSettings(StartUp::kApp);
+        prepareQuietWindowStart();
         ModuleHorizel::ShowALTAZhhmmss = false;
         ModuleHorizel::ShowRADEChhmmss = false;
     }

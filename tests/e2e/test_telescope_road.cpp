@@ -13,6 +13,7 @@
 // Every wait is bounded. A failure names the hop of the road that failed.
 #include "RoadDevices.h"
 #include "RoadProcesses.h"
+#include "RoadWindow.h"
 
 #include "AlpacaSimulator.h"
 #include "LabJackFiles.h"
@@ -98,18 +99,7 @@ class TelescopeRoad : public ::testing::Test
 protected:
     void SetUp() override
     {
-        resetProcessState();
-        Platform::setOnlineOverride(false);
-        QString error;
-        Platform::seedProgramFolder(&error);
-        auto set = [](const char *key, const QString &value) {
-            Platform::SaveSetting(StartUp::kApp, StartUp::kSettings, QString::fromLatin1(key),
-                                  value);
-        };
-        set("FirstUse", QStringLiteral("False"));
-        set("AutoNews", QStringLiteral("False"));
-        set("ConnectToScopeOnStartUp", QStringLiteral("False"));
-        Platform::SyncSettings(StartUp::kApp);
+        prepareQuietWindowStart();
     }
     void TearDown() override
     {
