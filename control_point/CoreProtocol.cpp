@@ -448,28 +448,26 @@ struct CommandHandlers
     static void name(Core &c, const QString &value) { c.TelescopeName = value; }
     static void stop(Core &c, const QString &) { c.StopMoving(); }
     static void clearTasks(Core &c, const QString &) { c.ClearTasks(); }
+    // A task word needs a driver: one that has ended is refused as every move is, and
+    // none at all with its own line.
+    static bool driverLoaded(Core &c)
+    {
+        if (c.driverAvailable())
+            return true;
+        if (!c.m_driverEnded)
+            c.SendToHL(QStringLiteral("MSG:No driver loaded."));
+        return false;
+    }
     static void addTask(Core &c, const QString &value)
     {
-        if (!c.m_rot && c.m_driverEnded) {
-            c.refuseForEndedDriver();
+        if (!driverLoaded(c))
             return;
-        }
-        if (!c.m_rot) {
-            c.SendToHL(QStringLiteral("MSG:No driver loaded."));
-            return;
-        }
         c.AddTask(value);
     }
     static void runTasks(Core &c, const QString &)
     {
-        if (!c.m_rot && c.m_driverEnded) {
-            c.refuseForEndedDriver();
+        if (!driverLoaded(c))
             return;
-        }
-        if (!c.m_rot) {
-            c.SendToHL(QStringLiteral("MSG:No driver loaded."));
-            return;
-        }
         if (c.RunningTasks)
             c.cmdStopTasks_Click();
         if (c.Tasks.size() > 1 && c.CurrentTaskNum <= 0) {

@@ -161,6 +161,23 @@ QImage *plainPicture(QPainter &painter, const QColor &colour)
     return img;
 }
 
+// Sets the pixels of the block at (left, top), `width` by `height`, to `value`, clipped
+// to the picture.
+void setBlock(QImage &img, int left, int top, int width, int height, QRgb value)
+{
+    const int right = std::min(left + width, img.width());
+    const int bottom = std::min(top + height, img.height());
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    uchar *bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    for (int y = top; y < bottom; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
+        for (int x = left; x < right; ++x)
+            line[x] = value;
+    }
+}
+
 } // namespace
 
 void fillRects(QPainter &painter, const QRect *rects, int count, const QColor &colour)
@@ -171,23 +188,11 @@ void fillRects(QPainter &painter, const QRect *rects, int count, const QColor &c
         // The painter holds the picture detached while it is active, so its pixels are
         // written in place; an opaque colour over anything is the colour itself.
         const QRgb value = colour.rgba();
-        const int w = img->width();
-        const int h = img->height();
-        uchar *bits = img->bits();
-        const qsizetype stride = img->bytesPerLine();
         for (int i = 0; i < count; ++i) {
             const QRect &r = rects[i];
             // drawRects fills a rectangle of negative size as its normalised one.
             const QRect n = r.width() < 0 || r.height() < 0 ? r.normalized() : r;
-            const int left = std::max(n.left(), 0);
-            const int right = std::min(n.left() + n.width(), w);
-            const int top = std::max(n.top(), 0);
-            const int bottom = std::min(n.top() + n.height(), h);
-            for (int y = top; y < bottom; ++y) {
-                auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
-                for (int x = left; x < right; ++x)
-                    line[x] = value;
-            }
+            setBlock(*img, n.left(), n.top(), n.width(), n.height(), value);
         }
         return;
     }
@@ -219,17 +224,8 @@ void DotList::fill(QPainter &painter, const QColor &colour) const
             }
             return;
         }
-        for (const Corner &c : m_corners) {
-            const int left = std::max(c.x, 0);
-            const int right = std::min(c.x + m_width, w);
-            const int top = std::max(c.y, 0);
-            const int bottom = std::min(c.y + m_width, h);
-            for (int y = top; y < bottom; ++y) {
-                auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
-                for (int x = left; x < right; ++x)
-                    line[x] = value;
-            }
-        }
+        for (const Corner &c : m_corners)
+            setBlock(*img, c.x, c.y, m_width, m_width, value);
         return;
     }
     std::vector<QRect> rects;
