@@ -136,10 +136,9 @@ Result run(const QUrl &url, const QByteArray *postBody, const QByteArray &conten
     QString redirectRefused;
     if (checkRedirects) {
         QObject::connect(reply.get(), &QNetworkReply::redirected, reply.get(), [&](const QUrl &to) {
-            const bool downgrade = url.scheme().compare(QLatin1String("https"),
-                                                        Qt::CaseInsensitive) == 0 &&
-                                   to.scheme().compare(QLatin1String("https"),
-                                                       Qt::CaseInsensitive) != 0;
+            const bool downgrade =
+                url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+                to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
             if (downgrade) {
                 redirectRefused = QStringLiteral("Redirect from https to http refused.");
                 reply->abort();
@@ -185,6 +184,7 @@ Result run(const QUrl &url, const QByteArray *postBody, const QByteArray &conten
         return result;
     }
     if (tooLarge) {
+        result.tooLarge = true;
         result.errorText = QStringLiteral("The answer is larger than %1 bytes.").arg(maxBytes);
         return result;
     }
@@ -211,10 +211,8 @@ bool HttpFetch::loopbackOnly()
 {
     int mode = g_loopbackOnly.load();
     if (mode < 0) {
-        const int fromEnvironment = qEnvironmentVariable("HORIZEL_LOOPBACK_ONLY") ==
-                                            QLatin1String("1")
-                                        ? 1
-                                        : 0;
+        const int fromEnvironment =
+            qEnvironmentVariable("HORIZEL_LOOPBACK_ONLY") == QLatin1String("1") ? 1 : 0;
         g_loopbackOnly.compare_exchange_strong(mode, fromEnvironment);
         mode = g_loopbackOnly.load();
     }

@@ -23,6 +23,7 @@ public:
         QString errorText;     // why it failed, for the user; empty when ok
         bool timedOut = false; // the deadline passed first
         bool aborted = false;  // the abort flag was set or the guard went away
+        bool tooLarge = false; // the answer was longer than the cap
     };
 
     // Extra request headers ("User-Agent", ...), as name and value.

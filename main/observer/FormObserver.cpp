@@ -373,19 +373,30 @@ void FormObserver::LoadOb(const QString &path)
         FileRoutines::FileExists(read.horizonFile))
         m_horizonPath = read.horizonFile;
 
-    m_elevation = read.elevation;
+    // A line left out keeps what the dialog holds for it.
+    using namespace ObserverFile;
     txtLocation->setText(read.location);
-    m_longitude = read.longitude;
-    m_latitude = read.latitude;
-
-    Txtlat->setText(LatLng::FormatLatDMS(m_latitude));
-    txtElevation->setText(PlainNumberText(m_elevation));
-    DisplayLongitude();
-    TxtTZ->setText(PlainNumberText(read.timeZone));
-
-    m_rule = roundToInt(read.rule);
-    selectRule(m_rule);
+    if (read.took(kLatitudeLine)) {
+        m_latitude = read.latitude;
+        Txtlat->setText(LatLng::FormatLatDMS(m_latitude));
+    }
+    if (read.took(kElevationLine)) {
+        m_elevation = read.elevation;
+        txtElevation->setText(PlainNumberText(m_elevation));
+    }
+    if (read.took(kLongitudeLine)) {
+        m_longitude = read.longitude;
+        DisplayLongitude();
+    }
+    if (read.took(kTimeZoneLine))
+        TxtTZ->setText(PlainNumberText(read.timeZone));
+    if (read.took(kRuleLine)) {
+        m_rule = roundToInt(read.rule);
+        selectRule(m_rule);
+    }
     LBLObFileName->setText(QStringLiteral("Observer File: ") + m_fileName);
+    if (!read.leftOut.isEmpty())
+        Platform::prompter().message(leftOutMessage(path, read), Platform::MsgButtons::Ok);
 }
 
 void FormObserver::CmdSave_Click()

@@ -120,7 +120,11 @@ bool decodeValues(const QStringList &values, Observer *out, QString *error)
     // colon form out of range, names the value and what the file holds.
     QString why;
     auto checked = [&](const NumberField &field, const QString &text, double read) {
-        if (!holdsDigit(text) || read == kUnreadable) {
+        if (!holdsDigit(text)) {
+            why = QStringLiteral("%1 is not a number: %2").arg(field.name.toString(), text);
+            return false;
+        }
+        if (read == kUnreadable) {
             why = NumberFieldMessage(field, text);
             return false;
         }
@@ -131,29 +135,59 @@ bool decodeValues(const QStringList &values, Observer *out, QString *error)
     QString latText = value(0);
     QString lngText = value(1);
     QString zoneText = value(2);
-    o.latitude = LatLng::ParseLat(latText);
-    o.longitude = LatLng::ParseLng(lngText);
-    o.timeZone = LatLng::ParseDecimal(zoneText);
     o.hasLocation = values.size() > 3;
     o.location = value(3);
-    o.rule = LeadingNumber(value(4));
     o.horizonFile = value(5);
-    o.elevation = LeadingNumber(value(6));
+    auto leaveOut = [&o, &why](int line) { o.leftOut.append({line, why}); };
 
-    if (!checked(kLatitudeField, value(0), o.latitude) ||
-        !checked(kLongitudeField, value(1), o.longitude))
-        return refuse(why);
+    const double latitude = LatLng::ParseLat(latText);
+    if (checked(kLatitudeField, value(0), latitude))
+        o.latitude = latitude;
+    else
+        leaveOut(kLatitudeLine);
+    const double longitude = LatLng::ParseLng(lngText);
+    if (checked(kLongitudeField, value(1), longitude))
+        o.longitude = longitude;
+    else
+        leaveOut(kLongitudeLine);
     // The zone, the rule and the elevation read 0 when blank (the rule and the elevation
     // may be missing from older files).
-    // ParseDecimal has turned the zone's commas into points: read again, it is the same
-    // number, and a zone too large for a double is refused rather than read as 0.
-    if (!ReadNumberField(zoneText, kTimeZoneField, &why) ||
-        !ReadNumberField(value(4), kRule, &why) ||
-        !ReadNumberField(value(6), kElevationField, &why))
-        return refuse(why);
+    // ParseDecimal turns the zone's commas into points; the checked reader then reads the
+    // same number, and a zone too large for a double is left out rather than read as 0.
+    LatLng::ParseDecimal(zoneText);
+    if (const auto zone = ReadNumberField(zoneText, kTimeZoneField, &why))
+        o.timeZone = *zone;
+    else
+        leaveOut(kTimeZoneLine);
+    if (const auto rule = ReadNumberField(value(4), kRule, &why))
+        o.rule = *rule;
+    else
+        leaveOut(kRuleLine);
+    if (const auto elevation = ReadNumberField(value(6), kElevationField, &why))
+        o.elevation = *elevation;
+    else
+        leaveOut(kElevationLine);
     if (out)
         *out = std::move(o);
     return true;
+}
+
+bool Observer::took(int line) const
+{
+    for (const LeftOut &l : leftOut) {
+        if (l.line == line)
+            return false;
+    }
+    return true;
+}
+
+QString leftOutMessage(const QString &path, const Observer &read)
+{
+    QString text = QStringLiteral("Some lines of the observer file were left out:\r\n") + path;
+    for (const Observer::LeftOut &l : read.leftOut)
+        text += QStringLiteral("\r\nLine %1: %2").arg(l.line).arg(l.why);
+    text += QStringLiteral("\r\nThe value in use was kept for each line left out.");
+    return text;
 }
 
 QByteArray fileBytes(const std::array<QString, kValueCount> &values)

@@ -51,13 +51,37 @@ struct Observer
     double rule = 0.0;      // daylight-saving rule index as read, 0..12
     QString horizonFile;    // value 6 as read (may be empty)
     double elevation = 0.0; // metres
+
+    // A value the file holds but that cannot be read as its field: its line (1-based)
+    // and why. Its field above keeps its default (0), and the readers keep the value in
+    // use instead.
+    struct LeftOut
+    {
+        int line = 0;
+        QString why;
+    };
+    QList<LeftOut> leftOut;
+    // Whether the value of `line` (1-based) was read.
+    bool took(int line) const;
 };
+
+// The line numbers of the values.
+inline constexpr int kLatitudeLine = 1;
+inline constexpr int kLongitudeLine = 2;
+inline constexpr int kTimeZoneLine = 3;
+inline constexpr int kRuleLine = 5;
+inline constexpr int kElevationLine = 7;
+
+// The text that tells the user which lines of the file at `path` were left out and that
+// the values in use were kept for them.
+QString leftOutMessage(const QString &path, const Observer &read);
 
 // Reads the values of a file (latitude and longitude by LatLng; the zone with ","
 // accepted; rule and elevation by their leading numbers) and checks every number against
-// its range. False, with `error` set (naming the value and what the file holds), when a
-// value is out of range, or when the latitude, longitude or zone holds no number at all,
-// so that a damaged file is refused before anything is applied.
+// its range. A value out of range, or a latitude, longitude or zone that holds no number
+// at all, is left out (listed in `leftOut`, naming the value and what the file holds):
+// one damaged line does not cost the observer the good ones. False, with `error` set,
+// only when there are fewer than three values.
 bool decodeValues(const QStringList &values, Observer *out, QString *error);
 
 // The bytes of an observer file holding the seven values, each in double quotes on a

@@ -47,6 +47,7 @@ void ObserverWindow::LoadObserver(const QString &path, bool noRefresh)
             m_host.RefreshView();
         return;
     }
+    using namespace ObserverFile;
     if (read.hasLocation)
         oBLocation = read.location;
 
@@ -54,25 +55,43 @@ void ObserverWindow::LoadObserver(const QString &path, bool noRefresh)
         FileRoutines::FileExists(read.horizonFile))
         m_host.LoadHorizonFile(read.horizonFile);
 
-    oElevation = read.elevation;
-    m_host.ObserverLongitude() = read.longitude;
-    m_host.ObserverLatitude() = read.latitude;
-
+    // A line left out keeps the value in use: the place is never moved to 0/0 because
+    // one line of the file is damaged.
     ViewRecord &view = m_host.currentView();
-    view.DSTRule = roundToInt16(read.rule);
+    if (read.took(kElevationLine))
+        oElevation = read.elevation;
+    if (read.took(kLongitudeLine))
+        m_host.ObserverLongitude() = read.longitude;
+    if (read.took(kLatitudeLine))
+        m_host.ObserverLatitude() = read.latitude;
+
+    if (read.took(kRuleLine))
+        view.DSTRule = roundToInt16(read.rule);
     // The dialog shows and keeps the window's own rule: it is the file's, or OK (and
     // Keep As Default) would write rule 0 over the observer's real one.
     oDSTRule = view.DSTRule;
-    view.Latitude = read.latitude;
-    view.Longitude = read.longitude;
+    view.Latitude = m_host.ObserverLatitude();
+    view.Longitude = m_host.ObserverLongitude();
 
-    m_host.ObserverTimeZone() = read.timeZone;
-    view.TimeZone = read.timeZone;
-    m_host.TimeZone() = read.timeZone;
+    if (read.took(kTimeZoneLine))
+        m_host.ObserverTimeZone() = read.timeZone;
+    view.TimeZone = m_host.ObserverTimeZone();
+    m_host.TimeZone() = m_host.ObserverTimeZone();
 
     ModuleHorizel::UpdateTZBias();
+    if (!read.leftOut.isEmpty())
+        Platform::prompter().message(leftOutMessage(path, read), Platform::MsgButtons::Ok);
     if (!noRefresh)
         m_host.RefreshView();
+}
+
+void ObserverWindow::takeObserverOf(const ObserverWindow &other, bool noRefresh)
+{
+    oBLocation = other.oBLocation;
+    oElevation = other.oElevation;
+    oDSTRule = other.oDSTRule;
+    m_host.TimeZone() = m_host.ObserverTimeZone();
+    applyToView(noRefresh);
 }
 
 QString ObserverWindow::observerCaption() const
@@ -108,6 +127,12 @@ void ObserverWindow::MnuObserver_Click()
     const bool clockWasOn = m_host.clockEnabled();
     runDialog({});
 
+    applyToView();
+    m_host.setClockEnabled(clockWasOn);
+}
+
+void ObserverWindow::applyToView(bool noRefresh)
+{
     ViewRecord &view = m_host.currentView();
     view.TimeZone = m_host.ObserverTimeZone();
     view.Longitude = m_host.ObserverLongitude();
@@ -122,8 +147,8 @@ void ObserverWindow::MnuObserver_Click()
     m_host.currentView().LMST = ModuleHorizel::CalcLST(utNow, m_host.currentView().Longitude);
     m_host.setLmstCaption(ModuleHorizel::Hours2HMS(m_host.currentView().LMST));
     m_host.requestFullRedraw();
-    m_host.RefreshView();
-    m_host.setClockEnabled(clockWasOn);
+    if (!noRefresh)
+        m_host.RefreshView();
 }
 
 void ObserverWindow::askFirstUseLocation()

@@ -88,6 +88,12 @@ public:
     // current view, recomputes TZBias, the caption and the sidereal time, and redraws.
     void MnuObserver_Click();
 
+    // Takes the process's observer as `other` window shows it (its location, elevation
+    // and rule with the shared place and zone) into this window: its zone, current view,
+    // caption and sidereal time, then redraws unless `noRefresh`. Every main window of the process
+    // computes with the observer its own caption shows.
+    void takeObserverOf(const ObserverWindow &other, bool noRefresh = false);
+
     // The first-use question: the observer dialog with chkDetectTZ and ChkMakeDefault
     // ticked and CmdCancel disabled.
     void askFirstUseLocation();
@@ -99,6 +105,9 @@ public:
     void setDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
 
 private:
+    // Steps 3 to 10 of the menu command: the process's observer into the current view,
+    // TZBias, the caption, the sidereal time and a full redraw.
+    void applyToView(bool noRefresh = false);
     void runDialog(const std::function<void(FormObserver &)> &prepare);
 
     ObserverHost &m_host;

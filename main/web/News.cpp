@@ -152,6 +152,13 @@ NewsResult CheckForNews(NewsMode mode, const NewsHooks &hooks)
     if (!hasMarker || text.isEmpty() || *abort) {
         if (mode != NewsMode::Asked)
             return result;
+        // The user asked: before the local copy stands in, say why the web's did not.
+        if (answer.tooLarge || answer.cancelled) {
+            prompterOf(hooks).message(
+                QString::fromLatin1(answer.tooLarge ? kNewsTooLarge : kNewsCancelled));
+            if (windowGone())
+                return result;
+        }
         QString error;
         if (!LoadNews(text, &error)) {
             prompterOf(hooks).message(QString::fromLatin1(kLoadNewsError) + kCrLf + error);

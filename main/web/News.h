@@ -27,6 +27,10 @@ inline constexpr char kNewsCaption[] = "Horizel News";
 inline constexpr char kLocalNewsCaption[] = "Horizel News - Local Disk Version";
 inline constexpr char kNotLatestVersion[] =
     "You do not have the latest version of Horizel Installed";
+inline constexpr char kNewsTooLarge[] =
+    "The Horizel News answer from the web was too large to take. The local copy is used instead.";
+inline constexpr char kNewsCancelled[] =
+    "Getting Horizel News from the web was cancelled. The local copy is used instead.";
 inline constexpr char kLoadNewsError[] = "There was an error loading Horizel News fom disk.";
 
 struct ProgramVersion

@@ -58,6 +58,8 @@ WebAnswer FetchWithWait(const QUrl &url, const QString &statusText, const WebReq
                         : Platform::HttpFetch::get(url, remainingMs, maxBytes, abort, hooks.guard);
         if (windowGone())
             return answer;
+        answer.tooLarge = reply.tooLarge;
+        answer.cancelled = !reply.timedOut && (reply.aborted || *abort);
         if (reply.timedOut)
             *abort = true;
         const bool errorPage = reply.httpStatus < 200 || reply.httpStatus > 299;

@@ -50,6 +50,10 @@ struct WebAnswer
     bool answered = false;
     int httpStatus = 0;
     QByteArray body;
+    // Why no answer counts, where the user should hear it: the answer was over the cap,
+    // or the user aborted the wait (not the deadline).
+    bool tooLarge = false;
+    bool cancelled = false;
     // The body as text: UTF-8 when it is valid UTF-8, otherwise the system code page.
     QString text() const;
 };

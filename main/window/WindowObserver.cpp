@@ -10,15 +10,65 @@
 
 namespace Horizel {
 
+namespace {
+
+// The observers of the process's main windows, first created first. The place and zone
+// are the process's; each window holds a copy in its view and its caption.
+QList<WindowObserverService *> &observers()
+{
+    static QList<WindowObserverService *> list;
+    return list;
+}
+
+} // namespace
+
 WindowObserverService::WindowObserverService(FormMainCore &core) : m_core(core), m_window(*this)
 {
+    observers().append(this);
+}
+
+WindowObserverService::~WindowObserverService()
+{
+    observers().removeAll(this);
+}
+
+WindowObserverService *WindowObserverService::openWindowsObserver() const
+{
+    for (WindowObserverService *o : observers()) {
+        if (o != this && !o->m_core.state.Loading && !o->m_core.state.Closing)
+            return o;
+    }
+    return nullptr;
+}
+
+void WindowObserverService::observerChanged()
+{
+    for (WindowObserverService *o : observers()) {
+        if (o == this || o->m_core.state.Loading || o->m_core.state.Closing)
+            continue;
+        o->m_window.takeObserverOf(m_window);
+        o->m_core.map().optionsChanged();
+        o->m_core.touch();
+    }
 }
 
 void WindowObserverService::LoadObserver(const QString &path, bool noRefresh)
 {
+    // A new window of a running program takes the observer the open windows compute
+    // with: read again from the file, it would replace, for every window, a place or zone
+    // applied but not saved.
+    if (m_core.state.Loading) {
+        if (WindowObserverService *open = openWindowsObserver()) {
+            m_window.takeObserverOf(open->m_window, true);
+            m_core.map().optionsChanged();
+            return;
+        }
+    }
     m_window.LoadObserver(path, noRefresh);
     // The map takes the new place and elevation at its next redraw.
     m_core.map().optionsChanged();
+    if (!m_core.state.Loading)
+        observerChanged();
 }
 
 void WindowObserverService::UpdateObserverLabel()
@@ -35,6 +85,7 @@ void WindowObserverService::MnuObserver_Click()
 {
     m_window.MnuObserver_Click();
     m_core.touch();
+    observerChanged();
 }
 
 double &WindowObserverService::ObserverLatitude()

@@ -15,6 +15,7 @@ class WindowObserverService : public ObserverService, public ObserverHost
 {
 public:
     explicit WindowObserverService(FormMainCore &core);
+    ~WindowObserverService() override;
 
     ObserverWindow &window() { return m_window; }
 
@@ -47,6 +48,11 @@ public:
     QWidget *dialogParent() override;
 
 private:
+    // Another main window of the process that is open (not starting, not closing).
+    WindowObserverService *openWindowsObserver() const;
+    // The process's observer changed in this window: every other open window takes it.
+    void observerChanged();
+
     FormMainCore &m_core;
     ObserverWindow m_window;
 };

@@ -9,6 +9,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/UrlOpener.h"
 #include "text/LatLng.h"
+#include "text/NumberText.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -430,24 +431,37 @@ TEST_F(FormObserverTest, FailedLoadKeepsTheBoxesAndTheFileName)
     EXPECT_EQ(f->workingFileName(), host.fileName);
 }
 
-TEST_F(FormObserverTest, OutOfRangeFileIsRefusedAndKeepsTheBoxes)
+TEST_F(FormObserverTest, AnOutOfRangeLineIsLeftOutNamedAndKeepsItsBox)
 {
     const auto f = open();
-    f->Txtlat->setText(QStringLiteral("1:00"));
-    f->TxtTZ->setText(QStringLiteral("3"));
-    f->ListDST->setCurrentRow(4);
-    const char *files[] = {"\"95\"\r\n\"0\"\r\n\"0\"\r\n", "\"0\"\r\n\"0\"\r\n\"1e300\"\r\n",
-                           "\"0\"\r\n\"0\"\r\n\"0\"\r\n\"x\"\r\n\" 13\"\r\n"};
+    const struct
+    {
+        const char *bytes;
+        int line;
+    } files[] = {{"\"95:00\"\r\n\"10\"\r\n\"2\"\r\n", 1},
+                 {"\"5\"\r\n\"10\"\r\n\"1e300\"\r\n", 3},
+                 {"\"5\"\r\n\"10\"\r\n\"2\"\r\n\"x\"\r\n\" 13\"\r\n", 5}};
     int n = 0;
-    for (const char *bytes : files) {
-        const QString path = writeFile(QStringLiteral("bad%1.obs").arg(n++), bytes);
+    for (const auto &file : files) {
+        f->Txtlat->setText(QStringLiteral("1:00"));
+        f->TxtTZ->setText(QStringLiteral("3"));
+        f->ListDST->setCurrentRow(4);
+        const QString path = writeFile(QStringLiteral("bad%1.obs").arg(n++), file.bytes);
         prompts.answer(path);
         f->CmdLoad_Click();
-        EXPECT_EQ(prompts.messages().size(), n) << bytes;
-        EXPECT_EQ(f->Txtlat->text(), QStringLiteral("1:00")) << bytes;
-        EXPECT_EQ(f->TxtTZ->text(), QStringLiteral("3")) << bytes;
-        EXPECT_EQ(f->ListDST->currentRow(), 4) << bytes;
-        EXPECT_EQ(f->workingFileName(), host.fileName) << bytes;
+        ASSERT_EQ(prompts.messages().size(), n) << file.bytes;
+        const QString message = prompts.messages().last();
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Line %1: ").arg(file.line)))
+            << message.toStdString();
+        EXPECT_EQ(f->Txtlat->text(),
+                  file.line == 1 ? QStringLiteral("1:00") : LatLng::FormatLatDMS(5.0))
+            << file.bytes;
+        EXPECT_EQ(f->TxtTZ->text(), file.line == 3 ? QStringLiteral("3") : PlainNumberText(2.0))
+            << file.bytes;
+        EXPECT_EQ(f->TxtLng->text(), LatLng::FormatLngDMS(10.0)) << file.bytes;
+        EXPECT_EQ(f->ListDST->currentRow(), file.line == 5 ? 4 : 0) << file.bytes;
+        EXPECT_EQ(f->workingFileName(), path) << file.bytes;
     }
 }
 

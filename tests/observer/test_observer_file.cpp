@@ -170,15 +170,22 @@ TEST(ObserverFile, NumbersAtTheEdgesReadBackAndJustOutsideAreRefused)
         {6, "100001", "Elevation out of range: 100001 (allowed -10000 to 100000)"},
         {6, "1e999", "Elevation out of range: 1e999 (allowed -10000 to 100000)"},
     };
+    // A value outside is left out, named with its line; the other lines are read.
     for (const auto &o : outside) {
-        std::array<QString, ObserverFile::kValueCount> values{"0", "0", "0", "", "0", "", "0"};
+        std::array<QString, ObserverFile::kValueCount> values{"1", "2", "3", "Here", "4", "", "5"};
         values[static_cast<size_t>(o.index)] = QString::fromLatin1(o.value);
         ObserverFile::Observer read;
-        read.location = "untouched";
         QString error;
-        EXPECT_FALSE(readBack(values, &read, &error)) << o.value;
-        EXPECT_EQ(error.toStdString(), o.why);
-        EXPECT_EQ(read.location, "untouched");
+        ASSERT_TRUE(readBack(values, &read, &error)) << o.value << ": " << error.toStdString();
+        ASSERT_EQ(read.leftOut.size(), 1) << o.value;
+        EXPECT_EQ(read.leftOut.at(0).line, o.index + 1);
+        EXPECT_EQ(read.leftOut.at(0).why.toStdString(), o.why);
+        const double want[] = {1, 2, 3, 0, 4, 0, 5};
+        const double got[] = {read.latitude, read.longitude, read.timeZone, 0, read.rule, 0,
+                              read.elevation};
+        for (int i : {0, 1, 2, 4, 6})
+            EXPECT_EQ(got[i], i == o.index ? 0.0 : want[i]) << o.value << " value " << i + 1;
+        EXPECT_EQ(read.location, "Here");
     }
 }
 

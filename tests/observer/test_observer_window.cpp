@@ -123,9 +123,9 @@ TEST_F(ObserverWindowTest, LatitudeLines)
     EXPECT_TRUE(prompts.messages().isEmpty());
 }
 
-// A file that gives no place (words, or a colon form beyond the poles) is no place: the
-// load changes nothing and says why, naming the value.
-TEST_F(ObserverWindowTest, AFileWithoutAPlaceChangesNothingAndSaysWhy)
+// A line that gives no place (words, or a colon form beyond the poles) is left out: the
+// value in use stays, the file's good lines are taken, and the message names the line.
+TEST_F(ObserverWindowTest, ALineWithoutAPlaceIsLeftOutAndNamed)
 {
     struct Case
     {
@@ -133,35 +133,43 @@ TEST_F(ObserverWindowTest, AFileWithoutAPlaceChangesNothingAndSaysWhy)
         const char *why;
     };
     const Case cases[] = {
-        {"north\r\nwest\r\nsomewhere\r\n", "Latitude out of range: north (allowed -90 to 90)"},
-        {"\"95:00\"\r\n\"0\"\r\n\"0\"\r\n", "Latitude out of range: 95:00 (allowed -90 to 90)"},
-        {"\"10\"\r\n\"far\"\r\n\"0\"\r\n", "Longitude out of range: far (allowed -360 to 360)"},
-        {"\"10\"\r\n\"1e300\"\r\n\"0\"\r\n",
-         "Longitude out of range: 1E+300 (allowed -360 to 360)"},
-        {"\"10\"\r\n\"20\"\r\n\"1e999\"\r\n", "Time zone out of range: 1e999 (allowed -24 to 24)"},
+        {"north\r\nwest\r\n3\r\n",
+         "Line 1: Latitude is not a number: north\r\nLine 2: Longitude is not a number: west"},
+        {"\"95:00\"\r\n\"20\"\r\n\"3\"\r\n",
+         "Line 1: Latitude out of range: 95:00 (allowed -90 to 90)"},
+        {"\"10\"\r\n\"far\"\r\n\"3\"\r\n", "Line 2: Longitude is not a number: far"},
+        {"\"10\"\r\n\"1e300\"\r\n\"3\"\r\n",
+         "Line 2: Longitude out of range: 1E+300 (allowed -360 to 360)"},
+        {"\"10\"\r\n\"20\"\r\n\"1e999\"\r\n",
+         "Line 3: Time zone out of range: 1e999 (allowed -24 to 24)"},
     };
     for (const Case &c : cases) {
         host.latitude = 7.0;
+        host.longitude = 8.0;
+        host.zone = 9.0;
         host.views.current().Latitude = 7.0;
         const qsizetype told = prompts.messages().size();
         const QString path = write("bad.obs", c.file);
         observer.LoadObserver(path, true);
-        EXPECT_EQ(host.latitude, 7.0) << c.file;
-        EXPECT_EQ(host.views.current().Latitude, 7.0) << c.file;
+        const QString why = QString::fromLatin1(c.why);
+        EXPECT_EQ(host.latitude, why.contains(QStringLiteral("Line 1:")) ? 7.0 : 10.0) << c.file;
+        EXPECT_EQ(host.views.current().Latitude, host.latitude) << c.file;
+        EXPECT_EQ(host.longitude, why.contains(QStringLiteral("Line 2:")) ? 8.0 : 20.0) << c.file;
+        EXPECT_EQ(host.zone, why.contains(QStringLiteral("Line 3:")) ? 9.0 : 3.0) << c.file;
         ASSERT_EQ(prompts.messages().size(), told + 1) << c.file;
         EXPECT_EQ(prompts.messages().last(),
-                  "There was an error loading the observer file:\r\n" + path + "\r\n" + c.why)
+                  "Some lines of the observer file were left out:\r\n" + path + "\r\n" + why +
+                      "\r\nThe value in use was kept for each line left out.")
             << c.file;
     }
 }
 
-// Every number of an observer file is checked before anything is applied: a file with
-// one value out of range is reported with the load message and leaves the observer,
-// the window and its view exactly as the good file before it left them.
-TEST_F(ObserverWindowTest, HostileValuesAreRefusedAndChangeNothing)
+// Every number of an observer file is checked before it is applied: a value out of range
+// is left out with a message naming its line, the observer keeps the value in use for
+// it, and the file's other values are taken.
+TEST_F(ObserverWindowTest, AHostileValueIsLeftOutAndTheOtherLinesAreTaken)
 {
     const QString good = write("good.obs", kGreenBank);
-    const char *lines[7] = {"38.4331", "79.8397", "-5", "Green Bank", "2", "", "807"};
     const struct
     {
         int line;
@@ -178,31 +186,32 @@ TEST_F(ObserverWindowTest, HostileValuesAreRefusedAndChangeNothing)
         const double lat = host.latitude;
         const double lng = host.longitude;
         const double zone = host.zone;
-        const double windowZone = host.windowZone;
-        const ViewRecord view = host.views.current();
-        const QString location = observer.oBLocation;
+        const qint16 rule = host.views.current().DSTRule;
         const double elevation = observer.oElevation;
-        const double bias = ModuleHorizel::TZBias;
         const qsizetype messages = prompts.messages().size();
 
+        // The other lines hold other good values, which are taken.
+        const char *other[7] = {"10", "20", "3", "Elsewhere", "4", "", "50"};
         QByteArray bytes;
         for (int i = 0; i < 7; ++i)
-            bytes += QByteArray("\"") + (i == c.line ? c.value : lines[i]) + "\"\r\n";
-        bytes.replace("Green Bank", "Elsewhere");
+            bytes += QByteArray("\"") + (i == c.line ? c.value : other[i]) + "\"\r\n";
         const QString bad = write("bad.obs", bytes);
         observer.LoadObserver(bad, true);
 
         ASSERT_EQ(prompts.messages().size(), messages + 1) << c.line << " " << c.value;
-        EXPECT_TRUE(prompts.messages().last().startsWith(
-            QStringLiteral("There was an error loading the observer file:\r\n") + bad));
-        EXPECT_EQ(host.latitude, lat) << c.value;
-        EXPECT_EQ(host.longitude, lng) << c.value;
-        EXPECT_EQ(host.zone, zone) << c.value;
-        EXPECT_EQ(host.windowZone, windowZone) << c.value;
-        EXPECT_EQ(host.views.current(), view) << c.value;
-        EXPECT_EQ(observer.oBLocation, location) << c.value;
-        EXPECT_EQ(observer.oElevation, elevation) << c.value;
-        EXPECT_EQ(ModuleHorizel::TZBias, bias) << c.value;
+        EXPECT_TRUE(
+            prompts.messages().last().contains(QStringLiteral("\r\nLine %1: ").arg(c.line + 1)))
+            << prompts.messages().last().toStdString();
+        EXPECT_EQ(host.latitude, c.line == 0 ? lat : 10.0) << c.value;
+        EXPECT_EQ(host.views.current().Latitude, host.latitude) << c.value;
+        EXPECT_EQ(host.longitude, c.line == 1 ? lng : 20.0) << c.value;
+        EXPECT_EQ(host.zone, c.line == 2 ? zone : 3.0) << c.value;
+        EXPECT_EQ(host.windowZone, host.zone) << c.value;
+        EXPECT_EQ(host.views.current().TimeZone, host.zone) << c.value;
+        EXPECT_EQ(host.views.current().DSTRule, c.line == 4 ? rule : 4) << c.value;
+        EXPECT_EQ(observer.oElevation, c.line == 6 ? elevation : 50.0) << c.value;
+        EXPECT_EQ(observer.oBLocation, QStringLiteral("Elsewhere")) << c.value;
+        EXPECT_EQ(ModuleHorizel::TZBias, -ModuleHorizel::SystemClockTZ / 24.0) << c.value;
         EXPECT_TRUE(host.horizonLoads.isEmpty());
     }
 }

@@ -516,6 +516,52 @@ TEST_F(WebTest, AbortedNewsRequestCountsAsNoAnswer)
     EXPECT_FALSE(side.abortRequested) << "the check clears the flag after its wait";
 }
 
+// The user's check whose web answer was too large or that the user cancelled says so
+// before the local copy stands in; with no local copy the disk's error follows.
+TEST_F(WebTest, AnAnswerTooLargeOrCancelledIsNamedBeforeTheLocalCopy)
+{
+    const QString tooLarge = QString::fromLatin1(Web::kNewsTooLarge);
+    const QString cancelled = QString::fromLatin1(Web::kNewsCancelled);
+    const QString diskError = QString::fromLatin1(Web::kLoadNewsError);
+    for (const bool escape : {false, true}) {
+        for (const bool haveLocal : {true, false}) {
+            SCOPED_TRACE(std::string(escape ? "escape" : "too large") +
+                         (haveLocal ? ", local copy" : ", no local copy"));
+            QFile::remove(Web::NewsFilePath());
+            if (haveLocal)
+                writeFile(Web::NewsFilePath(), newsBody("2024-01-01", "1.5.10"));
+            if (escape) {
+                server.stall(QString::fromLatin1(kNewsPath));
+                server.onRequest = [&](const QString &) { side.abortRequested = true; };
+            } else {
+                server.route(QString::fromLatin1(kNewsPath), 200,
+                             newsBody("2024-05-01", "1.5.10") +
+                                 QByteArray(Web::kPageMaxBytes, 'x'));
+                server.onRequest = nullptr;
+            }
+            prompter.asked.clear();
+            shownCaptions.clear();
+            const Web::NewsResult r = check(Web::NewsMode::Asked, 20000);
+            const QStringList messages = prompter.messages();
+            ASSERT_GE(messages.size(), 1);
+            EXPECT_EQ(messages.at(0), escape ? cancelled : tooLarge);
+            EXPECT_EQ(r.shown, haveLocal);
+            if (haveLocal) {
+                EXPECT_EQ(messages.size(), 1);
+                EXPECT_EQ(shownCaptions,
+                          QStringList{QStringLiteral("Horizel News - Local Disk Version")});
+            } else {
+                ASSERT_EQ(messages.size(), 2);
+                EXPECT_TRUE(messages.at(1).startsWith(diskError)) << messages.at(1).toStdString();
+            }
+        }
+    }
+    // The automatic check stays silent.
+    prompter.asked.clear();
+    check(Web::NewsMode::Automatic, 20000);
+    EXPECT_TRUE(prompter.messages().isEmpty());
+}
+
 TEST_F(WebTest, StalledNewsRequestEndsAtTheDeadline)
 {
     server.stall(QString::fromLatin1(kNewsPath));

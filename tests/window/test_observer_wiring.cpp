@@ -2,6 +2,8 @@
 // real settings reader and writer and the real start-up, across restarts.
 #include "WindowFakes.h"
 
+#include "window/FormMain.h"
+#include "window/OpenWindows.h"
 #include "window/SkyServices.h"
 #include "window/StartUp.h"
 #include "window/WindowObserver.h"
@@ -13,7 +15,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -296,6 +300,121 @@ TEST_F(ObserverWiringTest, KeepAsDefaultFromTheMenuSurvivesARestart)
     auto again = restart(core);
     expectPlace(*again);
     EXPECT_EQ(stored("ObserverFileName"), defaultObserverFile());
+}
+
+// Start-up reads an observer file with one damaged line: the good lines make the observer,
+// the damaged one keeps the value in use and the user is told which line was left out.
+TEST_F(ObserverWiringTest, AnObserverFileWithOneBadLineLoadsItsGoodLinesAtStartUp)
+{
+    store("FirstUse", "False");
+    const struct
+    {
+        const char *lat, *lng, *rule;
+        int badLine;
+    } files[] = {{"95:00", "79.8397", " 1", 1},
+                 {"38.4331", "west", " 1", 2},
+                 {"38.4331", "79.8397", " 13", 5}};
+    for (const auto &f : files) {
+        QFile file(defaultObserverFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("\"%1\"\r\n\"%2\"\r\n\"-5\"\r\n\"Green Bank\"\r\n\"%3\"\r\n"
+                                  "\"\"\r\n\"807\"\r\n")
+                       .arg(QLatin1String(f.lat), QLatin1String(f.lng), QLatin1String(f.rule))
+                       .toLatin1());
+        file.close();
+        prompts.asked.clear();
+        resetProcessState();
+        auto core = start();
+
+        ASSERT_EQ(prompts.messages().size(), 1) << f.badLine;
+        EXPECT_TRUE(prompts.messages().at(0).contains(QStringLiteral("Line %1: ").arg(f.badLine)))
+            << prompts.messages().at(0).toStdString();
+        const SkyMap::SharedState &shared = SkyMap::sharedState();
+        EXPECT_DOUBLE_EQ(shared.ObserverTimeZone, -5.0) << f.badLine;
+        if (f.badLine != 1) {
+            EXPECT_NEAR(shared.ObserverLatitude, 38.4331, 1e-9);
+        }
+        if (f.badLine != 2) {
+            EXPECT_NEAR(shared.ObserverLongitude, 79.8397, 1e-9);
+        }
+        EXPECT_EQ(core->views().current().TimeZone, -5.0);
+        EXPECT_EQ(core->views().current().DSTRule, f.badLine == 5 ? 0 : 1);
+        EXPECT_DOUBLE_EQ(core->observer().oElevation(), 807.0);
+        EXPECT_TRUE(core->controls.LBLObserver.startsWith(QStringLiteral("Green Bank")))
+            << core->controls.LBLObserver.toStdString();
+        EXPECT_TRUE(core->controls.LBLObserver.endsWith(QStringLiteral("TZ: -5")))
+            << core->controls.LBLObserver.toStdString();
+    }
+}
+
+// File > New Window opens a second main window of the same program: each window goes on
+// computing with the observer its own caption shows, whichever window set it.
+TEST_F(ObserverWiringTest, EveryWindowComputesWithTheObserverItsCaptionShows)
+{
+    store("FirstUse", "False");
+    Horizel::FormMain::setServicesFactory(&skyWindowServices);
+    struct FactoryReset
+    {
+        ~FactoryReset()
+        {
+            for (QWidget *w : OpenWindows::loaded())
+                delete w;
+            Horizel::FormMain::setServicesFactory({});
+        }
+    } reset;
+    auto zoneInDialog = [](Horizel::FormMain *w, const char *zone) {
+        scriptDialog(w->core(), [zone](FormObserver &d) {
+            d.TxtTZ->setText(QString::fromLatin1(zone));
+            d.CmdOK_Click();
+        });
+        w->menuItem(QStringLiteral("MnuObserver"))->trigger();
+    };
+    auto pickerHour = [](Horizel::FormMain *w) {
+        return qobject_cast<QDateTimeEdit *>(w->control(QStringLiteral("DTPick")))
+            ->dateTime()
+            .time()
+            .hour();
+    };
+
+    Horizel::FormMain *first = Horizel::FormMain::open();
+    // Local time in the picker: 20:00 UT is 06:00 the next day at zone 10.
+    first->core().cmdLocal_Click();
+    zoneInDialog(first, "10");
+    ASSERT_TRUE(first->core().controls.LBLObserver.endsWith(QStringLiteral("TZ:  10")))
+        << first->core().controls.LBLObserver.toStdString() << " / "
+        << prompts.messages().join(QStringLiteral(" / ")).toStdString();
+
+    prompts.answer(Platform::MsgResult::Ok);
+    first->menuItem(QStringLiteral("MnuNewWindow"))->trigger();
+    QList<Horizel::FormMain *> windows;
+    for (QWidget *w : OpenWindows::loaded()) {
+        if (auto *m = qobject_cast<Horizel::FormMain *>(w))
+            windows.append(m);
+    }
+    ASSERT_EQ(windows.size(), 2);
+    Horizel::FormMain *second = windows.last();
+    EXPECT_TRUE(second->core().controls.LBLObserver.endsWith(QStringLiteral("TZ:  10")))
+        << second->core().controls.LBLObserver.toStdString();
+    clock.advanceSecs(1);
+    first->core().Timer1_Timer();
+    first->applyControls();
+    EXPECT_TRUE(first->core().controls.LBLObserver.endsWith(QStringLiteral("TZ:  10")));
+    EXPECT_EQ(pickerHour(first), 6) << "20:00 UT at zone 10";
+
+    // A zone set in the second window is the first's too.
+    zoneInDialog(second, "3");
+    second->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+
+    clock.advanceSecs(1);
+    first->core().Timer1_Timer();
+    first->applyControls();
+    EXPECT_TRUE(first->core().controls.LBLObserver.endsWith(QStringLiteral("TZ:  3")))
+        << first->core().controls.LBLObserver.toStdString();
+    EXPECT_DOUBLE_EQ(SkyMap::sharedState().ObserverTimeZone, 3.0);
+    EXPECT_DOUBLE_EQ(first->core().views().current().TimeZone, 3.0);
+    EXPECT_EQ(pickerHour(first), 23) << "20:00 UT at zone 3";
 }
 
 } // namespace
