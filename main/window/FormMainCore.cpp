@@ -394,7 +394,7 @@ void FormMainCore::Timer1_Timer()
         return;
     Timer1.stop();
     ++m_busyDepth;
-    const bool wasRealTime = views().current().RealTime != 0;
+    const bool wasRealTime = SkyMap::sharedState().RealTimeMode;
     const char *step = "connect";
     QString failure;
     try {
@@ -410,8 +410,11 @@ void FormMainCore::Timer1_Timer()
     // A window that closed while the tick waited keeps its clock off and stays busy. So
     // does a window switched to fixed time while the tick waited (in a redraw or the news
     // check): its switch stopped a clock that the tick had already stopped, and the clock
-    // runs only in real time.
-    const bool switchedToFixed = wasRealTime && views().current().RealTime == 0;
+    // runs only in real time. The switch is read from the mode and this window's own time
+    // button, not from the view's flag: the beam list, listed again by the periodic
+    // refresh, clears that flag and the mode for its run only, and is no switch.
+    const bool switchedToFixed = wasRealTime && !SkyMap::sharedState().RealTimeMode &&
+                                 controls.cmdTime == QLatin1String("Fixed Time");
     if (!s.Closing) {
         s.ClockBusy = false;
         if (!switchedToFixed)

@@ -1091,3 +1091,91 @@ TEST_F(SkyWiringTest, TheClockKeepsThePointersReadoutsThePointersOwn)
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+namespace {
+
+// What the clock shows: the sidereal time and the date picker, as the user sees them.
+struct ShownClock
+{
+    QString lmst;
+    QString picker;
+    bool operator==(const ShownClock &) const = default;
+};
+
+ShownClock shownClock(const Horizel::FormMain &w)
+{
+    const auto *lmst = qobject_cast<const QLabel *>(w.control(QStringLiteral("LBLlmst")));
+    const auto *pick = qobject_cast<const QDateTimeEdit *>(w.control(QStringLiteral("DTPick")));
+    return {lmst ? lmst->text() : QStringLiteral("<no LBLlmst>"),
+            pick ? pick->text() : QStringLiteral("<no DTPick>")};
+}
+
+} // namespace
+
+// With the list of the objects in the beam open, the real-time clock runs on through the
+// time toggle and the start of tracking: every second its timer runs a tick and the
+// sidereal time and the picker move on, also past the periodic refreshes that list the
+// beam again.
+TEST_F(SkyWiringTest, TheClockRunsOnWithTheBeamListOpen)
+{
+    // A wide beam round the zenith has objects in it, so the list opens.
+    setSetting("BeamAlt", "90");
+    setSetting("EwBw", "100");
+    setSetting("NsBw", "100");
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    QPointer<Horizel::FormMain> guard(w);
+    FormMainCore &core = w->core();
+    // Seconds of the timer: each runs only while the timer is on, as the event loop does.
+    auto runClock = [&](int seconds, const char *after) {
+        for (int i = 1; i <= seconds; ++i) {
+            ASSERT_TRUE(core.Timer1.isActive())
+                << "the clock stopped " << i << " s after " << after;
+            const ShownClock before = shownClock(*w);
+            clock.advanceSecs(1);
+            core.Timer1_Timer();
+            ASSERT_NE(shownClock(*w), before)
+                << "the clock shows no new second " << i << " s after " << after;
+        }
+    };
+    auto beamListOpen = [&] {
+        return core.controls.ListView1Visible &&
+               core.controls.txtLBLSrcList.startsWith(QStringLiteral("Objects in Beam"));
+    };
+    QTest::mouseClick(w->control(QStringLiteral("cmdBeamList")), Qt::LeftButton);
+    ASSERT_TRUE(beamListOpen()) << core.controls.txtLBLSrcList.toStdString();
+    ASSERT_NO_FATAL_FAILURE(runClock(3, "the list opened"));
+
+    QTest::mouseClick(w->control(QStringLiteral("cmdTime")), Qt::LeftButton);
+    ASSERT_EQ(core.controls.cmdTime, QStringLiteral("Fixed Time"));
+    QTest::mouseClick(w->control(QStringLiteral("cmdTime")), Qt::LeftButton);
+    ASSERT_EQ(core.controls.cmdTime, QStringLiteral("Real Time"));
+    ASSERT_TRUE(beamListOpen());
+    ASSERT_NO_FATAL_FAILURE(
+        runClock(2 * (core.state.settings.UpdateInterval + 1), "Real Time, Fixed Time, Real Time"));
+    EXPECT_TRUE(beamListOpen());
+
+    // Screen Tools, Track, at a point of the map.
+    auto *pic1 = w->control(QStringLiteral("Pic1"));
+    QTest::mouseMove(pic1, QPoint(pic1->width() / 2, pic1->height() / 3));
+    w->menuItem(QStringLiteral("mnuTrack"))->trigger();
+    ASSERT_TRUE(core.state.Tracking);
+    double trackedRA = core.state.TrackingRA;
+    double trackedDec = core.state.TrackingDec;
+    ASSERT_NO_FATAL_FAILURE(runClock(2 * (core.state.settings.UpdateInterval + 1), "Track"));
+    // The beam follows the tracked point across the sky.
+    const auto [el, az] = [&] {
+        double e = 0.0;
+        double a = 0.0;
+        const ViewRecord &view = core.views().current();
+        ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, trackedRA,
+                                         trackedDec, e, a, 0);
+        return std::pair{e, a};
+    }();
+    EXPECT_NEAR(core.state.settings.BeamAlt, el, 1e-9);
+    EXPECT_NEAR(core.state.settings.BeamAz, az, 1e-9);
+    EXPECT_NEAR(core.views().current().ViewDate, DateTimeValue::fromQDateTime(clock.nowUtc()),
+                1.0 / 86400.0);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
