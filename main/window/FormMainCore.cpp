@@ -272,6 +272,8 @@ void FormMainCore::Form_Load()
             w->close();
     }
     controls.FrameRotVisible = false;
+    // The first tick makes the row for the start-up moment.
+    m_rowMoment = rowMomentNow();
     s.Loading = false;
     Timer1.start();
     touch();
@@ -546,6 +548,9 @@ void FormMainCore::tickBody(const char *&step)
         }
     }
 
+    // The row is this tick's moment's; what the map does from here on needs no new one.
+    m_rowMoment = rowMomentNow();
+
     step = "object watches";
     updateObjectWatches();
     step = "periodic refresh";
@@ -565,7 +570,68 @@ void FormMainCore::readoutsForBeam(const ViewRecord &)
     if (column >= 0.0 && row >= 0.0) {
         if (const auto value = map().TemperatureMapValue(roundHalfEven(column), roundHalfEven(row)))
             controls.LBLBKG = NumberPicture::format(*value, QStringLiteral("#####0.00"));
+        // The galactic readouts beside "Reference - Beam" are the beam's too, never those
+        // of the point the pointer left.
+        double l = 0.0;
+        double b = 0.0;
+        ModuleHorizel::RADECToGal(l, b, s.BeamRA, s.BeamDEC);
+        controls.LBLglng = NumberPicture::format(l, QStringLiteral("0.00"));
+        controls.LBLglat = NumberPicture::format(b, QStringLiteral("0.00"));
     }
+}
+
+void FormMainCore::readoutsForTrackedObject(const ViewRecord &view)
+{
+    const MainWindowState &s = state;
+    QString ref = QStringLiteral("Reference - Tracking Object ");
+    if (!s.TrackingName.isEmpty())
+        ref += QStringLiteral(" - ") + s.TrackingName;
+    controls.LBLREF = ref;
+    controls.LBLRA = ModuleHorizel::FormatRA(s.TrackingRA);
+    controls.LBLDEC = ModuleHorizel::FormatDEC(s.TrackingDec);
+    double ra = s.TrackingRA;
+    double dec = s.TrackingDec;
+    double alt = 0.0;
+    double az = 0.0;
+    ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, ra, dec, alt, az, 0);
+    controls.LBLAlt = altText(alt);
+    controls.LBLAZ = azText(az);
+    controls.LBLNextTransit =
+        ReadoutText::formatTimeOfDay(ModuleHorizel::TimeToTransit(view.LMST, s.TrackingRA));
+}
+
+FormMainCore::RowMoment FormMainCore::rowMomentNow()
+{
+    const ViewSet &v = views();
+    const ViewRecord &view = v.current();
+    return {v.CurrentView, view.ViewDate, view.LMST, view.Latitude, view.Longitude};
+}
+
+void FormMainCore::showRowReadouts()
+{
+    const MainWindowState &s = state;
+    const ViewRecord &view = views().current();
+    m_rowMoment = rowMomentNow();
+    controls.LBLlmst = ModuleHorizel::Hours2HMS(view.LMST);
+    // The same choice of point as the clock's (the beam's place is the last redraw's,
+    // made for this view).
+    if (s.Tracking)
+        readoutsForTrackedObject(view);
+    else if (!map().pointMarked() && !controls.LBLNextTransitVisible && s.settings.ShowBeam)
+        readoutsForBeam(view);
+    else
+        map().showPointReadouts();
+    touch();
+}
+
+void FormMainCore::rowFollowsTheView()
+{
+    const MainWindowState &s = state;
+    if (s.Loading || s.Closing || s.ClockBusy)
+        return;
+    if (m_rowMoment && *m_rowMoment == rowMomentNow())
+        return;
+    showRowReadouts();
 }
 
 void FormMainCore::updateObjectWatches()
