@@ -272,6 +272,8 @@ void FormMainCore::Form_Load()
             w->close();
     }
     controls.FrameRotVisible = false;
+    // The first tick makes the row for the start-up moment.
+    m_rowMoment = rowMomentNow();
     s.Loading = false;
     Timer1.start();
     touch();
@@ -394,7 +396,7 @@ void FormMainCore::Timer1_Timer()
         return;
     Timer1.stop();
     ++m_busyDepth;
-    const bool wasRealTime = views().current().RealTime != 0;
+    const bool wasRealTime = SkyMap::sharedState().RealTimeMode;
     const char *step = "connect";
     QString failure;
     try {
@@ -410,8 +412,11 @@ void FormMainCore::Timer1_Timer()
     // A window that closed while the tick waited keeps its clock off and stays busy. So
     // does a window switched to fixed time while the tick waited (in a redraw or the news
     // check): its switch stopped a clock that the tick had already stopped, and the clock
-    // runs only in real time.
-    const bool switchedToFixed = wasRealTime && views().current().RealTime == 0;
+    // runs only in real time. The switch is read from the mode and this window's own time
+    // button, not from the view's flag: the beam list, listed again by the periodic
+    // refresh, clears that flag and the mode for its run only, and is no switch.
+    const bool switchedToFixed = wasRealTime && !SkyMap::sharedState().RealTimeMode &&
+                                 controls.cmdTime == QLatin1String("Fixed Time");
     if (!s.Closing) {
         s.ClockBusy = false;
         if (!switchedToFixed)
@@ -543,6 +548,9 @@ void FormMainCore::tickBody(const char *&step)
         }
     }
 
+    // The row is this tick's moment's; what the map does from here on needs no new one.
+    m_rowMoment = rowMomentNow();
+
     step = "object watches";
     updateObjectWatches();
     step = "periodic refresh";
@@ -562,7 +570,68 @@ void FormMainCore::readoutsForBeam(const ViewRecord &)
     if (column >= 0.0 && row >= 0.0) {
         if (const auto value = map().TemperatureMapValue(roundHalfEven(column), roundHalfEven(row)))
             controls.LBLBKG = NumberPicture::format(*value, QStringLiteral("#####0.00"));
+        // The galactic readouts beside "Reference - Beam" are the beam's too, never those
+        // of the point the pointer left.
+        double l = 0.0;
+        double b = 0.0;
+        ModuleHorizel::RADECToGal(l, b, s.BeamRA, s.BeamDEC);
+        controls.LBLglng = NumberPicture::format(l, QStringLiteral("0.00"));
+        controls.LBLglat = NumberPicture::format(b, QStringLiteral("0.00"));
     }
+}
+
+void FormMainCore::readoutsForTrackedObject(const ViewRecord &view)
+{
+    const MainWindowState &s = state;
+    QString ref = QStringLiteral("Reference - Tracking Object ");
+    if (!s.TrackingName.isEmpty())
+        ref += QStringLiteral(" - ") + s.TrackingName;
+    controls.LBLREF = ref;
+    controls.LBLRA = ModuleHorizel::FormatRA(s.TrackingRA);
+    controls.LBLDEC = ModuleHorizel::FormatDEC(s.TrackingDec);
+    double ra = s.TrackingRA;
+    double dec = s.TrackingDec;
+    double alt = 0.0;
+    double az = 0.0;
+    ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, ra, dec, alt, az, 0);
+    controls.LBLAlt = altText(alt);
+    controls.LBLAZ = azText(az);
+    controls.LBLNextTransit =
+        ReadoutText::formatTimeOfDay(ModuleHorizel::TimeToTransit(view.LMST, s.TrackingRA));
+}
+
+FormMainCore::RowMoment FormMainCore::rowMomentNow()
+{
+    const ViewSet &v = views();
+    const ViewRecord &view = v.current();
+    return {v.CurrentView, view.ViewDate, view.LMST, view.Latitude, view.Longitude};
+}
+
+void FormMainCore::showRowReadouts()
+{
+    const MainWindowState &s = state;
+    const ViewRecord &view = views().current();
+    m_rowMoment = rowMomentNow();
+    controls.LBLlmst = ModuleHorizel::Hours2HMS(view.LMST);
+    // The same choice of point as the clock's (the beam's place is the last redraw's,
+    // made for this view).
+    if (s.Tracking)
+        readoutsForTrackedObject(view);
+    else if (!map().pointMarked() && !controls.LBLNextTransitVisible && s.settings.ShowBeam)
+        readoutsForBeam(view);
+    else
+        map().showPointReadouts();
+    touch();
+}
+
+void FormMainCore::rowFollowsTheView()
+{
+    const MainWindowState &s = state;
+    if (s.Loading || s.Closing || s.ClockBusy)
+        return;
+    if (m_rowMoment && *m_rowMoment == rowMomentNow())
+        return;
+    showRowReadouts();
 }
 
 void FormMainCore::updateObjectWatches()

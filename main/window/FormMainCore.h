@@ -148,6 +148,15 @@ public:
 
     // While tracking, "Tracking Mode  RA ... DEC ..." in the status line.
     void ShowStatus();
+    // Every readout of the row under the map, the sidereal time included, for the
+    // current view's moment and place and for the point the row describes: the tracked
+    // object, the marked point, the point last under the pointer, or the beam (the
+    // clock's rule). The readouts never describe another moment than the map's.
+    void showRowReadouts();
+    // showRowReadouts when the view's moment or place is no longer the one the row was
+    // made for (an applied or loaded time, a restored view, a new observer). The clock's
+    // tick makes its own row and is left alone.
+    void rowFollowsTheView();
     // The empty procedure the telescope task list calls when it has no rows to edit.
     void NoTasksToEdit() {}
 
@@ -178,6 +187,19 @@ signals:
 private:
     void tickBody(const char *&step);
     void readoutsForBeam(const ViewRecord &view);
+    void readoutsForTrackedObject(const ViewRecord &view);
+    // What the row's readouts depend on of the view: which record, its date, sidereal
+    // time and place.
+    struct RowMoment
+    {
+        qint64 view = 0;
+        double date = 0.0;
+        double lmst = 0.0;
+        double latitude = 0.0;
+        double longitude = 0.0;
+        bool operator==(const RowMoment &) const = default;
+    };
+    RowMoment rowMomentNow();
     void updateObjectWatches();
     void periodicRefresh();
     void showAspectSlider(const QString &message);
@@ -189,6 +211,7 @@ private:
     std::unique_ptr<DisplayOptions> m_options;
     FormMainUi *m_ui = nullptr;
     int m_busyDepth = 0;
+    std::optional<RowMoment> m_rowMoment;
 };
 
 // The settings library's reader and writer on this window's options.

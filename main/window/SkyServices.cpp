@@ -266,6 +266,9 @@ void SkyMapService::pullMapState()
     // A redraw places the beam for the sidereal time of the view it drew.
     s.BeamRA = m.BeamRA;
     s.BeamDEC = m.BeamDEC;
+    // An operation that gave the view another moment or place (an applied time, a loaded
+    // or restored view) leaves no readout of the moment before.
+    m_core.rowFollowsTheView();
 }
 
 void SkyMapService::onMapControlsChanged()
@@ -664,7 +667,22 @@ void SkyMapService::setPointerCursor(QWidget *widget, bool crosshair)
 
 void SkyMapService::showReadouts(const Info::PointerReadouts &r)
 {
+    writeReadouts(r);
+    FormMainControls &c = m_core.controls;
+    if (!c.LBLNextTransitVisible) {
+        c.LBLNextTransitVisible = true;
+        c.LBLNextBeamTransitVisible = true;
+        c.LBLBKGVisible = true;
+        c.Label1Visible[5] = true;
+        c.Label1Visible[9] = true;
+        c.Label1Visible[6] = true;
+    }
+}
+
+void SkyMapService::writeReadouts(const Info::PointerReadouts &r)
+{
     m_readoutPoint = r.ra;
+    m_readoutDec = r.dec;
     m_readoutMissesBeam = r.LBLNextBeamTransit == QLatin1String("Never");
     FormMainControls &c = m_core.controls;
     c.LBLRA = r.LBLRA;
@@ -679,13 +697,15 @@ void SkyMapService::showReadouts(const Info::PointerReadouts &r)
         c.LBLglat = *r.LBLglat;
     c.LBLNextTransit = r.LBLNextTransit;
     c.LBLNextBeamTransit = r.LBLNextBeamTransit;
-    if (!c.LBLNextTransitVisible) {
-        c.LBLNextTransitVisible = true;
-        c.LBLNextBeamTransitVisible = true;
-        c.LBLBKGVisible = true;
-        c.Label1Visible[5] = true;
-        c.Label1Visible[9] = true;
-        c.Label1Visible[6] = true;
+}
+
+void SkyMapService::showPointReadouts()
+{
+    if (m_map.MarkerDrawn) {
+        writeReadouts(Info::mapReadouts(m_map.SelectedRA, m_map.SelectedDec, readoutContext()));
+        m_core.controls.LBLREF = QStringLiteral("Reference - Selected Point");
+    } else if (m_readoutPoint) {
+        writeReadouts(Info::mapReadouts(*m_readoutPoint, m_readoutDec, readoutContext()));
     }
 }
 

@@ -87,6 +87,7 @@ public:
     std::optional<double> pointerRA() const override;
     bool pointerMissesBeam() const override { return m_readoutPoint && m_readoutMissesBeam; }
     bool pointMarked() const override { return m_map.MarkerDrawn; }
+    void showPointReadouts() override;
     std::optional<QPointF> pointerRADec() const override;
     void SkyMap_UpdateSkymap() override;
     void SkyMap_PlotBeam() override;
@@ -180,6 +181,8 @@ private:
     void pulsarLayerOff();
     void setPointerCursor(QWidget *widget, bool crosshair);
     void showReadouts(const Info::PointerReadouts &r);
+    // The texts of showReadouts, leaving the labels' visibility alone.
+    void writeReadouts(const Info::PointerReadouts &r);
     // The readouts of a point the map has just marked.
     void showMarkedPoint(double raHours, double decDeg);
 
@@ -197,6 +200,7 @@ private:
     // RA (hours) of the point the readouts were last written for, and whether that
     // point's beam transit read "Never"; unset until readouts were first written.
     std::optional<double> m_readoutPoint;
+    double m_readoutDec = 0.0;
     bool m_readoutMissesBeam = false;
 
     QPointer<QWidget> m_pic1;

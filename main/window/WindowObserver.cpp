@@ -84,6 +84,11 @@ void WindowObserverService::askFirstUseLocation()
 void WindowObserverService::MnuObserver_Click()
 {
     m_window.MnuObserver_Click();
+    // The picker shows the view's moment in the zone the observer has now, so that the
+    // update button applies that same moment and the map stays where it is.
+    const SkyMap::SharedState &shared = SkyMap::sharedState();
+    m_core.DTPick_Change(m_core.views().current().ViewDate +
+                         (shared.ShowLocalTime ? shared.ObserverTimeZone / 24.0 : 0.0));
     m_core.touch();
     observerChanged();
 }

@@ -66,6 +66,10 @@ public:
     virtual bool pointerMissesBeam() const { return false; }
     // A point is marked on the map: the readouts are that point's.
     virtual bool pointMarked() const { return false; }
+    // The readouts of that point (the marked one, else the last one under the map's or
+    // the dome's pointer) made again for the current view's moment; their visibility
+    // stays as it is.
+    virtual void showPointReadouts() {}
     // RA (hours, x) and Dec (degrees, y) of the selected point; nullopt without a map.
     virtual std::optional<QPointF> pointerRADec() const { return std::nullopt; }
     virtual void SkyMap_UpdateSkymap() = 0;

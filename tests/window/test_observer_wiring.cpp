@@ -9,6 +9,8 @@
 #include "window/WindowObserver.h"
 
 #include "astro/DateTimeValue.h"
+#include "astro/ModuleHorizel.h"
+#include "astrotext/AngleText.h"
 #include "observer/FormObserver.h"
 #include "observer/ObserverFile.h"
 #include "platform/Internet.h"
@@ -418,3 +420,34 @@ TEST_F(ObserverWiringTest, EveryWindowComputesWithTheObserverItsCaptionShows)
 }
 
 } // namespace
+
+// Fixed time, local display: a new observer time zone keeps the view at its moment. The
+// picker shows that moment in the new zone, so the update button applies the same moment
+// and the map does not jump by the change of zone.
+TEST_F(ObserverWiringTest, ANewTimeZoneInFixedTimeKeepsTheViewsMoment)
+{
+    store("FirstUse", "False");
+    auto core = start();
+    const SkyMap::SharedState &shared = SkyMap::sharedState();
+    ASSERT_DOUBLE_EQ(shared.ObserverTimeZone, -5.0);
+    core->cmdLocal_Click();
+    ASSERT_TRUE(shared.ShowLocalTime);
+    core->Timer1_Timer();
+    core->cmdTime_Click();
+    ASSERT_EQ(core->controls.cmdTime, QStringLiteral("Fixed Time"));
+    const double moment = core->views().current().ViewDate;
+    ASSERT_EQ(core->controls.DTPick, DateTimeValue::toQDateTime(moment - 5.0 / 24.0));
+
+    scriptDialog(*core, [](FormObserver &d) {
+        d.TxtTZ->setText(QStringLiteral("10"));
+        d.CmdOK_Click();
+    });
+    core->observer().MnuObserver_Click();
+    ASSERT_DOUBLE_EQ(shared.ObserverTimeZone, 10.0);
+    EXPECT_EQ(core->controls.DTPick, DateTimeValue::toQDateTime(moment + 10.0 / 24.0));
+
+    core->cmdUpdateSkyTime_Click();
+    EXPECT_NEAR(core->views().current().ViewDate, moment, 1.0 / 86400.0)
+        << "the map moved by " << (core->views().current().ViewDate - moment) * 24.0 << " h";
+    EXPECT_EQ(core->controls.LBLlmst, ModuleHorizel::Hours2HMS(core->views().current().LMST));
+}

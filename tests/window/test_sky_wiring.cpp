@@ -31,11 +31,13 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -1088,6 +1090,245 @@ TEST_F(SkyWiringTest, TheClockKeepsThePointersReadoutsThePointersOwn)
     shown = shownReadouts(*w);
     EXPECT_EQ(shown.ra, ModuleHorizel::FormatRA(pointRA));
     EXPECT_EQ(shown.transit, transitOf(pointRA));
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+namespace {
+
+// What the clock shows: the sidereal time and the date picker, as the user sees them.
+struct ShownClock
+{
+    QString lmst;
+    QString picker;
+    bool operator==(const ShownClock &) const = default;
+};
+
+ShownClock shownClock(const Horizel::FormMain &w)
+{
+    const auto *lmst = qobject_cast<const QLabel *>(w.control(QStringLiteral("LBLlmst")));
+    const auto *pick = qobject_cast<const QDateTimeEdit *>(w.control(QStringLiteral("DTPick")));
+    return {lmst ? lmst->text() : QStringLiteral("<no LBLlmst>"),
+            pick ? pick->text() : QStringLiteral("<no DTPick>")};
+}
+
+} // namespace
+
+// With the list of the objects in the beam open, the real-time clock runs on through the
+// time toggle and the start of tracking: every second its timer runs a tick and the
+// sidereal time and the picker move on, also past the periodic refreshes that list the
+// beam again.
+TEST_F(SkyWiringTest, TheClockRunsOnWithTheBeamListOpen)
+{
+    // A wide beam round the zenith has objects in it, so the list opens.
+    setSetting("BeamAlt", "90");
+    setSetting("EwBw", "100");
+    setSetting("NsBw", "100");
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    QPointer<Horizel::FormMain> guard(w);
+    FormMainCore &core = w->core();
+    // Seconds of the timer: each runs only while the timer is on, as the event loop does.
+    auto runClock = [&](int seconds, const char *after) {
+        for (int i = 1; i <= seconds; ++i) {
+            ASSERT_TRUE(core.Timer1.isActive())
+                << "the clock stopped " << i << " s after " << after;
+            const ShownClock before = shownClock(*w);
+            clock.advanceSecs(1);
+            core.Timer1_Timer();
+            ASSERT_NE(shownClock(*w), before)
+                << "the clock shows no new second " << i << " s after " << after;
+        }
+    };
+    auto beamListOpen = [&] {
+        return core.controls.ListView1Visible &&
+               core.controls.txtLBLSrcList.startsWith(QStringLiteral("Objects in Beam"));
+    };
+    QTest::mouseClick(w->control(QStringLiteral("cmdBeamList")), Qt::LeftButton);
+    ASSERT_TRUE(beamListOpen()) << core.controls.txtLBLSrcList.toStdString();
+    ASSERT_NO_FATAL_FAILURE(runClock(3, "the list opened"));
+
+    QTest::mouseClick(w->control(QStringLiteral("cmdTime")), Qt::LeftButton);
+    ASSERT_EQ(core.controls.cmdTime, QStringLiteral("Fixed Time"));
+    QTest::mouseClick(w->control(QStringLiteral("cmdTime")), Qt::LeftButton);
+    ASSERT_EQ(core.controls.cmdTime, QStringLiteral("Real Time"));
+    ASSERT_TRUE(beamListOpen());
+    ASSERT_NO_FATAL_FAILURE(
+        runClock(2 * (core.state.settings.UpdateInterval + 1), "Real Time, Fixed Time, Real Time"));
+    EXPECT_TRUE(beamListOpen());
+
+    // Screen Tools, Track, at a point of the map.
+    auto *pic1 = w->control(QStringLiteral("Pic1"));
+    QTest::mouseMove(pic1, QPoint(pic1->width() / 2, pic1->height() / 3));
+    w->menuItem(QStringLiteral("mnuTrack"))->trigger();
+    ASSERT_TRUE(core.state.Tracking);
+    double trackedRA = core.state.TrackingRA;
+    double trackedDec = core.state.TrackingDec;
+    ASSERT_NO_FATAL_FAILURE(runClock(2 * (core.state.settings.UpdateInterval + 1), "Track"));
+    // The beam follows the tracked point across the sky.
+    const auto [el, az] = [&] {
+        double e = 0.0;
+        double a = 0.0;
+        const ViewRecord &view = core.views().current();
+        ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, trackedRA,
+                                         trackedDec, e, a, 0);
+        return std::pair{e, a};
+    }();
+    EXPECT_NEAR(core.state.settings.BeamAlt, el, 1e-9);
+    EXPECT_NEAR(core.state.settings.BeamAz, az, 1e-9);
+    EXPECT_NEAR(core.views().current().ViewDate, DateTimeValue::fromQDateTime(clock.nowUtc()),
+                1.0 / 86400.0);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+namespace {
+
+// The beam's RA and Dec for the window's observer at the current view's sidereal time,
+// worked out here from its elevation and azimuth.
+QPointF beamSkyPoint(FormMainCore &core)
+{
+    const SkyMap::SharedState &shared = SkyMap::sharedState();
+    double ra = 0.0;
+    double dec = 0.0;
+    double alt = core.state.settings.BeamAlt;
+    double az = core.state.settings.BeamAz;
+    ModuleHorizel::ConvertALTAZRADEC(shared.ObserverLatitude, shared.ObserverLongitude,
+                                     core.views().current().LMST, ra, dec, alt, az, 1);
+    return {ra, dec};
+}
+
+// The row as it describes the beam: its place on the sky at the view's moment, with the
+// galactic coordinates of that place.
+void expectBeamRow(const Horizel::FormMain &w, FormMainCore &core)
+{
+    const QPointF beam = beamSkyPoint(core);
+    double l = 0.0;
+    double b = 0.0;
+    ModuleHorizel::RADECToGal(l, b, beam.x(), beam.y());
+    const ShownReadouts shown = shownReadouts(w);
+    EXPECT_EQ(shown.ref, QStringLiteral("Reference - Beam"));
+    EXPECT_EQ(shown.ra, ModuleHorizel::FormatRA(beam.x()));
+    EXPECT_EQ(shown.dec, ModuleHorizel::FormatDEC(beam.y()));
+    EXPECT_EQ(shown.glng, NumberPicture::format(l, QStringLiteral("0.00"))) << "Gal Lng";
+    EXPECT_EQ(shown.glat, NumberPicture::format(b, QStringLiteral("0.00"))) << "Gal Lat";
+}
+
+// The pointer moves over the window beside the map and the readouts' pointer labels hide.
+void pointerLeavesTheMap(Horizel::FormMain &w)
+{
+    QWidget *client = w.findChild<QWidget *>(QStringLiteral("client"));
+    ASSERT_NE(client, nullptr);
+    QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), client->mapToGlobal(QPointF(2, 2)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(client, &move);
+}
+
+} // namespace
+
+// In fixed time, a time applied with the update button or with Enter in the picker, and a
+// view loaded from a file, give every readout of the row the map's new moment: the
+// sidereal time beside the elevation, azimuth and transits of that moment, for the point
+// the row describes (a found object, then the beam).
+TEST_F(SkyWiringTest, EveryReadoutOfTheRowIsForTheMapsMoment)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    QPointer<Horizel::FormMain> guard(w);
+    FormMainCore &core = w->core();
+    SkyMapService &s = sky(core);
+    auto *pick = qobject_cast<QDateTimeEdit *>(w->control(QStringLiteral("DTPick")));
+    auto *lmst = qobject_cast<QLabel *>(w->control(QStringLiteral("LBLlmst")));
+    ASSERT_TRUE(pick && lmst);
+    tick(core);
+
+    QTest::mouseClick(w->control(QStringLiteral("cmdTime")), Qt::LeftButton);
+    ASSERT_EQ(core.controls.cmdTime, QStringLiteral("Fixed Time"));
+    prompts.answer(QStringLiteral("MOON"));
+    w->menuItem(QStringLiteral("mnuFindObject"))->trigger();
+    ASSERT_TRUE(s.mapView().MarkerDrawn);
+    const double pointRA = s.mapView().SelectedRA;
+    const double pointDec = s.mapView().SelectedDec;
+    auto expectPointRow = [&](const char *after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(lmst->text(), ModuleHorizel::Hours2HMS(core.views().current().LMST));
+        expectReadouts(shownReadouts(*w), readoutsOf(s, pointRA, pointDec, core.controls.LBLREF));
+    };
+
+    // Half a year on, with the update button.
+    pick->setDateTime(pick->dateTime().addDays(189).addSecs(5 * 3600));
+    QTest::mouseClick(w->control(QStringLiteral("cmdUpdateSkyTime")), Qt::LeftButton);
+    ASSERT_NEAR(core.views().current().ViewDate,
+                DateTimeValue::fromQDateTime(clock.nowUtc()) + 189 + 5.0 / 24.0, 1e-6);
+    expectPointRow("the update button");
+
+    // Forty days on, with Enter in the picker.
+    QApplication::setActiveWindow(w);
+    pick->setFocus();
+    ASSERT_TRUE(pick->hasFocus());
+    pick->setDateTime(pick->dateTime().addDays(40).addSecs(-7 * 3600));
+    QTest::keyClick(pick, Qt::Key_Return);
+    ASSERT_NEAR(core.views().current().ViewDate,
+                DateTimeValue::fromQDateTime(clock.nowUtc()) + 229 - 2.0 / 24.0, 1e-6);
+    expectPointRow("Enter in the picker");
+
+    // This view is saved; back in real time the clock runs on, then the view is loaded.
+    const ViewRecord saved = core.views().current();
+    const QString path = QDir(Platform::programFolder()).filePath(QStringLiteral("later.hlv"));
+    prompts.answer(path);
+    w->menuItem(QStringLiteral("mnuSaveView"))->trigger();
+    ASSERT_TRUE(QFile::exists(path));
+    QTest::mouseClick(w->control(QStringLiteral("cmdTime")), Qt::LeftButton);
+    ASSERT_EQ(core.controls.cmdTime, QStringLiteral("Real Time"));
+    tick(core);
+    ASSERT_NO_FATAL_FAILURE(pointerLeavesTheMap(*w));
+    tick(core);
+    ASSERT_NE(lmst->text(), ModuleHorizel::Hours2HMS(saved.LMST));
+    prompts.answer(path);
+    w->menuItem(QStringLiteral("mnuLoadView"))->trigger();
+    ASSERT_EQ(core.controls.cmdTime, QStringLiteral("Fixed Time"));
+    ASSERT_DOUBLE_EQ(core.views().current().ViewDate, saved.ViewDate);
+    EXPECT_EQ(lmst->text(), ModuleHorizel::Hours2HMS(saved.LMST)) << "Load View";
+    expectBeamRow(*w, core);
+    EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'|').toStdString();
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// In real time, once the pointer has left the map, "Reference - Beam" stands beside the
+// beam's own galactic coordinates: after Reset View, and after the pointer was on the
+// dome view.
+TEST_F(SkyWiringTest, TheBeamsRowHasTheBeamsGalacticCoordinates)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    QPointer<Horizel::FormMain> guard(w);
+    FormMainCore &core = w->core();
+    QWidget *pic1 = w->control(QStringLiteral("Pic1"));
+    tick(core);
+
+    QTest::mouseMove(pic1, QPoint(80, 60));
+    tick(core);
+    ASSERT_EQ(shownReadouts(*w).ref, QStringLiteral("Reference - Pointer"));
+    ASSERT_EQ(shownReadouts(*w).glng,
+              readoutsOf(sky(core), sky(core).PointerRA, sky(core).PointerDec, {}).glng);
+    QTest::mouseClick(w->control(QStringLiteral("cmdResetView")), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(pointerLeavesTheMap(*w));
+    tick(core);
+    {
+        SCOPED_TRACE("Reset View");
+        expectBeamRow(*w, core);
+    }
+
+    w->menuItem(QStringLiteral("mnuShowDomeView"))->trigger();
+    QWidget *dome = w->control(QStringLiteral("PicSkyMap"));
+    ASSERT_TRUE(dome->isVisible());
+    QTest::mouseMove(dome, QPoint(dome->width() / 3, dome->height() / 2));
+    tick(core);
+    ASSERT_NO_FATAL_FAILURE(pointerLeavesTheMap(*w));
+    tick(core);
+    {
+        SCOPED_TRACE("the dome view");
+        expectBeamRow(*w, core);
+    }
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

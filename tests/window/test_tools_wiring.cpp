@@ -10,6 +10,8 @@
 #include "window/WindowDialogs.h"
 
 #include "astro/DateTimeValue.h"
+#include "astro/ModuleHorizel.h"
+#include "astrotext/AngleText.h"
 #include "dialogs/GoToState.h"
 #include "planning/FormDrift.h"
 #include "planning/FormTracking.h"
@@ -155,6 +157,38 @@ TEST_F(ToolsWiringTest, DriftTableMovesTheWorkingViewAndGivesItBack)
     form->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(openWindows<FormDrift>().isEmpty());
+}
+
+// "Show Transit on Sky Map" gives the whole row the row's moment: the sidereal time and
+// the beam's readouts are those of the moment the map now shows, not of the second before.
+TEST_F(ToolsWiringTest, ShowTransitGivesTheReadoutsTheTransitsMoment)
+{
+    core->Timer1_Timer();
+    ASSERT_EQ(core->controls.LBLREF, QStringLiteral("Reference - Beam"));
+    run("mnuDriftScanTable");
+    FormDrift *form = openWindows<FormDrift>().first();
+    form->cmdGen_Click();
+    ASSERT_GT(form->rows().size(), 1);
+    for (int i : {0, static_cast<int>(form->rows().size()) - 1}) {
+        SCOPED_TRACE(form->rows().at(i).cells[DriftTable::Name].toStdString());
+        form->selectRow(i);
+        form->mnuShowTransit_Click();
+        const ViewRecord &view = core->views().current();
+        ASSERT_NEAR(view.ViewDate, form->rows().at(i).transit, 1.0 / 86400.0);
+        EXPECT_EQ(core->controls.LBLlmst, ModuleHorizel::Hours2HMS(view.LMST));
+        const SkyMap::SharedState &shared = SkyMap::sharedState();
+        double ra = 0.0;
+        double dec = 0.0;
+        double alt = core->state.settings.BeamAlt;
+        double az = core->state.settings.BeamAz;
+        ModuleHorizel::ConvertALTAZRADEC(shared.ObserverLatitude, shared.ObserverLongitude,
+                                         view.LMST, ra, dec, alt, az, 1);
+        EXPECT_EQ(core->controls.LBLREF, QStringLiteral("Reference - Beam"));
+        EXPECT_EQ(core->controls.LBLRA, ModuleHorizel::FormatRA(ra));
+        EXPECT_EQ(core->controls.LBLDEC, ModuleHorizel::FormatDEC(dec));
+    }
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The drift-scan table made in fixed time: afterwards the date picker shows the date of
