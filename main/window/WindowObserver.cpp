@@ -47,6 +47,7 @@ void WindowObserverService::observerChanged()
         if (o == this || o->m_core.state.Loading || o->m_core.state.Closing)
             continue;
         o->m_window.takeObserverOf(m_window);
+        o->showViewMomentInPicker();
         o->m_core.map().optionsChanged();
         o->m_core.touch();
     }
@@ -84,13 +85,18 @@ void WindowObserverService::askFirstUseLocation()
 void WindowObserverService::MnuObserver_Click()
 {
     m_window.MnuObserver_Click();
+    showViewMomentInPicker();
+    m_core.touch();
+    observerChanged();
+}
+
+void WindowObserverService::showViewMomentInPicker()
+{
     // The picker shows the view's moment in the zone the observer has now, so that the
     // update button applies that same moment and the map stays where it is.
     const SkyMap::SharedState &shared = SkyMap::sharedState();
     m_core.DTPick_Change(m_core.views().current().ViewDate +
                          (shared.ShowLocalTime ? shared.ObserverTimeZone / 24.0 : 0.0));
-    m_core.touch();
-    observerChanged();
 }
 
 double &WindowObserverService::ObserverLatitude()

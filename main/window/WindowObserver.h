@@ -52,6 +52,8 @@ private:
     WindowObserverService *openWindowsObserver() const;
     // The process's observer changed in this window: every other open window takes it.
     void observerChanged();
+    // The date picker shows the current view's moment in the observer's zone.
+    void showViewMomentInPicker();
 
     FormMainCore &m_core;
     ObserverWindow m_window;
