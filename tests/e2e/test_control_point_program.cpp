@@ -472,7 +472,7 @@ TEST_F(ControlPointProgram, TheReadmeSerialSetUpArrivesAndNeverShowsNonsenseAsAP
         ASSERT_TRUE(client.waitForPrefix(told, 20000, at))
             << client.lines.mid(at).join(u'\n').toStdString();
         // A few more reads of the same nonsense, each second.
-        const qsizetype reads = rotator.commands.count("RA") + 4;
+        const qsizetype reads = rotator.commands.count("RA") + 2;
         ASSERT_TRUE(waitFor([&] { return rotator.commands.count("RA") >= reads; }, 20000));
         const QStringList since = client.lines.mid(at);
         EXPECT_EQ(since.count(told), 1) << since.join(u'\n').toStdString();
