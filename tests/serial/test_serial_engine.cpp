@@ -274,6 +274,9 @@ TEST_F(SerialEngine, AMoveThatCannotBeMadeFailsTheCallAndSaysSo)
         {"SAZEQUATION=AZIMUTH/0|SAZPRE=P|SAZPOST=S|", 10, 11, nullptr},
         {"SAZEQUATION=(AZIMUTH|SAZPRE=P|SAZPOST=S|", 10, 1100,
          "Go to AZ err: Unbalanced parenthesis  # 1100  cmd: PS"},
+        // An azimuth move never takes the elevation's position, read or not.
+        {"SAZEQUATION=AZIMUTH+ELEVATION|SAZPRE=P|SAZPOST=S|", 10, 1102,
+         "Go to AZ err: Undefined Variable: elevation  # 1102  cmd: PS"},
     };
     for (const Case &c : cases) {
         fresh();
