@@ -23,6 +23,24 @@ int axisIndex(clsRotator::Axis axis)
     return axis == clsRotator::Axis::AZ ? 0 : 1;
 }
 
+// A device's answer as a message shows it: trimmed, at most 40 characters, and every
+// character that cannot be shown in the driver's own escape (CHR[13]).
+QString shownAnswer(const QString &answer)
+{
+    constexpr qsizetype kMaxShown = 40;
+    const QString trimmed = answer.trimmed();
+    QString shown;
+    for (const QChar c : QStringView(trimmed).left(kMaxShown)) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            shown += QStringLiteral("CHR[%1]").arg(c.unicode());
+        else
+            shown += c;
+    }
+    if (trimmed.size() > kMaxShown)
+        shown += QStringLiteral("...");
+    return shown;
+}
+
 // The number a single character stands for in a limit reply: its digit, else 0.
 int digitValue(QChar c)
 {
@@ -295,13 +313,41 @@ void clsRotator::setAZ(const QVariant &value)
 QVariant clsRotator::EL()
 {
     UpdateEL();
+    failUnknownPosition(Axis::EL);
     return m_EL;
 }
 
 QVariant clsRotator::AZ()
 {
     UpdateAZ();
+    failUnknownPosition(Axis::AZ);
     return m_AZ;
+}
+
+void clsRotator::failUnknownPosition(Axis axis) const
+{
+    const QString &failure = m_positionFailure[axisIndex(axis)];
+    if (!failure.isEmpty())
+        throw DriverError{DriverProtocol::kErrTypeMismatch, failure};
+}
+
+void clsRotator::positionUnknown(Axis axis, const QString &answer, const QString &why)
+{
+    const bool az = axis == Axis::AZ;
+    (az ? m_AZ : m_EL) = QVariant();
+    const QString text =
+        QStringLiteral("%1 unknown: the device answered \"%2\" (%3).")
+            .arg(az ? QStringLiteral("AZ") : QStringLiteral("EL"), shownAnswer(answer), why);
+    QString &failure = m_positionFailure[axisIndex(axis)];
+    if (failure == text)
+        return; // told already: a device that keeps answering so is not told every second
+    failure = text;
+    ReportStatus(text);
+}
+
+QString clsRotator::positionFailure(Axis axis) const
+{
+    return m_positionFailure[axisIndex(axis)];
 }
 
 void clsRotator::UpdateAZ()
@@ -347,21 +393,29 @@ void clsRotator::AcceptMsg(const QString &m)
         return;
     const QStringView head = QStringView(m).left(3);
     if (head == u"EL " || head == u"AZ ") {
-        // A position the device replied: one no antenna can have is told, never kept.
+        // A position the device replied: one that is no number, or no angle an antenna can
+        // have, is told and makes the axis unknown; it is never kept, and never taken as 0.
         const bool az = head == u"AZ ";
-        QString error;
-        const std::optional<double> v = CheckNumberField(
-            LeadingNumberWithRadix(m.mid(3)),
-            az ? Fields::azimuth(u"AZ from the device") : Fields::elevation(u"EL from the device"),
-            &error);
+        const Axis axis = az ? Axis::AZ : Axis::EL;
+        const QString answer = m.mid(3);
+        const NumberField field = az ? Fields::azimuth(u"AZ") : Fields::elevation(u"EL");
+        const std::optional<double> v = deviceNumber(answer);
         if (!v) {
-            ReportStatus(error);
-        } else if (az) {
-            m_AZ = *v;
-            ReportAZ(PlainNumberText(*v));
+            positionUnknown(axis, answer, QStringLiteral("not a number"));
+        } else if (!NumberFieldHolds(field, *v)) {
+            positionUnknown(
+                axis, answer,
+                QStringLiteral("outside %1 to %2")
+                    .arg(TrimmedNumberText(field.minValue), TrimmedNumberText(field.maxValue)));
         } else {
-            m_EL = *v;
-            ReportEL(PlainNumberText(*v));
+            m_positionFailure[axisIndex(axis)].clear();
+            if (az) {
+                m_AZ = *v;
+                ReportAZ(PlainNumberText(*v));
+            } else {
+                m_EL = *v;
+                ReportEL(PlainNumberText(*v));
+            }
         }
     } else if (m.startsWith(QLatin1String("LIM ")) && m.size() == 6) {
         const QString state = QString::number(digitValue(m.at(5)));

@@ -87,7 +87,9 @@ public:
     // Stores the value as the position, then moves there.
     virtual void setEL(const QVariant &value);
     virtual void setAZ(const QVariant &value);
-    // Refreshes the position from the device, then returns it.
+    // Refreshes the position from the device, then returns it. Fails (DriverError 13, the
+    // message of positionUnknown) while the device's last answer for the axis told no
+    // position.
     virtual QVariant EL();
     virtual QVariant AZ();
     virtual QVariant Async() { return false; }
@@ -103,7 +105,9 @@ public:
     virtual void setLatitude(double value) { m_Latitude = value; }
     virtual double Longitude() { return m_Longitude; }
     virtual void setLongitude(double value) { m_Longitude = value; }
-    // The reply router: positions, limit states and status texts.
+    // The reply router: positions, limit states and status texts. A position ("AZ <number>",
+    // "EL <number>") that is no number, or no angle the axis can have, is no position: the
+    // axis becomes unknown (positionUnknown).
     void AcceptMsg(const QString &m);
     virtual QVariant AlignmentMode() { return m_AlignmentMode; }
     virtual void DisconnectFromDevice();
@@ -131,6 +135,15 @@ public:
     // The stored positions, without a refresh.
     QVariant storedAZ() const { return m_AZ; }
     QVariant storedEL() const { return m_EL; }
+
+    // ---- positions the device could not tell ----
+    // The device answered the axis's read with something that is no position (`answer` as
+    // it came, `why` what is wrong with it): the stored position is dropped (Empty), reads of
+    // the axis fail with a message that names the answer until the device tells a position
+    // again, and the status channel is told once, not at every read of the same answer.
+    void positionUnknown(Axis axis, const QString &answer, const QString &why);
+    // The failure of the axis's last answer; empty while the device tells its position.
+    QString positionFailure(Axis axis) const;
 
     // ---- motion state (see the top of this file) ----
     // A move of the axis has started: Halted is False until it ends. Arms the backstop.
@@ -218,7 +231,11 @@ private:
     QString m_connectFailurePrefix;
     std::unique_ptr<RotatorEngine> m_engine;
     MemberTable m_members;
+    // Throws the axis's position failure, when there is one.
+    void failUnknownPosition(Axis axis) const;
+
     bool m_moving[2] = {false, false};
+    QString m_positionFailure[2];
     QTimer m_backstop[2];
 };
 

@@ -7,6 +7,7 @@
 #include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SerialDriver {
@@ -100,6 +101,9 @@ Form1::Form1(QObject *parent) : QObject(parent)
         QTimer &t = setup(axis).moveDelay;
         t.setSingleShot(true);
         connect(&t, &QTimer::timeout, this, [this, axis] { moveEnded(axis); });
+        QTimer &poll = setup(axis).movePoll;
+        poll.setInterval(kMovePollMs);
+        connect(&poll, &QTimer::timeout, this, [this, axis] { pollMove(axis); });
     }
 }
 
@@ -393,14 +397,70 @@ void Form1::goTo(Axis axis, const QVariant &requested)
 
     a.hasTarget = true;
     a.targetDeg = requestedDeg;
+    a.freshReading = false;
+    a.readingAtPoll.reset();
+    a.unchangedPolls = 0;
     if (a.moveDelayMs > 0) {
         if (m_owner)
             m_owner->AcceptMsg(QStringLiteral("DELAY: ") + numberText(a.moveDelayMs));
+        a.movePoll.stop();
         a.moveDelay.start(ToInteger<int>(a.moveDelayMs));
+    } else if (readsPosition(a)) {
+        // The position read tells the arrival (or the stall), whoever else reads it.
+        a.moveDelay.stop();
+        a.movePoll.start();
     } else {
         // Nothing tells when such a device has arrived: the move counts as done once sent.
-        a.moveDelay.stop();
         moveEnded(axis);
+    }
+}
+
+bool Form1::readsPosition(const AxisSetup &a) const
+{
+    return !a.readCommand.isEmpty() && !a.replyPost.isEmpty();
+}
+
+void Form1::pollMove(Axis axis)
+{
+    AxisSetup &a = setup(axis);
+    const bool az = axis == Axis::AZ;
+    const auto ownerAxis =
+        az ? DriverCommon::clsRotator::Axis::AZ : DriverCommon::clsRotator::Axis::EL;
+    if (!m_owner || !m_owner->isMoving(ownerAxis)) {
+        a.movePoll.stop();
+        return;
+    }
+    // A stall: the position the device tells no longer changes, short of the target. A
+    // device that tells nothing is no stall: the move's time-out ends that one.
+    if (a.freshReading && a.reading) {
+        a.freshReading = false;
+        if (a.readingAtPoll && *a.readingAtPoll == *a.reading) {
+            if (++a.unchangedPolls >= std::max(m_owner->StallTrigger(), 1)) {
+                const QString text =
+                    QStringLiteral("%1 stopped moving at %2, short of %3.")
+                        .arg(az ? QStringLiteral("AZ") : QStringLiteral("EL"),
+                             TrimmedNumberText(*a.reading), TrimmedNumberText(a.targetDeg));
+                trace(text + QStringLiteral("\r\n"));
+                status(text);
+                moveEnded(axis);
+                return;
+            }
+        } else {
+            a.unchangedPolls = 0;
+        }
+        a.readingAtPoll = a.reading;
+    }
+    // A read the host is waiting for asks already; its answer serves both.
+    if (a.waiting)
+        return;
+    try {
+        sendStep(a.readCommand, false);
+    } catch (const DriverError &e) {
+        // The port cannot be written: the move's time-out ends the move; the trace says why.
+        trace((az ? QStringLiteral("ReadAZ Error: ") : QStringLiteral("ReadEL Error: ")) +
+              e.description + QStringLiteral("  #") + numberText(e.number) +
+              (az ? QStringLiteral("  ReadAZ cmd: ") : QStringLiteral("  ReadEL cmd: ")) +
+              deviceText(a.readCommand) + QStringLiteral("\r\n"));
     }
 }
 
@@ -417,6 +477,7 @@ void Form1::moveFailed(Axis axis, int number, const QString &description, const 
 void Form1::moveEnded(Axis axis)
 {
     setup(axis).moveDelay.stop();
+    setup(axis).movePoll.stop();
     if (m_owner)
         m_owner->motionEnded(axis == Axis::AZ ? DriverCommon::clsRotator::Axis::AZ
                                               : DriverCommon::clsRotator::Axis::EL);
@@ -437,6 +498,8 @@ void Form1::StopMoving()
     }
     m_az.moveDelay.stop();
     m_el.moveDelay.stop();
+    m_az.movePoll.stop();
+    m_el.movePoll.stop();
 }
 
 void Form1::ReadAZ()
@@ -481,7 +544,10 @@ void Form1::read(Axis axis)
             const QString text = az ? QStringLiteral("Timed out waiting for AZ reading. ")
                                     : QStringLiteral("Timed out waiting for EL reading. ");
             trace(text + QStringLiteral("\r\n"));
-            status(text.trimmed());
+            // Told once: a host reads every second, and a silent device would flood it.
+            if (!a.silenceTold)
+                status(text.trimmed());
+            a.silenceTold = true;
         }
     }
     a.waiting = false;
@@ -489,6 +555,8 @@ void Form1::read(Axis axis)
 
 void Form1::Disconnect()
 {
+    m_az.movePoll.stop();
+    m_el.movePoll.stop();
     if (m_port.isOpen())
         m_port.close();
     if (m_trace.isOpen()) {
@@ -618,20 +686,28 @@ void Form1::reportAxisReply(Axis axis, const QByteArray &valueText)
 {
     AxisSetup &a = setup(axis);
     const bool az = axis == Axis::AZ;
+    const auto ownerAxis =
+        az ? DriverCommon::clsRotator::Axis::AZ : DriverCommon::clsRotator::Axis::EL;
+    // The device answered: a read waiting for it is over, whatever the answer tells.
+    a.waiting = false;
+    a.silenceTold = false;
     QString why;
     const std::optional<double> value = replyValue(valueText, a.replyFormat, &why);
     if (!value) {
         trace(QStringLiteral("Reply dropped (%1): %2\r\n").arg(why, deviceText(valueText)));
+        if (m_owner)
+            m_owner->positionUnknown(ownerAxis, deviceText(valueText), why);
         return;
     }
-    a.waiting = false;
-    if (m_owner)
-        m_owner->AcceptMsg((az ? QStringLiteral("AZ ") : QStringLiteral("EL ")) +
-                           numberText(*value));
+    if (!m_owner)
+        return;
+    m_owner->AcceptMsg((az ? QStringLiteral("AZ ") : QStringLiteral("EL ")) + numberText(*value));
+    if (!m_owner->positionFailure(ownerAxis).isEmpty())
+        return; // no angle the axis can have: no position, and so no arrival either
+    a.reading = *value;
+    a.freshReading = true;
     // A position within the allowed error of the target ends the move.
-    if (m_owner && a.hasTarget) {
-        const auto ownerAxis =
-            az ? DriverCommon::clsRotator::Axis::AZ : DriverCommon::clsRotator::Axis::EL;
+    if (a.hasTarget) {
         const double allowed = az ? m_owner->AZerror() : m_owner->ELerror();
         if (m_owner->isMoving(ownerAxis) && std::fabs(*value - a.targetDeg) <= allowed)
             moveEnded(axis);

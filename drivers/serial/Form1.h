@@ -13,8 +13,16 @@
 // Motion: a move counts as under way until the configured move delay (AZMOVEDELAY /
 // ELMOVEDELAY) has passed since the axis's last command, or until the device reports a
 // position within the axis's allowed error of the target, whichever comes first. Without
-// a delay the device gives no way to know, and the move counts as done once sent. A read
-// that times out says so on the status channel and never ends a move.
+// a delay, an axis whose position can be read (SREADAZ and AZPOST set) is read every
+// kMovePollMs while it moves, so that its arrival is seen whoever else reads it; when its
+// position stays the same for StallTrigger of these polls, it has stopped short (a stall)
+// and the move ends too. With neither a delay nor a read the device gives no way to know,
+// and the move counts as done once sent. A read that times out says so on the status channel (once,
+// until the device answers again) and never ends a move.
+//
+// Answers: a position answer that is no number ("nan", "ERROR", "1e999"), or no angle the
+// axis can have, makes the axis's position unknown (clsRotator::positionUnknown): never 0,
+// and never a stale value.
 //
 // Failures: a move whose value cannot be computed or formatted, and any command the port
 // cannot send, fail the call (DriverError) and are told on the status channel and in the
@@ -31,6 +39,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace DriverCommon {
 class clsRotator;
@@ -56,6 +65,8 @@ class Form1 : public QObject, public DriverCommon::RotatorEngine
 public:
     // The received text kept while it does not complete a frame, at most this many bytes.
     static constexpr qsizetype kReceiveBufferCap = 16384;
+    // How often an axis whose position can be read is read while it moves.
+    static constexpr int kMovePollMs = 250;
 
     // Sets the port defaults: port 1, "9600,N,8,1", buffers 512 and 1024, receive
     // threshold 1, send threshold 0, read waits 0. The port stays closed.
@@ -98,10 +109,17 @@ private:
         double waitMs = 0.0;            // WAITFORAZ
         // State
         bool waiting = false;
+        bool silenceTold = false; // a read's time-out was told and no answer came since
         std::unique_ptr<clsEquation> evaluator;
         bool hasTarget = false;
         double targetDeg = 0.0;
         QTimer moveDelay;
+        // The watch of a move by reading the position (see the top of this file).
+        QTimer movePoll;
+        std::optional<double> reading;       // the last position the device told
+        bool freshReading = false;           // told since the last poll
+        std::optional<double> readingAtPoll; // the position at the last poll that had one
+        int unchangedPolls = 0;
     };
 
     AxisSetup &setup(Axis axis) { return axis == Axis::AZ ? m_az : m_el; }
@@ -121,6 +139,10 @@ private:
     void dropUnframedText();
     void reportAxisReply(Axis axis, const QByteArray &valueText);
     void moveEnded(Axis axis);
+    // True when the axis's position can be read: a read command and a closing text of its
+    // answer.
+    bool readsPosition(const AxisSetup &a) const;
+    void pollMove(Axis axis);
     void trace(const QString &entry);
     void status(const QString &text);
     static QString deviceText(const QByteArray &bytes);

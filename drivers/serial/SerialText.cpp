@@ -1,6 +1,7 @@
 #include "drivers/serial/SerialText.h"
 
 #include "astrotext/NumberPicture.h"
+#include "drivers/common/DriverFields.h"
 #include "drivers/common/MemberTable.h"
 #include "drivers/serial/clsEquation.h"
 #include "platform/Cp1252.h"
@@ -238,7 +239,10 @@ std::optional<double> replyValue(const QByteArray &valueText, const QString &for
             return noValue(QStringLiteral("a two-byte reply above 32767"));
         return high * 256.0 + low;
     }
-    return LeadingNumberWithRadix(Platform::Cp1252::decode(valueText));
+    if (const std::optional<double> v =
+            DriverCommon::deviceNumber(Platform::Cp1252::decode(valueText)))
+        return v;
+    return noValue(QStringLiteral("not a number"));
 }
 
 std::optional<LineSettings> parseLineSettings(const QString &text, QString *why)

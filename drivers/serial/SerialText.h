@@ -51,7 +51,8 @@ QByteArray moveValueText(double value, const QString &form, const QString &decim
 // the first byte, "Bb" / "bB" with exactly two bytes the 15-bit number they make, any
 // other form (or a two-byte form with another length) the leading number of the text.
 // nullopt when the text cannot be converted (an empty "B" text, a high byte of 128 or
-// more), with the reason in `why`.
+// more, a text that does not begin with a number or whose number is too large for a
+// double: "nan", "ERROR", "1e999"), with the reason in `why`.
 std::optional<double> replyValue(const QByteArray &valueText, const QString &form,
                                  QString *why = nullptr);
 

@@ -26,6 +26,15 @@ struct RecordingPort : DriverCommon::DriverPort
 {
     void sendReport(qint32 handle, const QString &text) override { reports.append({handle, text}); }
     void endProgram() override { ended = true; }
+    QStringList on(qint32 handle) const
+    {
+        QStringList out;
+        for (const auto &r : reports) {
+            if (r.first == handle)
+                out << r.second;
+        }
+        return out;
+    }
     QList<QPair<qint32, QString>> reports;
     bool ended = false;
 };
@@ -281,7 +290,11 @@ TEST_F(Rotator, AcceptMsgRoutesRepliesToTheirReceivers)
         {"AZ 123.40", kAZ, " 123.4"},
         {"EL -0.5", kEL, "-.5"},
         {"AZ  12", kAZ, " 12"},
-        {"AZ abc", kAZ, " 0"},
+        // An answer that is no number is no position 0: the axis is unknown, and told so.
+        {"AZ abc", kStatus, "AZ unknown: the device answered \"abc\" (not a number)."},
+        {"AZ nan", kStatus, "AZ unknown: the device answered \"nan\" (not a number)."},
+        {"EL 1e999", kStatus, "EL unknown: the device answered \"1e999\" (not a number)."},
+        {"EL ERROR", kStatus, "EL unknown: the device answered \"ERROR\" (not a number)."},
         {"AZ &H1F", kAZ, " 31"},
         {"EL 1 2.5", kEL, " 12.5"},
         {"el 10", kStatus, "el 10"},
@@ -314,7 +327,28 @@ TEST_F(Rotator, AcceptMsgRoutesRepliesToTheirReceivers)
     rot->AcceptMsg(QStringLiteral("AZ 123.40"));
     EXPECT_EQ(rot->storedAZ(), QVariant(123.4));
     rot->AcceptMsg(QStringLiteral("EL junk"));
-    EXPECT_EQ(rot->storedEL(), QVariant(0.0));
+    EXPECT_EQ(rot->storedEL(), QVariant()) << "no position, not 0";
+
+    // Read after read of the same nonsense: each read fails naming the answer, the status
+    // channel is told once; a position ends it.
+    port.reports.clear();
+    engine->azAnswer = QStringLiteral("AZ nan");
+    for (int read = 0; read < 3; ++read) {
+        try {
+            get("AZ");
+            ADD_FAILURE() << "a read of nonsense succeeded";
+        } catch (const DriverError &e) {
+            EXPECT_EQ(e.number, 13);
+            EXPECT_EQ(e.description,
+                      QStringLiteral("AZ unknown: the device answered \"nan\" (not a number)."));
+        }
+    }
+    EXPECT_EQ(port.on(kStatus), QStringList{QStringLiteral(
+                                    "AZ unknown: the device answered \"nan\" (not a number).")});
+    EXPECT_TRUE(port.on(kAZ).isEmpty());
+    engine->azAnswer = QStringLiteral("AZ 200");
+    EXPECT_EQ(get("AZ"), QVariant(200.0));
+    EXPECT_EQ(port.on(kAZ), QStringList{QStringLiteral(" 200")});
 }
 
 TEST_F(Rotator, ReportsGoNowhereUntilTheHostGivesAHandle)
@@ -469,12 +503,13 @@ TEST_F(Rotator, NumbersOutsideTheirFieldsNeverReachTheDevice)
     port.reports.clear();
     for (const char *reply : {"AZ 1e300", "AZ -1e300", "EL 1e300", "AZ &HFFFFFFFF"})
         rot->AcceptMsg(QString::fromLatin1(reply));
-    EXPECT_EQ(get("AZ"), QVariant(100.0));
     ASSERT_EQ(port.reports.size(), 4);
-    EXPECT_EQ(
-        port.reports.at(0),
-        qMakePair(kStatus,
-                  QStringLiteral("AZ from the device out of range: 1E+300 (allowed -360 to 720)")));
+    EXPECT_EQ(port.reports.at(0),
+              qMakePair(kStatus, QStringLiteral("AZ unknown: the device answered \"1e300\" "
+                                                "(outside -360 to 720).")));
     for (const auto &r : std::as_const(port.reports))
         EXPECT_EQ(r.first, kStatus);
+    // Neither the refused value nor the one written before is the antenna's position now.
+    EXPECT_EQ(errorOf([&] { get("AZ"); }), 13);
+    EXPECT_EQ(rot->storedAZ(), QVariant());
 }

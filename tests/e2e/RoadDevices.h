@@ -113,6 +113,9 @@ private:
 //   "RA", "RE"                   read: answered "AZ=<d.d>\r" / "EL=<d.d>\r", with
 //                                "LIM21\r" / "LIM20\r" behind when the azimuth limit switch
 //                                changed since the last read
+// A CR behind a command ("STOP\r", "RA\r", as the README's set-up sends them) is taken as
+// the noise between commands. The rotator can answer a read with nonsense in place of its
+// position, or fall silent.
 class SerialRotator : public QObject
 {
 public:
@@ -139,6 +142,22 @@ public:
             .arg(m_pty.slavePath())
             .arg(moveDelayMs);
     }
+    // The device items of the README's example of a serial rotator, on this rotator's port.
+    QString readmeDeviceIni() const
+    {
+        return QStringLiteral("COMPORT=%1|SETTINGS=9600_N_8_1|SAZPRE=AZ|SAZPOST=CHR[13]|"
+                              "SAZFORMAT=000.0|SELPRE=EL|SELPOST=CHR[13]|SELFORMAT=00.0|"
+                              "SSTOP=STOPCHR[13]|SREADAZ=RACHR[13]|SREADEL=RECHR[13]|AZPRE=AZ=|"
+                              "AZPOST=CHR[13]|ELPRE=EL=|ELPOST=CHR[13]|WAITFORAZ=5000|"
+                              "WAITFOREL=5000|")
+            .arg(m_pty.slavePath());
+    }
+
+    // What a read is answered with: the position while this is empty, else this text in its
+    // place ("nan", "1e999", "ERROR"): "AZ=nan\r".
+    QByteArray answerInstead;
+    // True: reads go unanswered (moves and stops are still obeyed).
+    bool silent = false;
 
     Axes axes;
     // Every byte received, for failure messages and checks.
@@ -156,6 +175,10 @@ private:
         return at ? QByteArray("LIM21\r") : QByteArray("LIM20\r");
     }
     static QByteArray number(double v) { return QByteArray::number(v, 'f', 1); }
+    QByteArray position(double v) const
+    {
+        return answerInstead.isEmpty() ? number(v) : answerInstead;
+    }
 
     void takeCommands()
     {
@@ -163,11 +186,13 @@ private:
             if (m_pending.startsWith("RA")) {
                 commands << "RA";
                 m_pending.remove(0, 2);
-                send("AZ=" + number(axes.az()) + '\r' + limitChange());
+                if (!silent)
+                    send("AZ=" + position(axes.az()) + '\r' + limitChange());
             } else if (m_pending.startsWith("RE")) {
                 commands << "RE";
                 m_pending.remove(0, 2);
-                send("EL=" + number(axes.el()) + '\r');
+                if (!silent)
+                    send("EL=" + position(axes.el()) + '\r');
             } else if (m_pending.startsWith("STOP")) {
                 commands << "STOP";
                 m_pending.remove(0, 4);

@@ -1,8 +1,9 @@
 // HL_Control_Point_1 as its own process with a real driver program and a stand-in device,
 // talked to by a bare loopback client: how it ends (the client's "UNLOADCP", and the end
 // signals a service manager, a logout or Ctrl+C send to it or to its driver, with a box of
-// its own open or not), that a telescope it cannot load keeps no client out, and what it
-// takes as the requested position before the antenna has told where it stands.
+// its own open or not), that a telescope it cannot load keeps no client out, what it
+// takes as the requested position before the antenna has told where it stands, and the
+// README's serial set-up: an immediate move that arrives, and nonsense that is no position.
 #include "RoadDevices.h"
 #include "RoadProcesses.h"
 
@@ -14,10 +15,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <functional>
 
@@ -415,6 +418,72 @@ TEST_F(ControlPointProgram, RequestedPositionIsTheAntennasOnceReported)
     };
     ASSERT_TRUE(waitFor([&] { return sent("GE:"); }, 10000)) << device.trace().toStdString();
     EXPECT_FALSE(sent("GA:")) << device.trace().toStdString();
+    client.send(QStringLiteral("UNLOADCP"));
+    EXPECT_TRUE(cp.waitForExit(30000));
+}
+
+// The README's serial set-up (a read, no move delay). An immediate move, as the main
+// window's AZ/EL boxes and Place Beam send it, runs until the rotator has arrived, and the
+// immediate run ends then, not a second after the command. A rotator that answers its reads
+// with nonsense is never shown at azimuth 0 or elevation 0, and the operator is told once
+// what it answered.
+TEST_F(ControlPointProgram, TheReadmeSerialSetUpArrivesAndNeverShowsNonsenseAsAPosition)
+{
+    SerialRotator rotator;
+    ASSERT_TRUE(rotator.ok()) << "no pseudo-terminal here";
+    Device device = serialDevice(rotator);
+    device.deviceIni = rotator.readmeDeviceIni();
+    ControlPointProcess cp;
+    QString why;
+    ASSERT_TRUE(cp.start(writeDefinition(device, cp.port), &why)) << why.toStdString();
+    LineClient client(cp.port);
+    ASSERT_TRUE(client.logOn());
+    ASSERT_TRUE(client.waitForPrefix(QStringLiteral("AZ:10.00"), 20000))
+        << client.lines.join(u'\n').toStdString() << "\n--- device:\n"
+        << device.trace().toStdString();
+
+    const qsizetype from = client.lines.size();
+    client.send(
+        QStringLiteral("ADDTASK: 0\tAZEL\tIMMEDIATE\t00:00:00\tIMMEDIATE\t00:00:00\t-1\t0\t"
+                       "0\t30\t100\tTrue\tFalse\t127.0.0.1\t3266\tpw\t\tFalse\tFalse\tTrue\t"
+                       "AZEL\t0\t0\t0\t0\t"));
+    ASSERT_TRUE(client.waitForPrefix(QStringLiteral("RUNNINGTASKS:-1"), 20000, from))
+        << client.lines.mid(from).join(u'\n').toStdString();
+    const auto arrived = [&rotator] {
+        return std::fabs(rotator.axes.az() - 100) < 0.05 &&
+               std::fabs(rotator.axes.el() - 30) < 0.05;
+    };
+    EXPECT_TRUE(waitFor(arrived, kMoveMs))
+        << "stopped at AZ " << rotator.axes.az() << " EL " << rotator.axes.el() << "\n--- device:\n"
+        << device.trace().toStdString() << "\n--- client:\n"
+        << client.lines.mid(from).join(u'\n').toStdString();
+    // The run ends at the arrival, well before the move's time-out (30 s) would end it.
+    EXPECT_TRUE(client.waitForPrefix(QStringLiteral("RUNNINGTASKS:0"), 10000, from))
+        << client.lines.mid(from).join(u'\n').toStdString();
+    EXPECT_FALSE(client.lines.mid(from).contains(QStringLiteral("MSG:Move timed out")));
+
+    for (const char *answer : {"nan", "1e999", "ERROR"}) {
+        SCOPED_TRACE(answer);
+        rotator.answerInstead = answer;
+        const qsizetype at = client.lines.size();
+        const QString told = QStringLiteral("MSG: AZ unknown: the device answered \"%1\" (not a "
+                                            "number).")
+                                 .arg(QLatin1String(answer));
+        ASSERT_TRUE(client.waitForPrefix(told, 20000, at))
+            << client.lines.mid(at).join(u'\n').toStdString();
+        // A few more reads of the same nonsense, each second.
+        const qsizetype reads = rotator.commands.count("RA") + 2;
+        ASSERT_TRUE(waitFor([&] { return rotator.commands.count("RA") >= reads; }, 20000));
+        const QStringList since = client.lines.mid(at);
+        EXPECT_EQ(since.count(told), 1) << since.join(u'\n').toStdString();
+        EXPECT_EQ(since.count(
+                      QString(told).replace(QStringLiteral("MSG: AZ"), QStringLiteral("MSG: EL"))),
+                  1)
+            << since.join(u'\n').toStdString();
+        EXPECT_TRUE(
+            since.filter(QRegularExpression(QStringLiteral("^(AZ|EL):-?0\\.00$"))).isEmpty())
+            << since.join(u'\n').toStdString();
+    }
     client.send(QStringLiteral("UNLOADCP"));
     EXPECT_TRUE(cp.waitForExit(30000));
 }

@@ -923,6 +923,66 @@ TEST_F(TelescopeRoad, TheWindowsMoveBoxesAndPlaceBeamTurnALabJackRotator)
     EXPECT_TRUE(cp.waitForExit(30000)) << kClientToCP << story(chain);
 }
 
+// The README's serial set-up (a position read, no move delay), driven as the user drives it:
+// Enter in the window's move boxes turns the rotator all the way to the typed position (the
+// immediate task ends at the arrival, not with a stop a second after the command), and the
+// panel shows it there.
+TEST_F(TelescopeRoad, TheWindowsMoveBoxesTurnTheReadmeSerialRotatorAllTheWay)
+{
+    SerialRotator device;
+    ASSERT_TRUE(device.ok()) << "no pseudo-terminal here";
+    device.axes.speed = 10;
+    device.axes.place(kStartAz, kStartEl);
+    Chain chain;
+    chain.driver = QStringLiteral("Serial_Axis_Driver");
+    chain.deviceIni = device.readmeDeviceIni();
+    chain.limitSwitch = true;
+    chain.trace = [&] {
+        QByteArray shown = device.received.right(600);
+        shown.replace('\r', "<CR>");
+        return QString::fromLatin1(shown);
+    };
+    const QString definition = writeDefinition(chain);
+    QString why;
+    ASSERT_TRUE(cp.start(definition, &why)) << kCPToDriver << why.toStdString();
+    ASSERT_GT(cp.waitForDriver(), 0) << kCPToDriver << story(chain);
+    Horizel::FormMain &window = openWindow(definition);
+    service().setControlPointStarter([] { return ControlPointMarker::isRunning(); },
+                                     [] { return false; });
+    int edited = 0;
+    service().taskLink().editImmediateTask = [&](Horizel::TaskList::Task &) {
+        ++edited;
+        return true;
+    };
+    SkyMap::sharedState().RealTimeMode = true;
+    item("mnuConnectToScope")->trigger();
+    ASSERT_TRUE(core().state.Connected) << kClientToCP << story(chain);
+    ASSERT_TRUE(panelShowsAz(kStartAz, 1.0)) << kBack << story(chain);
+
+    auto *az = qobject_cast<QLineEdit *>(window.control(QStringLiteral("txtMoveToAZ")));
+    auto *alt = qobject_cast<QLineEdit *>(window.control(QStringLiteral("txtMoveToALT")));
+    ASSERT_TRUE(az && alt);
+    for (const auto &[box, value] : {std::pair{az, "60"}, std::pair{alt, "30"}}) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(value));
+    }
+    QTest::keyClick(az, Qt::Key_Return);
+    EXPECT_EQ(edited, 1);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return std::fabs(device.axes.az() - 60) < 0.05 &&
+                   std::fabs(device.axes.el() - 30) < 0.05;
+        },
+        kMoveMs))
+        << kDriverToDevice << "the rotator stopped short, at AZ " << device.axes.az() << " EL "
+        << device.axes.el() << story(chain);
+    EXPECT_TRUE(panelShowsAz(60, 0.5)) << kBack << story(chain);
+    EXPECT_TRUE(waitFor([&] { return runState() == 0; }, kMoveMs)) << story(chain);
+    item("mnuDisconnectFromScope")->trigger();
+    EXPECT_TRUE(cp.waitForExit(30000)) << kClientToCP << story(chain);
+}
+
 // A raw client: after a STOP: its move words turn the rotator; a move word whose value is
 // not one number is refused as a value out of range is, and nothing moves or changes.
 TEST_F(TelescopeRoad, ARawClientsMoveWordsAfterAStopTurnALabJackRotator)

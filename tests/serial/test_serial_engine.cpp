@@ -12,6 +12,7 @@
 #include "platform/Wait.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
@@ -273,6 +274,9 @@ TEST_F(SerialEngine, AMoveThatCannotBeMadeFailsTheCallAndSaysSo)
         {"SAZEQUATION=AZIMUTH/0|SAZPRE=P|SAZPOST=S|", 10, 11, nullptr},
         {"SAZEQUATION=(AZIMUTH|SAZPRE=P|SAZPOST=S|", 10, 1100,
          "Go to AZ err: Unbalanced parenthesis  # 1100  cmd: PS"},
+        // An azimuth move never takes the elevation's position, read or not.
+        {"SAZEQUATION=AZIMUTH+ELEVATION|SAZPRE=P|SAZPOST=S|", 10, 1102,
+         "Go to AZ err: Undefined Variable: elevation  # 1102  cmd: PS"},
     };
     for (const Case &c : cases) {
         fresh();
@@ -349,6 +353,141 @@ TEST_F(SerialEngine, ASilentDeviceTimesOutWithItsReportAndStaysMoving)
     EXPECT_TRUE(traceText(QStringLiteral("silent.trc"))
                     .contains(QStringLiteral("Timed out waiting for AZ reading. \r\n\r\n")));
     EXPECT_FALSE(rot->Halted()) << "a time-out must not make a dead device look arrived";
+    // Told once, not at every read while the device stays silent.
+    rot->AZ();
+    EXPECT_EQ(status().count(QStringLiteral("Timed out waiting for AZ reading.")), 1);
+}
+
+// An answer that tells no position ("AZ=nan", "AZ=1e999", "AZ=ERROR", an angle no antenna
+// has) is no position 0: the read fails with a message that names the answer, nothing is
+// reported as the axis's position, the stored one is dropped, and the status channel is told
+// once however often the device answers so. The other axis is not touched by it.
+TEST_F(SerialEngine, AnAnswerThatIsNoPositionFailsTheReadAndIsToldOnce)
+{
+    ASSERT_TRUE(connect(QStringLiteral("AZPRE=AZ=|AZPOST=CHR[13]|ELPRE=EL=|ELPOST=CHR[13]|"
+                                       "SREADAZ=RACHR[13]|SREADEL=RECHR[13]|WAITFORAZ=20000|"
+                                       "WAITFOREL=0|")));
+    QByteArray azAnswer = "123.4";
+    QByteArray elAnswer = "45";
+    device.onReceived = [&](const QByteArray &chunk) {
+        if (chunk.contains("RA\r"))
+            device.send("AZ=" + azAnswer + '\r');
+        if (chunk.contains("RE\r"))
+            device.send("EL=" + elAnswer + '\r');
+    };
+    EXPECT_EQ(rot->AZ().toDouble(), 123.4);
+
+    const struct
+    {
+        QByteArray answer;
+        const char *message;
+    } nonsense[] = {
+        {"nan", "AZ unknown: the device answered \"nan\" (not a number)."},
+        {"1e999", "AZ unknown: the device answered \"1e999\" (not a number)."},
+        {"ERROR", "AZ unknown: the device answered \"ERROR\" (not a number)."},
+        {"", "AZ unknown: the device answered \"\" (not a number)."},
+        {"-inf", "AZ unknown: the device answered \"-inf\" (not a number)."},
+        {"999", "AZ unknown: the device answered \"999\" (outside -360 to 720)."},
+    };
+    for (const auto &c : nonsense) {
+        SCOPED_TRACE(c.answer.toStdString());
+        azAnswer = c.answer;
+        const qsizetype reportsBefore = port.on(kAZ).size();
+        const qsizetype statusBefore = status().size();
+        QElapsedTimer clock;
+        clock.start();
+        for (int read = 0; read < 3; ++read) {
+            try {
+                const QVariant v = rot->AZ();
+                ADD_FAILURE() << "read as the position " << v.toString().toStdString();
+            } catch (const DriverError &e) {
+                EXPECT_EQ(e.number, 13);
+                EXPECT_EQ(e.description, QString::fromLatin1(c.message));
+            }
+        }
+        EXPECT_LT(clock.elapsed(), 15000) << "a read ends at the answer, not at its wait";
+        EXPECT_EQ(port.on(kAZ).size(), reportsBefore) << "no position is reported";
+        EXPECT_FALSE(rot->storedAZ().isValid()) << rot->storedAZ().toString().toStdString();
+        EXPECT_EQ(status().mid(statusBefore), QStringList{QString::fromLatin1(c.message)});
+    }
+
+    // The device tells a position again: the read has it, and the next nonsense is told again.
+    azAnswer = "200.5";
+    EXPECT_EQ(rot->AZ().toDouble(), 200.5);
+    EXPECT_EQ(port.on(kAZ).last(), QStringLiteral(" 200.5"));
+    azAnswer = "nan";
+    EXPECT_THROW(rot->AZ(), DriverError);
+    EXPECT_EQ(status().count(QStringLiteral("AZ unknown: the device answered \"nan\" (not a "
+                                            "number).")),
+              2);
+    azAnswer = "200.5";
+
+    // A read that does not wait: the nonsense comes after it, and fails the reads behind it.
+    EXPECT_EQ(rot->EL(), QVariant());
+    EXPECT_EQ(Platform::waitUntil([&] { return port.on(kEL).size() == 1; }, 10000),
+              Platform::WaitResult::Done);
+    EXPECT_EQ(rot->EL().toDouble(), 45.0);
+    elAnswer = "ERROR";
+    const QString elMessage = QStringLiteral("EL unknown: the device answered \"ERROR\" (not a "
+                                             "number).");
+    EXPECT_EQ(Platform::waitUntil([&] { return status().contains(elMessage); }, 10000),
+              Platform::WaitResult::Done);
+    EXPECT_THROW(rot->EL(), DriverError);
+    EXPECT_EQ(port.on(kEL), QStringList{QStringLiteral(" 45")});
+    EXPECT_EQ(rot->AZ().toDouble(), 200.5) << "the azimuth is still read";
+}
+
+// Without a move delay, an axis whose position is read is moving until the position read
+// reaches the target, or stays the same (a stall, told); the driver reads it itself while
+// it moves. A device that answers nothing, or nonsense, has not arrived.
+TEST_F(SerialEngine, AMoveWithoutADelayLastsUntilTheReadPositionArrivesOrStalls)
+{
+    ASSERT_TRUE(connect(QStringLiteral("SAZPRE=AZ|SAZPOST=CHR[13]|SAZFORMAT=000.0|SSTOP=STOP|"
+                                       "AZPRE=AZ=|AZPOST=CHR[13]|SREADAZ=RACHR[13]|"
+                                       "WAITFORAZ=5000|")));
+    QByteArray azAnswer = "10.0";
+    int reads = 0;
+    device.onReceived = [&](const QByteArray &chunk) {
+        if (!chunk.contains("RA\r"))
+            return;
+        ++reads;
+        if (!azAnswer.isEmpty())
+            device.send("AZ=" + azAnswer + '\r');
+    };
+    auto readsFromNow = [&](int n) {
+        const int until = reads + n;
+        return Platform::waitUntil([&] { return reads >= until; }, 20000) ==
+               Platform::WaitResult::Done;
+    };
+
+    rot->MoveToAZ(100);
+    ASSERT_TRUE(readsFromNow(3)) << "the driver does not read the moving axis";
+    EXPECT_FALSE(rot->Halted()) << "the rotator still stands at 10";
+    azAnswer = "99.6"; // within AZerror
+    EXPECT_EQ(Platform::waitUntil([&] { return rot->Halted(); }, 10000),
+              Platform::WaitResult::Done);
+
+    // A position that no longer changes, short of the target: a stall ends the move.
+    rot->setStallTrigger(4);
+    azAnswer = "150.0";
+    rot->MoveToAZ(200);
+    EXPECT_FALSE(rot->Halted());
+    EXPECT_EQ(Platform::waitUntil([&] { return rot->Halted(); }, 20000),
+              Platform::WaitResult::Done);
+    EXPECT_GE(reads, 4);
+    EXPECT_EQ(status().last(), QStringLiteral("AZ stopped moving at 150, short of 200."));
+
+    // Silence and nonsense are no arrival and no stall: the move goes on until it is stopped
+    // (or its time-out stops it).
+    for (const QByteArray &answer : {QByteArray(), QByteArray("nan")}) {
+        azAnswer = answer;
+        rot->MoveToAZ(300);
+        ASSERT_TRUE(readsFromNow(6));
+        EXPECT_FALSE(rot->Halted()) << answer.toStdString();
+        rot->StopMoving();
+        EXPECT_TRUE(rot->Halted());
+    }
+    EXPECT_FALSE(port.on(kAZ).contains(QStringLiteral(" 0")));
 }
 
 TEST_F(SerialEngine, HaltedFollowsTheMoveDelayAndTheDevicesArrival)
@@ -368,7 +507,8 @@ TEST_F(SerialEngine, HaltedFollowsTheMoveDelayAndTheDevicesArrival)
     form().handleReceived("EL44.5\r"); // within ELerror 1
     EXPECT_TRUE(rot->Halted());
 
-    // Without a delay nothing tells when the device arrives: done once sent.
+    // With neither a delay nor a position read nothing tells when the device arrives:
+    // done once sent.
     fresh();
     ASSERT_TRUE(connect(QString()));
     rot->MoveToAZ(10);

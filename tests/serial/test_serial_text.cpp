@@ -7,6 +7,8 @@
 
 #include <QLocale>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using namespace SerialDriver;
@@ -150,8 +152,38 @@ TEST(SerialText, ReplyValues)
     EXPECT_EQ(replyValue(bytes({1, 44}), QStringLiteral("Bb")), 300.0);
     EXPECT_EQ(replyValue(bytes({44, 1}), QStringLiteral("bB")), 300.0);
     EXPECT_EQ(replyValue(" 12.5x", QStringLiteral("Bb")), 12.5); // not two bytes: a number
-    EXPECT_EQ(replyValue("&H1F", QString()), 31.0);
-    EXPECT_EQ(replyValue("abc", QString()), 0.0);
+    // A number as text: the number it begins with; an answer that begins with none, or
+    // whose number no double holds, is no value at all (never 0).
+    const struct
+    {
+        QByteArray text;
+        std::optional<double> want;
+    } texts[] = {
+        {"&H1F", 31.0},
+        {"123.4", 123.4},
+        {" -7.25", -7.25},
+        {"045.0 deg", 45.0},
+        {".5", 0.5},
+        {"0", 0.0},
+        {"123.4\r", 123.4},
+        {"nan", std::nullopt},
+        {"NaN", std::nullopt},
+        {"inf", std::nullopt},
+        {"1e999", std::nullopt},
+        {"-1e999", std::nullopt},
+        {"ERROR", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"&Hxyz", std::nullopt},
+        {"\r12", std::nullopt},
+    };
+    for (const auto &c : texts) {
+        QString reason;
+        EXPECT_EQ(replyValue(c.text, QString(), &reason), c.want) << c.text.toStdString();
+        EXPECT_EQ(reason.isEmpty(), c.want.has_value()) << c.text.toStdString();
+    }
     QString why;
     EXPECT_FALSE(replyValue("", QStringLiteral("B"), &why));
     EXPECT_FALSE(why.isEmpty());
