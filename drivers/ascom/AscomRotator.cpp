@@ -141,11 +141,11 @@ void AscomRotator::moveCommand(const QString &member, const AlpacaTelescope::Par
     }
     if (m_stops == stops)
         return;
-    // A stop came while the telescope had not yet answered: it took the move after the
-    // stop, and would carry it out unless told to abort again.
+    // A stop came while the telescope had not yet answered: it may take the move after the
+    // stop, and carry it out unless told to abort again.
     const QString abortFailure = abortAgain();
     throw DriverError{AlpacaTelescope::kErrNoAnswer,
-                      QStringLiteral("The telescope took %1 after the stop: ").arg(member) +
+                      QStringLiteral("The telescope answered %1 after the stop: ").arg(member) +
                           (abortFailure.isEmpty()
                                ? QStringLiteral("it was told to abort again.")
                                : QStringLiteral("aborting it again failed: ") + abortFailure)};
@@ -167,10 +167,10 @@ void AscomRotator::lateAnswer(const QString &member, bool carriedOut)
     if (!carriedOut || !m_Telescope)
         return;
     const QString abortFailure = abortAgain();
-    ReportStatus(QStringLiteral("The telescope took %1 late, after it was given up: ").arg(member) +
-                 (abortFailure.isEmpty()
-                      ? QStringLiteral("it was told to abort again.")
-                      : QStringLiteral("aborting it again failed: ") + abortFailure));
+    ReportStatus(
+        QStringLiteral("The telescope answered %1 late, after it was given up: ").arg(member) +
+        (abortFailure.isEmpty() ? QStringLiteral("it was told to abort again.")
+                                : QStringLiteral("aborting it again failed: ") + abortFailure));
 }
 
 int AscomRotator::quickCommandTimeoutMs() const

@@ -130,8 +130,8 @@ TEST_F(AscomThroughTheLink, AMoveGivenUpOnIsAbortedAtTheMount)
                                    " did not answer PUT SlewToAltAzAsync within 2 s.");
     // The slew reaches the mount late; the abort behind it stops it, and its answer brings
     // another.
-    const QString late = QStringLiteral("The telescope took SlewToAltAzAsync late, after it was "
-                                        "given up: it was told to abort again.");
+    const QString late = QStringLiteral("The telescope answered SlewToAltAzAsync late, after it "
+                                        "was given up: it was told to abort again.");
     ASSERT_TRUE(Platform::waitUntil([&] { return status.contains(late); }, 20000) ==
                 Platform::WaitResult::Done)
         << status.join(" / ").toStdString();

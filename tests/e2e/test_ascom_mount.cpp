@@ -324,7 +324,7 @@ TEST_F(AscomMount, ASlewTheMountTakesAfterItWasGivenUpIsAbortedAgain)
     client->send(QStringLiteral("AZIMUTH:200"));
     ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: AZ Move Error: "), 10000, from))
         << kBack << trace();
-    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: The telescope took SlewToAltAzAsync "
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: The telescope answered SlewToAltAzAsync "
                                                      "late, after it was given up: it was told "
                                                      "to abort again."),
                                       15000, from))
@@ -332,7 +332,8 @@ TEST_F(AscomMount, ASlewTheMountTakesAfterItWasGivenUpIsAbortedAgain)
     EXPECT_FALSE(sim.slewing()) << trace();
     EXPECT_EQ(sim.commands().last(), QStringLiteral("abortslew")) << trace();
     EXPECT_DOUBLE_EQ(sim.azimuth, 10.0);
-    EXPECT_TRUE(ControlPointProcess::log(-1).contains(QStringLiteral("took SlewToAltAzAsync late")))
+    EXPECT_TRUE(
+        ControlPointProcess::log(-1).contains(QStringLiteral("answered SlewToAltAzAsync late")))
         << trace();
 }
 
@@ -349,7 +350,7 @@ TEST_F(AscomMount, AStopGivenBeforeTheMountTookTheSlewIsNotOvertakenByIt)
         [this] { return sim.arrivals.contains(QStringLiteral("slewtoaltazasync")); }, 10000))
         << kCPToDriver << trace();
     client->send(QStringLiteral("STOP:"));
-    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: AZ Move Error: The telescope took "
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: AZ Move Error: The telescope answered "
                                                      "SlewToAltAzAsync after the stop: it was told "
                                                      "to abort again."),
                                       15000, from))
