@@ -152,6 +152,13 @@ void AlpacaTelescope::putCommand(const QString &member, const Parameters &parame
 void AlpacaTelescope::awaitLateAnswer(QNetworkReply *reply, const LateAnswer &lateAnswer)
 {
     // The reply belongs to the manager: it goes with the telescope if no answer comes.
+    m_awaitingLate.removeAll(nullptr);
+    while (m_awaitingLate.size() >= kMaxLateAnswers) {
+        const QPointer<QNetworkReply> oldest = m_awaitingLate.takeFirst();
+        if (oldest)
+            oldest->abort();
+    }
+    m_awaitingLate.append(reply);
     auto body = std::make_shared<QByteArray>();
     QObject::connect(reply, &QIODevice::readyRead, reply, [reply, body] {
         *body += reply->read(kMaxReplyBytes + 1 - body->size());

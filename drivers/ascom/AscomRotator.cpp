@@ -178,8 +178,9 @@ int AscomRotator::quickCommandTimeoutMs() const
     const double seconds = std::max(m_AZTimeOutSeconds, m_ELTimeOutSeconds);
     if (!(seconds > 0))
         return AlpacaTelescope::kDefaultTimeoutMs;
-    // A command not answered by the time the move itself should have ended is given up.
-    return std::clamp(ToInteger<int>(std::min(seconds * 1000.0, 2.0e9)), 1000,
+    // A command not answered within half the move's time-out leaves the move no time to be
+    // made: it is given up (and well before the move's own time-out stops the mount).
+    return std::clamp(ToInteger<int>(std::min(seconds * 500.0, 2.0e9)), 1000,
                       AlpacaTelescope::kDefaultTimeoutMs);
 }
 

@@ -109,8 +109,9 @@ private:
     // `stops` is the count of stops when the move began.
     void moveCommand(const QString &member, const AlpacaTelescope::Parameters &parameters,
                      int timeoutMs, quint64 stops);
-    // The deadline of a command that returns at once (an asynchronous slew): the move's own
-    // time-out when it is shorter than the usual request deadline.
+    // The deadline of a command that returns at once (an asynchronous slew): half the
+    // move's own time-out (at least a second) when that is shorter than the usual request
+    // deadline.
     int quickCommandTimeoutMs() const;
     // The answer to a command given up on came after all.
     void lateAnswer(const QString &member, bool carriedOut);

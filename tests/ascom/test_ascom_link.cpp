@@ -1,8 +1,8 @@
 // The real ASCOM_Axis_Driver program, started by the host's link from TelescopeDrivers/ of
 // this build, moving the loopback Alpaca telescope of the test.
-#include "platform/Wait.h"
 #include "DriverLinkTestSupport.h"
 #include "drivers/ascom/AlpacaTelescope.h"
+#include "platform/Wait.h"
 #include "platform/driverlink/DriverLink.h"
 
 #include "AlpacaSimulator.h"
@@ -110,7 +110,7 @@ TEST_F(AscomThroughTheLink, AFailedConnectionIsAResultAndAStatusText)
     EXPECT_TRUE(sim.requests.isEmpty());
 }
 
-// A busy mount that takes the slew only after the driver's deadline (the move's own
+// A busy mount that takes the slew only after the driver's deadline (half the move's
 // time-out) has passed: the move is reported as failed, so the driver tells the mount to
 // abort it, and the abort, queued behind the slew, stops it before the antenna gets there;
 // when the slew's answer comes after all, the mount is told to abort once more, and the
@@ -127,7 +127,7 @@ TEST_F(AscomThroughTheLink, AMoveGivenUpOnIsAbortedAtTheMount)
     const DriverResult moved = link.call("MoveToAZEL", {200, 30}, 60000);
     EXPECT_FALSE(moved.ok);
     EXPECT_EQ(moved.errorText, "The telescope at " + sim.address() +
-                                   " did not answer PUT SlewToAltAzAsync within 2 s.");
+                                   " did not answer PUT SlewToAltAzAsync within 1 s.");
     // The slew reaches the mount late; the abort behind it stops it, and its answer brings
     // another.
     const QString late = QStringLiteral("The telescope answered SlewToAltAzAsync late, after it "

@@ -262,13 +262,13 @@ TEST_F(AscomMount, AnAxisReadingThatIsNoPositionLeavesItUnknownAndMovesNothing)
             }
             return false;
         };
-        ASSERT_TRUE(waitFor(toldWhy, 10000)) << all();
+        EXPECT_TRUE(waitFor(toldWhy, 10000)) << all();
 
         // The other axis: the mount takes a move for both, and the azimuth is not known.
         mount.clearRequests();
         const qsizetype moveFrom = user.lines.size();
         user.send(QStringLiteral("ELEVATION:45"));
-        ASSERT_TRUE(user.waitForPrefix(QStringLiteral("MSG: EL Move Error: No move: the "
+        EXPECT_TRUE(user.waitForPrefix(QStringLiteral("MSG: EL Move Error: No move: the "
                                                       "telescope's azimuth is not known"),
                                        10000, moveFrom))
             << all();
@@ -492,7 +492,7 @@ TEST_F(AscomMount, AStopThatWorkedIsReportedAsDone)
         ASSERT_TRUE(waitFor([&] { return mount.slewing(); }, 20000)) << all();
         const qsizetype from = user.lines.size();
         user.send(QStringLiteral("STOP:"));
-        ASSERT_TRUE(
+        EXPECT_TRUE(
             user.waitForPrefix(QStringLiteral("MSG: Stopped: the slew was aborted."), 10000, from))
             << all();
         EXPECT_FALSE(mount.slewing());
