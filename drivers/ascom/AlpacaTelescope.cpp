@@ -165,7 +165,8 @@ void AlpacaTelescope::awaitLateAnswer(QNetworkReply *reply, const LateAnswer &la
         if (body->size() > kMaxReplyBytes)
             reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, lateAnswer] {
+    QNetworkAccessManager *const manager = &m_manager;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, lateAnswer, manager] {
         if (reply->bytesAvailable() > 0)
             *body += reply->read(kMaxReplyBytes + 1 - body->size());
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -177,9 +178,9 @@ void AlpacaTelescope::awaitLateAnswer(QNetworkReply *reply, const LateAnswer &la
         }
         reply->deleteLater();
         // Not inside the network code's own signal: what it runs may wait for the
-        // telescope again.
+        // telescope again. A telescope let go meanwhile hears nothing more.
         if (status != 0 && lateAnswer)
-            QTimer::singleShot(0, [lateAnswer, carriedOut] { lateAnswer(carriedOut); });
+            QTimer::singleShot(0, manager, [lateAnswer, carriedOut] { lateAnswer(carriedOut); });
     });
     QTimer::singleShot(kLateAnswerMs, reply, [reply] { reply->abort(); });
 }
