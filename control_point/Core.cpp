@@ -351,6 +351,8 @@ void Core::mnuExit_Click()
 void Core::onLoggedOn()
 {
     m_receiveBuffer.clear();
+    m_clientGaveLatitude = false;
+    m_clientGaveLongitude = false;
     yieldOnce();
     m_panel.LBLLR = QStringLiteral("Password Accepted.");
     changed();

@@ -471,6 +471,10 @@ private:
     // commanded has no requested position yet.
     bool requestedPositionGiven(bool azimuth, bool elevation);
     void releaseDriver();
+    // The client logged on gave the site's latitude or longitude.
+    void siteGivenByClient(bool latitude);
+    // Gives the driver the site where it is known; a site the driver refuses is reported.
+    void giveDriverTheSite();
     // Ends and releases the driver, if any, and leaves no telescope loaded (what a failed
     // load and an ended driver leave behind).
     void dropDriver();
@@ -516,7 +520,11 @@ private:
     void abandonTracking(int index, short code, bool trackingWasStarted);
     // Sets the driver's Tracking (-1 off, 0 track, 1 the Moon). A driver without the
     // member is noted, once in the log, and tracked by the control point's own steps.
-    void setDriverTracking(int rate);
+    // False (with the driver's reason in `refusal`) when the driver refused it.
+    bool setDriverTracking(int rate, QString *refusal = nullptr);
+    // Ends the tracking task `index` with `text` (logged, shown, told to the client): the
+    // run goes on with the next task, or ends for the immediate task.
+    void endTrackingTask(int index, const QString &text);
     void skipTask(int index, const QString &text);
     void advanceAfterSkip(int index);
 
@@ -576,6 +584,12 @@ private:
     bool m_driverCannotTrack = false;
     // The last refusal of a number noted (numberRefused).
     QString m_lastRefusal;
+    // The site is known (from a definition or a client); the client logged on now has
+    // sent its own latitude / longitude, which a definition's then does not replace.
+    bool m_latitudeKnown = false;
+    bool m_longitudeKnown = false;
+    bool m_clientGaveLatitude = false;
+    bool m_clientGaveLongitude = false;
 };
 
 } // namespace ControlPoint

@@ -76,6 +76,41 @@ void Core::releaseDriver()
     m_rot.reset();
 }
 
+void Core::siteGivenByClient(bool latitude)
+{
+    (latitude ? m_clientGaveLatitude : m_clientGaveLongitude) = true;
+    (latitude ? m_latitudeKnown : m_longitudeKnown) = true;
+}
+
+void Core::giveDriverTheSite()
+{
+    if (!m_rot)
+        return;
+    // A site nobody gave is no site: 0, 0 written into a mount would replace its own.
+    const struct
+    {
+        QString member;
+        bool known;
+        double degrees;
+    } site[] = {
+        {QStringLiteral("Latitude"), m_latitudeKnown, LATITUDE},
+        {QStringLiteral("Longitude"), m_longitudeKnown, LONGITUDE},
+    };
+    for (const auto &s : site) {
+        if (!s.known)
+            continue;
+        const DriverResult r = rotLet(s.member, s.degrees);
+        // A driver without the member keeps no site; one that refuses it says why.
+        if (r.ok || r.isMissingMember())
+            continue;
+        m_panel.LBLS =
+            QStringLiteral("Site ") + s.member + QStringLiteral(" not set: ") + r.errorText;
+        changed();
+        Add2Log(m_panel.LBLS);
+        SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+    }
+}
+
 void Core::dropDriver()
 {
     if (m_rot) {
@@ -173,12 +208,7 @@ bool Core::loadDefinition(const QString &nameArgument)
 
     QString marker;
     QString programPath;
-    const auto finally = [this] {
-        if (!m_rot)
-            return;
-        rotLet(QStringLiteral("Latitude"), LATITUDE);
-        rotLet(QStringLiteral("Longitude"), LONGITUDE);
-    };
+    const auto finally = [this] { giveDriverTheSite(); };
     const auto fail = [&](const QString &description) {
         QString text = QStringLiteral("There was an error loading: ") + programPath +
                        QStringLiteral("\r\n") + description + QStringLiteral("\r\nDriver: ") +
@@ -271,14 +301,18 @@ bool Core::loadDefinition(const QString &nameArgument)
             double latitude = 0;
             if (!number(value, LatitudeField(u"LATITUDE"), &latitude))
                 return fail(numberError);
-            if (!m_link->isConnected())
+            if (!m_link->isConnected() || !m_clientGaveLatitude) {
                 LATITUDE = latitude;
+                m_latitudeKnown = true;
+            }
         } else if (key == QLatin1String("LONGITUDE")) {
             double longitude = 0;
             if (!number(value, Fields::longitude(u"LONGITUDE"), &longitude))
                 return fail(numberError);
-            if (!m_link->isConnected())
+            if (!m_link->isConnected() || !m_clientGaveLongitude) {
                 LONGITUDE = longitude;
+                m_longitudeKnown = true;
+            }
         } else if (key == QLatin1String("PARKAZ")) {
             if (!number(value, Fields::azimuth(u"PARKAZ"), &PARKAZ))
                 return fail(numberError);
@@ -537,6 +571,10 @@ void Core::onDriverReport(ReportChannel channel, const QString &text)
         txtELread_Change(text);
         break;
     case ReportChannel::Status:
+        // What the driver says goes to the client and the window; failures among it are
+        // on record too.
+        if (!text.isEmpty())
+            Add2Log(QStringLiteral("Status received from Driver: ") + text);
         setStatus(text);
         break;
     default:

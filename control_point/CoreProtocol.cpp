@@ -431,6 +431,7 @@ struct CommandHandlers
         if (!lng)
             return;
         c.LONGITUDE = *lng;
+        c.siteGivenByClient(false);
         c.helperLet(QStringLiteral("LNG"), c.LONGITUDE);
         c.m_panel.LBLLng = QStringLiteral("Lng:") + LatLng::FormatLongitude(c.LONGITUDE);
         c.changed();
@@ -441,6 +442,7 @@ struct CommandHandlers
         if (!lat)
             return;
         c.LATITUDE = *lat;
+        c.siteGivenByClient(true);
         c.helperLet(QStringLiteral("lat"), c.LATITUDE);
         c.m_panel.LBLLat = QStringLiteral("Lat:") + LatLng::FormatLatitude(c.LATITUDE);
         c.changed();

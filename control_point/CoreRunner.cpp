@@ -485,7 +485,13 @@ void Core::Timer1_Timer()
                     DoTracking(i);
                 } else if (type == QLatin1String("PARK")) {
                     const quint64 run = m_runGeneration;
-                    rotCall(QStringLiteral("Park"), {}, moveCallMs());
+                    const DriverResult parked = rotCall(QStringLiteral("Park"), {}, moveCallMs());
+                    if (!parked.ok) {
+                        m_panel.LBLS = QStringLiteral("Park Error: ") + parked.errorText;
+                        changed();
+                        Add2Log(m_panel.LBLS);
+                        SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+                    }
                     Platform::waitUntil([this, run] { return runChangedSince(run); },
                                         kParkSettleMs);
                     waitForHalted(true, true);
@@ -636,7 +642,11 @@ void Core::abandonTracking(int index, short code, bool trackingWasStarted)
         : code == 2
             ? QStringLiteral(": Elevation out of range ") + twoDecimals(RequestedEL.degrees())
             : QStringLiteral(": Move timed out.");
-    const QString text = QStringLiteral("Move limit error #") + PlainNumberText(code) + why;
+    endTrackingTask(index, QStringLiteral("Move limit error #") + PlainNumberText(code) + why);
+}
+
+void Core::endTrackingTask(int index, const QString &text)
+{
     Add2Log(text);
     m_panel.LBLS = text + QStringLiteral(" TRACKING TASK STOPPED!!!");
     changed();
@@ -687,7 +697,12 @@ void Core::DoTracking(int index)
             }
             if (runChangedSince(run) || !RunningTasks)
                 return;
-            setDriverTracking(TrackRate);
+            // A mount that refuses to track would stand still while the task runs on.
+            QString refusal;
+            if (!setDriverTracking(TrackRate, &refusal)) {
+                endTrackingTask(index, QStringLiteral("Tracking Error: ") + refusal);
+                return;
+            }
             TrackingStarted = true;
         }
     }
@@ -712,18 +727,21 @@ void Core::DoTracking(int index)
         yieldOnce();
 }
 
-void Core::setDriverTracking(int rate)
+bool Core::setDriverTracking(int rate, QString *refusal)
 {
     if (m_driverCannotTrack)
-        return;
+        return true;
     const DriverResult r = rotLet(QStringLiteral("Tracking"), rate);
+    if (!r.ok && !r.isMissingMember() && refusal)
+        *refusal = r.errorText;
     if (!r.isMissingMember())
-        return;
+        return r.ok;
     // The definition says the telescope can track, but its driver cannot: without this
     // the antenna would slew once and then stand still while the object moves on.
     m_driverCannotTrack = true;
     Add2Log(QStringLiteral("The driver ") + DriverName +
             QStringLiteral(" has no Tracking: the control point tracks by its own steps."));
+    return true;
 }
 
 bool Core::UpdateTrack()

@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -142,6 +143,48 @@ void AlpacaTelescope::put(const QString &member, const Parameters &parameters, i
     exchange(true, member, parameters, timeoutMs);
 }
 
+void AlpacaTelescope::putCommand(const QString &member, const Parameters &parameters, int timeoutMs,
+                                 const LateAnswer &lateAnswer)
+{
+    exchange(true, member, parameters, timeoutMs, lateAnswer);
+}
+
+void AlpacaTelescope::awaitLateAnswer(QNetworkReply *reply, const LateAnswer &lateAnswer)
+{
+    // The reply belongs to the manager: it goes with the telescope if no answer comes.
+    m_awaitingLate.removeAll(nullptr);
+    while (m_awaitingLate.size() >= kMaxLateAnswers) {
+        const QPointer<QNetworkReply> oldest = m_awaitingLate.takeFirst();
+        if (oldest)
+            oldest->abort();
+    }
+    m_awaitingLate.append(reply);
+    auto body = std::make_shared<QByteArray>();
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, body] {
+        *body += reply->read(kMaxReplyBytes + 1 - body->size());
+        if (body->size() > kMaxReplyBytes)
+            reply->abort();
+    });
+    QNetworkAccessManager *const manager = &m_manager;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, lateAnswer, manager] {
+        if (reply->bytesAvailable() > 0)
+            *body += reply->read(kMaxReplyBytes + 1 - body->size());
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        bool carriedOut = false;
+        if (status == 200 && body->size() <= kMaxReplyBytes) {
+            const QJsonDocument doc = QJsonDocument::fromJson(*body);
+            const QJsonValue number = doc.object().value(QLatin1String("ErrorNumber"));
+            carriedOut = doc.isObject() && (!number.isDouble() || number.toInt() == 0);
+        }
+        reply->deleteLater();
+        // Not inside the network code's own signal: what it runs may wait for the
+        // telescope again. A telescope let go meanwhile hears nothing more.
+        if (status != 0 && lateAnswer)
+            QTimer::singleShot(0, manager, [lateAnswer, carriedOut] { lateAnswer(carriedOut); });
+    });
+    QTimer::singleShot(kLateAnswerMs, reply, [reply] { reply->abort(); });
+}
+
 bool AlpacaTelescope::flag(const QString &member)
 {
     const QVariant v = get(member);
@@ -156,7 +199,7 @@ void AlpacaTelescope::fail(int number, const QString &description)
 }
 
 QVariant AlpacaTelescope::exchange(bool isPut, const QString &member, const Parameters &parameters,
-                                   int timeoutMs)
+                                   int timeoutMs, const LateAnswer &lateAnswer)
 {
     m_lastTimedOut = false;
     const quint32 transaction = ++m_lastTransaction;
@@ -208,7 +251,12 @@ QVariant AlpacaTelescope::exchange(bool isPut, const QString &member, const Para
     Platform::waitUntil([&] { return finished; }, std::max(timeoutMs, 1));
     if (!finished) {
         QObject::disconnect(reply.get(), nullptr, nullptr, nullptr);
-        reply->abort();
+        // A command the telescope may still carry out keeps its request open, so that its
+        // answer, when it comes, tells that it did.
+        if (lateAnswer)
+            awaitLateAnswer(reply.release(), lateAnswer);
+        else
+            reply->abort();
         m_lastTimedOut = true;
         fail(kErrNoAnswer, QStringLiteral("The telescope at %1 did not answer %2 within %3 s.")
                                .arg(m_address.text(), what)

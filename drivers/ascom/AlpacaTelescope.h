@@ -15,10 +15,13 @@
 
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 namespace Ascom {
@@ -61,6 +64,19 @@ public:
     using Parameters = QList<QPair<QString, QVariant>>;
     void put(const QString &member, const Parameters &parameters = {},
              int timeoutMs = kDefaultTimeoutMs);
+    // Called when the answer to a command given up on at its deadline arrives after all:
+    // `carriedOut` is true when the telescope answered that it took the command.
+    using LateAnswer = std::function<void(bool carriedOut)>;
+    // As put, for a command the telescope may still carry out after its deadline (a slew,
+    // a park): the request is then left open, and `lateAnswer` runs when its answer
+    // arrives (from the event loop, never inside this call). A request left open this way
+    // is closed after kLateAnswerMs, and at most kMaxLateAnswers stay open (each holds one
+    // of the few connections to the telescope): the oldest is closed for a new one.
+    void putCommand(const QString &member, const Parameters &parameters, int timeoutMs,
+                    const LateAnswer &lateAnswer);
+    // How long the answer to a command given up on is waited for.
+    static constexpr int kLateAnswerMs = 600000;
+    static constexpr int kMaxLateAnswers = 2;
     // Shorthand for a property write: put(member, {{member, value}}).
     void set(const QString &member, const QVariant &value) { put(member, {{member, value}}); }
     // Reads a Boolean property; throws when the value is no Boolean.
@@ -75,7 +91,9 @@ public:
 
 private:
     QVariant exchange(bool isPut, const QString &member, const Parameters &parameters,
-                      int timeoutMs);
+                      int timeoutMs, const LateAnswer &lateAnswer = {});
+    // Keeps a request given up on open until its answer arrives, then runs `lateAnswer`.
+    void awaitLateAnswer(QNetworkReply *reply, const LateAnswer &lateAnswer);
     [[noreturn]] static void fail(int number, const QString &description);
 
     AlpacaAddress m_address;
@@ -83,6 +101,8 @@ private:
     quint32 m_clientId = 0;
     quint32 m_lastTransaction = 0;
     bool m_lastTimedOut = false;
+    // The requests left open for their late answers, oldest first.
+    QList<QPointer<QNetworkReply>> m_awaitingLate;
 };
 
 } // namespace Ascom

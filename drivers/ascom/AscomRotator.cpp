@@ -5,6 +5,8 @@
 #include "platform/Wait.h"
 #include "platform/driverlink/DriverProtocol.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,11 @@ constexpr NumberField kRateField(QStringView name)
 }
 
 const QString kNotConnected = QStringLiteral("Connect to ASCOM telescope before moving.");
+
+// Where the telescope interface says its mount stands: azimuth 0 to 360 from north through
+// east, altitude -90 to 90.
+constexpr NumberField kMountAzimuth{u"Azimuth of the telescope", 0.0, 360.0};
+constexpr NumberField kMountAltitude{u"Altitude of the telescope", -90.0, 90.0};
 
 [[noreturn]] void objectNotSet()
 {
@@ -115,22 +122,66 @@ void AscomRotator::tSet(const QString &member, const QVariant &value)
 }
 
 void AscomRotator::moveCommand(const QString &member, const AlpacaTelescope::Parameters &parameters,
-                               int timeoutMs)
+                               int timeoutMs, quint64 stops)
 {
+    AlpacaTelescope &t = telescopeOrFail();
     try {
-        tPut(member, parameters, timeoutMs);
-    } catch (const DriverError &) {
+        t.putCommand(member, parameters, timeoutMs,
+                     [this, member](bool carriedOut) { lateAnswer(member, carriedOut); });
+    } catch (const DriverError &e) {
+        ReportStatus(QStringLiteral("ASCOM ") + member + QStringLiteral(" failed: ") +
+                     e.description);
         if (m_Telescope && m_Telescope->lastRequestTimedOut()) {
             // The command may still be waiting in the mount: the move is reported as
             // failed, so the mount must not make it later. A failed abort is on the status
             // line already; the move's own failure is the one the host gets.
-            try {
-                tPut(QStringLiteral("AbortSlew"));
-            } catch (const DriverError &) {
-            }
+            abortAgain();
         }
         throw;
     }
+    if (m_stops == stops)
+        return;
+    // A stop came while the telescope had not yet answered: it may take the move after the
+    // stop, and carry it out unless told to abort again.
+    const QString abortFailure = abortAgain();
+    throw DriverError{AlpacaTelescope::kErrNoAnswer,
+                      QStringLiteral("The telescope answered %1 after the stop: ").arg(member) +
+                          (abortFailure.isEmpty()
+                               ? QStringLiteral("it was told to abort again.")
+                               : QStringLiteral("aborting it again failed: ") + abortFailure)};
+}
+
+QString AscomRotator::abortAgain()
+{
+    try {
+        tPut(QStringLiteral("AbortSlew"));
+    } catch (const DriverError &e) {
+        return e.description;
+    }
+    return {};
+}
+
+void AscomRotator::lateAnswer(const QString &member, bool carriedOut)
+{
+    // A command the telescope refused after all leaves nothing to undo.
+    if (!carriedOut || !m_Telescope)
+        return;
+    const QString abortFailure = abortAgain();
+    ReportStatus(
+        QStringLiteral("The telescope answered %1 late, after it was given up: ").arg(member) +
+        (abortFailure.isEmpty() ? QStringLiteral("it was told to abort again.")
+                                : QStringLiteral("aborting it again failed: ") + abortFailure));
+}
+
+int AscomRotator::quickCommandTimeoutMs() const
+{
+    const double seconds = std::max(m_AZTimeOutSeconds, m_ELTimeOutSeconds);
+    if (!(seconds > 0))
+        return AlpacaTelescope::kDefaultTimeoutMs;
+    // A command not answered within half the move's time-out leaves the move no time to be
+    // made: it is given up (and well before the move's own time-out stops the mount).
+    return std::clamp(ToInteger<int>(std::min(seconds * 500.0, 2.0e9)), 1000,
+                      AlpacaTelescope::kDefaultTimeoutMs);
 }
 
 int AscomRotator::slowCallTimeoutMs() const
@@ -250,6 +301,8 @@ void AscomRotator::MoveToAZEL(const QVariant &newAZ, const QVariant &newEL)
         ReportStatus(kNotConnected);
         return;
     }
+    // A stop from here on, while the telescope has not yet answered, overtakes the move.
+    const quint64 stops = m_stops;
     unparkIfParked();
     const double az = toDouble(newAZ);
     const double el = toDouble(newEL);
@@ -265,9 +318,9 @@ void AscomRotator::MoveToAZEL(const QVariant &newAZ, const QVariant &newEL)
     motionStarted(Axis::EL);
     try {
         if (async)
-            moveCommand(QStringLiteral("SlewToAltAzAsync"), target);
+            moveCommand(QStringLiteral("SlewToAltAzAsync"), target, quickCommandTimeoutMs(), stops);
         else
-            moveCommand(QStringLiteral("SlewToAltAz"), target, slowCallTimeoutMs());
+            moveCommand(QStringLiteral("SlewToAltAz"), target, slowCallTimeoutMs(), stops);
     } catch (const DriverError &) {
         motionEnded(Axis::AZ);
         motionEnded(Axis::EL);
@@ -291,16 +344,21 @@ void AscomRotator::trackingOffForAltAz()
 
 QVariant AscomRotator::storedOrRead(bool azimuth)
 {
-    // A single-axis move commands the other axis too; with nothing stored yet, it keeps
-    // the telescope where it is rather than sending it to 0.
+    // A single-axis move commands the other axis too; with nothing stored yet (or a
+    // reading that was no position), it keeps the telescope where it is rather than
+    // sending it to 0, and it is not made at all while that position cannot be read.
     const QVariant stored = azimuth ? m_AZ : m_EL;
     if (stored.isValid() || !m_Telescope)
         return stored;
-    if (azimuth)
-        UpdateAZ();
-    else
-        UpdateEL();
-    return azimuth ? m_AZ : m_EL;
+    refreshPosition(azimuth);
+    const QVariant read = azimuth ? m_AZ : m_EL;
+    if (!read.isValid())
+        throw DriverError{DriverCommon::kErrInvalidValue,
+                          azimuth ? QStringLiteral("No move: the telescope's azimuth is not known, "
+                                                   "and a move sends both axes.")
+                                  : QStringLiteral("No move: the telescope's altitude is not "
+                                                   "known, and a move sends both axes.")};
+    return read;
 }
 
 void AscomRotator::MoveToEL(const QVariant &newEL)
@@ -335,6 +393,7 @@ void AscomRotator::MoveToRadec(const QVariant &newRA, const QVariant &newDec)
         ReportStatus(kNotConnected);
         return;
     }
+    const quint64 stops = m_stops;
     unparkIfParked();
     if (!tCan(QStringLiteral("CanSlew"))) {
         ReportStatus(QStringLiteral("Cannot Slew to Coordinates (RADEC)."));
@@ -352,9 +411,10 @@ void AscomRotator::MoveToRadec(const QVariant &newRA, const QVariant &newDec)
     motionStarted(Axis::EL);
     try {
         if (async)
-            moveCommand(QStringLiteral("SlewToCoordinatesAsync"), target);
+            moveCommand(QStringLiteral("SlewToCoordinatesAsync"), target, quickCommandTimeoutMs(),
+                        stops);
         else
-            moveCommand(QStringLiteral("SlewToCoordinates"), target, slowCallTimeoutMs());
+            moveCommand(QStringLiteral("SlewToCoordinates"), target, slowCallTimeoutMs(), stops);
     } catch (const DriverError &) {
         motionEnded(Axis::AZ);
         motionEnded(Axis::EL);
@@ -372,30 +432,56 @@ void AscomRotator::MoveToRadec(const QVariant &newRA, const QVariant &newDec)
 
 void AscomRotator::UpdateAZ()
 {
-    if (m_Telescope) {
-        // A position the telescope answers that no antenna can have is told, not kept.
-        QString error;
-        if (const auto az = CheckNumberField(toDouble(tGet(QStringLiteral("Azimuth"))),
-                                             Fields::azimuth(u"Azimuth of the telescope"), &error))
-            m_AZ = *az;
-        else
-            ReportStatus(error);
-    }
-    ReportAZ(twoDecimalText(toDouble(m_AZ)));
+    refreshPosition(true);
 }
 
 void AscomRotator::UpdateEL()
 {
+    refreshPosition(false);
+}
+
+void AscomRotator::refreshPosition(bool azimuth)
+{
+    QVariant &position = azimuth ? m_AZ : m_EL;
     if (m_Telescope) {
+        const QString member = azimuth ? QStringLiteral("Azimuth") : QStringLiteral("Altitude");
+        const NumberField field = azimuth ? kMountAzimuth : kMountAltitude;
+        QVariant answer;
+        try {
+            answer = tGet(member);
+        } catch (const DriverError &) {
+            // Where the axis stands is not known now; the old reading is no longer it.
+            position = QVariant();
+            throw;
+        }
+        // A position the telescope answers that no antenna can have, or an answer that is
+        // no number at all, is told and leaves the position unknown: never kept as 0, and
+        // never the previous reading shown as the current one.
+        const int type = answer.typeId();
+        const bool isNumber =
+            type == QMetaType::Int || type == QMetaType::Double || type == QMetaType::LongLong;
         QString error;
-        if (const auto el =
-                CheckNumberField(toDouble(tGet(QStringLiteral("Altitude"))),
-                                 Fields::elevation(u"Altitude of the telescope"), &error))
-            m_EL = *el;
-        else
+        const std::optional<double> v =
+            isNumber ? CheckNumberField(answer.toDouble(), field, &error) : std::nullopt;
+        if (!v) {
+            position = QVariant();
+            if (!isNumber)
+                error = field.name.toString() + QStringLiteral(" is not a number: ") +
+                        (type == QMetaType::QString
+                             ? QLatin1Char('"') + answer.toString().left(40) + QLatin1Char('"')
+                             : AlpacaTelescope::wireText(answer).left(40));
             ReportStatus(error);
+            return;
+        }
+        position = *v;
     }
-    ReportEL(twoDecimalText(toDouble(m_EL)));
+    if (!position.isValid())
+        return;
+    const QString text = twoDecimalText(toDouble(position));
+    if (azimuth)
+        ReportAZ(text);
+    else
+        ReportEL(text);
 }
 
 bool AscomRotator::motorOn(bool stored)
@@ -431,6 +517,7 @@ void AscomRotator::Park()
     // mount goes there or to a park position of its own.
     const QString definitionPark =
         QStringLiteral("AZ %1 EL %2").arg(twoDecimalText(m_ParkAz), twoDecimalText(m_ParkEL));
+    const quint64 stops = m_stops;
     if (m_Telescope && tCan(QStringLiteral("CanPark"))) {
         ReportStatus(QStringLiteral("Parking at the telescope's own park position, not at the "
                                     "definition's (") +
@@ -438,7 +525,7 @@ void AscomRotator::Park()
         motionStarted(Axis::AZ);
         motionStarted(Axis::EL);
         try {
-            moveCommand(QStringLiteral("Park"), {}, slowCallTimeoutMs());
+            moveCommand(QStringLiteral("Park"), {}, slowCallTimeoutMs(), stops);
         } catch (const DriverError &) {
             motionEnded(Axis::AZ);
             motionEnded(Axis::EL);
@@ -472,23 +559,31 @@ bool AscomRotator::AtPark()
     return m_AtPark;
 }
 
-bool AscomRotator::stopTelescope()
+AscomRotator::StopResult AscomRotator::stopTelescope()
 {
     // A lost stop leaves the mount slewing, so the abort goes out whatever fails before it
     // (each failure is on the status line). A mount whose AtPark cannot be read is stopped
-    // as if it were not parked; one that refuses to switch tracking off while it slews is
-    // asked again once the slew is aborted.
+    // as if it were not parked.
     bool parked = false;
     try {
         parked = tCan(QStringLiteral("AtPark"));
     } catch (const DriverError &) {
     }
     if (parked)
-        return false;
+        return StopResult::Parked;
+    // Whether a slew ran, for the report; unknown counts as one.
+    bool wasSlewing = true;
+    try {
+        wasSlewing = tCan(QStringLiteral("Slewing"));
+    } catch (const DriverError &) {
+    }
+    // A refused Tracking=False matters only where the mount still tracks once the slew is
+    // aborted (one refuses while it slews): it is asked again then, and only then is a
+    // refusal a failure of the stop. A mount that was not tracking has stopped all the same.
     bool trackingLeftOn = false;
     try {
         if (tCan(QStringLiteral("CanSetTracking")))
-            tSet(QStringLiteral("Tracking"), false);
+            telescopeOrFail().set(QStringLiteral("Tracking"), false);
     } catch (const DriverError &) {
         trackingLeftOn = true;
     }
@@ -497,38 +592,70 @@ bool AscomRotator::stopTelescope()
     } catch (const DriverError &e) {
         // A parked mount has no slew to stop.
         if (e.number == AlpacaTelescope::kErrInvalidWhileParked)
-            return false;
+            return StopResult::Parked;
         throw;
     }
+    // The stop holds once the telescope says it no longer slews.
+    QElapsedTimer clock;
+    clock.start();
+    bool slewing = tCan(QStringLiteral("Slewing"));
+    while (slewing && clock.elapsed() < kAbortConfirmMs) {
+        Platform::waitFor(kAbortPollMs);
+        slewing = tCan(QStringLiteral("Slewing"));
+    }
+    if (slewing) {
+        const QString text = QStringLiteral("The telescope still slews after AbortSlew.");
+        ReportStatus(text);
+        throw DriverError{AlpacaTelescope::kErrNoAnswer, text};
+    }
     // A mount that still tracks still moves: the stop fails when it cannot be switched off.
-    if (trackingLeftOn && tCan(QStringLiteral("CanSetTracking")))
+    if (trackingLeftOn && tCan(QStringLiteral("Tracking")) &&
+        tCan(QStringLiteral("CanSetTracking")))
         tSet(QStringLiteral("Tracking"), false);
-    return true;
+    return wasSlewing ? StopResult::Aborted : StopResult::WasAtRest;
 }
 
-void AscomRotator::settleWait()
+int AscomRotator::settleSeconds()
 {
     // Whole seconds; a value out of all reason from the telescope is held to the bounds.
     const double asked = toDouble(tGet(QStringLiteral("SlewSettleTime")));
-    const int settle = ToInteger<int>(
+    return ToInteger<int>(
         std::clamp(std::isfinite(asked) ? std::floor(asked) : 0.0, 0.0, double(kMaxSettleSeconds)));
-    // settle + 1 passes, each until the clock's whole second has moved on by one: the wait
-    // lasts between settle and settle + 1 seconds. A pass ends after two seconds at most,
-    // whatever the clock does.
-    for (int pass = 0; pass <= settle; ++pass) {
-        const qint64 start = Platform::clock().nowUtc().toSecsSinceEpoch();
-        Platform::waitUntil(
-            [start] { return Platform::clock().nowUtc().toSecsSinceEpoch() > start; }, 2000);
-    }
 }
 
 void AscomRotator::StopMoving()
 {
     telescopeOrFail();
-    if (stopTelescope())
-        settleWait();
+    ++m_stops;
+    const StopResult result = stopTelescope();
     motionEnded(Axis::AZ);
     motionEnded(Axis::EL);
+    if (result == StopResult::Parked)
+        return;
+    // The call returns once the slew has stopped; the telescope then settles, and Halted
+    // stays False until it has (a host's wait for Halted is bounded by its own time-out).
+    int settle = 0;
+    try {
+        settle = settleSeconds();
+    } catch (const DriverError &) {
+    }
+    m_settledAtMs =
+        settle > 0 ? Platform::clock().nowUtc().toMSecsSinceEpoch() + settle * 1000LL : 0;
+    ReportStatus(result == StopResult::Aborted ? QStringLiteral("Stopped: the slew was aborted.")
+                                               : QStringLiteral("Stopped: no slew was running."));
+}
+
+bool AscomRotator::Halted()
+{
+    const bool atRest = clsRotator::Halted();
+    if (m_settledAtMs == 0)
+        return atRest;
+    if (isMoving() || Platform::clock().nowUtc().toMSecsSinceEpoch() >= m_settledAtMs) {
+        // Settled, or a new move has begun: its own motion state answers from now on.
+        m_settledAtMs = 0;
+        return atRest;
+    }
+    return false;
 }
 
 // ----- Tracking and site --------------------------------------------------------------

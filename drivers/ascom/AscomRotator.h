@@ -12,9 +12,17 @@
 // Motion: a slew makes Halted False; Halted asks the telescope's Slewing while a move of
 // ours runs, and with a telescope that can slew also when none does, so a slew started
 // elsewhere reads as motion too; the motor flags the host reads are the telescope's
-// Slewing. StopMoving aborts the slew (whatever fails before the abort) and waits the
-// telescope's settle time. An alt-azimuth move switches tracking off first; a move whose
-// answer never came is followed by an abort.
+// Slewing. StopMoving aborts the slew (whatever fails before the abort), returns once the
+// telescope confirms that it no longer slews, and says what happened to the slew; the
+// telescope's settle time then passes before Halted reads True. An alt-azimuth move
+// switches tracking off first. A move command whose answer never came within its deadline,
+// or came only after a stop, must not be carried out: the telescope is told to abort, and
+// again when the late answer says it took the command after all.
+//
+// Positions: a reading that is not a finite number in its axis's range makes the axis's
+// position unknown (told once on the status channel, naming the answer); nothing is
+// reported on its position channel, and a single-axis move, which commands the other
+// axis too, is refused while the other axis's position is unknown.
 #include "drivers/ascom/AlpacaTelescope.h"
 #include "drivers/common/clsRotator.h"
 
@@ -31,6 +39,10 @@ public:
     static constexpr double kLunarRateOffset = 0.0365;
     // The longest settle wait the driver accepts from a telescope, in seconds.
     static constexpr int kMaxSettleSeconds = 600;
+    // How long a stop waits for the telescope to confirm that it no longer slews, and how
+    // often it asks meanwhile.
+    static constexpr int kAbortConfirmMs = 5000;
+    static constexpr int kAbortPollMs = 100;
 
     explicit AscomRotator(DriverCommon::DriverPort &port, QObject *parent = nullptr);
     ~AscomRotator() override;
@@ -62,6 +74,7 @@ public:
     QVariant Tracking() override;
     void setTracking(const QVariant &value) override;
     QVariant Async() override { return m_Async; }
+    bool Halted() override;
     QVariant AlignmentMode() override { return m_AlignmentMode; }
 
 protected:
@@ -84,21 +97,38 @@ private:
     void unparkIfParked();
     // The deadline of a call that returns only when the motion has ended.
     int slowCallTimeoutMs() const;
-    // Stops a slew and switches tracking off, unless the telescope is parked. True when
-    // it was not parked (a stop was sent). The abort goes out whatever failed before it.
-    bool stopTelescope();
-    // Sends a slew or park command. When its answer never came, the telescope may still
-    // carry it out later: having given up on it, the driver tells the telescope to abort.
+    // What a stop found.
+    enum class StopResult { Parked, Aborted, WasAtRest };
+    // Stops a slew and switches tracking off, unless the telescope is parked. The abort
+    // goes out whatever failed before it; the call returns once the telescope says it no
+    // longer slews (and fails when it still does).
+    StopResult stopTelescope();
+    // Sends a slew or park command. When its answer never came within the deadline, or
+    // came after a stop, the telescope may carry it out: the driver tells it to abort, and
+    // again when a late answer says it took the command.
+    // `stops` is the count of stops when the move began.
     void moveCommand(const QString &member, const AlpacaTelescope::Parameters &parameters,
-                     int timeoutMs = AlpacaTelescope::kDefaultTimeoutMs);
+                     int timeoutMs, quint64 stops);
+    // The deadline of a command that returns at once (an asynchronous slew): half the
+    // move's own time-out (at least a second) when that is shorter than the usual request
+    // deadline.
+    int quickCommandTimeoutMs() const;
+    // The answer to a command given up on came after all.
+    void lateAnswer(const QString &member, bool carriedOut);
+    // Tells the telescope to abort a command it should not carry out; the failure's text,
+    // empty when the abort went through.
+    QString abortAgain();
+    // Refreshes one axis from the telescope (UpdateAZ, UpdateEL).
+    void refreshPosition(bool azimuth);
     // A mount refuses an alt-azimuth slew while it tracks: tracking goes off first.
     void trackingOffForAltAz();
     // The motor flags of the host: what the telescope's Slewing says.
     bool motorOn(bool stored);
-    // Waits the telescope's settle time, yielding.
-    void settleWait();
+    // The telescope's settle time in whole seconds, held to 0 .. kMaxSettleSeconds.
+    int settleSeconds();
     // The position of the other axis for a single-axis move: the stored value, or, when
-    // nothing is stored yet, the telescope's own.
+    // nothing is stored or the stored one is unknown, the telescope's own; the move fails
+    // when that cannot be read as a position.
     QVariant storedOrRead(bool azimuth);
     // The connection string's items (see ConnectToDevice).
     void applyItems(QString &s, QString *address);
@@ -110,6 +140,10 @@ private:
     double m_RARate = 0.0;
     double m_DecRate = 0.0;
     bool m_quiet = false; // connecting: failures have their own status text
+    // Counts the stops: a move command answered after one was overtaken by it.
+    quint64 m_stops = 0;
+    // After a stop the telescope settles until then (ms since the epoch; 0: not settling).
+    qint64 m_settledAtMs = 0;
 };
 
 } // namespace Ascom

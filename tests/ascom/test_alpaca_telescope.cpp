@@ -158,6 +158,46 @@ TEST(AlpacaTelescope, ATelescopeThatDoesNotAnswerMissesTheDeadline)
     EXPECT_EQ(t.get("CanPark"), QVariant(true));
 }
 
+// A command given up on at its deadline keeps its request open: its late answer says
+// whether the telescope took it after all. Only a few stay open; the oldest is closed for a
+// new one, so the link keeps connections to answer on.
+TEST(AlpacaTelescope, TheLateAnswerToACommandGivenUpOnIsHeard)
+{
+    AlpacaSimulator sim;
+    sim.connected = true;
+    sim.lateAloneMs.insert("slewtoaltazasync", 800);
+    AlpacaTelescope t(*AlpacaAddress::parse(sim.address()));
+    QList<bool> heard;
+    const auto late = [&heard](bool carriedOut) { heard << carriedOut; };
+    const AlpacaTelescope::Parameters target = {{"Azimuth", 120.0}, {"Altitude", 30.0}};
+    EXPECT_EQ(failureOf([&] { t.putCommand("SlewToAltAzAsync", target, 200, late); }).number,
+              AlpacaTelescope::kErrNoAnswer);
+    EXPECT_TRUE(t.lastRequestTimedOut());
+    EXPECT_TRUE(heard.isEmpty()); // never inside the call
+    ASSERT_EQ(Platform::waitUntil([&] { return !heard.isEmpty(); }, 5000),
+              Platform::WaitResult::Done);
+    EXPECT_EQ(heard, QList<bool>{true});
+    EXPECT_DOUBLE_EQ(sim.azimuth, 120.0);
+
+    // Refused when it came: nothing was carried out.
+    heard.clear();
+    const AlpacaTelescope::Parameters outOfRange = {{"Azimuth", 400.0}, {"Altitude", 30.0}};
+    EXPECT_NE(failureOf([&] { t.putCommand("SlewToAltAzAsync", outOfRange, 200, late); }).number,
+              0);
+    ASSERT_EQ(Platform::waitUntil([&] { return !heard.isEmpty(); }, 5000),
+              Platform::WaitResult::Done);
+    EXPECT_EQ(heard, QList<bool>{false});
+
+    // A mount that never answers: the third request left open closes the first.
+    heard.clear();
+    sim.stalled.insert("park");
+    for (int i = 0; i < AlpacaTelescope::kMaxLateAnswers + 1; ++i)
+        failureOf([&] { t.putCommand("Park", {}, 100, late); });
+    EXPECT_EQ(t.get("CanPark"), QVariant(true));
+    Platform::waitFor(200);
+    EXPECT_TRUE(heard.isEmpty());
+}
+
 TEST(AlpacaTelescope, OnlyTheConfiguredHostIsContacted)
 {
     // A device that sends the client elsewhere: the client does not follow.

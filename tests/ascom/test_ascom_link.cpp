@@ -1,8 +1,8 @@
 // The real ASCOM_Axis_Driver program, started by the host's link from TelescopeDrivers/ of
 // this build, moving the loopback Alpaca telescope of the test.
-#include "platform/Wait.h"
 #include "DriverLinkTestSupport.h"
 #include "drivers/ascom/AlpacaTelescope.h"
+#include "platform/Wait.h"
 #include "platform/driverlink/DriverLink.h"
 
 #include "AlpacaSimulator.h"
@@ -110,29 +110,39 @@ TEST_F(AscomThroughTheLink, AFailedConnectionIsAResultAndAStatusText)
     EXPECT_TRUE(sim.requests.isEmpty());
 }
 
-// A busy mount that takes the slew only after the driver's deadline has passed: the move
-// is reported as failed, so the driver tells the mount to abort it, and the abort, queued
-// behind the slew, stops it before the antenna gets there.
+// A busy mount that takes the slew only after the driver's deadline (half the move's
+// time-out) has passed: the move is reported as failed, so the driver tells the mount to
+// abort it, and the abort, queued behind the slew, stops it before the antenna gets there;
+// when the slew's answer comes after all, the mount is told to abort once more, and the
+// host is told why.
 TEST_F(AscomThroughTheLink, AMoveGivenUpOnIsAbortedAtTheMount)
 {
     ASSERT_TRUE(link.call("ConnectToDevice", {sim.address()}).ok);
+    ASSERT_TRUE(link.let("AZTimeOutSeconds", 2).ok);
     sim.azimuth = 10;
     sim.altitude = 20;
     sim.slewTimeMs = 6000;
-    sim.lateMs.insert("slewtoaltazasync", Ascom::AlpacaTelescope::kDefaultTimeoutMs + 2000);
+    sim.lateMs.insert("slewtoaltazasync", 4000);
     sim.clearRequests();
     const DriverResult moved = link.call("MoveToAZEL", {200, 30}, 60000);
     EXPECT_FALSE(moved.ok);
     EXPECT_EQ(moved.errorText, "The telescope at " + sim.address() +
-                                   " did not answer PUT SlewToAltAzAsync within 15 s.");
-    // The slew reaches the mount late; the abort behind it stops it.
-    ASSERT_TRUE(Platform::waitUntil([this] { return sim.commands().size() >= 2; }, 20000) ==
+                                   " did not answer PUT SlewToAltAzAsync within 1 s.");
+    // The slew reaches the mount late; the abort behind it stops it, and its answer brings
+    // another.
+    const QString late = QStringLiteral("The telescope answered SlewToAltAzAsync late, after it "
+                                        "was given up: it was told to abort again.");
+    ASSERT_TRUE(Platform::waitUntil([&] { return status.contains(late); }, 20000) ==
                 Platform::WaitResult::Done)
-        << sim.commands().join(" / ").toStdString();
-    EXPECT_EQ(sim.commands(),
-              (QStringList{"slewtoaltazasync Altitude=30 Azimuth=200", "abortslew"}));
+        << status.join(" / ").toStdString();
+    // The slew went out once; whatever followed it (the aborts, the stop of the move's own
+    // time-out) only stops.
+    const QStringList commands = sim.commands();
+    ASSERT_FALSE(commands.isEmpty());
+    EXPECT_EQ(commands.first(), "slewtoaltazasync Altitude=30 Azimuth=200");
+    EXPECT_EQ(commands.filter("slewto").size(), 1) << commands.join(" / ").toStdString();
+    EXPECT_EQ(commands.last(), "abortslew") << commands.join(" / ").toStdString();
     EXPECT_FALSE(sim.slewing());
-    Platform::waitFor(sim.slewTimeMs + 500);
     EXPECT_DOUBLE_EQ(sim.azimuth, 10.0);
     EXPECT_EQ(link.get("Halted").value, QVariant(true));
 }

@@ -253,9 +253,10 @@ TEST_F(AscomDriver, SiteMembersWithoutATelescopeFail)
     call("MoveToRadec", {1, 2});
     EXPECT_EQ(status(), (QStringList{"Connect to ASCOM telescope before moving.",
                                      "Connect to ASCOM telescope before moving."}));
-    // Reads report the stored values; Halted keeps its flag.
+    // Reads report the stored values, and nothing stored is no position (never 0.00);
+    // Halted keeps its flag.
     EXPECT_FALSE(get("AZ").isValid());
-    EXPECT_EQ(port.on(kAZ), QStringList{"0.00"});
+    EXPECT_TRUE(port.on(kAZ).isEmpty());
     EXPECT_EQ(get("Halted"), QVariant(true));
     EXPECT_EQ(get("Identity"), QVariant("ASCOM 01.00.000"));
     EXPECT_TRUE(failureOf([this] { call("AcceptMsg", {"AZ 1"}); }).number ==
@@ -293,6 +294,59 @@ TEST_F(AscomDriver, AltAzSlewsCommandBothAxes)
     ASSERT_EQ(r.ConnectToDevice(ini), QVariant(1));
     r.MoveToEL(20);
     EXPECT_EQ(fresh.commands().last(), "slewtoaltazasync Altitude=20 Azimuth=77");
+}
+
+// A reading that is no position of the axis leaves it unknown: told once with the answer,
+// nothing on the position channel, and no single-axis move sends the other axis blind.
+TEST_F(AscomDriver, AReadingThatIsNoPositionLeavesTheAxisUnknown)
+{
+    const struct Case
+    {
+        const char *name;
+        QJsonValue answer;
+        QString told;
+    } cases[] = {
+        {"out of range", 400.0, "Azimuth of the telescope out of range: 400"},
+        {"below range", -1.0, "Azimuth of the telescope out of range: -1"},
+        {"a text", QStringLiteral("abc"), "Azimuth of the telescope is not a number: \"abc\""},
+        {"a Boolean", true, "Azimuth of the telescope is not a number: True"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlpacaSimulator mount;
+        RecordingPort p;
+        AscomRotator r(p);
+        r.setAZreportHandle(kAZ);
+        r.setStatusReportHandle(kStatus);
+        QString ini = mount.address();
+        ASSERT_EQ(r.ConnectToDevice(ini), QVariant(1));
+        // A good reading first: the bad one must not leave it standing.
+        mount.azimuth = 33;
+        EXPECT_EQ(r.AZ(), QVariant(33.0));
+        mount.values.insert("azimuth", c.answer);
+        EXPECT_FALSE(r.AZ().isValid());
+        EXPECT_EQ(p.on(kAZ), QStringList{"33.00"});
+        ASSERT_EQ(p.on(kStatus).size(), 1);
+        EXPECT_TRUE(p.on(kStatus).first().startsWith(c.told))
+            << p.on(kStatus).first().toStdString();
+        mount.clearRequests();
+        const DriverError e = failureOf([&r] { r.MoveToEL(45); });
+        EXPECT_EQ(e.description,
+                  "No move: the telescope's azimuth is not known, and a move sends both axes.");
+        EXPECT_TRUE(mount.commands().isEmpty()) << mount.commands().join(" / ").toStdString();
+        // Readable again: the move goes where the mount stands.
+        mount.values.remove("azimuth");
+        r.MoveToEL(45);
+        EXPECT_EQ(mount.commands().last(), "slewtoaltazasync Altitude=45 Azimuth=33");
+    }
+
+    // A read the mount refuses fails, and the reading before it is no longer the position.
+    connect();
+    sim.azimuth = 12;
+    EXPECT_EQ(get("AZ"), QVariant(12.0));
+    sim.errors.insert("azimuth", {AlpacaSimulator::kNotConnected, "Encoder fault"});
+    EXPECT_EQ(failureOf([this] { get("AZ"); }).description, "Encoder fault");
+    EXPECT_FALSE(rot.storedAZ().isValid());
 }
 
 TEST_F(AscomDriver, SlewsTheTelescopeCannotMakeOrRefuses)
@@ -439,23 +493,56 @@ TEST_F(AscomDriver, ParkWithoutTheTelescopesOwnParkMovesToTheParkPosition)
     EXPECT_EQ(get("AtPark"), QVariant(false));
 }
 
-TEST_F(AscomDriver, StopAbortsTheSlewAndWaitsTheSettleTime)
+TEST_F(AscomDriver, StopReturnsOnceAbortedAndHaltedWaitsTheSettleTime)
 {
     connect();
     sim.slewTimeMs = 60000;
-    sim.slewSettleTime = 1;
+    sim.slewSettleTime = 2;
     call("MoveToAZEL", {300, 50});
     EXPECT_EQ(get("Halted"), QVariant(false));
     sim.clearRequests();
     QElapsedTimer timer;
     timer.start();
     call("StopMoving");
-    // Between the settle time and one second more; the lower bound is what matters.
-    EXPECT_GE(timer.elapsed(), 950);
+    // The call ends once the mount says it no longer slews, and tells what happened.
+    EXPECT_LT(timer.elapsed(), 1500);
     EXPECT_EQ(sim.commands(), (QStringList{"tracking Tracking=False", "abortslew"}));
     EXPECT_EQ(sim.reads("slewsettletime"), 1);
     EXPECT_FALSE(sim.slewing());
+    EXPECT_EQ(status().last(), "Stopped: the slew was aborted.");
+    // The mount settles before it counts as at rest.
+    EXPECT_EQ(get("Halted"), QVariant(false));
+    ASSERT_TRUE(waitUntilHalted());
+    EXPECT_GE(timer.elapsed(), 1950);
+
+    // With nothing slewing the stop says so.
+    sim.slewSettleTime = 0;
+    call("StopMoving");
+    EXPECT_EQ(status().last(), "Stopped: no slew was running.");
     EXPECT_EQ(get("Halted"), QVariant(true));
+
+    // A mount that goes on slewing after the abort fails the stop.
+    sim.slewTimeMs = 60000;
+    call("MoveToAZEL", {200, 40});
+    sim.refuse = [](const AlpacaSimulator::Request &r) -> std::optional<QPair<int, QString>> {
+        if (r.member == QLatin1String("abortslew"))
+            return QPair<int, QString>{0, QString()}; // "done", but nothing stops
+        return std::nullopt;
+    };
+    const DriverError e = failureOf([this] { call("StopMoving"); });
+    EXPECT_EQ(e.description, "The telescope still slews after AbortSlew.");
+    EXPECT_TRUE(sim.slewing());
+
+    // A mount that does not track and refuses Tracking=False has stopped all the same.
+    sim.refuse = [](const AlpacaSimulator::Request &r) -> std::optional<QPair<int, QString>> {
+        if (r.verb == QLatin1String("PUT") && r.member == QLatin1String("tracking"))
+            return QPair<int, QString>{AlpacaSimulator::kInvalidOperation, "Not now"};
+        return std::nullopt;
+    };
+    port.reports.clear();
+    EXPECT_EQ(failureOf([this] { call("StopMoving"); }).number, 0);
+    EXPECT_FALSE(sim.slewing());
+    EXPECT_EQ(status(), QStringList{"Stopped: the slew was aborted."});
 
     // A telescope that cannot set tracking is only told to abort.
     sim.canSetTracking = false;
@@ -571,6 +658,7 @@ TEST_F(AscomDriver, AStopSendsTheAbortWhateverFailsBeforeIt)
         std::function<void(AlpacaSimulator &)> fault;
         QStringList commands;
         bool stopFails;
+        bool toldFailure = true; // a failure is on the status line
     } cases[] = {
         {"AtPark cannot be read once",
          [](AlpacaSimulator &s) {
@@ -582,6 +670,7 @@ TEST_F(AscomDriver, AStopSendsTheAbortWhateverFailsBeforeIt)
         {"tracking cannot be switched off while slewing",
          [](AlpacaSimulator &s) { s.refuseTrackingWhileSlewing = true; },
          {"tracking Tracking=False", "abortslew", "tracking Tracking=False"},
+         false,
          false},
         {"CanSetTracking cannot be read once",
          // Asked again after the abort, it fails again: the mount may still track.
@@ -616,8 +705,8 @@ TEST_F(AscomDriver, AStopSendsTheAbortWhateverFailsBeforeIt)
         if (!mount.errors.contains("abortslew")) {
             EXPECT_FALSE(mount.slewing());
         }
-        // What failed is on the status line.
-        EXPECT_FALSE(p.on(kStatus).filter("failed").isEmpty())
+        // What failed is on the status line; a refusal that the stop overcame is not.
+        EXPECT_EQ(!p.on(kStatus).filter("failed").isEmpty(), c.toldFailure)
             << p.on(kStatus).join(" / ").toStdString();
     }
 }
@@ -630,6 +719,7 @@ TEST_F(AscomDriver, AStopOfAParkedMountWhoseAtParkCannotBeReadEndsQuietly)
     call("StopMoving");
     // The abort is tried; the mount says it is parked, so there was nothing to stop.
     EXPECT_EQ(sim.commands(), (QStringList{"tracking Tracking=False", "abortslew"}));
+    EXPECT_TRUE(status().filter("Stopped").isEmpty());
     EXPECT_EQ(sim.reads("slewsettletime"), 0);
     EXPECT_EQ(get("Halted"), QVariant(true));
 }

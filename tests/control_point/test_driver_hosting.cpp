@@ -102,8 +102,8 @@ TEST(DriverHosting, LoadsInOrderAndUnloadsWithoutTrace)
     EXPECT_EQ(cp.core.panel().LBLDriverName, "Driver: Fake_Axis_Driver");
     EXPECT_EQ(cp.core.panel().LBLS, "Telescope Loaded.");
     EXPECT_EQ(cp.core.panel().txtAZErr, " .5");
-    // A connected client keeps its site: the file's 52.5 / 355.25 reach nobody.
-    EXPECT_DOUBLE_EQ(cp.core.astroHelper()->get("lat").toDouble(), 0.0);
+    // The client has sent no site of its own: the file's 52.5 stands until it does.
+    EXPECT_DOUBLE_EQ(cp.core.astroHelper()->get("lat").toDouble(), 52.5);
     EXPECT_DOUBLE_EQ(cp.core.rot()->get("ParkEL").value.toDouble(), 80.0);
     EXPECT_DOUBLE_EQ(cp.core.rot()->get("AZerror").value.toDouble(), 0.5);
     EXPECT_EQ(Platform::GetSetting(kApp, kSection, "DefaultTelescope"), "Dish");

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,16 @@ protected:
         sim.altitude = 20;
     }
 
+    // What the definition of the mount holds besides its address.
+    struct Definition
+    {
+        int timeOutSecs = 30;  // AZTIMEOUT and ELTIMEOUT
+        bool canTrack = false; // CANTRACK
+    };
+
     // Starts the control point with a definition of the mount and logs a client on.
-    void start()
+    void start() { start(Definition()); }
+    void start(const Definition &d)
     {
         const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
         QDir().mkpath(folder);
@@ -43,11 +52,14 @@ protected:
         f.write(QStringLiteral("NAME = Mount\r\nIP = 127.0.0.1\r\nPORT = %1\r\n"
                                "ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
                                "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = 360\r\nMOTORSEQUENCE = 1\r\n"
-                               "AZTIMEOUT = 30\r\nELTIMEOUT = 30\r\nLATITUDE = 52.5\r\n"
-                               "LONGITUDE = 355.25\r\nPARKAZ = 180\r\nPARKEL = 80\r\nDELAY = 0\r\n"
+                               "AZTIMEOUT = %3\r\nELTIMEOUT = %3\r\nLATITUDE = 52.5\r\n"
+                               "LONGITUDE = 355.25\r\nCANTRACK = %4\r\nPARKAZ = 180\r\n"
+                               "PARKEL = 80\r\nDELAY = 0\r\n"
                                "DEVICEINI = %2|\r\nDRIVER = ASCOM_Axis_Driver\r\n")
                     .arg(cp.port)
                     .arg(sim.address())
+                    .arg(d.timeOutSecs)
+                    .arg(d.canTrack ? QStringLiteral("True") : QStringLiteral("False"))
                     .toLatin1());
         f.close();
         QString why;
@@ -163,4 +175,363 @@ TEST_F(AscomMount, AParkTaskSaysWhichParkPositionTheMountGoesTo)
     ASSERT_TRUE(client->waitForPrefix(told, 20000, from)) << kBack << trace();
     EXPECT_TRUE(waitFor([this] { return sim.atPark; }, 20000)) << kDriverToDevice << trace();
     EXPECT_EQ(sim.commands().filter(QStringLiteral("park")), QStringList{"park"});
+}
+
+namespace {
+
+// A task of `type` that starts at once and runs for a minute, at `ra`/`dec` (a fixed
+// position, planet code -1).
+Telescope::clsRotatorTask immediateTask(const QString &type, double ra = 0, double dec = 0)
+{
+    Telescope::clsRotatorTask t;
+    t.TaskType = type;
+    t.ObjectName = type;
+    t.Pnum = -1;
+    t.ra = ra;
+    t.dec = dec;
+    t.StartType = QStringLiteral("IMMEDIATE");
+    t.setStartVal(Telescope::TaskValue(QStringLiteral("00:00:00")));
+    t.StopType = QStringLiteral("DURATION");
+    t.StopVal = Telescope::TaskValue(QStringLiteral("00:01:00"));
+    return t;
+}
+
+} // namespace
+
+// A reading of an axis that is no position (out of range, or no number at all) makes that
+// axis unknown: the client is told why, naming the mount's answer, never sent 0 or the
+// reading before; and a move of the other axis, which the mount takes for both, is not made
+// with a position that was not read.
+TEST_F(AscomMount, AnAxisReadingThatIsNoPositionLeavesItUnknownAndMovesNothing)
+{
+    const struct Case
+    {
+        const char *name;
+        QJsonValue answer;
+        QString told;   // in the client's message
+        bool readFirst; // a good reading comes first
+    } cases[] = {
+        {"out of range", 400.0, QStringLiteral("400"), false},
+        {"a text", QStringLiteral("abc"), QStringLiteral("\"abc\""), false},
+        {"out of range after a good reading", 400.0, QStringLiteral("400"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlpacaSimulator mount;
+        ASSERT_TRUE(mount.listening());
+        mount.azimuth = 10;
+        mount.altitude = 20;
+        mount.slewTimeMs = 300;
+        // Each case runs its own control point on its own mount.
+        ControlPointProcess program;
+        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/Mount.TDF");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("NAME = Mount\r\nAZTIMEOUT = 10\r\nELTIMEOUT = 10\r\n"
+                               "MOTORSEQUENCE = 1\r\nDEVICEINI = %1|\r\n"
+                               "DRIVER = ASCOM_Axis_Driver\r\n")
+                    .arg(mount.address())
+                    .toLatin1());
+        f.close();
+        if (!c.readFirst)
+            mount.values.insert(QStringLiteral("azimuth"), c.answer);
+        QString why;
+        ASSERT_TRUE(program.start(path, &why)) << why.toStdString();
+        LineClient user(program.port);
+        ASSERT_TRUE(user.logOn()) << user.lines.join(u'\n').toStdString();
+        const auto all = [&] {
+            return (QStringLiteral("--- mount:\n") + mount.commands().join(u'\n') +
+                    QStringLiteral("\n--- client:\n") + user.lines.join(u'\n') +
+                    QStringLiteral("\n--- log:\n") + ControlPointProcess::log())
+                .toStdString();
+        };
+        qsizetype from = 0;
+        if (c.readFirst) {
+            ASSERT_TRUE(user.waitForPrefix(QStringLiteral("AZIMUTH: 10"), 10000)) << all();
+            mount.values.insert(QStringLiteral("azimuth"), c.answer);
+            from = user.lines.size();
+            user.send(QStringLiteral("AZIMUTH?"));
+        }
+        const auto toldWhy = [&] {
+            for (const QString &line : user.lines.mid(from)) {
+                if (line.startsWith(QLatin1String("MSG: ")) &&
+                    line.contains(QLatin1String("Azimuth")) && line.contains(c.told))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(waitFor(toldWhy, 10000)) << all();
+
+        // The other axis: the mount takes a move for both, and the azimuth is not known.
+        mount.clearRequests();
+        const qsizetype moveFrom = user.lines.size();
+        user.send(QStringLiteral("ELEVATION:45"));
+        EXPECT_TRUE(user.waitForPrefix(QStringLiteral("MSG: EL Move Error: No move: the "
+                                                      "telescope's azimuth is not known"),
+                                       10000, moveFrom))
+            << all();
+        EXPECT_TRUE(mount.commands().filter(QStringLiteral("slewtoaltaz")).isEmpty()) << all();
+        // No azimuth was shown for what the mount answered: neither 0 nor the old reading.
+        const QStringList shown = user.lines.mid(from).filter(QRegularExpression("^AZIMUTH:"));
+        EXPECT_TRUE(shown.isEmpty()) << all();
+        user.send(QStringLiteral("UNLOADCP"));
+        EXPECT_TRUE(program.waitForExit(30000));
+    }
+}
+
+// With "Can Automatically Track", a mount that refuses to start tracking ends the tracking
+// task with its reason, on the client's screen and in the log, as a refused move does.
+TEST_F(AscomMount, ARefusedTrackingStartEndsTheTrackingTask)
+{
+    sim.slewTimeMs = 300;
+    sim.refuse = [](const AlpacaSimulator::Request &r) -> std::optional<QPair<int, QString>> {
+        if (r.verb == QLatin1String("PUT") && r.member == QLatin1String("tracking") &&
+            r.parameters.value(QStringLiteral("Tracking")) == QLatin1String("True"))
+            return QPair<int, QString>{AlpacaSimulator::kInvalidOperation,
+                                       QStringLiteral("Drive motors are off")};
+        return std::nullopt;
+    };
+    Definition d;
+    d.canTrack = true;
+    start(d);
+    // Near the celestial pole: above the horizon at any hour.
+    const qsizetype from = client->lines.size();
+    client->send(Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 1,
+                                               immediateTask(QStringLiteral("TRACK"), 3, 89)));
+    client->send(QStringLiteral("RUNTASKS:"));
+    const QString ended =
+        QStringLiteral("MSG: Tracking Error: Drive motors are off TRACKING TASK STOPPED!!!");
+    ASSERT_TRUE(client->waitForPrefix(ended, 30000, from)) << kBack << trace();
+    EXPECT_TRUE(ControlPointProcess::log(-1).contains(
+        QStringLiteral("Tracking Error: Drive motors are off")))
+        << trace();
+    EXPECT_TRUE(client->waitForPrefix(QStringLiteral("RUNNINGTASKS:0"), 10000, from)) << trace();
+    EXPECT_FALSE(sim.tracking);
+}
+
+// A slew whose answer missed the move's time-out is reported as failed; when the mount takes
+// it late after all, it is told to abort it again, and the client is told so.
+TEST_F(AscomMount, ASlewTheMountTakesAfterItWasGivenUpIsAbortedAgain)
+{
+    sim.slewTimeMs = 3000;
+    sim.lateAloneMs.insert(QStringLiteral("slewtoaltazasync"), 4000);
+    Definition d;
+    d.timeOutSecs = 2;
+    start(d);
+    const qsizetype from = client->lines.size();
+    client->send(QStringLiteral("AZIMUTH:200"));
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: AZ Move Error: "), 10000, from))
+        << kBack << trace();
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: The telescope answered SlewToAltAzAsync "
+                                                     "late, after it was given up: it was told "
+                                                     "to abort again."),
+                                      15000, from))
+        << kBack << trace();
+    EXPECT_FALSE(sim.slewing()) << trace();
+    EXPECT_EQ(sim.commands().last(), QStringLiteral("abortslew")) << trace();
+    EXPECT_DOUBLE_EQ(sim.azimuth, 10.0);
+    EXPECT_TRUE(
+        ControlPointProcess::log(-1).contains(QStringLiteral("answered SlewToAltAzAsync late")))
+        << trace();
+}
+
+// The client's STOP while the mount has not yet answered the slew: when the mount takes the
+// slew after the stop, it is told to abort again, and the move is reported as stopped.
+TEST_F(AscomMount, AStopGivenBeforeTheMountTookTheSlewIsNotOvertakenByIt)
+{
+    sim.slewTimeMs = 5000;
+    sim.lateAloneMs.insert(QStringLiteral("slewtoaltazasync"), 2000);
+    start();
+    const qsizetype from = client->lines.size();
+    client->send(QStringLiteral("AZIMUTH:200"));
+    ASSERT_TRUE(waitFor(
+        [this] { return sim.arrivals.contains(QStringLiteral("slewtoaltazasync")); }, 10000))
+        << kCPToDriver << trace();
+    client->send(QStringLiteral("STOP:"));
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: AZ Move Error: The telescope answered "
+                                                     "SlewToAltAzAsync after the stop: it was told "
+                                                     "to abort again."),
+                                      15000, from))
+        << kBack << trace();
+    EXPECT_FALSE(sim.slewing()) << trace();
+    EXPECT_DOUBLE_EQ(sim.azimuth, 10.0);
+}
+
+// The site a definition gives reaches a mount that takes it (USELATLNG) when the client has
+// sent none, also while that client is connected; with no site anywhere the mount keeps its
+// own; a site the mount refuses is reported and logged.
+TEST_F(AscomMount, OnlyAKnownSiteIsWrittenIntoTheMount)
+{
+    const struct Case
+    {
+        const char *name;
+        bool definitionSite;
+        QStringList clientSends;
+        bool refuseLatitude;
+        double latitude, longitude; // the mount's afterwards
+    } cases[] = {
+        {"the definition's, with a client that sent none", true, {}, false, 52.5, 4.75},
+        {"the client's", true, {"LATITUDE:40", "LONGITUDE:10"}, false, 40, -10},
+        {"none anywhere", false, {}, false, 10, 20},
+        {"refused by the mount", true, {}, true, 10, 4.75},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlpacaSimulator mount;
+        ASSERT_TRUE(mount.listening());
+        mount.siteLatitude = 10;
+        mount.siteLongitude = 20;
+        if (c.refuseLatitude)
+            mount.errors.insert(
+                QStringLiteral("sitelatitude"),
+                {AlpacaSimulator::kInvalidValue, QStringLiteral("Site latitude locked")});
+        ControlPointProcess program;
+        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/Mount.TDF");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("NAME = Mount\r\n%1DEVICEINI = %2|USELATLNG=True|\r\n"
+                               "DRIVER = ASCOM_Axis_Driver\r\n")
+                    .arg(c.definitionSite
+                             ? QStringLiteral("LATITUDE = 52.5\r\nLONGITUDE = 355.25\r\n")
+                             : QString(),
+                         mount.address())
+                    .toLatin1());
+        f.close();
+        QString why;
+        ASSERT_TRUE(program.start(QString(), &why)) << why.toStdString();
+        LineClient user(program.port);
+        ASSERT_TRUE(user.logOn()) << user.lines.join(u'\n').toStdString();
+        for (const QString &line : c.clientSends)
+            user.send(line);
+        const qsizetype from = user.lines.size();
+        user.send(QStringLiteral("TELESCOPENAME:Mount"));
+        const auto all = [&] {
+            return (QStringLiteral("--- mount:\n") + mount.commands().join(u'\n') +
+                    QStringLiteral("\n--- client:\n") + user.lines.join(u'\n') +
+                    QStringLiteral("\n--- log:\n") + ControlPointProcess::log())
+                .toStdString();
+        };
+        // The answer comes once the load, the site last, is done.
+        ASSERT_TRUE(user.waitForPrefix(QStringLiteral("TELESCOPENAME:Mount"), 30000, from))
+            << all();
+        EXPECT_DOUBLE_EQ(mount.siteLatitude, c.latitude) << all();
+        EXPECT_DOUBLE_EQ(mount.siteLongitude, c.longitude) << all();
+        if (!c.definitionSite) {
+            EXPECT_TRUE(mount.commands().filter(QStringLiteral("site")).isEmpty()) << all();
+        }
+        if (c.refuseLatitude) {
+            EXPECT_TRUE(user.waitForPrefix(
+                QStringLiteral("MSG: Site Latitude not set: Site latitude locked"), 10000, from))
+                << all();
+            EXPECT_TRUE(ControlPointProcess::log(-1).contains(
+                QStringLiteral("Site Latitude not set: Site latitude locked")))
+                << all();
+        }
+        user.send(QStringLiteral("UNLOADCP"));
+        EXPECT_TRUE(program.waitForExit(30000));
+    }
+}
+
+// A stop returns once the mount has aborted the slew and says so: a settle time longer than
+// the control point waits for a driver's answer does not make the stop fail, nor does a
+// refused Tracking=False on a mount that was not tracking.
+TEST_F(AscomMount, AStopThatWorkedIsReportedAsDone)
+{
+    const struct Case
+    {
+        const char *name;
+        int settleSecs;
+        bool refuseTracking;
+    } cases[] = {
+        {"a settle time of 40 s", 40, false},
+        {"Tracking=False refused on a mount not tracking", 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlpacaSimulator mount;
+        ASSERT_TRUE(mount.listening());
+        mount.azimuth = 10;
+        mount.altitude = 20;
+        mount.slewTimeMs = kSlewMs;
+        mount.slewSettleTime = c.settleSecs;
+        if (c.refuseTracking)
+            mount.refuse =
+                [](const AlpacaSimulator::Request &r) -> std::optional<QPair<int, QString>> {
+                if (r.verb == QLatin1String("PUT") && r.member == QLatin1String("tracking"))
+                    return QPair<int, QString>{AlpacaSimulator::kInvalidOperation,
+                                               QStringLiteral("Tracking cannot be set now")};
+                return std::nullopt;
+            };
+        ControlPointProcess program;
+        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/Mount.TDF");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("NAME = Mount\r\nAZTIMEOUT = 30\r\nELTIMEOUT = 30\r\n"
+                               "MOTORSEQUENCE = 1\r\nDEVICEINI = %1|\r\n"
+                               "DRIVER = ASCOM_Axis_Driver\r\n")
+                    .arg(mount.address())
+                    .toLatin1());
+        f.close();
+        QString why;
+        ASSERT_TRUE(program.start(path, &why)) << why.toStdString();
+        LineClient user(program.port);
+        ASSERT_TRUE(user.logOn()) << user.lines.join(u'\n').toStdString();
+        const auto all = [&] {
+            return (QStringLiteral("--- mount:\n") + mount.commands().join(u'\n') +
+                    QStringLiteral("\n--- client:\n") + user.lines.join(u'\n') +
+                    QStringLiteral("\n--- log:\n") + ControlPointProcess::log())
+                .toStdString();
+        };
+        user.send(QStringLiteral("AZIMUTH:200"));
+        ASSERT_TRUE(waitFor([&] { return mount.slewing(); }, 20000)) << all();
+        const qsizetype from = user.lines.size();
+        user.send(QStringLiteral("STOP:"));
+        EXPECT_TRUE(
+            user.waitForPrefix(QStringLiteral("MSG: Stopped: the slew was aborted."), 10000, from))
+            << all();
+        EXPECT_FALSE(mount.slewing());
+        EXPECT_TRUE(user.lines.mid(from).filter(QStringLiteral("not answering")).isEmpty())
+            << all();
+        EXPECT_TRUE(user.lines.mid(from).filter(QStringLiteral("failed")).isEmpty()) << all();
+        user.send(QStringLiteral("UNLOADCP"));
+        EXPECT_TRUE(program.waitForExit(30000));
+    }
+}
+
+// What the driver tells the client of a failure is in the control point's log too: a
+// failed Park of a PARK task, a failed AbortSlew, a failed read.
+TEST_F(AscomMount, DriverFailuresToldToTheClientAreLogged)
+{
+    sim.slewTimeMs = 300;
+    sim.errors.insert(QStringLiteral("park"),
+                      {AlpacaSimulator::kInvalidOperation, QStringLiteral("Park brake fault")});
+    sim.errors.insert(QStringLiteral("abortslew"),
+                      {AlpacaSimulator::kInvalidOperation, QStringLiteral("Abort relay fault")});
+    start();
+    const qsizetype from = client->lines.size();
+    client->send(Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 1,
+                                               immediateTask(QStringLiteral("PARK"))));
+    client->send(QStringLiteral("RUNTASKS:"));
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("RUNNINGTASKS:0"), 20000, from))
+        << kBack << trace();
+    sim.errors.insert(QStringLiteral("altitude"),
+                      {AlpacaSimulator::kNotConnected, QStringLiteral("Encoder cable loose")});
+    client->send(QStringLiteral("ELEVATION?"));
+    client->send(QStringLiteral("STOP:"));
+    for (const QString &reason :
+         {QStringLiteral("Park brake fault"), QStringLiteral("Abort relay fault"),
+          QStringLiteral("Encoder cable loose")}) {
+        SCOPED_TRACE(reason.toStdString());
+        const auto toldAndLogged = [&] {
+            return !client->lines.mid(from).filter(reason).isEmpty() &&
+                   ControlPointProcess::log(-1).contains(reason);
+        };
+        EXPECT_TRUE(waitFor(toldAndLogged, 10000)) << trace();
+    }
 }

@@ -8,8 +8,10 @@
 // their documented spelling) and refused with the Alpaca error numbers; as the telescope
 // interface requires, an Alt/Az slew is refused while the mount tracks. Every request is
 // recorded; a member can be told to fail with an Alpaca error (always, or a number of
-// times), to answer an HTTP error status, never to answer, or to be carried out late, as
-// a busy mount that takes one request at a time does.
+// times), to answer an HTTP error status, never to answer, to be carried out late (as a
+// busy mount that takes one request at a time does, or as one that answers the others
+// meanwhile), and a property can be told to answer a value of its own (of any type); a
+// request can be refused by a rule of the test's (a write of one value only, say).
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -29,6 +31,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 class AlpacaSimulator : public QObject
 {
@@ -104,9 +107,20 @@ public:
     // Carried out and answered only after this many ms; the mount takes one request at a
     // time, so every request behind it waits its turn.
     QHash<QString, int> lateMs;
+    // Carried out and answered only after this many ms, while every other request is served
+    // at once: the mount takes the command late, after what was sent behind it.
+    QHash<QString, int> lateAloneMs;
+    // The Value a property answers instead of its own (a text where a number belongs, a
+    // number out of range).
+    QHash<QString, QJsonValue> values;
+    // A rule that refuses a request with an Alpaca error (number and message); nothing: the
+    // request is served.
+    std::function<std::optional<QPair<int, QString>>(const Request &)> refuse;
 
-    // Every request in arrival order.
+    // Every request in the order it is served (a late one when it is carried out).
     QList<Request> requests;
+    // The member of every request as it arrives (lower case).
+    QStringList arrivals;
     // The commands (PUTs) as "member Name=value Name=value", ClientID and
     // ClientTransactionID left out: "slewtoaltazasync Azimuth=120 Altitude=30".
     QStringList commands() const
@@ -176,6 +190,9 @@ private:
             const QByteArray body = buffer.mid(headEnd + 4, length);
             const QList<QByteArray> requestLine = headLines.value(0).trimmed().split(' ');
             buffer.remove(0, headEnd + 4 + length);
+            arrivals.append(QString::fromLatin1(requestLine.value(1))
+                                .section(QLatin1Char('?'), 0, 0)
+                                .section(QLatin1Char('/'), -1));
             handle(socket, QString::fromLatin1(requestLine.value(0)),
                    QString::fromLatin1(requestLine.value(1)), body);
         }
@@ -189,6 +206,13 @@ private:
             return;
         }
         const QString member = target.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1);
+        if (lateAloneMs.contains(member)) {
+            const QPointer<QTcpSocket> waiting(socket);
+            QTimer::singleShot(
+                lateAloneMs.value(member), this,
+                [this, waiting, verb, target, body] { process(waiting, verb, target, body); });
+            return;
+        }
         if (lateMs.contains(member)) {
             m_busy = true;
             const QPointer<QTcpSocket> waiting(socket);
@@ -245,6 +269,12 @@ private:
             answer(socket, transaction, Reply{error.first, error.second, {}});
             return;
         }
+        if (refuse) {
+            if (const auto error = refuse(r)) {
+                answer(socket, transaction, Reply{error->first, error->second, {}});
+                return;
+            }
+        }
         const bool put = verb == QLatin1String("PUT");
         if (!put && verb != QLatin1String("GET")) {
             httpAnswer(socket, 400, "Unsupported method");
@@ -258,7 +288,7 @@ private:
 
     void property(QTcpSocket *socket, quint32 transaction, const QString &m)
     {
-        const QHash<QString, QJsonValue> values = {
+        const QHash<QString, QJsonValue> own = {
             {"connected", connected},
             {"canpark", canPark},
             {"canunpark", canUnpark},
@@ -283,7 +313,7 @@ private:
             {"slewsettletime", slewSettleTime},
             {"alignmentmode", alignmentMode},
         };
-        if (!values.contains(m)) {
+        if (!own.contains(m)) {
             httpAnswer(socket, 400, "Unknown member");
             return;
         }
@@ -292,7 +322,8 @@ private:
             answer(socket, transaction, Reply{kNotConnected, QStringLiteral("Not connected"), {}});
             return;
         }
-        answer(socket, transaction, Reply{0, {}, values.value(m)});
+        answer(socket, transaction,
+               Reply{0, {}, values.contains(m) ? values.value(m) : own.value(m)});
     }
 
     // A parameter in its documented spelling, as a number; nothing when absent or no number.
