@@ -337,6 +337,10 @@ public:
 
     // ----- Run state ----------------------------------------------------------------
     void cmdStopTasks_Click();
+    // Ends the run because of `reason` (a move the limits refuse, a task that cannot run):
+    // the stop goes as always, and the status line then shows the reason, and keeps it
+    // until something new replaces it, so the operator sees why the run ended.
+    void stopTasksFor(const QString &reason);
     // The current task, or null.
     TaskPtr currentTask() const;
     // A task that holds nothing, as the immediate slot holds after start-up and every stop:
@@ -518,7 +522,7 @@ private:
     // member is noted, once in the log, and tracked by the control point's own steps.
     void setDriverTracking(int rate);
     void skipTask(int index, const QString &text);
-    void advanceAfterSkip(int index);
+    void advanceAfterSkip(int index, const QString &reason);
 
     Panel m_panel;
     QString m_caption;
