@@ -258,8 +258,7 @@ TEST(QtPrompter, ANoticeWaitsForNobodyAndStaysUntilClosed)
     ScriptedPrompter below;
     {
         HeldPrompter held;
-        prompter().message(QStringLiteral("Could not load it."), MsgButtons::Ok,
-                           MsgIcon::Critical);
+        prompter().message(QStringLiteral("Could not load it."), MsgButtons::Ok, MsgIcon::Critical);
         EXPECT_TRUE(below.messages().isEmpty());
         held.noticeHeld();
         EXPECT_EQ(&prompter(), &below);
