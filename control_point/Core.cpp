@@ -246,7 +246,17 @@ bool Core::startUp(const QString &commandLine, QString *error)
     if (s.KeepLog)
         m_log.start(utNow());
 
-    if (LoadTelescopeOnStartUp) {
+    // A control point that cannot listen (another one holds the port) serves no client:
+    // it takes no telescope either, or two programs would command one antenna, one of them
+    // reachable by nobody. The port is tried before the load; clients come only once the
+    // start-up is done, as before.
+    bindAndListen();
+    const bool canListen = m_listenError.isEmpty();
+    m_link->close();
+    if (LoadTelescopeOnStartUp && !canListen) {
+        Add2Log(QStringLiteral("Telescope not loaded: the control point cannot listen for its "
+                               "clients."));
+    } else if (LoadTelescopeOnStartUp) {
         const bool named = commandLine.toUpper().contains(QLatin1String(".TDF"));
         TelescopeLoaded =
             LoadTelescopeDefinition(named ? commandLine : TelescopePath + TelescopeName);
@@ -280,7 +290,9 @@ bool Core::startUp(const QString &commandLine, QString *error)
         m_admin1->setLocalPort(TM_Socket_Port);
     m_admin1->setLocalIP(TM_Socket_Address);
 
-    bindAndListen();
+    // The listener that failed above has said why; it is not tried a second time.
+    if (canListen)
+        bindAndListen();
     if (StartMinimized)
         emit minimizeRequested();
     Add2Log(QStringLiteral("Control Point Started."));
@@ -426,6 +438,18 @@ void Core::cmdStopTasks_Click()
     m_panel.cmdRunTasksVisible = true;
     m_panel.cmdStopTasksVisible = false;
     m_timer1->start();
+    changed();
+}
+
+void Core::stopTasksFor(const QString &reason)
+{
+    const quint64 before = m_runGeneration;
+    cmdStopTasks_Click();
+    // A run or a stop that came while this one waited for the driver is newer: its own
+    // texts stand.
+    if (m_runGeneration != before + 1)
+        return;
+    m_panel.LBLS = reason;
     changed();
 }
 

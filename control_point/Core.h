@@ -337,6 +337,10 @@ public:
 
     // ----- Run state ----------------------------------------------------------------
     void cmdStopTasks_Click();
+    // Ends the run because of `reason` (a move the limits refuse, a task that cannot run):
+    // the stop goes as always, and the status line then shows the reason, and keeps it
+    // until something new replaces it, so the operator sees why the run ended.
+    void stopTasksFor(const QString &reason);
     // The current task, or null.
     TaskPtr currentTask() const;
     // A task that holds nothing, as the immediate slot holds after start-up and every stop:
@@ -526,7 +530,7 @@ private:
     // run goes on with the next task, or ends for the immediate task.
     void endTrackingTask(int index, const QString &text);
     void skipTask(int index, const QString &text);
-    void advanceAfterSkip(int index);
+    void advanceAfterSkip(int index, const QString &reason);
 
     Panel m_panel;
     QString m_caption;

@@ -104,7 +104,7 @@ void Core::moveTimedOut()
     setStatus(text);
     StopMoving();
     if (RunningTasks || RunningImmediate)
-        cmdStopTasks_Click();
+        stopTasksFor(text);
 }
 
 // ----- Limits -------------------------------------------------------------------------
@@ -187,7 +187,7 @@ void Core::MoveAZEL()
         const TaskPtr task = index <= upper ? Tasks[static_cast<size_t>(index)] : nullptr;
         if (task && task->NoWait && (RunningTasks || RunningImmediate)) {
             if (index == 0)
-                cmdStopTasks_Click();
+                stopTasksFor(m_panel.LBLS);
             else if (CurrentTaskNum < upper)
                 ++CurrentTaskNum;
         }
@@ -288,6 +288,7 @@ bool Core::moveToRadecNow(bool showTargets)
     }
     if (RequestedEL > ELMIN + ELRANGE || RequestedEL < ELMIN) {
         refuseAxisMove(QStringLiteral("Requested EL out of range: ") + m_panel.txtELin);
+        SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
         return false;
     }
     helperLet(QStringLiteral("PlanetNum"), -1);
@@ -332,6 +333,7 @@ bool Core::MoveEL()
         return false;
     if (RequestedEL > ELMIN + ELRANGE || RequestedEL < ELMIN) {
         refuseAxisMove(QStringLiteral("Requested EL out of range: ") + m_panel.txtELin);
+        SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
         return false;
     }
     if (MOVEUSINGRADEC) {

@@ -8,6 +8,7 @@
 #include "astro/DateTimeValue.h"
 #include "astrotext/NumberPicture.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 #include "telescope/TaskRecord.h"
 #include "text/FileRoutines.h"
@@ -31,8 +32,8 @@ QString threeDecimals(double x)
 }
 
 // The numeric value of a command: its whole text, when that is one number its field holds.
-// Text that is no number ("", "abc", "nan", "12abc") is refused as a value out of range
-// is: answered with the reason, and nothing moves or changes.
+// Text that is no number ("", "abc", "nan", "12abc") is refused as not a number, a number
+// outside the field as out of range: answered with the reason, and nothing moves or changes.
 std::optional<double> numberOf(Core &c, const QString &value, const NumberField &field)
 {
     QString error;
@@ -133,10 +134,14 @@ void Core::SendStatusToHL()
     const bool ok =
         send(QStringLiteral("DRIVERID:") + m_panel.LBLDriverID, true) &&
         send(QStringLiteral("MOVE:") + boolText(AntennaMoving), true) &&
-        send(QStringLiteral("RA:") + PlainNumberText(helperGet(QStringLiteral("RA")).toDouble()),
-             true) &&
-        send(QStringLiteral("DEC:") + PlainNumberText(helperGet(QStringLiteral("Dec")).toDouble()),
-             true) &&
+        // Until the antenna has told where it stands, no RA/Dec stands for its position: the
+        // client keeps it unknown rather than take the helper's start-up value for it.
+        (!m_azKnown || !m_elKnown ||
+         (send(QStringLiteral("RA:") + PlainNumberText(helperGet(QStringLiteral("RA")).toDouble()),
+               true) &&
+          send(QStringLiteral("DEC:") +
+                   PlainNumberText(helperGet(QStringLiteral("Dec")).toDouble()),
+               true))) &&
         send(QStringLiteral("TAZ:") + m_panel.txtAZin, true) &&
         send(QStringLiteral("TEL:") + m_panel.txtELin, true) &&
         send(QStringLiteral("NUMTASKS:") + PlainNumberText(taskCount()), true) &&
@@ -153,8 +158,7 @@ void Core::SendStatusToHL()
                  PlainNumberText(helperGet(QStringLiteral("LNG")).toDouble()),
              true) &&
         // The same date text as the answer to "TIME?": one form of the clock on the wire.
-        send(QStringLiteral("TIME: ") + dateText(helperGet(QStringLiteral("UTDate")).toDouble()),
-             true) &&
+        send(QStringLiteral("TIME: ") + dateText(utNow()), true) &&
         send(QStringLiteral("EWBW: ") + PlainNumberText(EWBW), true) &&
         send(QStringLiteral("NSBW: ") + PlainNumberText(NSBW), false);
     if (!ok || !m_rot)
@@ -260,13 +264,16 @@ struct CommandHandlers
     {
         c.SendToHL(QStringLiteral("DRIVERID:") + c.m_panel.LBLDriverID);
     }
+    // The antenna's RA/Dec, as its position: none while that position is unknown.
     static void raQ(Core &c, const QString &)
     {
-        c.SendToHL(QStringLiteral("RA:") + threeDecimals(c.ActualRA));
+        if (c.m_azKnown && c.m_elKnown)
+            c.SendToHL(QStringLiteral("RA:") + threeDecimals(c.ActualRA));
     }
     static void decQ(Core &c, const QString &)
     {
-        c.SendToHL(QStringLiteral("DEC:") + threeDecimals(c.ActualDec));
+        if (c.m_azKnown && c.m_elKnown)
+            c.SendToHL(QStringLiteral("DEC:") + threeDecimals(c.ActualDec));
     }
     static void tazQ(Core &c, const QString &)
     {
@@ -349,10 +356,11 @@ struct CommandHandlers
         c.SendToHL(QStringLiteral("LONGITUDE: ") +
                    PlainNumberText(c.helperGet(QStringLiteral("LNG")).toDouble()));
     }
+    // The control point's clock. The helper's own clock runs only while a telescope is
+    // loaded and from the first tick on; the answer is the time now in any case.
     static void timeQ(Core &c, const QString &)
     {
-        c.SendToHL(QStringLiteral("TIME: ") +
-                   dateText(c.helperGet(QStringLiteral("UTDate")).toDouble()));
+        c.SendToHL(QStringLiteral("TIME: ") + dateText(c.utNow()));
     }
     static void timeZoneQ(Core &c, const QString &)
     {
@@ -375,10 +383,38 @@ struct CommandHandlers
     }
 
     // Commands.
+    //
+    // A move word the control point refuses (no driver, a value that is no number or lies
+    // outside the definition's limits) is answered with one message and changes nothing:
+    // the requested position stays what it was.
+    static bool outOfRange(Core &c, bool azimuth, double degrees)
+    {
+        const bool inRange = azimuth ? c.AzimuthInRange(degrees)
+                                     : degrees >= c.ELMIN && degrees <= c.ELMIN + c.ELRANGE;
+        if (inRange)
+            return false;
+        c.refuseAxisMove((azimuth ? QStringLiteral("Requested AZ out of range: ")
+                                  : QStringLiteral("Requested EL out of range: ")) +
+                         TrimmedNumberText(degrees));
+        c.SendToHL(QStringLiteral("MSG: ") + c.m_panel.LBLS);
+        return true;
+    }
+    static bool moveRefused(Core &c, bool azimuth, double degrees)
+    {
+        if (!driverLoaded(c) || outOfRange(c, azimuth, degrees))
+            return true;
+        if (!c.MOVEUSINGRADEC)
+            return false;
+        // Moved by RA/Dec, the whole position moves: the other axis must be known and
+        // inside its limits too.
+        if (!c.requestedPositionGiven(!azimuth, azimuth))
+            return true;
+        return outOfRange(c, !azimuth, azimuth ? c.RequestedEL.degrees() : c.RequestedAZ.degrees());
+    }
     static void azimuth(Core &c, const QString &value)
     {
         const std::optional<double> az = numberOf(c, value, Fields::azimuth(u"AZIMUTH"));
-        if (!az)
+        if (!az || moveRefused(c, true, *az))
             return;
         c.RequestedAZ = *az;
         c.m_panel.txtAZin = TrimmedNumberText(c.RequestedAZ);
@@ -394,16 +430,28 @@ struct CommandHandlers
     static void elevation(Core &c, const QString &value)
     {
         const std::optional<double> el = numberOf(c, value, Fields::elevation(u"ELEVATION"));
-        if (!el)
+        if (!el || moveRefused(c, false, *el))
             return;
         c.RequestedEL = *el;
         c.m_panel.txtELin = TrimmedNumberText(c.RequestedEL);
         c.changed();
         c.MoveEL();
     }
-    static void moveAZEL(Core &c, const QString &) { c.MoveAZEL(); }
-    static void moveAZ(Core &c, const QString &) { c.MoveAZ(); }
-    static void moveEL(Core &c, const QString &) { c.MoveEL(); }
+    static void moveAZEL(Core &c, const QString &)
+    {
+        if (driverLoaded(c))
+            c.MoveAZEL();
+    }
+    static void moveAZ(Core &c, const QString &)
+    {
+        if (driverLoaded(c))
+            c.MoveAZ();
+    }
+    static void moveEL(Core &c, const QString &)
+    {
+        if (driverLoaded(c))
+            c.MoveEL();
+    }
     static void tra(Core &c, const QString &value)
     {
         if (const std::optional<double> ra = numberOf(c, value, RaHoursField(u"TRA")))
@@ -490,6 +538,10 @@ void CommandHandlers::telescopeName(Core &c, const QString &value)
         c.m_loadRequestsWaiting.append(value);
         return;
     }
+    // What the load has to tell the operator (a definition that did not load) waits until
+    // the client has its answer, and then stays on screen without holding anything up: a
+    // box the client's word opened must not keep the client waiting for someone to close it.
+    Platform::HeldPrompter boxes;
     {
         const Core::LoadUnderWay underWay(c);
         QString lastPath;
@@ -501,6 +553,7 @@ void CommandHandlers::telescopeName(Core &c, const QString &value)
     // Whatever else the client sent up to now was meant for the old telescope.
     c.m_receiveBuffer.clear();
     c.SendStatusToHL();
+    boxes.noticeHeld();
 }
 
 void CommandHandlers::serveTelescopeName(Core &c, const QString &value, QString *lastPath,

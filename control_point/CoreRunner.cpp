@@ -75,16 +75,16 @@ void Core::skipTask(int index, const QString &text)
     changed();
     Add2Log(text);
     SendToHL(QStringLiteral("MSG: ") + text);
-    advanceAfterSkip(index);
+    advanceAfterSkip(index, text);
 }
 
-void Core::advanceAfterSkip(int index)
+void Core::advanceAfterSkip(int index, const QString &reason)
 {
     const int upper = static_cast<int>(Tasks.size()) - 1;
     if (index > 0 && index < upper)
         CurrentTaskNum = index + 1;
     else
-        cmdStopTasks_Click();
+        stopTasksFor(reason);
 }
 
 void Core::InitTask()
@@ -211,7 +211,7 @@ void Core::InitTask()
         Add2Log(QStringLiteral("Skipped current task - ") + t.TaskType +
                 QStringLiteral(" - UNSUPPORTED."));
         SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
-        advanceAfterSkip(i);
+        advanceAfterSkip(i, m_panel.LBLS);
     };
 
     const QString &type = t.TaskType;
@@ -321,7 +321,9 @@ void Core::InitTask()
         else
             why = QStringLiteral(" Move timed out.");
         Add2Log(QStringLiteral("Move Error: ") + why);
-        // The client hears why, whatever happens to the task next.
+        // The operator and the client hear why, whatever happens to the task next.
+        m_panel.LBLS = QStringLiteral("Move Error: ") + why;
+        changed();
         SendToHL(QStringLiteral("MSG:Move Error: ") + why);
         const int upper = static_cast<int>(Tasks.size()) - 1;
         if (t.NoWait && (i < upper || i == 0)) {
@@ -329,7 +331,7 @@ void Core::InitTask()
             if (i > 0)
                 CurrentTaskNum = i + 1;
             else
-                cmdStopTasks_Click();
+                stopTasksFor(QStringLiteral("Move Error: ") + why);
             return;
         }
     }
@@ -653,7 +655,7 @@ void Core::endTrackingTask(int index, const QString &text)
     SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
     // The immediate task has no next task: its run ends here.
     if (index == 0 || RunningImmediate)
-        cmdStopTasks_Click();
+        stopTasksFor(m_panel.LBLS);
     else
         CurrentTaskNum = index + 1;
 }

@@ -19,9 +19,11 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace ControlPoint {
@@ -512,14 +514,42 @@ void Form1::showEvent(QShowEvent *event)
     }
 }
 
+void Form1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    // The window system has put its frame around the window: the fit is made again with the
+    // frame it really has.
+    if (m_frameAssumed && frameGeometry().size() != geometry().size()) {
+        m_frameAssumed = false;
+        fitToScreen();
+    }
+}
+
+QSize Form1::assumedFrame() const
+{
+    // A title bar as tall as the style draws one (and no lower than a line of the window's
+    // text needs), and a thin border.
+    const int title = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this),
+                               fontMetrics().height() + 8);
+    const int border =
+        std::max(style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this), 1);
+    return {2 * border, title + 2 * border};
+}
+
 void Form1::fitToScreen()
 {
     const QScreen *shownOn = screen();
     if (!shownOn)
         return;
     const QRect room = shownOn->availableGeometry();
-    // The title bar and borders, as far as the window system has told them yet.
-    const QSize frame = frameGeometry().size() - geometry().size();
+    // The title bar and borders, as far as the window system has told them yet. Many tell
+    // them only after the window shows, and then put the frame around the size asked for:
+    // until they have, a frame is assumed, so that the window's foot (its status lines) is
+    // not pushed below the screen.
+    QSize frame = frameGeometry().size() - geometry().size();
+    m_frameAssumed = frame.isNull() && !(windowFlags() & Qt::FramelessWindowHint);
+    if (m_frameAssumed)
+        frame = assumedFrame();
     const QSize most = (room.size() - frame).expandedTo(QSize(1, 1));
     resize(sizeHint().boundedTo(most));
     // Whole on the screen: pulled back from the right and bottom edges, then from the left

@@ -33,11 +33,15 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     // The first show sizes the window to the screen it opens on.
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     // At most as large as the screen's free area and wholly on it; no larger than the
     // window needs to show everything.
     void fitToScreen();
+    // The frame a window system is assumed to add (its title bar and borders) while it has
+    // not said what it adds.
+    QSize assumedFrame() const;
     // Shows `text` in an editable box unless the operator is typing a value into it.
     void showValue(QLineEdit *box, const QString &text);
 
@@ -116,6 +120,8 @@ private:
     QSet<QLineEdit *> m_typed;
     bool m_closing = false;
     bool m_fitted = false;
+    // The last fit assumed a frame; the real one is awaited.
+    bool m_frameAssumed = false;
 };
 
 } // namespace ControlPoint

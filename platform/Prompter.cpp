@@ -48,6 +48,23 @@ MsgResult cancelAnswer(MsgButtons buttons)
     return MsgResult::Cancel;
 }
 
+QMessageBox::Icon boxIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::None:
+        break;
+    case MsgIcon::Information:
+        return QMessageBox::Information;
+    case MsgIcon::Warning:
+        return QMessageBox::Warning;
+    case MsgIcon::Critical:
+        return QMessageBox::Critical;
+    case MsgIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
 } // namespace
 
 Prompter &prompter()
@@ -89,6 +106,11 @@ bool promptsClosed()
     return g_closed.load();
 }
 
+void Prompter::notice(const QString &text, MsgIcon icon, const QString &title)
+{
+    message(text, MsgButtons::Ok, icon, title);
+}
+
 // ---- QtPrompter -------------------------------------------------------------------
 
 MsgResult QtPrompter::message(const QString &text, MsgButtons buttons, MsgIcon icon,
@@ -124,24 +146,8 @@ MsgResult QtPrompter::message(const QString &text, MsgButtons buttons, MsgIcon i
         escape = QMessageBox::Abort;
         break;
     }
-    QMessageBox::Icon qicon = QMessageBox::NoIcon;
-    switch (icon) {
-    case MsgIcon::None:
-        break;
-    case MsgIcon::Information:
-        qicon = QMessageBox::Information;
-        break;
-    case MsgIcon::Warning:
-        qicon = QMessageBox::Warning;
-        break;
-    case MsgIcon::Critical:
-        qicon = QMessageBox::Critical;
-        break;
-    case MsgIcon::Question:
-        qicon = QMessageBox::Question;
-        break;
-    }
-    QPointer<QMessageBox> box = new QMessageBox(qicon, titleOr(title), text, std, dialogParent());
+    QPointer<QMessageBox> box =
+        new QMessageBox(boxIcon(icon), titleOr(title), text, std, dialogParent());
     // Messages often carry outside text (catalogue names, file contents): never rich text.
     box->setTextFormat(Qt::PlainText);
     box->setEscapeButton(escape);
@@ -168,6 +174,19 @@ MsgResult QtPrompter::message(const QString &text, MsgButtons buttons, MsgIcon i
     default:
         return cancelAnswer(buttons);
     }
+}
+
+void QtPrompter::notice(const QString &text, MsgIcon icon, const QString &title)
+{
+    if (promptsClosed())
+        return;
+    auto *box =
+        new QMessageBox(boxIcon(icon), titleOr(title), text, QMessageBox::Ok, dialogParent());
+    box->setTextFormat(Qt::PlainText);
+    box->setEscapeButton(QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 QString QtPrompter::input(const QString &prompt, const QString &title, const QString &defaultText)
@@ -255,6 +274,16 @@ void HeldPrompter::showHeld()
         const Held box = m_held.front();
         m_held.erase(m_held.begin());
         prompter().message(box.text, MsgButtons::Ok, box.icon, box.title);
+    }
+}
+
+void HeldPrompter::noticeHeld()
+{
+    release();
+    while (!m_held.empty()) {
+        const Held box = m_held.front();
+        m_held.erase(m_held.begin());
+        prompter().notice(box.text, box.icon, box.title);
     }
 }
 

@@ -26,6 +26,11 @@ public:
     // A message box; title empty means the program's title ("Horizel").
     virtual MsgResult message(const QString &text, MsgButtons buttons = MsgButtons::Ok,
                               MsgIcon icon = MsgIcon::None, const QString &title = {}) = 0;
+    // A box that only tells something (its one button OK) and waits for nobody: the caller
+    // goes on at once and the box stays until the user closes it. By default it is a
+    // message() with the OK button.
+    virtual void notice(const QString &text, MsgIcon icon = MsgIcon::None,
+                        const QString &title = {});
     // A modal input box; returns the typed text, or an empty text when cancelled.
     virtual QString input(const QString &prompt, const QString &title = {},
                           const QString &defaultText = {}) = 0;
@@ -62,6 +67,8 @@ class QtPrompter : public Prompter
 public:
     MsgResult message(const QString &text, MsgButtons buttons, MsgIcon icon,
                       const QString &title) override;
+    // A box that is not modal; it goes when the user closes it.
+    void notice(const QString &text, MsgIcon icon, const QString &title) override;
     QString input(const QString &prompt, const QString &title, const QString &defaultText) override;
     QString openFileName(const QString &title, const QString &folder,
                          const QString &filter) override;
@@ -91,6 +98,9 @@ public:
     // Releases, then shows the kept boxes in the order they came, each through the
     // process prompter (none once closeAllPrompts() has run).
     void showHeld();
+    // Releases, then shows the kept boxes as notices: each stays on screen, and nothing
+    // waits for the user to close it.
+    void noticeHeld();
     // The texts of the boxes kept and not shown yet.
     QStringList heldMessages() const;
 

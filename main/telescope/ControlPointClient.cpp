@@ -218,15 +218,13 @@ void ControlPointClient::ConnectToTelescope()
     sendLine(QStringLiteral("LATITUDE:") + PlainNumberText(m_host.observerLatitude()));
     letEventsRun();
 
-    // The antenna's position is not waited for: a control point whose driver has not read
-    // it yet sends none (it comes later, with the driver's first report), and the lines
-    // counted here follow the position lines in the status burst.
+    // The antenna's position is not waited for, nor its RA/Dec: a control point whose
+    // driver has not read it yet sends none (it comes later, with the driver's first
+    // report), and the task count counted here follows them in the status burst.
     auto initialDone = [&] {
         if (t.TelescopeName == kNone)
             return true;
-        m_state.InitialDataReceived = m_state.ControlPointNumTasks != -1 &&
-                                      m_state.TelescopeRA != ClientState::kNotReported &&
-                                      m_state.TelescopeDec != ClientState::kNotReported;
+        m_state.InitialDataReceived = m_state.ControlPointNumTasks != -1;
         return m_state.InitialDataReceived;
     };
     // Escape does not end this wait.

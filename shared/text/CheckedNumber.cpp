@@ -67,13 +67,18 @@ bool IsNumberText(const QString &text)
     return number.match(text).hasMatch();
 }
 
+QString NotANumberMessage(const NumberField &field, const QString &valueText)
+{
+    return QStringLiteral("%1 not a number: %2").arg(field.name.toString(), shownValue(valueText));
+}
+
 std::optional<double> ReadExactNumberField(const QString &text, const NumberField &field,
                                            QString *error)
 {
     if (IsNumberText(text))
         return ReadNumberField(text, field, error);
     if (error)
-        *error = NumberFieldMessage(field, text);
+        *error = NotANumberMessage(field, text);
     return std::nullopt;
 }
 

@@ -97,9 +97,14 @@ std::optional<double> ReadNumberField(const QString &text, const NumberField &fi
 // "12", " -.5 ", "1e3" are numbers; "", "12abc", "nan", "inf", "1 2", "12,5" are not.
 bool IsNumberText(const QString &text);
 
+// The message for a text that is no number at all: "AZIMUTH not a number: abc". The text is
+// shown as NumberFieldMessage shows it.
+QString NotANumberMessage(const NumberField &field, const QString &valueText);
+
 // As ReadNumberField, for a value that is a number and nothing else (a peer's command, where
 // no reading of a file the user made has to be kept): a text that is not one whole number
-// (IsNumberText) is refused with the same message as a value out of range.
+// (IsNumberText) is refused as not a number (NotANumberMessage), a number outside the range
+// as out of range.
 std::optional<double> ReadExactNumberField(const QString &text, const NumberField &field,
                                            QString *error = nullptr);
 

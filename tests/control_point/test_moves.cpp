@@ -223,11 +223,18 @@ TEST(Moves, SingleAxisMovesCheckTheirRange)
     ASSERT_GE(scope.client->waitFor("MSG: Requested AZ out of range: 45", 5000, from), 0);
     EXPECT_EQ(core.panel().LBLS, "Requested AZ out of range: 45");
     scope.client->send("ELEVATION:95");
+    ASSERT_GE(scope.client->waitFor("MSG: Requested EL out of range: 95", 5000, from), 0);
+    EXPECT_EQ(core.panel().LBLS, "Requested EL out of range: 95");
+    // The refused words left the requested position the antenna's (0, 0), which the limits
+    // refuse as well.
+    EXPECT_EQ(core.panel().txtAZin, "0.00");
+    EXPECT_EQ(core.panel().txtELin, "0.00");
     scope.client->send("MOVEAZ:");
     scope.client->send("MOVEEL:");
     scope.client->send("TELESCOPENAME?");
     ASSERT_GE(scope.client->waitFor("TELESCOPENAME: Dish", 5000, from), 0);
-    EXPECT_EQ(core.panel().LBLS, "Requested EL out of range: 95");
+    EXPECT_GE(scope.client->waitFor("MSG: Requested AZ out of range: 0.00", 5000, from), 0);
+    EXPECT_GE(scope.client->waitFor("MSG: Requested EL out of range: 0.00", 5000, from), 0);
     EXPECT_EQ(scope.fakeLogSince(logBefore), "");
 
     // The box may say anything: the elevation asked for is what counts.

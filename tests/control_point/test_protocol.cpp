@@ -2,8 +2,8 @@
 // burst, and the cutting of lines as they arrive.
 #include "ControlPointTestSupport.h"
 
-#include "astro/DateTimeValue.h"
 #include "telescope/TaskRecord.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QRegularExpression>
@@ -38,22 +38,20 @@ QStringList burstExchange(Client &client, const QString &line)
     return client.lines.mid(from, end < 0 ? -1 : end - from + 1);
 }
 
+// The instant the status bursts of these cases are sent at.
+const QDateTime kBurstTime(QDate(2026, 12, 18), QTime(6, 30, 15), QTimeZone::utc());
+
 QStringList burstWithoutDriver(ControlPoint::Core &core, const QString &taz = {},
                                const QString &tel = {})
 {
     auto helper = [&](const char *m) {
         return PlainNumberText(core.astroHelper()->get(QString::fromLatin1(m)).toDouble());
     };
-    // The control point's UT clock as date text, as "TIME?" answers it.
-    const QString time =
-        DateTimeValue::toQDateTime(core.astroHelper()->get(QStringLiteral("UTDate")).toDouble())
-            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    // No driver has reported a position: none is sent.
+    // No driver has reported a position: none is sent, nor an RA/Dec for it; the time is the
+    // clock's, as "TIME?" answers it.
     return {"MOVING:False",
             "DRIVERID:",
             "MOVE:False",
-            "RA:" + helper("RA"),
-            "DEC:" + helper("Dec"),
             "TAZ:" + taz,
             "TEL:" + tel,
             "NUMTASKS: 0",
@@ -63,7 +61,7 @@ QStringList burstWithoutDriver(ControlPoint::Core &core, const QString &taz = {}
             "ELERR:  0",
             "LATITUDE: " + helper("lat"),
             "LONGITUDE: " + helper("LNG"),
-            "TIME: " + time,
+            "TIME: 2026-12-18 06:30:15",
             "EWBW:  0",
             "NSBW:  0"};
 }
@@ -72,14 +70,16 @@ QStringList burstWithoutDriver(ControlPoint::Core &core, const QString &taz = {}
 
 TEST(Protocol, StatusBurstInItsFixedOrder)
 {
+    PinnedClock pinned(kBurstTime);
     ControlPointUnderTest cp;
     auto client = cp.loggedOnClient();
     // The burst after the log-on.
     const int accepted = client->lines.indexOf("MSG:Log On Accepted.");
-    EXPECT_EQ(client->lines.mid(accepted + 2, 17), burstWithoutDriver(cp.core));
-    // And on request, with the requested position as its boxes show it.
-    EXPECT_EQ(exchange(*client, "AZIMUTH:123.5"), QStringList());
-    EXPECT_EQ(burstExchange(*client, "STATUS?"), burstWithoutDriver(cp.core, "123.5", ""));
+    EXPECT_EQ(client->lines.mid(accepted + 2, 15), burstWithoutDriver(cp.core));
+    // And on request. A move word without a driver is refused and changes nothing: the
+    // requested position the burst shows stays empty.
+    EXPECT_EQ(exchange(*client, "AZIMUTH:123.5"), QStringList{"MSG:No driver loaded."});
+    EXPECT_EQ(burstExchange(*client, "STATUS?"), burstWithoutDriver(cp.core));
 }
 
 TEST(Protocol, EveryKeywordWithItsReply)
@@ -99,8 +99,8 @@ TEST(Protocol, EveryKeywordWithItsReply)
         {"NSBW?", {}},
         {"MOVE?", {"MOVE:False"}},
         {"DRIVERID?", {"DRIVERID:"}},
-        {"RA?", {"RA:0.000"}},
-        {"DEC?", {"DEC:0.000"}},
+        {"RA?", {}}, // nor an RA/Dec for it
+        {"DEC?", {}},
         {"tAZ?", {"tAZ:0.000"}},
         {"tEL?", {"tEL:0.000"}},
         {"RUNNINGTASKS?", {"RUNNINGTASKS:0"}},
@@ -113,17 +113,19 @@ TEST(Protocol, EveryKeywordWithItsReply)
         {"AZERR?", {"AZERR:  0"}},
         {"ELERR?", {"ELERR:  0"}},
         {"TIMEZONE?", {"TIMEZONE: " + zone}},
-        {"AZIMUTH:200.25", {}},
-        {"tAZ?", {"tAZ:200.250"}},
-        {"ELEVATION:  45.5", {}},
-        {"tEL?", {"tEL:45.500"}},
-        // A value that is not one number is refused, and the requested position stays.
-        {"ELEVATION:abc", {"MSG:ELEVATION out of range: abc (allowed -90 to 180)"}},
-        {"ELEVATION:  12.5xyz", {"MSG:ELEVATION out of range: 12.5xyz (allowed -90 to 180)"}},
-        {"tEL?", {"tEL:45.500"}},
-        {"MOVEAZEL:", {}},
-        {"MOVEAZ:", {}},
-        {"MOVEEL:", {}},
+        // No driver: each move word is refused with one line, and the requested position
+        // stays.
+        {"AZIMUTH:200.25", {"MSG:No driver loaded."}},
+        {"tAZ?", {"tAZ:0.000"}},
+        {"ELEVATION:  45.5", {"MSG:No driver loaded."}},
+        {"tEL?", {"tEL:0.000"}},
+        // A value that is not one number is refused as such.
+        {"ELEVATION:abc", {"MSG:ELEVATION not a number: abc"}},
+        {"ELEVATION:  12.5xyz", {"MSG:ELEVATION not a number: 12.5xyz"}},
+        {"tEL?", {"tEL:0.000"}},
+        {"MOVEAZEL:", {"MSG:No driver loaded."}},
+        {"MOVEAZ:", {"MSG:No driver loaded."}},
+        {"MOVEEL:", {"MSG:No driver loaded."}},
         {"TRA:12.5", {}},
         {"TDEC:-5", {}},
         {"RA:6.5", {}},
@@ -159,9 +161,9 @@ TEST(Protocol, EveryKeywordWithItsReply)
     EXPECT_DOUBLE_EQ(cp.core.astroHelper()->get("Dec").toDouble(), -20.25);
     EXPECT_EQ(cp.core.panel().LBLLat, "Lat:52:30:00.0");
     EXPECT_EQ(cp.core.panel().LBLLng, "Lng:355:15:00.0");
-    EXPECT_EQ(cp.core.panel().txtAZin, "200.25");
+    EXPECT_EQ(cp.core.panel().txtAZin, "");
 
-    // TIME? answers the helper's UT clock as date text.
+    // TIME? answers the control point's UT clock as date text.
     const QStringList time = exchange(*client, "TIME?");
     ASSERT_EQ(time.size(), 1);
     EXPECT_TRUE(QRegularExpression("^TIME: \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
@@ -176,7 +178,7 @@ TEST(Protocol, EveryKeywordWithItsReply)
         ASSERT_FALSE(reply.isEmpty()) << name;
         EXPECT_EQ(reply.first(), "MSG:Could not find " + QString::fromLatin1(name));
         EXPECT_EQ(reply.value(1), "MOVING:False");
-        EXPECT_EQ(reply.size(), 18); // the burst without a position
+        EXPECT_EQ(reply.size(), 16); // the burst without a position
     }
 
     // "UNLOADCP" with remote shut-down allowed: the run is stopped (once), the telescope
@@ -326,10 +328,13 @@ TEST(Protocol, NumericWordsAtTheLimits)
                 continue;
             }
             ASSERT_EQ(reply.size(), 1) << reply.join('|').toStdString();
-            EXPECT_EQ(
-                reply.first().toStdString(),
-                (refusal + value + QStringLiteral(" (allowed %1 to %2)").arg(w.min).arg(w.max))
-                    .toStdString());
+            // Text that is no number is refused as not a number, a number as out of range.
+            const QString why =
+                notNumbers.contains(value) || !IsNumberText(value)
+                    ? QStringLiteral("MSG:") + QString::fromLatin1(w.word) +
+                          QStringLiteral(" not a number: ") + value
+                    : refusal + value + QStringLiteral(" (allowed %1 to %2)").arg(w.min).arg(w.max);
+            EXPECT_EQ(reply.first().toStdString(), why.toStdString());
             EXPECT_EQ(state(), before);
             EXPECT_EQ(scope.fakeLogSince(logBefore), "");
         }

@@ -4,6 +4,7 @@
 
 #include "ChildCase.h"
 #include "control_point/Form1.h"
+#include "telescope/TaskRecord.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -147,6 +148,15 @@ TEST(WindowScreenChild, FitsTheScreenAndShowsItCannotListen)
     const QRect room = screen->availableGeometry();
     EXPECT_TRUE(room.contains(window.frameGeometry()))
         << "window " << rectText(window.frameGeometry()) << " on a screen of " << rectText(room);
+    // A window system that has not told the window's frame when the window shows, and then
+    // puts a title bar of 20 px above the window where it was asked to stand, still finds
+    // room for all of it.
+    if (window.frameGeometry().size() == window.geometry().size()) {
+        const QRect decorated(window.pos(), window.size() + QSize(0, 20));
+        EXPECT_TRUE(room.contains(decorated))
+            << "window " << rectText(decorated) << " with its title bar on a screen of "
+            << rectText(room);
+    }
 
     const QString cannot = QStringLiteral("Could not listen on 127.0.0.1 port ") + busy;
     for (const char *name : {"LBLS", "LBLLR"}) {
@@ -173,23 +183,76 @@ TEST(WindowScreenChild, FitsTheScreenAndShowsItCannotListen)
 
 TEST(Window, FitsTheScreenAndShowsItCannotListen)
 {
-    for (const char *size : {"1920x1080", "1366x768", "1024x600"}) {
-        SCOPED_TRACE(size);
-        const QStringList wh = QString::fromLatin1(size).split(u'x');
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const QString config = dir.filePath(QStringLiteral("screen.json"));
-        QFile f(config);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("{\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, "
-                               "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
-                               "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
-                    .arg(wh.at(0), wh.at(1))
-                    .toUtf8());
-        f.close();
-        ChildCase::expectChildPasses(
-            QStringLiteral("WindowScreenChild.FitsTheScreenAndShowsItCannotListen"),
-            {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config},
-             {QStringLiteral("HORIZEL_TEST_SCREEN"), QString::fromLatin1(size)}});
-    }
+    // Each size with the frame the window system gives at once, and with none told yet.
+    for (const char *margins : {"true", "false"})
+        for (const char *size : {"1920x1080", "1366x768", "1024x600"}) {
+            SCOPED_TRACE(std::string(size) + " frame told at once: " + margins);
+            const QStringList wh = QString::fromLatin1(size).split(u'x');
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            const QString config = dir.filePath(QStringLiteral("screen.json"));
+            QFile f(config);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("{\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, "
+                                   "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                                   "\"logicalBaseDpi\": 96, \"dpr\": 1}], "
+                                   "\"windowFrameMargins\": %3}")
+                        .arg(wh.at(0), wh.at(1), QString::fromLatin1(margins))
+                        .toUtf8());
+            f.close();
+            ChildCase::expectChildPasses(
+                QStringLiteral("WindowScreenChild.FitsTheScreenAndShowsItCannotListen"),
+                {{QStringLiteral("QT_QPA_PLATFORM"),
+                  QStringLiteral("offscreen:configfile=") + config},
+                 {QStringLiteral("HORIZEL_TEST_SCREEN"), QString::fromLatin1(size)}});
+        }
+}
+
+// An immediate TRACK of the Sun below the horizon is refused by the limits and ends its run.
+// The reason is what the control point's foot line shows, and keeps showing while the clock
+// ticks on; the client heard it before the stop.
+TEST(Window, TheReasonARunEndedStaysOnTheStatusLine)
+{
+    PinnedClock pinned(QDateTime(QDate(2026, 12, 18), QTime(0, 0), QTimeZone::utc()));
+    LoadedTelescope t;
+    ASSERT_TRUE(t.client);
+    ControlPoint::Form1 window(t.cp.core);
+    window.show();
+    ASSERT_TRUE(frameShown(window));
+    Client &client = *t.client;
+    client.send(QStringLiteral("LATITUDE:52.5"));
+    client.send(QStringLiteral("LONGITUDE:355.25"));
+
+    Telescope::clsRotatorTask sun;
+    sun.TaskType = QStringLiteral("TRACK");
+    sun.StartType = QStringLiteral("IMMEDIATE");
+    sun.StopType = QStringLiteral("DURATION");
+    sun.StopVal = Telescope::TaskValue(QStringLiteral("01:00:00"));
+    sun.Pnum = 10;
+    sun.ObjectName = QStringLiteral("Sun");
+    sun.NoWait = true;
+    const int from = client.lines.size();
+    client.send(Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 0, sun));
+    const int stopped = client.waitFor(QStringLiteral("RUNNINGTASKS:0"), 10000, from);
+    ASSERT_GE(stopped, 0) << client.since(from).join(u'|').toStdString();
+    const QStringList refused =
+        client.lines.mid(from, stopped - from).filter(QStringLiteral("MSG:Move Error: "));
+    ASSERT_EQ(refused.size(), 1) << client.since(from).join(u'|').toStdString();
+    EXPECT_TRUE(
+        refused.first().startsWith(QStringLiteral("MSG:Move Error:  Elevation out of range -")))
+        << refused.first().toStdString();
+    const QString reason = refused.first().mid(4);
+
+    ASSERT_TRUE(frameShown(window));
+    EXPECT_EQ(shown<QLabel>(window, "LBLS"), reason);
+    // Ticks of the clock replace nothing.
+    client.settle(2500);
+    ASSERT_TRUE(frameShown(window));
+    EXPECT_EQ(shown<QLabel>(window, "LBLS"), reason);
+    // Something new does.
+    client.send(QStringLiteral("STOPTASKS:"));
+    ASSERT_GE(
+        client.waitFor(QStringLiteral("MSG:No Tasks Running at Control Point."), 5000, stopped), 0);
+    ASSERT_TRUE(frameShown(window));
+    EXPECT_NE(shown<QLabel>(window, "LBLS"), reason);
 }

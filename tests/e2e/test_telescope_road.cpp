@@ -984,7 +984,7 @@ TEST_F(TelescopeRoad, TheWindowsMoveBoxesTurnTheReadmeSerialRotatorAllTheWay)
 }
 
 // A raw client: after a STOP: its move words turn the rotator; a move word whose value is
-// not one number is refused as a value out of range is, and nothing moves or changes.
+// not one number is refused as not a number, and nothing moves or changes.
 TEST_F(TelescopeRoad, ARawClientsMoveWordsAfterAStopTurnALabJackRotator)
 {
     LabJackFiles::write(kLabJackAt10And20);
@@ -1005,14 +1005,14 @@ TEST_F(TelescopeRoad, ARawClientsMoveWordsAfterAStopTurnALabJackRotator)
         const char *line;
         const char *reply;
     } refused[] = {
-        {"AZIMUTH:nan", "MSG:AZIMUTH out of range: nan (allowed -360 to 720)"},
-        {"AZIMUTH:", "MSG:AZIMUTH out of range:  (allowed -360 to 720)"},
-        {"AZIMUTH:abc", "MSG:AZIMUTH out of range: abc (allowed -360 to 720)"},
-        {"AZIMUTH:inf", "MSG:AZIMUTH out of range: inf (allowed -360 to 720)"},
-        {"AZIMUTH:12abc", "MSG:AZIMUTH out of range: 12abc (allowed -360 to 720)"},
-        {"ELEVATION:abc", "MSG:ELEVATION out of range: abc (allowed -90 to 180)"},
-        {"LATITUDE:nan", "MSG:LATITUDE out of range: nan (allowed -90 to 90)"},
-        {"LONGITUDE:nan", "MSG:LONGITUDE out of range: nan (allowed -360 to 360)"},
+        {"AZIMUTH:nan", "MSG:AZIMUTH not a number: nan"},
+        {"AZIMUTH:", "MSG:AZIMUTH not a number: "},
+        {"AZIMUTH:abc", "MSG:AZIMUTH not a number: abc"},
+        {"AZIMUTH:inf", "MSG:AZIMUTH not a number: inf"},
+        {"AZIMUTH:12abc", "MSG:AZIMUTH not a number: 12abc"},
+        {"ELEVATION:abc", "MSG:ELEVATION not a number: abc"},
+        {"LATITUDE:nan", "MSG:LATITUDE not a number: nan"},
+        {"LONGITUDE:nan", "MSG:LONGITUDE not a number: nan"},
     };
     for (const auto &r : refused) {
         SCOPED_TRACE(r.line);

@@ -231,6 +231,42 @@ TEST(HeldPrompter, KeepsTheTellingBoxesAndLetsTheQuestionsThrough)
     }
 }
 
+// A notice returns at once and leaves its box open, not modal, until the user closes it;
+// kept boxes can be shown so, and then hold up nothing either.
+TEST(QtPrompter, ANoticeWaitsForNobodyAndStaysUntilClosed)
+{
+    const auto openNotices = [] {
+        QList<QMessageBox *> open;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                open << box;
+        }
+        return open;
+    };
+    QtPrompter qp;
+    qp.notice(QStringLiteral("There was an error loading."), MsgIcon::Critical, {});
+    QList<QMessageBox *> open = openNotices();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(open.first()->text(), QStringLiteral("There was an error loading."));
+    EXPECT_FALSE(open.first()->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    open.first()->button(QMessageBox::Ok)->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(openNotices().isEmpty());
+
+    // A prompter of its own shows a notice as a message with OK.
+    ScriptedPrompter below;
+    {
+        HeldPrompter held;
+        prompter().message(QStringLiteral("Could not load it."), MsgButtons::Ok, MsgIcon::Critical);
+        EXPECT_TRUE(below.messages().isEmpty());
+        held.noticeHeld();
+        EXPECT_EQ(&prompter(), &below);
+        EXPECT_TRUE(held.heldMessages().isEmpty());
+    }
+    EXPECT_EQ(below.messages(), QStringList{QStringLiteral("Could not load it.")});
+}
+
 // A program that ends closes the box a user would have to answer, and shows none after:
 // every prompt gets its cancel answer at once. Once closed, prompts stay closed in that
 // process, so the case runs in a child of its own.
