@@ -168,8 +168,6 @@ private:
     DdeLink m_dde;
     QString m_trackingData;
     QString m_reportALTAZ;
-    // The text last poked into ReportALTAZ: what a request of the item answers.
-    QString m_ddeReported;
     // The shift of the views' dates to a remote telescope's clock (days).
     double m_remoteShift = 0.0;
 };

@@ -411,9 +411,9 @@ TEST_F(TrackingWiringTest, ASeparateProcessReadsAndPokesTheDdeItems)
     ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("DATA TrackingData ") + requested);
     EXPECT_EQ(lines[1], QStringLiteral("ACK POKE ReportALTAZ"));
-    EXPECT_EQ(lines[2], QStringLiteral("DATA ReportALTAZ AZ123.4 EL45.6"))
-        << "the program reads back the position it reported";
-    EXPECT_TRUE(t.ReportALTAZ().isEmpty()) << "the caption is emptied for the next report";
+    // The poked text is taken into the panel and the item left empty for the next report.
+    EXPECT_EQ(lines[2], QStringLiteral("DATA ReportALTAZ ")) << "emptied by its change";
+    EXPECT_TRUE(t.ReportALTAZ().isEmpty());
     EXPECT_EQ(core.controls.LBLAntAz, QStringLiteral("123.4"));
     EXPECT_EQ(core.controls.LBLAntALT, QStringLiteral("45.6"));
     auto *antAz = qobject_cast<QLabel *>(w->control(QStringLiteral("LBLAntAz")));
@@ -426,7 +426,7 @@ TEST_F(TrackingWiringTest, ASeparateProcessReadsAndPokesTheDdeItems)
                       QStringLiteral("REQUEST ReportALTAZ")});
     EXPECT_EQ(lines, QStringList({QStringLiteral("ACK POKE ReportALTAZ"),
                                   QStringLiteral("ACK POKE ReportALTAZ"),
-                                  QStringLiteral("DATA ReportALTAZ AZ200.5")}));
+                                  QStringLiteral("DATA ReportALTAZ ")}));
     EXPECT_EQ(core.controls.LBLAntAz, QStringLiteral("200.5"));
     EXPECT_EQ(core.controls.LBLAntALT, QStringLiteral("45.6"));
 
