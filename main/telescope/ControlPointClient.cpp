@@ -66,6 +66,7 @@ bool ControlPointClient::sendLine(const QString &line)
     if (!socketConnected())
         return false;
     const QByteArray bytes = line.toLatin1() + "\r\n";
+    ++m_state.LinesSent;
     return m_socket.write(bytes) == bytes.size();
 }
 

@@ -210,7 +210,7 @@ void WindowTelescopeService::placeBeamAt(double ra, double dec)
         if (ManualMovePending) {
             // Another move is being composed and sent; this one follows it. Escape or
             // closing the window gives it up.
-            m_link.runItems().LBLRotStat = QStringLiteral("Manual Move Pending");
+            m_link.runItems().showState(QStringLiteral("Manual Move Pending"));
             m_core.touch();
             // Only an Escape pressed while this one waits gives it up.
             s.AbortRequested = false;
