@@ -131,6 +131,7 @@ public:
     double utNow() const override;
     void connectOnStartDone() override;
     void showTelescopePanel() override;
+    void linkLost() override;
     void ResetLBLALTAZ() override;
     void setTaskNumberIdle() override;
     void setBusyCursor(bool busy) override;
@@ -151,6 +152,9 @@ private:
     void syncControls();
     // The report parser's parts that reach the window (WindowTracking.cpp).
     void wireReports();
+    // The control point's task that tracked ended (or was lost): the window leaves
+    // tracking mode.
+    void trackingEndedThere();
     void placeBeamAt(double ra, double dec);
 
     FormMainCore &m_core;
@@ -165,6 +169,8 @@ private:
     std::function<bool()> m_running;
     std::function<bool()> m_start;
     int m_busyCursor = 0;
+    // The newest status line, as added (no time before it).
+    QString m_lastStatus;
     DdeLink m_dde;
     QString m_trackingData;
     QString m_reportALTAZ;
