@@ -38,8 +38,12 @@ ControlPointClient::ControlPointClient(ClientHost &host, QObject *parent)
             [this] { m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); });
     connect(&m_socket, &QTcpSocket::connected, this, &ControlPointClient::Rot_Socket_Connect);
     connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
-        if (!m_closing)
-            Rot_Socket_Disconnect();
+        if (m_closing)
+            return;
+        const bool wasUp = m_host.TelescopeConnected();
+        Rot_Socket_Disconnect();
+        if (wasUp && !m_host.WindowClosing())
+            m_host.linkLost();
     });
     connect(&m_socket, &QTcpSocket::readyRead, this, &ControlPointClient::onReadyRead);
 }
@@ -66,6 +70,7 @@ bool ControlPointClient::sendLine(const QString &line)
     if (!socketConnected())
         return false;
     const QByteArray bytes = line.toLatin1() + "\r\n";
+    ++m_state.LinesSent;
     return m_socket.write(bytes) == bytes.size();
 }
 

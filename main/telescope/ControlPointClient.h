@@ -45,6 +45,10 @@ public:
     virtual void setTaskNumberIdle() {}
     // The status list shows its newest line.
     virtual void showLastStatus() {}
+    // A link that was up closed without this client closing it (the control point ended
+    // or was lost), after the closed event's handling: the window ends what it followed
+    // of the control point's tasks and shows the newest status line.
+    virtual void linkLost() {}
     // The hourglass while a command runs.
     virtual void setBusyCursor(bool /*busy*/) {}
     // The map: redraw the current view; back to the full map.

@@ -48,6 +48,9 @@ struct ClientState
     // A "TELESCOPENAME:" load the control point acts on (sent after the log-on) has not
     // been answered yet (by the telescope's name or a "Could not" message).
     bool LoadAnswerAwaited = false;
+    // Command lines written to the control point over the client's life: what the control
+    // point says between two of them is its own doing, not an answer to the client.
+    qint64 LinesSent = 0;
 };
 
 class ReportParser

@@ -26,6 +26,24 @@ void letEventsRun()
     QCoreApplication::processEvents();
 }
 
+// What the control point reports when it has stopped the tasks it ran.
+const QString kTasksStopped = QStringLiteral("Tasks Stopped at Control Point.");
+
+// The control point's messages that say why it refused or gave up a move or a task: its
+// move errors and limit refusals, skipped and unsupported tasks, refused records, a
+// missing or silent driver, a move that timed out.
+bool tellsWhyRefused(const QString &text)
+{
+    static const char *const kWords[] = {
+        "error",   "err:",           "out of range", "refused",     "could not",     "cannot",
+        "no move", "not responding", "no driver",    "unsupported", "skipping task", "timed out"};
+    for (const char *word : kWords) {
+        if (text.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void RunItems::reset()
@@ -35,6 +53,12 @@ void RunItems::reset()
     runTaskListEnabled = true;
     runAutomationEnabled = true;
     runThisTaskEnabled = true;
+}
+
+void RunItems::showState(const QString &text)
+{
+    LBLRotStat = text;
+    LBLRotStatReasonAt = -1;
 }
 
 TaskReportParser::TaskReportParser(ClientHost &host, ClientState &state, TelescopePanelState &panel,
@@ -353,6 +377,7 @@ void TaskReportParser::handleMessage(const QString &text)
         positionNotKnown();
     auto has = [&](const char *part) { return text.contains(QLatin1String(part)); };
     const QColor yellow(255, 255, 192);
+    bool keptReason = false;
     if (has("EL Motor On")) {
         m_panel.LBLAntALTBack = Qt::green;
         m_panel.LBLAntALTFore = Qt::black;
@@ -381,18 +406,31 @@ void TaskReportParser::handleMessage(const QString &text)
         m_state.TaskRunState = 0;
         m_state.RunStateReadAt = m_state.LineReadAt;
     } else {
-        m_items.LBLRotStat = text;
+        // A refused move or task ends with the control point's stop report, the same
+        // moment: the reason stays in sight until something new replaces it, the report
+        // goes into the status list.
+        const bool behindReason = text.trimmed() == kTasksStopped &&
+                                  m_items.LBLRotStatReasonAt >= 0 &&
+                                  m_items.LBLRotStatReasonAt == m_state.LinesSent;
+        if (behindReason) {
+            m_items.LBLRotStatReasonAt = -1;
+            keptReason = true;
+        } else {
+            m_items.LBLRotStat = text;
+            m_items.LBLRotStatReasonAt = tellsWhyRefused(text) ? m_state.LinesSent : -1;
+        }
         m_host.ROT_Stat_Add(text);
         explainLogOnTimeout(text);
     }
-    m_items.LBLRotStatTip = text;
+    // The tip reads in full what the line shows.
+    m_items.LBLRotStatTip = keptReason ? m_items.LBLRotStat : text;
     notify();
 }
 
 void TaskReportParser::logOnRefused()
 {
     ReportParser::logOnRefused();
-    m_items.LBLRotStat = passwordRefused();
+    m_items.showState(passwordRefused());
     notify();
 }
 

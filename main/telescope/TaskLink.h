@@ -38,9 +38,15 @@ struct RunItems
     // The last message (LBLRotStat) and its tool tip.
     QString LBLRotStat;
     QString LBLRotStatTip;
+    // While LBLRotStat shows why the control point refused a move or a task: the client's
+    // LinesSent at that moment; -1 otherwise. The stop report the control point sends
+    // behind the reason, with no command of the client in between, leaves it in sight.
+    qint64 LBLRotStatReasonAt = -1;
 
     // Back to the idle state: both run items "&Run Task List", all enabled.
     void reset();
+    // LBLRotStat shows a state of the window's own (no reason the control point gave).
+    void showState(const QString &text);
 };
 
 // Reads every report of the control point. Lines are taken by their leading keyword (the

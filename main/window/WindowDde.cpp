@@ -22,7 +22,7 @@ void WindowTelescopeService::startDdeLink()
         return;
     m_dde.addItem(kTrackingData, [this] { return m_trackingData; });
     m_dde.addItem(
-        kReportALTAZ, [this] { return m_ddeReported; },
+        kReportALTAZ, [this] { return m_reportALTAZ; },
         [this](const QString &text) {
             if (m_core.state.Closing)
                 return false;
@@ -47,15 +47,10 @@ void WindowTelescopeService::UpdateDDE()
 
 void WindowTelescopeService::pokeReportALTAZ(const QString &text)
 {
-    // The telescope program reads back what it reported, also after the change below has
-    // taken it into the panel and emptied the caption for the next report.
-    if (text != m_ddeReported) {
-        m_ddeReported = text;
-        m_dde.itemChanged(kReportALTAZ);
-    }
     if (text == m_reportALTAZ)
         return;
     m_reportALTAZ = text;
+    m_dde.itemChanged(kReportALTAZ);
     ReportALTAZ_Change();
 }
 
@@ -69,9 +64,9 @@ void WindowTelescopeService::ReportALTAZ_Change()
         c.LBLAntALT = reported.el;
     if (!reported.az.isEmpty())
         c.LBLAntAz = reported.az;
-    // Emptying the caption is a change too; it ends at once on the empty text. The item
-    // keeps serving the position reported.
+    // Emptying the caption is a change too; it ends at once on the empty text.
     m_reportALTAZ.clear();
+    m_dde.itemChanged(kReportALTAZ);
     m_core.touch();
 }
 

@@ -275,6 +275,7 @@ QString &WindowTelescopeService::LastTelescopeLoaded()
 void WindowTelescopeService::ROT_Stat_Add(const QString &message)
 {
     m_status.ROT_Stat_Add(message);
+    m_lastStatus = message;
     syncControls();
 }
 

@@ -131,6 +131,7 @@ public:
     double utNow() const override;
     void connectOnStartDone() override;
     void showTelescopePanel() override;
+    void linkLost() override;
     void ResetLBLALTAZ() override;
     void setTaskNumberIdle() override;
     void setBusyCursor(bool busy) override;
@@ -151,6 +152,9 @@ private:
     void syncControls();
     // The report parser's parts that reach the window (WindowTracking.cpp).
     void wireReports();
+    // The control point's task that tracked ended (or was lost): the window leaves
+    // tracking mode.
+    void trackingEndedThere();
     void placeBeamAt(double ra, double dec);
 
     FormMainCore &m_core;
@@ -165,11 +169,11 @@ private:
     std::function<bool()> m_running;
     std::function<bool()> m_start;
     int m_busyCursor = 0;
+    // The newest status line, as added (no time before it).
+    QString m_lastStatus;
     DdeLink m_dde;
     QString m_trackingData;
     QString m_reportALTAZ;
-    // The text last poked into ReportALTAZ: what a request of the item answers.
-    QString m_ddeReported;
     // The shift of the views' dates to a remote telescope's clock (days).
     double m_remoteShift = 0.0;
 };

@@ -43,16 +43,8 @@ void WindowTelescopeService::wireReports()
         (elevation ? m_core.controls.LBLAntALT : m_core.controls.LBLAntAz) = text;
     };
     p.tasksEnded = [this] {
-        if (m_core.state.Tracking) {
-            // Tracking ended at the control point: the window leaves it too, and the
-            // clock runs on as it did.
-            const bool clockOn = m_core.Timer1.isActive();
-            StopTrackingLocal();
-            if (clockOn)
-                m_core.Timer1.start();
-            else
-                m_core.Timer1.stop();
-        }
+        // Tracking ended at the control point: the window leaves it too.
+        trackingEndedThere();
         if (isSet(m_core.views().current().ShowBeam))
             m_core.map().RedrawAntennas();
     };
@@ -69,6 +61,33 @@ void WindowTelescopeService::wireReports()
         m_core.observer().UpdateObserverLabel();
         m_core.touch();
     };
+}
+
+void WindowTelescopeService::linkLost()
+{
+    // The control point's tracking task is lost with the link: the window leaves tracking
+    // as at the end of the task, rather than go on moving requested positions nobody
+    // receives.
+    trackingEndedThere();
+    // The state line covers the closed status list: the line that says the link is gone
+    // is seen there, not the control point's last message. A control point that ends the
+    // log-on for want of the password has said why; that stays.
+    if (m_link.runItems().LBLRotStat != ReportParser::passwordRefused())
+        m_link.runItems().showState(m_lastStatus);
+    m_core.touch();
+}
+
+void WindowTelescopeService::trackingEndedThere()
+{
+    // The clock runs on as it did.
+    if (!m_core.state.Tracking)
+        return;
+    const bool clockOn = m_core.Timer1.isActive();
+    StopTrackingLocal();
+    if (clockOn)
+        m_core.Timer1.start();
+    else
+        m_core.Timer1.stop();
 }
 
 void WindowTelescopeService::LocalizeSViews(double latitude, double longitude, double shift)
@@ -210,7 +229,7 @@ void WindowTelescopeService::placeBeamAt(double ra, double dec)
         if (ManualMovePending) {
             // Another move is being composed and sent; this one follows it. Escape or
             // closing the window gives it up.
-            m_link.runItems().LBLRotStat = QStringLiteral("Manual Move Pending");
+            m_link.runItems().showState(QStringLiteral("Manual Move Pending"));
             m_core.touch();
             // Only an Escape pressed while this one waits gives it up.
             s.AbortRequested = false;

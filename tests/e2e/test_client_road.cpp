@@ -25,6 +25,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
+#include "skymap/MapView.h"
 #include "telescope/TaskCommands.h"
 #include "telescope/TaskFile.h"
 #include "telescope/TaskRecord.h"
@@ -471,4 +472,59 @@ TEST_F(ClientRoad, ThePanelCaptionsItsBoxesAndTheListShowsWholeCells)
         EXPECT_GE(lv->columnWidth(c), view->sizeHintForColumn(c))
             << "column " << c << " cuts " << row->text(c).toStdString();
     }
+}
+
+// The control point goes away while the map's Track runs there: the window leaves the
+// tracking mode with it, and the state line over the status list says that the link is
+// gone.
+TEST_F(ClientRoad, ALostControlPointEndsTheTrackingAndSaysSo)
+{
+    connectWindow();
+    if (HasFatalFailure())
+        return;
+    showWindow();
+    const Horizel::MainWindowState &s = core().state;
+    auto *stateLine = qobject_cast<QLabel *>(control("LBLRotStat"));
+    ASSERT_NE(stateLine, nullptr);
+    auto shown = [&] {
+        showWindow();
+        return stateLine->text();
+    };
+
+    // "Track" on a point that never sets at the window's site.
+    auto &sky = dynamic_cast<Horizel::SkyMapService &>(core().map());
+    sky.runOnMap([](SkyMap::MapView &m) {
+        m.PointerX = m.RA2Pix(3.0);
+        m.PointerY = static_cast<float>(m.Dec2Pix(85.0));
+    });
+    int edited = 0;
+    EditorScript::whenShown([](Horizel::FormEditTask &form) { form.cmdOKAddTask->click(); },
+                            &edited);
+    item("mnuTrack")->trigger();
+    ASSERT_EQ(edited, 1);
+    ASSERT_TRUE(s.Tracking);
+    ASSERT_TRUE(waitFor([&] { return service().linkState().TaskRunState == -1; }))
+        << kClientToCP << story();
+    core().Timer1_Timer();
+    ASSERT_TRUE(core().controls.LBLStatus.startsWith(QStringLiteral("Tracking Mode")));
+
+    // The control point (and the driver it ran) killed.
+    const std::set<qint64> drivers = cp.drivers();
+    ASSERT_EQ(::kill(static_cast<pid_t>(cp.pid()), SIGKILL), 0);
+    for (const qint64 driver : drivers)
+        ::kill(static_cast<pid_t>(driver), SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return !service().socketConnected(); })) << story();
+    EXPECT_FALSE(s.Connected);
+
+    EXPECT_FALSE(s.Tracking) << story();
+    EXPECT_FALSE(core().controls.cmdStopTrackingVisible);
+    EXPECT_TRUE(item("mnuTrack")->isVisible());
+    EXPECT_FALSE(item("mnuStopTracking")->isVisible());
+    EXPECT_EQ(shown().toStdString(), "Disconnected from: Road") << story();
+    // The clock no longer moves the requested position nor shows the tracking mode.
+    core().controls.txtMoveToAZ = QStringLiteral("AZ");
+    core().Timer1_Timer();
+    EXPECT_EQ(core().controls.txtMoveToAZ, QStringLiteral("AZ"));
+    EXPECT_FALSE(core().controls.LBLStatus.startsWith(QStringLiteral("Tracking Mode")))
+        << core().controls.LBLStatus.toStdString();
 }

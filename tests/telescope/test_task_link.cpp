@@ -142,6 +142,58 @@ TEST_F(LinkTest, MessagesColourThePanelOrReachTheStatusList)
     EXPECT_TRUE(client.state().TelescopeLoggedOn);
 }
 
+// A move or task the control point refuses ends with its stop report the same moment: the
+// state line keeps the reason until something new replaces it; every message still goes
+// to the status list.
+TEST_F(LinkTest, AStopReportBehindARefusalLeavesTheReasonOnTheStateLine)
+{
+    const QString stop = QStringLiteral("Tasks Stopped at Control Point.");
+    const QString initTrack = QStringLiteral(" Init Task  0 TRACK  Start: 07:00:00  Stop:08:00:00");
+    const QString elevation = QStringLiteral("Move Error:  Elevation out of range -62.89");
+    // An entry "+" stands for a command line the client sends.
+    struct Case
+    {
+        const char *what;
+        QStringList steps;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"the runner's move error", {initTrack, elevation, stop}, elevation},
+        {"a move refused outside its limits",
+         {QStringLiteral(" Task 0  move err:  Azimuth out of range 400.00"), stop},
+         QStringLiteral(" Task 0  move err:  Azimuth out of range 400.00")},
+        {"an axis the driver would not move",
+         {QStringLiteral(" AZ Move Error: Halted"), stop},
+         QStringLiteral(" AZ Move Error: Halted")},
+        {"a message that only colours the panel is nothing new",
+         {elevation, QStringLiteral(" AZ Motor Off"), stop},
+         elevation},
+        {"a task that started is no reason", {initTrack, stop}, stop},
+        {"the user's own stop is new", {elevation, QStringLiteral("+"), stop}, stop},
+        {"a newer message replaces the reason",
+         {elevation, QStringLiteral("Moving to park."), stop},
+         stop},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        link.runItems() = RunItems();
+        host.status.clear();
+        QStringList listed;
+        for (const QString &step : c.steps) {
+            if (step == QLatin1String("+")) {
+                ++client.state().LinesSent;
+                continue;
+            }
+            parse(QStringLiteral("MSG:") + step);
+            if (!step.contains(QLatin1String("Motor")))
+                listed.append(step);
+        }
+        EXPECT_EQ(link.runItems().LBLRotStat, c.shown);
+        EXPECT_EQ(link.runItems().LBLRotStatTip, c.shown) << "the tip reads what the line shows";
+        EXPECT_EQ(host.status, listed);
+    }
+}
+
 TEST_F(LinkTest, LinesAreTakenByTheirLeadingKeyword)
 {
     host.settings.TelescopeEWBW = 5;

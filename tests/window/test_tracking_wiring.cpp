@@ -411,9 +411,9 @@ TEST_F(TrackingWiringTest, ASeparateProcessReadsAndPokesTheDdeItems)
     ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("DATA TrackingData ") + requested);
     EXPECT_EQ(lines[1], QStringLiteral("ACK POKE ReportALTAZ"));
-    EXPECT_EQ(lines[2], QStringLiteral("DATA ReportALTAZ AZ123.4 EL45.6"))
-        << "the program reads back the position it reported";
-    EXPECT_TRUE(t.ReportALTAZ().isEmpty()) << "the caption is emptied for the next report";
+    // The poked text is taken into the panel and the item left empty for the next report.
+    EXPECT_EQ(lines[2], QStringLiteral("DATA ReportALTAZ ")) << "emptied by its change";
+    EXPECT_TRUE(t.ReportALTAZ().isEmpty());
     EXPECT_EQ(core.controls.LBLAntAz, QStringLiteral("123.4"));
     EXPECT_EQ(core.controls.LBLAntALT, QStringLiteral("45.6"));
     auto *antAz = qobject_cast<QLabel *>(w->control(QStringLiteral("LBLAntAz")));
@@ -426,7 +426,7 @@ TEST_F(TrackingWiringTest, ASeparateProcessReadsAndPokesTheDdeItems)
                       QStringLiteral("REQUEST ReportALTAZ")});
     EXPECT_EQ(lines, QStringList({QStringLiteral("ACK POKE ReportALTAZ"),
                                   QStringLiteral("ACK POKE ReportALTAZ"),
-                                  QStringLiteral("DATA ReportALTAZ AZ200.5")}));
+                                  QStringLiteral("DATA ReportALTAZ ")}));
     EXPECT_EQ(core.controls.LBLAntAz, QStringLiteral("200.5"));
     EXPECT_EQ(core.controls.LBLAntALT, QStringLiteral("45.6"));
 
@@ -543,5 +543,68 @@ TEST_F(TrackingWiringTest, ARemoteTelescopesClockAndSiteReachEveryViewOnce)
     for (const QString &m : prompts.messages())
         EXPECT_FALSE(m.contains(QStringLiteral("error"))) << m.toStdString();
     EXPECT_EQ(views.Views[0].Longitude, 355.25);
+    core.Form_Unload();
+}
+
+// Tracking the Sun below the horizon: the control point refuses the move and stops the
+// task the same moment. The state line over the status list keeps the reason until
+// something new replaces it.
+TEST_F(TrackingWiringTest, TheReasonATrackIsRefusedStaysOnTheStateLine)
+{
+    // Night at the window's observer and at the control point's site.
+    clock.set(QDateTime(QDate(2026, 12, 15), QTime(7, 0, 0), Qt::UTC));
+    CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    useDefinition(QStringLiteral("Dish"), false, scope.cp.port, QStringLiteral("QUORL"));
+    Horizel::FormMain *w = open();
+    w->show();
+    FormMainCore &core = w->core();
+    WindowTelescopeService &t = service(w);
+    const MainWindowState &s = core.state;
+    w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
+    ASSERT_TRUE(s.Connected);
+    auto *stateLine = qobject_cast<QLabel *>(w->control(QStringLiteral("LBLRotStat")));
+    ASSERT_NE(stateLine, nullptr);
+    auto shown = [&] {
+        w->applyControls();
+        return stateLine->text();
+    };
+    auto story = [&] { return t.statusLog().entries().join(u'\n').toStdString(); };
+
+    // "Track" on the Sun's place on the map.
+    double sunRa = 0;
+    double sunDec = 0;
+    ModuleHorizel::PlanetRADEC(FormMainCore::clockUT(), 10, sunRa, sunDec);
+    pointAt(w, sunRa, sunDec);
+    const qsizetype from = t.statusLog().entries().size();
+    w->menuItem(QStringLiteral("mnuTrack"))->trigger();
+    ASSERT_TRUE(waitFor([&] { return !s.Tracking; })) << story();
+    const QStringList said = t.statusLog().entries().mid(from);
+    qsizetype reason = -1;
+    for (qsizetype k = 0; k < said.size() && reason < 0; ++k) {
+        if (said.at(k).startsWith(
+                QStringLiteral("07:00:00  Move Error:  Elevation out of range -")))
+            reason = k;
+    }
+    ASSERT_GE(reason, 0) << story();
+    EXPECT_EQ(said.indexOf(QStringLiteral("07:00:00  Tasks Stopped at Control Point.")), reason + 1)
+        << story();
+    const QString why = said.at(reason).mid(10);
+    EXPECT_EQ(shown().toStdString(), why.toStdString()) << story();
+    EXPECT_EQ(stateLine->toolTip(), why);
+    // The clock's tick changes nothing there.
+    clock.advanceSecs(2);
+    core.Timer1_Timer();
+    EXPECT_EQ(shown().toStdString(), why.toStdString()) << story();
+
+    // Something new replaces it: a track above the horizon starts, and the user's stop.
+    clock.advanceSecs(1);
+    pointAt(w, 6.75, 80.0);
+    w->menuItem(QStringLiteral("mnuTrack"))->trigger();
+    ASSERT_TRUE(waitFor([&] { return t.linkState().TaskRunState == -1; })) << story();
+    EXPECT_TRUE(shown().contains(QStringLiteral("Init Task  0 TRACK"))) << story();
+    w->menuItem(QStringLiteral("mnuStopTracking"))->trigger();
+    EXPECT_TRUE(waitFor([&] {
+        return shown() == QStringLiteral("Tasks Stopped at Control Point.");
+    })) << story();
     core.Form_Unload();
 }
