@@ -25,7 +25,6 @@ using Platform::DriverResult;
 
 namespace {
 
-constexpr int kParkSettleMs = 5000;
 constexpr short kMoonCode = 11;
 
 QString hms(double date)
@@ -484,11 +483,7 @@ void Core::Timer1_Timer()
                 if (type == QLatin1String("TRACK")) {
                     DoTracking(i);
                 } else if (type == QLatin1String("PARK")) {
-                    const quint64 run = m_runGeneration;
-                    rotCall(QStringLiteral("Park"), {}, moveCallMs());
-                    Platform::waitUntil([this, run] { return runChangedSince(run); },
-                                        kParkSettleMs);
-                    waitForHalted(true, true);
+                    runPark();
                     t.StopTime = t.StartTime;
                     t.TaskComplete = true;
                 } else if (type == QLatin1String("UNPARK")) {

@@ -11,8 +11,13 @@
 //   C <id> <member> [<value> ...]        R <id> <value>              the call's result
 //   G <id> <member>                      E <id> <number> <text>      the call failed
 //   L <id> <member> <value>              P <handle> <text>           a report
+//   X <id>
 //
-// C calls a method, G reads a property, L writes one. <id> is a decimal number from 1 to
+// C calls a method, G reads a property, L writes one. X withdraws the request <id>: the
+// host has stopped waiting for it (its deadline passed), so a driver that has not yet begun
+// it must not begin it later, when it may no longer be what the host wants (a stop that
+// would land after a newer move); one already begun or answered is not affected, and X gets
+// no reply. <id> is a decimal number from 1 to
 // 4294967295 that the host picks; the reply carries it back, so replies may come in any
 // order (a driver serves a second call while it is still inside the first). <member> is a
 // name of letters, digits and "_" that does not begin with a digit. A report P sets the text
@@ -59,11 +64,11 @@ constexpr int kErrNotSendable = 1003;   // a value of a kind the link cannot car
 
 QString errorText(int number); // the standard description of the numbers above
 
-enum class Kind { Call, Get, Let, Reply, Error, Report };
+enum class Kind { Call, Get, Let, Reply, Error, Report, Cancel };
 
 // One message, as parsed or to be written. Which fields count depends on the kind:
 // Call: id, member, values (the arguments); Get: id, member; Let: id, member, values[0];
-// Reply: id, values[0]; Error: id, errorNumber, text; Report: handle, text.
+// Reply: id, values[0]; Error: id, errorNumber, text; Report: handle, text; Cancel: id.
 struct Message
 {
     Kind kind = Kind::Reply;
