@@ -13,13 +13,13 @@
 //   L <id> <member> <value>              P <handle> <text>           a report
 //   X <id>
 //
-// C calls a method, G reads a property, L writes one. X withdraws the request <id>: the
-// host has stopped waiting for it (its deadline passed), so a driver that has not yet begun
-// it must not begin it later, when it may no longer be what the host wants (a stop that
-// would land after a newer move); one already begun or answered is not affected, and X gets
-// no reply. <id> is a decimal number from 1 to
+// C calls a method, G reads a property, L writes one. <id> is a decimal number from 1 to
 // 4294967295 that the host picks; the reply carries it back, so replies may come in any
-// order (a driver serves a second call while it is still inside the first). <member> is a
+// order (a driver serves a second call while it is still inside the first). X withdraws the
+// request <id>: the host has stopped waiting for it (its deadline passed), so a driver that
+// has not begun it yet never begins it (a hung driver that runs again must not carry out a
+// stop late, behind a newer move); one already begun runs to its end; X gets no reply.
+// <member> is a
 // name of letters, digits and "_" that does not begin with a digit. A report P sets the text
 // of the host's report receiver whose handle the host gave the driver; reports come at any
 // time, also between a request and its reply.
