@@ -20,6 +20,7 @@
 #include "text/CheckedNumber.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -213,6 +214,10 @@ public:
     void setAscomChooser(std::unique_ptr<AscomChooser> chooser);
     // Deadline of ordinary driver calls.
     static constexpr int kDriverCallMs = 30000;
+    // Deadline of a stop: one the driver does not confirm by then is reported at once.
+    static constexpr int kStopCallMs = 5000;
+    // How often the driver's silence is looked at, whatever the clock is doing.
+    static constexpr int kReadWatchMs = 250;
     // What every move and run is told once the driver program has ended on its own.
     static QString driverEndedText();
     // The driver program ended on its own and no telescope has been loaded since.
@@ -261,6 +266,9 @@ public:
     bool DoMoveDelay();
     // Lets the driver leave its park position.
     Platform::DriverResult UnPark();
+    // The park of a PARK task: clears Halted, has the driver park, waits for it to end,
+    // and tells a park that the driver refused or never started as an error.
+    void runPark();
     // Bounds the waits for Halted when the driver gives no azimuth time-out.
     static constexpr double kDefaultHaltedWaitSecs = 120.0;
 
@@ -462,6 +470,14 @@ private:
     // The driver program ended on its own (crashed, killed): a run cannot go on without
     // it, so it stops; the task list stays as it is.
     void onDriverGone(const QString &text);
+    // A report of an axis that is no position (not a number, or outside the axis's
+    // field): the axis becomes unknown, and the refusal is shown, logged and told to the
+    // client once until the axis reports a position again.
+    void positionRefused(bool azimuth, const QString &message);
+    // Counts the driver's silence per axis in real time; an axis silent for longer than
+    // the read time-out becomes unknown, whatever the clock is waiting for.
+    void startReadWatch();
+    void watchReads();
     void passAZ(const QString &text);
     void passEL(const QString &text);
     // The driver told where an axis stands: from now on its position is known, and a
@@ -474,6 +490,10 @@ private:
     // False (with the reason shown, logged and told to the client) when an axis to be
     // commanded has no requested position yet.
     bool requestedPositionGiven(bool azimuth, bool elevation);
+    // A stop the driver did not confirm (`why`): shown, logged and told to the client.
+    void stopNotConfirmed(const QString &why);
+    // A park that failed: shown, logged and told to the client.
+    void parkFailed(const QString &why);
     void releaseDriver();
     // The client logged on gave the site's latitude or longitude.
     void siteGivenByClient(bool latitude);
@@ -575,6 +595,14 @@ private:
     // The driver has reported where each axis stands, and no read has failed since.
     bool m_azKnown = false;
     bool m_elKnown = false;
+    // A report of the axis that was no position has been told; cleared by a position.
+    bool m_azRefused = false;
+    bool m_elRefused = false;
+    // The read watch: real time since each axis last reported (not counted while paused).
+    QTimer *m_readWatch = nullptr;
+    QElapsedTimer m_readWatchClock;
+    qint64 m_azSilentMs = 0;
+    qint64 m_elSilentMs = 0;
     // The driver program ended on its own; no telescope has been loaded since.
     bool m_driverEnded = false;
     // The client has not been told the axis's position since it became known (again): the

@@ -8,6 +8,7 @@
 #include "astrotext/NumberPicture.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
+#include "platform/Wait.h"
 #include "platform/driverlink/DriverProtocol.h"
 #include "telescope/TelescopeDefinition.h"
 #include "text/FileRoutines.h"
@@ -15,6 +16,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ControlPoint {
 
@@ -23,6 +28,14 @@ using Platform::DriverResult;
 using Platform::ReportChannel;
 
 namespace {
+
+// How long a park is left to get going before its end is waited for.
+constexpr int kParkSettleMs = 5000;
+
+QString twoDecimalsText(double x)
+{
+    return NumberPicture::format(x, QStringLiteral("##0.00"));
+}
 
 DriverResult notSet()
 {
@@ -461,6 +474,7 @@ bool Core::loadDefinition(const QString &nameArgument)
     saveSetting(QStringLiteral("DefaultTelescope"), TelescopeName);
 
     TelescopeLoaded = true;
+    startReadWatch();
     m_panel.mnuManualMoveEnabled = true;
     m_panel.LBLS = QStringLiteral("Telescope Loaded.");
     m_panel.LBLTelName = loadedName;
@@ -588,6 +602,7 @@ void Core::txtAzread_Change(const QString &text)
     m_panel.txtAzread = text;
     if (text == QLatin1String("wait"))
         return;
+    m_azSilentMs = 0;
     txtAZ_Change(text);
     Add2Log(QStringLiteral("AZ received from Driver: ") + text);
     ReadTickCount = 0;
@@ -598,6 +613,7 @@ void Core::txtELread_Change(const QString &text)
     m_panel.txtELread = text;
     if (text == QLatin1String("wait"))
         return;
+    m_elSilentMs = 0;
     txtEL_Change(text);
     Add2Log(QStringLiteral("EL received from Driver: ") + text);
     ReadTickCount = 0;
@@ -609,10 +625,12 @@ namespace {
 // position the antenna can have.
 std::optional<double> reportedPosition(const QString &text, bool azimuth, QString *error)
 {
-    return ReadNumberField(text,
-                           azimuth ? Fields::azimuth(u"AZ reported by the driver")
-                                   : Fields::elevation(u"EL reported by the driver"),
-                           error);
+    // The whole text is the number: a device's answer that is no number ("nan", an error
+    // word) is no position, never the 0 its leading digits would give.
+    return ReadExactNumberField(text,
+                                azimuth ? Fields::azimuth(u"AZ reported by the driver")
+                                        : Fields::elevation(u"EL reported by the driver"),
+                                error);
 }
 
 } // namespace
@@ -622,9 +640,10 @@ void Core::txtAZ_Change(const QString &text)
     QString error;
     const std::optional<double> az = reportedPosition(text, true, &error);
     if (!az) {
-        numberRefused(error, false);
+        positionRefused(true, error);
         return;
     }
+    m_azRefused = false;
     m_panel.txtAZ = text;
     changed();
     m_azKnown = true;
@@ -637,14 +656,32 @@ void Core::txtEL_Change(const QString &text)
     QString error;
     const std::optional<double> el = reportedPosition(text, false, &error);
     if (!el) {
-        numberRefused(error, false);
+        positionRefused(false, error);
         return;
     }
+    m_elRefused = false;
     m_panel.txtEL = text;
     changed();
     m_elKnown = true;
     m_elPasser.offer(text);
     axisPositionKnown(false, *el);
+}
+
+void Core::positionRefused(bool azimuth, const QString &message)
+{
+    // Whatever the axis showed before is not where it stands now.
+    positionUnknown(azimuth);
+    // A driver that keeps sending the same kind of answer (every poll) is told about once,
+    // until the axis reports a position again.
+    bool &told = azimuth ? m_azRefused : m_elRefused;
+    if (told)
+        return;
+    told = true;
+    m_lastRefusal = message;
+    m_panel.LBLS = message;
+    changed();
+    Add2Log(message);
+    SendToHL(QStringLiteral("MSG: ") + message);
 }
 
 void Core::passAZ(const QString &text)
@@ -759,6 +796,57 @@ void Core::setAllowedErrorTexts(const QString &azErr, const QString &elErr)
 
 // ----- Reads and stop -----------------------------------------------------------------
 
+void Core::startReadWatch()
+{
+    if (!m_readWatch) {
+        m_readWatch = new QTimer(this);
+        m_readWatch->setInterval(kReadWatchMs);
+        connect(m_readWatch, &QTimer::timeout, this, &Core::watchReads);
+    }
+    m_azSilentMs = 0;
+    m_elSilentMs = 0;
+    m_readWatchClock.start();
+    m_readWatch->start();
+}
+
+void Core::watchReads()
+{
+    const qint64 passedMs = m_readWatchClock.restart();
+    // The clock's tick counts the silent reads too, but a tick is held for as long as a
+    // move or a wait for the driver lasts: a device that went silent then would go on
+    // showing its last position as the antenna's. Here the silence is counted in real
+    // time, whatever the clock is waiting for (not while paused, when nothing is read).
+    const double limitSecs = std::max(AZTIMEOUT, ELTIMEOUT);
+    if (!m_rot || !TelescopeLoaded || !(limitSecs > 0)) {
+        m_azSilentMs = 0;
+        m_elSilentMs = 0;
+        return;
+    }
+    if (Paused)
+        return;
+    m_azSilentMs += passedMs;
+    m_elSilentMs += passedMs;
+    const qint64 limitMs = ToInteger<qint64>(limitSecs * 1000.0);
+    const bool azLost = m_azKnown && m_azSilentMs > limitMs;
+    const bool elLost = m_elKnown && m_elSilentMs > limitMs;
+    if (!azLost && !elLost)
+        return;
+    const qint64 silentMs = std::max(azLost ? m_azSilentMs : 0, elLost ? m_elSilentMs : 0);
+    Add2Log(QStringLiteral("Exceeded read timeout: ") + PlainNumberText(silentMs / 1000) +
+            QStringLiteral(" sec.s"));
+    SendToHL(QStringLiteral("MSG:Telescope Driver is not responding to read request."));
+    // The clock's count starts again from here, so the warning is not repeated at once.
+    ReadTickCount = 0;
+    if (azLost) {
+        positionUnknown(true);
+        m_azSilentMs = 0;
+    }
+    if (elLost) {
+        positionUnknown(false);
+        m_elSilentMs = 0;
+    }
+}
+
 void Core::ReadAZ()
 {
     if (!m_rot)
@@ -816,6 +904,8 @@ void Core::forgetPositions()
 {
     m_azKnown = false;
     m_elKnown = false;
+    m_azRefused = false;
+    m_elRefused = false;
     m_azUntold = true;
     m_elUntold = true;
     RequestedAZ.forget();
@@ -830,18 +920,97 @@ void Core::forgetPositions()
     changed();
 }
 
+void Core::runPark()
+{
+    const quint64 run = m_runGeneration;
+    const quint64 stops = m_stopCount;
+    const auto interrupted = [this, run, stops] {
+        return runChangedSince(run) || stops != m_stopCount;
+    };
+    const bool knownBefore = m_azKnown && m_elKnown;
+    const double azBefore = ActualAZ;
+    const double elBefore = ActualEL;
+    // A driver may hold a stop (its Halted latch) until the host clears it, and would move
+    // nothing: the park is cleared for like every other move.
+    rotLet(QStringLiteral("Halted"), false);
+    const DriverResult parked = rotCall(QStringLiteral("Park"), {}, moveCallMs());
+    if (!parked.ok) {
+        // A stop while the driver parks ends its call short: that is the stop, not a fault.
+        if (!interrupted())
+            parkFailed(parked.errorText);
+        return;
+    }
+    Platform::waitUntil(interrupted, kParkSettleMs);
+    // A wait that ran out has said so and stopped the antenna and the run.
+    if (waitForHalted(true, true) != HaltedWait::Halted || interrupted())
+        return;
+    ReadAZ();
+    ReadEL();
+    if (interrupted() || !knownBefore || !m_azKnown || !m_elKnown)
+        return;
+    // The driver took the call and is at rest. An antenna away from the park position that
+    // has not moved was never parked (a mount may park at a position of its own, so one that
+    // moved elsewhere is left to its driver's word). Two-decimal reports and a wrap past
+    // 360 are no distance.
+    constexpr double kReportSlack = 0.01;
+    const auto azOff = [](double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); };
+    const bool atPark = azOff(ActualAZ, PARKAZ) <= AZERR + kReportSlack &&
+                        std::fabs(ActualEL - PARKEL) <= ELERR + kReportSlack;
+    const bool moved = azOff(ActualAZ, azBefore) > AZERR + kReportSlack ||
+                       std::fabs(ActualEL - elBefore) > ELERR + kReportSlack;
+    if (!atPark && !moved)
+        parkFailed(QStringLiteral("the driver did not start the park: the antenna stands at AZ ") +
+                   twoDecimalsText(ActualAZ) + QStringLiteral(" EL ") + twoDecimalsText(ActualEL) +
+                   QStringLiteral(", not at the park position AZ ") + twoDecimalsText(PARKAZ) +
+                   QStringLiteral(" EL ") + twoDecimalsText(PARKEL) + QStringLiteral("."));
+}
+
+void Core::parkFailed(const QString &why)
+{
+    m_panel.LBLS = QStringLiteral("Park Error: ") + why;
+    changed();
+    Add2Log(m_panel.LBLS);
+    SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+}
+
+void Core::stopNotConfirmed(const QString &why)
+{
+    m_panel.LBLS = QStringLiteral("Stop Error: ") + why +
+                   QStringLiteral(" The stop was not confirmed: the antenna may still be moving.");
+    changed();
+    Add2Log(m_panel.LBLS);
+    SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+}
+
 void Core::StopMoving()
 {
     ++m_stopCount;
     if (!m_rot)
         return;
-    const DriverResult r = rotCall(QStringLiteral("StopMoving"));
+    // A stop is not left waiting as long as other calls: when the driver does not confirm
+    // it soon, the operator and the client must know at once that the antenna may go on.
+    // The call itself may end long after its deadline (the clock's reads wait inside it
+    // when the driver hangs), so the deadline is told when it passes.
+    bool told = false;
+    const DriverResult r =
+        m_rot->call(QStringLiteral("StopMoving"), {}, kStopCallMs, [this, &told] {
+            told = true;
+            stopNotConfirmed(
+                QStringLiteral("The driver did not answer within %1 s.").arg(kStopCallMs / 1000));
+        });
     if (!r.ok) {
-        m_panel.LBLS = QStringLiteral("Stop Error: ") + r.errorText;
-        changed();
+        if (!told)
+            stopNotConfirmed(r.errorText);
         return;
     }
-    const DriverResult halted = rotGet(QStringLiteral("Halted"));
+    if (told) {
+        // The driver had begun the stop before it was withdrawn, and carried it out.
+        m_panel.LBLS = QStringLiteral("Stop confirmed late by the driver.");
+        changed();
+        Add2Log(m_panel.LBLS);
+        SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+    }
+    const DriverResult halted = rotGet(QStringLiteral("Halted"), kStopCallMs);
     if (halted.ok)
         AntennaMoving = !Platform::isTrueValue(halted.value);
     m_azPasser.clearBusy();

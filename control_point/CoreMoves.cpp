@@ -428,7 +428,7 @@ void Core::showManualRADEC(double alt, double az)
 
 void Core::mnuMoveAZ_Click()
 {
-    rotCall(QStringLiteral("StopMoving"));
+    StopMoving();
     m_timer1->stop();
     const auto restartClock = qScopeGuard([this] { m_timer1->start(); });
     const std::optional<double> az = typedNumber(m_panel.txtAZin, kRequestedAZ);
@@ -458,7 +458,7 @@ void Core::mnuManualAZEL_Click()
 {
     m_timer1->stop();
     const auto restartClock = qScopeGuard([this] { m_timer1->start(); });
-    rotCall(QStringLiteral("StopMoving"));
+    StopMoving();
     const std::optional<double> el = typedNumber(m_panel.txtELin, kRequestedEL);
     const std::optional<double> az = el ? typedNumber(m_panel.txtAZin, kRequestedAZ) : std::nullopt;
     if (!el || !az)

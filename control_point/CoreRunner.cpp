@@ -25,7 +25,6 @@ using Platform::DriverResult;
 
 namespace {
 
-constexpr int kParkSettleMs = 5000;
 constexpr short kMoonCode = 11;
 
 QString hms(double date)
@@ -486,17 +485,7 @@ void Core::Timer1_Timer()
                 if (type == QLatin1String("TRACK")) {
                     DoTracking(i);
                 } else if (type == QLatin1String("PARK")) {
-                    const quint64 run = m_runGeneration;
-                    const DriverResult parked = rotCall(QStringLiteral("Park"), {}, moveCallMs());
-                    if (!parked.ok) {
-                        m_panel.LBLS = QStringLiteral("Park Error: ") + parked.errorText;
-                        changed();
-                        Add2Log(m_panel.LBLS);
-                        SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
-                    }
-                    Platform::waitUntil([this, run] { return runChangedSince(run); },
-                                        kParkSettleMs);
-                    waitForHalted(true, true);
+                    runPark();
                     t.StopTime = t.StartTime;
                     t.TaskComplete = true;
                 } else if (type == QLatin1String("UNPARK")) {

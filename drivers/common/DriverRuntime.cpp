@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -88,6 +90,7 @@ void DriverRuntime::onInput()
         }
         break;
     }
+    takeInput();
     // With no request in progress the first one is served at once. One that comes while a
     // request waits (a move, a read) goes through the event queue, where that wait takes
     // it in turn.
@@ -102,42 +105,67 @@ void DriverRuntime::onSignal(int signalNumber)
     endProgramNow(Platform::EndSignals::name(signalNumber));
 }
 
+void DriverRuntime::takeInput()
+{
+    // Every line that has come is looked at now, not only when its turn comes: a request
+    // the host has withdrawn in the meantime (it stopped waiting while this program did
+    // not run) is dropped before it can run late.
+    QByteArray line;
+    for (;;) {
+        const LineSplitter::Next next = m_splitter.next(&line);
+        if (next == LineSplitter::Next::Nothing)
+            return;
+        if (next == LineSplitter::Next::Overlong) {
+            qWarning("driver link: a request longer than %d bytes was dropped", kMaxLineBytes);
+            continue;
+        }
+        Message m;
+        QString why;
+        if (!parseMessage(line, &m, &why)) {
+            qWarning("driver link: unreadable request (%s)", qPrintable(why));
+            continue;
+        }
+        switch (m.kind) {
+        case Kind::Call:
+        case Kind::Get:
+        case Kind::Let:
+            m_waiting.append(std::move(m));
+            break;
+        case Kind::Cancel: {
+            const auto it = std::find_if(m_waiting.begin(), m_waiting.end(),
+                                         [&m](const Message &w) { return w.id == m.id; });
+            // One already begun (or answered) runs to its end.
+            if (it != m_waiting.end())
+                m_waiting.erase(it);
+            break;
+        }
+        default:
+            qWarning("driver link: a message that is no request");
+            break;
+        }
+    }
+}
+
 void DriverRuntime::processLines()
 {
     // One request per event: the rest are left to the next event, posted before this
     // request runs, so that when it waits (a move, a read) the requests that arrived with
     // it are served inside that wait rather than behind it.
-    QByteArray line;
-    LineSplitter::Next next = m_splitter.next(&line);
-    while (next == LineSplitter::Next::Overlong) {
-        qWarning("driver link: a request longer than %d bytes was dropped", kMaxLineBytes);
-        next = m_splitter.next(&line);
-    }
-    if (next == LineSplitter::Next::Nothing) {
+    if (m_waiting.isEmpty()) {
         if (m_eof)
             hostGone();
         return;
     }
+    const Message request = m_waiting.takeFirst();
     // With nothing behind this request no pass is posted (bytes still to come bring their
     // own), unless the host has gone and that is still to be seen to.
-    if (m_splitter.hasNext() || m_eof)
+    if (!m_waiting.isEmpty() || m_eof)
         QMetaObject::invokeMethod(this, &DriverRuntime::processLines, Qt::QueuedConnection);
-    handleRequest(line);
+    handleRequest(request);
 }
 
-void DriverRuntime::handleRequest(const QByteArray &line)
+void DriverRuntime::handleRequest(const Message &request)
 {
-    Message request;
-    QString why;
-    if (!parseMessage(line, &request, &why)) {
-        qWarning("driver link: unreadable request (%s)", qPrintable(why));
-        return;
-    }
-    if (request.kind != Kind::Call && request.kind != Kind::Get && request.kind != Kind::Let) {
-        qWarning("driver link: a message that is no request");
-        return;
-    }
-
     Message reply;
     reply.id = request.id;
     auto failWith = [&reply](int number, const QString &text) {

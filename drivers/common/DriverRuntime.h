@@ -6,6 +6,7 @@
 // Requests are served as they arrive, also while an earlier one is still running: a member
 // that waits yields to the event loop (Platform::waitUntil), and a request that arrives
 // meanwhile (a stop during a move, a position read) runs inside it and is answered first.
+// A request the host withdraws (it stopped waiting for it) before it was begun is never run.
 //
 // The program ends through the driver's ShutDown (after its reply), or when the host is
 // gone: standard input closed, or SIGTERM, SIGINT or SIGHUP (the host asks the kernel for
@@ -19,6 +20,7 @@
 #include "platform/driverlink/DriverProtocol.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -57,8 +59,11 @@ public:
 private:
     void onInput();
     void onSignal(int signalNumber);
+    // Moves the lines that have come into the requests waiting, dropping the ones the
+    // host has withdrawn.
+    void takeInput();
     void processLines();
-    void handleRequest(const QByteArray &line);
+    void handleRequest(const DriverProtocol::Message &request);
     void write(const QByteArray &line);
     void hostGone();
     // Stops the device (the driver's ShutDown) and ends the program; `signalName` names
@@ -72,6 +77,8 @@ private:
     QSocketNotifier *m_inNotifier = nullptr;
     Platform::EndSignals *m_endSignals = nullptr;
     DriverProtocol::LineSplitter m_splitter;
+    // Requests read and not begun yet, in the order they came.
+    QList<DriverProtocol::Message> m_waiting;
     int m_depth = 0; // requests in progress, nested
     bool m_endAfterReply = false;
     bool m_eof = false;

@@ -17,6 +17,7 @@ namespace LabJack {
 constexpr int kErrConfiguration = 1100; // LJAxis.ini or a table cannot be used
 constexpr int kErrDevice = 1101;        // the device failed or is absent
 constexpr int kErrBusy = 1102;          // a move is already running
+constexpr int kErrNotParked = 1103;     // a park that was refused or did not arrive
 
 class LabJackDevice
 {

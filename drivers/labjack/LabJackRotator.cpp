@@ -279,26 +279,26 @@ void LabJackRotator::TestELLimitHigh()
 
 // ---- moves ----
 
-void LabJackRotator::moveAxis(Axis axis, const QVariant &target)
+bool LabJackRotator::moveAxis(Axis axis, const QVariant &target)
 {
     const bool az = axis == Axis::AZ;
     const int i = axisIndex(axis);
     refuseWhileMoving();
     (az ? m_AZtarget : m_ELtarget) = target;
     if (m_isShutDown || m_haltLatch)
-        return;
+        return false;
     const double t = DriverCommon::toDouble(target);
     const double low = az ? m_AZmin : m_ELmin;
     const double high = low + (az ? m_AZrange : m_ELrange);
     if (t > high) {
         ReportStatus(az ? QStringLiteral("Requested AZ too high.")
                         : QStringLiteral("Requested EL too high."));
-        return;
+        return false;
     }
     if (t < low) {
         ReportStatus(az ? QStringLiteral("Requested AZ too low.")
                         : QStringLiteral("Requested EL too low."));
-        return;
+        return false;
     }
     try {
         checkConfiguration();
@@ -319,7 +319,7 @@ void LabJackRotator::moveAxis(Axis axis, const QVariant &target)
     QVariant &stored = az ? m_AZ : m_EL;
     stored = readAxis(axis);
     if (!stored.isValid())
-        return; // off the table: the read told why; nothing was switched on
+        return false; // off the table: the read told why; nothing was switched on
     double position = stored.toDouble();
     double last = position;
     auto err = [this, az] { return az ? m_AZerror : m_ELerror; };
@@ -328,10 +328,11 @@ void LabJackRotator::moveAxis(Axis axis, const QVariant &target)
     };
     QDateTime deadline = deadlineFrom();
     if (!(t > position + err()) && !(t < position - err()))
-        return;
+        return true;
     const bool increasing = t > position + err();
 
     bool stalled = false;
+    bool arrived = false;
     bool timedOut = false;
     bool offTable = false;
     m_backstopFired[i] = false;
@@ -376,6 +377,7 @@ void LabJackRotator::moveAxis(Axis axis, const QVariant &target)
             if ((timeOut > 0 && Platform::clock().nowUtc() > deadline) || m_backstopFired[i])
                 timedOut = true;
         }
+        arrived = !offTable && !short_();
         setMotor(axis, false);
     } catch (const DriverError &e) {
         // A failed device: both motors off as far as it still obeys, then the call fails.
@@ -397,6 +399,7 @@ void LabJackRotator::moveAxis(Axis axis, const QVariant &target)
         ReportStatus(
             az ? QStringLiteral("Azimuth move ended: reading off the calibration table.")
                : QStringLiteral("Elevation move ended: reading off the calibration table."));
+    return arrived;
 }
 
 void LabJackRotator::MoveToAZ(const QVariant &newAZ)
@@ -421,8 +424,20 @@ void LabJackRotator::MoveToAZEL(const QVariant &newAZ, const QVariant &newEL)
 void LabJackRotator::Park()
 {
     refuseWhileMoving();
-    moveAxis(Axis::EL, QVariant(m_ParkEL));
-    moveAxis(Axis::AZ, QVariant(m_ParkAz));
+    // A park that moves nothing, or stops short, is no park: the host is told so, and the
+    // driver does not say it is parked.
+    if (m_isShutDown || m_haltLatch)
+        throw DriverError{kErrNotParked,
+                          QStringLiteral("Park refused: the driver is halted (a stop is held "
+                                         "until Halted is set False); nothing moved.")};
+    if (!moveAxis(Axis::EL, QVariant(m_ParkEL)))
+        throw DriverError{kErrNotParked,
+                          QStringLiteral("Park not completed: the elevation did not reach ") +
+                              twoDecimalText(m_ParkEL) + QStringLiteral(".")};
+    if (!moveAxis(Axis::AZ, QVariant(m_ParkAz)))
+        throw DriverError{kErrNotParked,
+                          QStringLiteral("Park not completed: the azimuth did not reach ") +
+                              twoDecimalText(m_ParkAz) + QStringLiteral(".")};
     m_AtPark = true;
 }
 

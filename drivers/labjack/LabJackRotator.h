@@ -89,7 +89,10 @@ private:
     void motorsOffAfterFailure();
     QVariant readAxis(Axis axis);
     void testLimit(Limit which);
-    void moveAxis(Axis axis, const QVariant &target);
+    // Moves one axis to `target`; true when it stands within the allowed error of it at
+    // the end, false when the move was refused or ended short (stall, time-out, limit,
+    // stop, a reading off the table).
+    bool moveAxis(Axis axis, const QVariant &target);
 
     LabJackConfig m_config;
     std::unique_ptr<LabJackDevice> m_device;

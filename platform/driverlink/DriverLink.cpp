@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -34,6 +35,9 @@ constexpr int kAbandonedMemory = 256;
 
 // A malformed line is told on the status channel at most this often.
 constexpr qint64 kProblemReportIntervalMs = 10000;
+
+// How long a withdrawal may wait for the pipe to take it.
+constexpr int kWithdrawWriteMs = 100;
 
 // Without a set axis time-out a wait for Halted gives up after this long.
 constexpr int kDefaultHaltedWaitMs = 120000;
@@ -230,6 +234,12 @@ DriverResult DriverLink::call(const QString &member, const QVariantList &argumen
     return request(Kind::Call, member, arguments, timeoutMs);
 }
 
+DriverResult DriverLink::call(const QString &member, const QVariantList &arguments, int timeoutMs,
+                              const std::function<void()> &overdue)
+{
+    return request(Kind::Call, member, arguments, timeoutMs, overdue);
+}
+
 DriverResult DriverLink::get(const QString &member, int timeoutMs)
 {
     return request(Kind::Get, member, {}, timeoutMs);
@@ -249,7 +259,7 @@ DriverResult DriverLink::failure(int number, const QString &text)
 }
 
 DriverResult DriverLink::request(Kind kind, const QString &member, const QVariantList &values,
-                                 int timeoutMs)
+                                 int timeoutMs, const std::function<void()> &overdue)
 {
     if (!m_process || m_process->state() != QProcess::Running || !m_goneText.isEmpty())
         return failure(kErrDriverGone, m_goneText);
@@ -292,8 +302,28 @@ DriverResult DriverLink::request(Kind kind, const QString &member, const QVarian
     awaitQuickReply(settled, std::min(deadline, kQuickReplyMs));
     if (!self)
         return failure(kErrCallAbandoned);
-    const WaitResult waited =
-        settled() ? WaitResult::Done : waitUntil(settled, deadline, nullptr, this);
+    // The wait below cannot end while a wait that began inside it runs (a handler calling
+    // the driver again, or anything else that waits), so it may notice its deadline late.
+    // The driver is told at the deadline itself: a hung driver that runs again later must
+    // not find the request still standing.
+    bool withdrawn = false;
+    WaitResult waited = WaitResult::Done;
+    if (!settled()) {
+        QTimer expiry;
+        expiry.setSingleShot(true);
+        expiry.setTimerType(Qt::PreciseTimer);
+        connect(&expiry, &QTimer::timeout, this, [this, id, &withdrawn, &overdue] {
+            const auto it = m_pending.constFind(id);
+            if (it == m_pending.constEnd() || it->settled)
+                return;
+            withdrawn = true;
+            withdraw(id);
+            if (overdue)
+                overdue();
+        });
+        expiry.start(deadline);
+        waited = waitUntil(settled, deadline, nullptr, this);
+    }
     if (!self || waited == WaitResult::GuardGone)
         return failure(kErrCallAbandoned);
 
@@ -309,6 +339,8 @@ DriverResult DriverLink::request(Kind kind, const QString &member, const QVarian
     m_abandoned.append(id);
     if (m_abandoned.size() > kAbandonedMemory)
         m_abandoned.removeFirst();
+    if (!withdrawn)
+        withdraw(id);
     if (waited == WaitResult::Aborted)
         return failure(kErrCallAbandoned);
     const QString why = QStringLiteral("The driver program did not answer %1 within %2 s.")
@@ -317,6 +349,40 @@ DriverResult DriverLink::request(Kind kind, const QString &member, const QVarian
         reportStatus(QStringLiteral("Driver not answering: %1 got no reply within %2 s.")
                          .arg(member, secondsText(deadline)));
     return failure(kErrNoReply, why);
+}
+
+void DriverLink::withdraw(quint32 id)
+{
+    // A driver that hangs (stopped, swapped out) reads its input late: what it finds then
+    // would run as if just asked for, after whatever the host has asked since.
+    if (!m_process || m_process->state() != QProcess::Running)
+        return;
+    Message m;
+    m.kind = Kind::Cancel;
+    m.id = id;
+    const QByteArray line = formatMessage(m);
+    qCDebug(lcDriverLink) << "out" << line.trimmed();
+    m_process->write(line);
+    // Into the pipe now, not when the event loop next gets round to it: whoever is told
+    // next that the call went unanswered may wake the driver at once. Nothing of ours runs
+    // inside the process's own wait (as in awaitQuickReply); what it took meanwhile is
+    // handled as if it had come afterwards.
+    bool ended = false;
+    {
+        const QSignalBlocker quiet(m_process);
+        m_process->waitForBytesWritten(kWithdrawWriteMs);
+        ended = m_process->state() == QProcess::NotRunning;
+    }
+    if (ended)
+        QMetaObject::invokeMethod(
+            this,
+            [this, process = QPointer<QProcess>(m_process)] {
+                if (process && process == m_process)
+                    onFinished(m_process->exitCode(), static_cast<int>(m_process->exitStatus()));
+            },
+            Qt::QueuedConnection);
+    else if (m_process->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &DriverLink::onReadable, Qt::QueuedConnection);
 }
 
 void DriverLink::awaitQuickReply(const std::function<bool()> &settled, int ms)
@@ -457,6 +523,7 @@ void DriverLink::handleLine(const QByteArray &line)
     case Kind::Call:
     case Kind::Get:
     case Kind::Let:
+    case Kind::Cancel:
         protocolProblem(QStringLiteral("a request from the driver"));
         return;
     }

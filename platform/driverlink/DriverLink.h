@@ -19,6 +19,7 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QProcess;
@@ -104,9 +105,16 @@ public:
     int defaultTimeoutMs() const { return m_defaultTimeoutMs; }
 
     // A method call, a property get and a property let by member name (matched by the
-    // driver without regard to case). `timeoutMs` < 0 takes the default deadline.
+    // driver without regard to case). `timeoutMs` < 0 takes the default deadline. A call
+    // whose deadline passes (or that is abandoned) is withdrawn: a driver that has not
+    // begun it by then never runs it, so a late stop cannot undo a later move.
     DriverResult call(const QString &member, const QVariantList &arguments = {},
                       int timeoutMs = -1);
+    // The same call; `overdue` runs at the deadline itself, once the request has been
+    // withdrawn, also while the wait for the reply cannot end yet (a wait begun inside it
+    // holds it): the caller can tell at once that the call went unanswered.
+    DriverResult call(const QString &member, const QVariantList &arguments, int timeoutMs,
+                      const std::function<void()> &overdue);
     DriverResult get(const QString &member, int timeoutMs = -1);
     DriverResult let(const QString &member, const QVariant &value, int timeoutMs = -1);
 
@@ -164,7 +172,11 @@ private:
     };
 
     DriverResult request(DriverProtocol::Kind kind, const QString &member,
-                         const QVariantList &values, int timeoutMs);
+                         const QVariantList &values, int timeoutMs,
+                         const std::function<void()> &overdue = {});
+    // Tells the driver that the host no longer waits for request `id`: one it has not
+    // begun yet is never run.
+    void withdraw(quint32 id);
     void onReadable();
     void onFinished(int exitCode, int exitStatus);
     bool handleNextLine();

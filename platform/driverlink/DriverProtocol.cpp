@@ -406,6 +406,11 @@ QByteArray formatMessage(const Message &m)
     case Kind::Report:
         line = "P i" + QByteArray::number(m.handle) + " s" + escapeText(m.text);
         break;
+    case Kind::Cancel:
+        if (m.id == 0)
+            return {};
+        line = "X " + QByteArray::number(m.id);
+        break;
     }
     if (line.size() > kMaxLineBytes)
         return {};
@@ -497,6 +502,13 @@ bool parseMessage(const QByteArray &line, Message *out, QString *error)
             return fail("bad handle");
         if (!parseTextToken(fields.at(2), &m.text))
             return fail("bad text");
+        break;
+    case 'X':
+        m.kind = Kind::Cancel;
+        if (fields.size() != 2)
+            return fail("wrong number of fields");
+        if (!parseId(fields.at(1), &m.id))
+            return fail("bad id");
         break;
     default:
         return fail("unknown message kind");

@@ -11,10 +11,15 @@
 //   C <id> <member> [<value> ...]        R <id> <value>              the call's result
 //   G <id> <member>                      E <id> <number> <text>      the call failed
 //   L <id> <member> <value>              P <handle> <text>           a report
+//   X <id>
 //
 // C calls a method, G reads a property, L writes one. <id> is a decimal number from 1 to
 // 4294967295 that the host picks; the reply carries it back, so replies may come in any
-// order (a driver serves a second call while it is still inside the first). <member> is a
+// order (a driver serves a second call while it is still inside the first). X withdraws the
+// request <id>: the host has stopped waiting for it (its deadline passed), so a driver that
+// has not begun it yet never begins it (a hung driver that runs again must not carry out a
+// stop late, behind a newer move); one already begun runs to its end; X gets no reply.
+// <member> is a
 // name of letters, digits and "_" that does not begin with a digit. A report P sets the text
 // of the host's report receiver whose handle the host gave the driver; reports come at any
 // time, also between a request and its reply.
@@ -59,11 +64,11 @@ constexpr int kErrNotSendable = 1003;   // a value of a kind the link cannot car
 
 QString errorText(int number); // the standard description of the numbers above
 
-enum class Kind { Call, Get, Let, Reply, Error, Report };
+enum class Kind { Call, Get, Let, Reply, Error, Report, Cancel };
 
 // One message, as parsed or to be written. Which fields count depends on the kind:
 // Call: id, member, values (the arguments); Get: id, member; Let: id, member, values[0];
-// Reply: id, values[0]; Error: id, errorNumber, text; Report: handle, text.
+// Reply: id, values[0]; Error: id, errorNumber, text; Report: handle, text; Cancel: id.
 struct Message
 {
     Kind kind = Kind::Reply;

@@ -305,6 +305,26 @@ TEST_F(DriverLinkTest, ASilentDriverHitsTheDeadlineAndTheLinkGoesOn)
     EXPECT_TRUE(link.isRunning());
 }
 
+// A driver that hangs (stopped by SIGSTOP) misses the deadline of a stop. The host has told
+// the operator the stop was not confirmed and gone on; when the driver runs again, that
+// stop must not reach the device late, behind the move word the host sent since.
+TEST_F(DriverLinkTest, ACallThatMissedItsDeadlineNeverRunsLate)
+{
+    start({QStringLiteral("movetime:never")});
+    ASSERT_TRUE(link.let(QStringLiteral("AZ"), 120.0).ok);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    const DriverResult stop = link.call(QStringLiteral("StopMoving"), {}, 300);
+    EXPECT_EQ(stop.errorNumber, kErrNoReply);
+    const DriverResult read = link.get(QStringLiteral("AZ"), 300);
+    EXPECT_EQ(read.errorNumber, kErrNoReply);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGCONT), 0);
+    ASSERT_TRUE(link.let(QStringLiteral("AZ"), 50.0).ok);
+    EXPECT_EQ(link.get(QStringLiteral("FakeLog")).value,
+              QVariant(QStringLiteral("GotoAZ 120|GotoAZ 50")));
+    EXPECT_EQ(link.get(QStringLiteral("Halted")).value, QVariant(false));
+    EXPECT_EQ(link.protocolErrorCount(), 0);
+}
+
 TEST_F(DriverLinkTest, ShutDownLeavesNoProcessBehind)
 {
     start({QStringLiteral("movetime:never")});

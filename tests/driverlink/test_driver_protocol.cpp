@@ -173,6 +173,7 @@ TEST(DriverProtocol, WellFormedLinesParse)
         {"P i1 s\\s12.5", Kind::Report, 0, "", {}, 0, 1, " 12.5"},
         {"P i7 sMOVING:\\sFALSE", Kind::Report, 0, "", {}, 0, 7, "MOVING: FALSE"},
         {"P i7 s", Kind::Report, 0, "", {}, 0, 7, ""},
+        {"X 12", Kind::Cancel, 12, "", {}, 0, 0, ""},
     };
     for (const Case &c : cases) {
         Message m = sentinel();
@@ -197,6 +198,9 @@ TEST(DriverProtocol, MalformedLinesChangeNothing)
         "",
         " ",
         "X 1 Park",
+        "X",
+        "X 0",
+        "X s1",
         "CC 1 Park",
         "c 1 Park",
         "C 1",

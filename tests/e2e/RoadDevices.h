@@ -243,6 +243,9 @@ public:
         return QStringLiteral("REMOTEHOST=127.0.0.1|REMOTEPORT=%1|LOCALPORT=0|").arg(port());
     }
 
+    // PstRotator ends: its port closes, and nothing answers any more.
+    void vanish() { socket.close(); }
+
     bool bound = false;
     // False: the reads go unanswered, as before PstRotator has found its rotator.
     bool answerReads = true;

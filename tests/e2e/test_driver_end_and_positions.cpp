@@ -5,15 +5,20 @@
 #include "RoadDevices.h"
 #include "RoadProcesses.h"
 
+#include "LabJackFiles.h"
+
 #include "platform/ProgramFolder.h"
+#include "telescope/TaskRecord.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 
 using namespace Road;
@@ -25,7 +30,7 @@ const QString kEnded =
 
 // Writes Telescopes/<name>.TDF for the driver; each call starts with no log.
 QString writeDefinition(const QString &name, const QString &driver, const QString &deviceIni,
-                        int timeOutSecs = 30)
+                        int timeOutSecs = 30, const QString &extra = {})
 {
     QDir(Platform::programPath(QStringLiteral("TelescopeLogs"))).removeRecursively();
     const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
@@ -37,9 +42,9 @@ QString writeDefinition(const QString &name, const QString &driver, const QStrin
                            "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = 360\r\nMOTORSEQUENCE = 1\r\n"
                            "AZTIMEOUT = %1\r\nELTIMEOUT = %1\r\nLATITUDE = 52.5\r\n"
                            "LONGITUDE = 355.25\r\nPARKAZ = 180\r\nPARKEL = 80\r\nDELAY = 0\r\n"
-                           "DEVICEINI = %2\r\nDRIVER = %3\r\n")
+                           "DEVICEINI = %2\r\nDRIVER = %3\r\n%4")
                 .arg(timeOutSecs)
-                .arg(deviceIni, driver)
+                .arg(deviceIni, driver, extra)
                 .toLatin1());
     return path;
 }
@@ -48,6 +53,44 @@ bool sentTo(const PstPeer &peer, const char *prefix)
 {
     return std::any_of(peer.commands.cbegin(), peer.commands.cend(),
                        [prefix](const QByteArray &c) { return c.startsWith(prefix); });
+}
+
+// The immediate task that parks the antenna.
+QString parkTask()
+{
+    Telescope::clsRotatorTask t;
+    t.TaskType = QStringLiteral("PARK");
+    t.StartType = QStringLiteral("IMMEDIATE");
+    t.setStartVal(Telescope::TaskValue(QStringLiteral("00:00:00")));
+    t.StopType = QStringLiteral("IMMEDIATE");
+    t.StopVal = Telescope::TaskValue(QStringLiteral("00:00:00"));
+    t.Pnum = -1;
+    t.ObjectName = QStringLiteral("PARK");
+    return Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 0, t);
+}
+
+// The value of the last line of `client` that begins with `word` ("AZIMUTH:"); NaN when
+// none came.
+double lastValue(const LineClient &client, const QString &word)
+{
+    for (qsizetype i = client.lines.size() - 1; i >= 0; --i) {
+        if (client.lines.at(i).startsWith(word))
+            return client.lines.at(i).mid(word.size()).trimmed().toDouble();
+    }
+    return std::nan("");
+}
+
+// Asks `question` ("AZIMUTH?") until the answer lies within `tolerance` of `want`.
+bool answerReaches(LineClient &client, const QString &question, double want, double tolerance)
+{
+    const QString word = question.chopped(1) + QLatin1Char(':');
+    return waitFor(
+        [&] {
+            client.send(question);
+            Platform::waitFor(200);
+            return std::fabs(lastValue(client, word) - want) <= tolerance;
+        },
+        20000);
 }
 
 std::string shown(const QStringList &lines)
@@ -249,6 +292,167 @@ TEST(DriverEnd, PositionsTheDeviceDidNotReportAreNeverSent)
     peer.answerReads = true;
     EXPECT_TRUE(client.waitForPrefix(QStringLiteral("AZIMUTH: 200"), 20000, from))
         << shown(client.lines);
+    client.send(QStringLiteral("UNLOADCP"));
+    EXPECT_TRUE(cp.waitForExit(30000));
+}
+
+// The driver hangs (SIGSTOP) while PstRotator turns the antenna. A stop from the client gets
+// no answer: within the stop's own deadline (5 s) the client and the log are told that the
+// stop was not confirmed and the antenna may still be moving. When the driver runs again,
+// that stop is not carried out late: the next move word turns the antenna, and no stop
+// follows it to the device.
+TEST(DriverStop, AStopTheHungDriverDoesNotConfirmIsToldAtItsDeadlineAndNeverRunsLate)
+{
+    PstPeer peer;
+    ASSERT_TRUE(peer.bound);
+    peer.axes.speed = 10;
+    peer.axes.place(10, 30);
+    ControlPointProcess cp;
+    QString why;
+    ASSERT_TRUE(cp.start(
+        writeDefinition(QStringLiteral("Hung"), QStringLiteral("PstAxisDriver"), peer.deviceIni()),
+        &why))
+        << why.toStdString();
+    const qint64 driver = cp.waitForDriver();
+    ASSERT_GT(driver, 0) << kCPToDriver << ControlPointProcess::log().toStdString();
+    LineClient client(cp.port);
+    ASSERT_TRUE(client.logOn());
+    client.send(QStringLiteral("AZIMUTH:100"));
+    ASSERT_TRUE(waitFor([&] { return sentTo(peer, "GA:100") && peer.axes.moving(); }, 20000))
+        << kDriverToDevice << shown(client.lines);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(driver), SIGSTOP), 0);
+    const qsizetype commands = peer.commands.size();
+    const qsizetype from = client.lines.size();
+    QElapsedTimer clock;
+    clock.start();
+    client.send(QStringLiteral("STOP:"));
+    const bool told = client.waitForPrefix(QStringLiteral("MSG: Stop Error: "), 15000, from);
+    const qint64 tookMs = clock.elapsed();
+    const bool stillMoving = peer.axes.moving();
+    ::kill(static_cast<pid_t>(driver), SIGCONT);
+    ASSERT_TRUE(told) << kBack << shown(client.lines);
+    EXPECT_LE(tookMs, 7000);
+    EXPECT_TRUE(stillMoving);
+    const QStringList stop = client.lines.mid(from).filter(QStringLiteral("MSG: Stop Error: "));
+    ASSERT_EQ(stop.size(), 1) << shown(client.lines);
+    EXPECT_TRUE(stop.first().endsWith(
+        QStringLiteral("The stop was not confirmed: the antenna may still be moving.")))
+        << stop.first().toStdString();
+    EXPECT_TRUE(ControlPointProcess::log(-1).contains(stop.first().mid(5))) << shown(client.lines);
+
+    client.send(QStringLiteral("AZIMUTH:150"));
+    ASSERT_TRUE(waitFor([&] { return sentTo(peer, "GA:150"); }, 40000))
+        << kDriverToDevice << shown(client.lines);
+    ASSERT_TRUE(waitFor([&] { return !peer.axes.moving(); }, 20000)) << shown(client.lines);
+    Platform::waitFor(1500);
+    const QList<QByteArray> after = peer.commands.mid(commands);
+    ASSERT_EQ(after.size(), 1) << QByteArrayList(after).join(' ').toStdString();
+    EXPECT_TRUE(after.first().startsWith("GA:150")) << after.first().toStdString();
+    EXPECT_DOUBLE_EQ(peer.axes.az(), 150);
+    client.send(QStringLiteral("UNLOADCP"));
+    EXPECT_TRUE(cp.waitForExit(30000));
+}
+
+// PstRotator ends while the antenna parks. The control point waits for the park (the run
+// says it is running), and meanwhile the position the device reported last is withdrawn
+// once the read time-out has passed without a report: the client is told at once, not
+// after the park's own waits.
+TEST(DriverSilence, APositionNoLongerReportedIsWithdrawnWhileTheTaskWaits)
+{
+    PstPeer peer;
+    ASSERT_TRUE(peer.bound);
+    peer.axes.speed = 10;
+    peer.axes.place(150, 60);
+    ControlPointProcess cp;
+    QString why;
+    const int readTimeOutSecs = 3;
+    ASSERT_TRUE(cp.start(writeDefinition(QStringLiteral("Silent"), QStringLiteral("PstAxisDriver"),
+                                         peer.deviceIni(), readTimeOutSecs),
+                         &why))
+        << why.toStdString();
+    LineClient client(cp.port);
+    ASSERT_TRUE(client.logOn());
+    ASSERT_TRUE(client.waitForPrefix(QStringLiteral("AZ:150.00"), 20000)) << shown(client.lines);
+
+    const qsizetype from = client.lines.size();
+    client.send(parkTask());
+    ASSERT_TRUE(waitFor([&] { return sentTo(peer, "GA:180") && peer.axes.moving(); }, 20000))
+        << kDriverToDevice << shown(client.lines);
+    // Once the driver has seen the antenna turn.
+    Platform::waitFor(1500);
+    ASSERT_TRUE(peer.axes.moving());
+    peer.vanish();
+    QElapsedTimer clock;
+    clock.start();
+    const QString notResponding =
+        QStringLiteral("MSG:Telescope Driver is not responding to read request.");
+    ASSERT_TRUE(client.waitForPrefix(notResponding, 30000, from)) << shown(client.lines);
+    EXPECT_LE(clock.elapsed(), readTimeOutSecs * 1000 + 1500) << shown(client.lines);
+    ASSERT_TRUE(client.waitForPrefix(QStringLiteral("RUNNINGTASKS:0"), 30000, from))
+        << shown(client.lines);
+    const QStringList lines = client.lines.mid(from);
+    const qsizetype told = lines.indexOf(notResponding);
+    const qsizetype ended = lines.indexOf(QStringLiteral("RUNNINGTASKS:0"));
+    EXPECT_LT(told, ended) << "the position was withdrawn only after the task" << shown(lines);
+    // From then on the last position is not sent as the antenna's.
+    EXPECT_TRUE(lines.mid(told).filter(QRegularExpression("^(AZIMUTH|ELEVATION|AZ|EL):")).isEmpty())
+        << shown(lines);
+    client.send(QStringLiteral("UNLOADCP"));
+    EXPECT_TRUE(cp.waitForExit(30000));
+}
+
+// A PARK task on the LabJack driver, sent as the immediate task (whose start stops the
+// antenna, setting the driver's Halted latch): the antenna turns to the park position and
+// the task ends as arrived. A park the driver does not start (the park elevation lies above
+// the definition's elevation range) is told as an error.
+TEST(LabJackPark, AParkTaskTurnsTheAntennaAndAParkNotStartedIsAnError)
+{
+    LabJackFiles::write("DEVICE SIMULATOR\r\nSIM SPEED 40\r\nSIM READ MS 5\r\n"
+                        "SIM AZ START 10\r\nSIM EL START 20\r\n");
+    writeDefinition(QStringLiteral("Low"), QStringLiteral("LabJackAxisDriver"), QString(), 30,
+                    QStringLiteral("ELRANGE = 70\r\n"));
+    ControlPointProcess cp;
+    QString why;
+    ASSERT_TRUE(cp.start(
+        writeDefinition(QStringLiteral("LJ"), QStringLiteral("LabJackAxisDriver"), QString()),
+        &why))
+        << why.toStdString();
+    LineClient client(cp.port);
+    ASSERT_TRUE(client.logOn());
+    ASSERT_TRUE(answerReaches(client, QStringLiteral("AZIMUTH?"), 10, 1.0)) << shown(client.lines);
+
+    qsizetype from = client.lines.size();
+    client.send(parkTask());
+    ASSERT_TRUE(client.waitForPrefix(QStringLiteral("RUNNINGTASKS:-1"), 20000, from));
+    ASSERT_TRUE(client.waitForPrefix(QStringLiteral("RUNNINGTASKS:0"), 60000, from))
+        << shown(client.lines);
+    QStringList lines = client.lines.mid(from);
+    EXPECT_TRUE(lines.contains(QStringLiteral("TAZ:180.00"))) << shown(lines);
+    EXPECT_TRUE(lines.contains(QStringLiteral("TEL:80.00"))) << shown(lines);
+    EXPECT_TRUE(lines.filter(QStringLiteral("Error")).isEmpty()) << shown(lines);
+    EXPECT_TRUE(answerReaches(client, QStringLiteral("AZIMUTH?"), 180, 1.0))
+        << kDriverToDevice << "the park did not turn the antenna" << shown(client.lines);
+    EXPECT_TRUE(answerReaches(client, QStringLiteral("ELEVATION?"), 80, 1.0))
+        << kDriverToDevice << shown(client.lines);
+
+    // Elevation range 0..70: the driver refuses the park elevation of 80.
+    from = client.lines.size();
+    client.send(QStringLiteral("TELESCOPENAME:Low"));
+    ASSERT_TRUE(client.waitForPrefix(QStringLiteral("TELESCOPENAME:Low"), 30000, from))
+        << shown(client.lines);
+    ASSERT_TRUE(client.waitForPrefix(QStringLiteral("DRIVERID:LJ"), 10000, from));
+    from = client.lines.size();
+    client.send(parkTask());
+    ASSERT_TRUE(client.waitForPrefix(QStringLiteral("RUNNINGTASKS:0"), 60000, from))
+        << shown(client.lines);
+    lines = client.lines.mid(from);
+    const QStringList error = lines.filter(QStringLiteral("MSG: Park Error: "));
+    ASSERT_EQ(error.size(), 1) << shown(lines);
+    EXPECT_EQ(error.first(), QStringLiteral("MSG: Park Error: Park not completed: the elevation "
+                                            "did not reach 80.00."));
+    EXPECT_LT(lines.indexOf(error.first()), lines.indexOf(QStringLiteral("RUNNINGTASKS:0")));
+    EXPECT_TRUE(ControlPointProcess::log(-1).contains(error.first().mid(5)));
     client.send(QStringLiteral("UNLOADCP"));
     EXPECT_TRUE(cp.waitForExit(30000));
 }

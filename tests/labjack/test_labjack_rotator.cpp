@@ -365,16 +365,39 @@ TEST_F(LabJackMove, ShutDownStopsAndEndsEverything)
     EXPECT_TRUE(device->log.isEmpty());
 }
 
-TEST_F(LabJackMove, ParkWhileLatchedMovesNothing)
+// A park that moves nothing (the halt latch is set) or cannot reach the park position (it
+// lies outside the range) fails the call with the reason, and the driver is not parked.
+TEST_F(LabJackMove, AParkThatDoesNotArriveFailsAndIsNotParked)
 {
     make();
+    const auto parkError = [this]() -> QString {
+        try {
+            rot->Park();
+        } catch (const DriverError &e) {
+            EXPECT_EQ(e.number, kErrNotParked);
+            return e.description;
+        }
+        return QStringLiteral("<no error>");
+    };
     rot->StopMoving();
     port.reports.clear();
     device->log.clear();
-    rot->Park();
-    EXPECT_TRUE(rot->AtPark());
+    EXPECT_EQ(parkError().toStdString(), "Park refused: the driver is halted (a stop is held "
+                                         "until Halted is set False); nothing moved.");
+    EXPECT_FALSE(rot->AtPark());
     EXPECT_TRUE(device->log.isEmpty());
     EXPECT_TRUE(port.reports.isEmpty());
+
+    rot->setHalted(false);
+    rot->setParkEL(95.0);
+    EXPECT_EQ(parkError().toStdString(), "Park not completed: the elevation did not reach 95.00.");
+    EXPECT_EQ(status(), (QStringList{"Requested EL too high."}));
+    EXPECT_FALSE(rot->AtPark());
+
+    // Cleared, within its range: it parks.
+    rot->setParkEL(60.0);
+    rot->Park();
+    EXPECT_TRUE(rot->AtPark());
 }
 
 TEST_F(LabJackMove, ReadingOffTheTableEndsTheMove)
