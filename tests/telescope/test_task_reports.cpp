@@ -184,7 +184,8 @@ TEST_F(ReportsTest, NumbersOutOfTheirRangeChangeNothingAndAreSaidOnce)
     const char *const words[] = {"LATITUDE",  "LONGITUDE", "RA",   "DEC", "AZIMUTH",
                                  "ELEVATION", "EWBW",      "NSBW", "AZEL"};
     const char *const values[] = {"1e300",    "-1e300",     "1e999",       "-1e999",
-                                  "9.99e307", "2147483648", "-2147483649", "9223372036854775808"};
+                                  "9.99e307", "2147483648", "-2147483649", "9223372036854775808",
+                                  "1e5000",   "-1e4933"};
     for (const char *word : words) {
         for (const char *value : values) {
             const bool pair = std::string_view(word) == "AZEL";
