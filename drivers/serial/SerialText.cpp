@@ -238,7 +238,10 @@ std::optional<double> replyValue(const QByteArray &valueText, const QString &for
             return noValue(QStringLiteral("a two-byte reply above 32767"));
         return high * 256.0 + low;
     }
-    return LeadingNumberWithRadix(Platform::Cp1252::decode(valueText));
+    const double value = LeadingNumberWithRadix(Platform::Cp1252::decode(valueText));
+    if (!std::isfinite(value))
+        return noValue(QStringLiteral("a number beyond every double"));
+    return value;
 }
 
 std::optional<LineSettings> parseLineSettings(const QString &text, QString *why)

@@ -467,14 +467,17 @@ TEST_F(Rotator, NumbersOutsideTheirFieldsNeverReachTheDevice)
     // The device's replies.
     let("AZ", 100);
     port.reports.clear();
-    for (const char *reply : {"AZ 1e300", "AZ -1e300", "EL 1e300", "AZ &HFFFFFFFF"})
+    for (const char *reply :
+         {"AZ 1e300", "AZ -1e300", "EL 1e300", "AZ &HFFFFFFFF", "AZ 1e5000", "EL -1e4933"})
         rot->AcceptMsg(QString::fromLatin1(reply));
     EXPECT_EQ(get("AZ"), QVariant(100.0));
-    ASSERT_EQ(port.reports.size(), 4);
+    ASSERT_EQ(port.reports.size(), 6);
     EXPECT_EQ(
         port.reports.at(0),
         qMakePair(kStatus,
                   QStringLiteral("AZ from the device out of range: 1E+300 (allowed -360 to 720)")));
+    EXPECT_EQ(port.reports.at(4).second,
+              QStringLiteral("AZ from the device out of range: Infinity (allowed -360 to 720)"));
     for (const auto &r : std::as_const(port.reports))
         EXPECT_EQ(r.first, kStatus);
 }
