@@ -138,6 +138,11 @@ TEST_F(ReportsTest, TheEndOfARunningTaskIsAnnouncedOnce)
     parse(QStringLiteral("RUNNINGTASKS:0"));
     EXPECT_EQ(ended, 1);
     parse(QStringLiteral("RUNNINGTASKS:1"));
+    // No state (beyond an int, or beyond every double) ends nothing.
+    parse(QStringLiteral("RUNNINGTASKS:1e5000"));
+    parse(QStringLiteral("RUNNINGTASKS:1e300"));
+    EXPECT_EQ(ended, 1);
+    parse(QStringLiteral("RUNNINGTASKS:1"));
     parse(QStringLiteral("RUNNINGTASKS:-2"));
     EXPECT_EQ(ended, 2);
 }
