@@ -33,7 +33,7 @@ double LeadingNumber(const QString &text, bool *tooLarge)
 
     // The significant digits (leading zeros dropped), at most kKeptDigits of them, then
     // one '1' when a nonzero digit was cut; room for the exponent text after them.
-    std::array<char, kKeptDigits + 32> digits{};
+    std::array<char, kKeptDigits + 32> digits; // read only where written
     int kept = 0;
     bool cutNonzero = false;
     // The place of the point: the value is 0.<digits> x 10^(pointPlace + exponent).
