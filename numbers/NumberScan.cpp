@@ -138,9 +138,9 @@ double LeadingNumber(const QString &text, bool *tooLarge)
     if (res.ec == std::errc::result_out_of_range) {
         if (place > 0)
             return beyondDouble();
-        // Below the normal doubles: strtod gives the nearest subnormal or 0 (a converter
-        // may leave those to it). The text has no decimal point, so the locale plays no
-        // part.
+        // Below the normal doubles, where a converter may give up on what is no error
+        // here: strtod gives the nearest subnormal or 0. The text has no decimal point,
+        // so the locale plays no part.
         value = std::strtod(digits.data(), nullptr);
     } else if (res.ec != std::errc()) {
         // Never for the text built above; should it happen, the caller refuses the value
