@@ -239,10 +239,13 @@ std::optional<double> replyValue(const QByteArray &valueText, const QString &for
             return noValue(QStringLiteral("a two-byte reply above 32767"));
         return high * 256.0 + low;
     }
-    if (const std::optional<double> v =
-            DriverCommon::deviceNumber(Platform::Cp1252::decode(valueText)))
+    const QString text = Platform::Cp1252::decode(valueText);
+    if (const std::optional<double> v = DriverCommon::deviceNumber(text))
         return v;
-    return noValue(QStringLiteral("not a number"));
+    // Digits past every double read as an infinity; anything else holds no number.
+    return noValue(std::isinf(LeadingNumberWithRadix(text))
+                       ? QStringLiteral("a number beyond every double")
+                       : QStringLiteral("not a number"));
 }
 
 std::optional<LineSettings> parseLineSettings(const QString &text, QString *why)

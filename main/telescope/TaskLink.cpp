@@ -6,6 +6,7 @@
 #include "astro/Astronomy_Funcs.h"
 #include "astro/DateTimeValue.h"
 #include "astrotext/NumberPicture.h"
+#include "numbers/NumberScan.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Wait.h"
@@ -206,9 +207,11 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
         numTasks(value);
     } else if (key == QLatin1String("RUNNINGTASKS")) {
         // A value beyond an int is no state the control point sends: it changes nothing,
-        // as any other unknown state does.
-        const double r = std::nearbyint(LeadingNumber(value));
-        runningTasks(r > std::numeric_limits<int>::max() || r < std::numeric_limits<int>::min()
+        // as any other unknown state does (one beyond every double too, which reads as 0).
+        bool tooLarge = false;
+        const double r = std::nearbyint(LeadingNumber(value, &tooLarge));
+        runningTasks(tooLarge || r > std::numeric_limits<int>::max() ||
+                             r < std::numeric_limits<int>::min()
                          ? 2
                          : ToInteger<int>(r));
     } else if (key == QLatin1String("TASK")) {

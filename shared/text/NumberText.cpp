@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 double LeadingNumber(const QString &text)
 {
@@ -22,8 +23,16 @@ double LeadingNumberWithRadix(const QString &text)
             ++i;
     };
     skipBlanks();
-    if (i >= len || text.at(i) != u'&')
-        return LeadingNumber(text);
+    if (i >= len || text.at(i) != u'&') {
+        // Beyond every double is no value: Infinity fails every range check of the callers,
+        // where the 0 that LeadingNumber reads would pass most of them.
+        bool tooLarge = false;
+        const double value = LeadingNumber(text, &tooLarge);
+        if (!tooLarge)
+            return value;
+        constexpr double kInfinity = std::numeric_limits<double>::infinity();
+        return i < len && text.at(i) == u'-' ? -kInfinity : kInfinity;
+    }
     ++i;
     skipBlanks();
     if (i >= len)
@@ -49,7 +58,7 @@ double LeadingNumberWithRadix(const QString &text)
             break;
         value = value * radix + digit;
     }
-    return std::isfinite(value) ? value : 0.0;
+    return value;
 }
 
 namespace {

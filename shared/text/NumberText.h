@@ -16,7 +16,9 @@ double LeadingNumber(const QString &text);
 // As LeadingNumber, but a text whose first characters (blanks, tabs and line feeds
 // skipped) are "&H" or "&O" (either letter case) reads the hexadecimal or octal whole
 // number that follows, up to the first character that is no such digit: "&H1F" reads
-// 31, "&o17" 15, "&Hxyz" 0. The digits are read as an unsigned number.
+// 31, "&o17" 15, "&Hxyz" 0. The digits are read as an unsigned number. A number too
+// large for a double, either way of writing it, reads as Infinity with its sign, so that
+// a caller's range check refuses it.
 double LeadingNumberWithRadix(const QString &text);
 
 // `x` as plain text: at most 15 significant digits, no trailing zeros or point, "." as

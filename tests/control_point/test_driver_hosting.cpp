@@ -420,6 +420,8 @@ TEST(DriverHosting, NumbersFromTheDefinitionAndTheDriverKeepTheirRanges)
         const char *report;
     } cases[] = {
         {"AZTIMEOUT = 1e300", "AZTIMEOUT out of range: 1e300 (allowed 0 to 86400)"},
+        {"AZTIMEOUT = 1e5000", "AZTIMEOUT out of range: 1e5000 (allowed 0 to 86400)"},
+        {"LATITUDE = 1e4933", "LATITUDE out of range: 1e4933 (allowed -90 to 90)"},
         {"ELTIMEOUT = -1", "ELTIMEOUT out of range: -1 (allowed 0 to 86400)"},
         {"LATITUDE = -1e300", "LATITUDE out of range: -1e300 (allowed -90 to 90)"},
         {"AZRANGE = 1e400", "AZRANGE out of range: 1e400 (allowed 0 to 720)"},

@@ -501,9 +501,10 @@ TEST_F(Rotator, NumbersOutsideTheirFieldsNeverReachTheDevice)
     // The device's replies.
     let("AZ", 100);
     port.reports.clear();
-    for (const char *reply : {"AZ 1e300", "AZ -1e300", "EL 1e300", "AZ &HFFFFFFFF"})
+    for (const char *reply :
+         {"AZ 1e300", "AZ -1e300", "EL 1e300", "AZ &HFFFFFFFF", "AZ 1e5000", "EL -1e4933"})
         rot->AcceptMsg(QString::fromLatin1(reply));
-    ASSERT_EQ(port.reports.size(), 4);
+    ASSERT_EQ(port.reports.size(), 6);
     EXPECT_EQ(port.reports.at(0),
               qMakePair(kStatus, QStringLiteral("AZ unknown: the device answered \"1e300\" "
                                                 "(outside -360 to 720).")));

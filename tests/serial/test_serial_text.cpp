@@ -188,6 +188,17 @@ TEST(SerialText, ReplyValues)
     EXPECT_FALSE(replyValue("", QStringLiteral("B"), &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(replyValue(bytes({200, 1}), QStringLiteral("Bb")));
+    // A reply beyond every double is no position (once it read as 0).
+    for (const char *text :
+         {"1e5000", "-1e4933",
+          "&H1000000000000000000000000000000000000000000000000000"
+          "000000000000000000000000000000000000000000000000000000000000000000000000"
+          "000000000000000000000000000000000000000000000000000000000000000000000000"
+          "000000000000000000000000000000000000000000000000000000000000000000000000"}) {
+        why.clear();
+        EXPECT_FALSE(replyValue(text, QString(), &why)) << text;
+        EXPECT_EQ(why, QStringLiteral("a number beyond every double")) << text;
+    }
 }
 
 TEST(SerialText, LineSettingsAndPortDevices)

@@ -126,6 +126,7 @@ TEST_F(MainTelescopeTest, AFileThatFailsLeavesThePresetsAlone)
         {"a latitude beyond the pole", "IP = 10.0.0.9\r\nLATITUDE = 90.5\r\n"},
         {"a latitude beyond a double", "IP = 10.0.0.9\r\nLATITUDE = 1e999\r\n"},
         {"a longitude beyond a turn", "IP = 10.0.0.9\r\nLONGITUDE = -1e300\r\n"},
+        {"a longitude beyond a long double", "IP = 10.0.0.9\r\nLONGITUDE = 1e5000\r\n"},
         {"a beam width beyond a circle", "IP = 10.0.0.9\r\nEWBW = 360.5\r\n"},
         {"a negative beam width", "IP = 10.0.0.9\r\nNSBW = -1\r\n"},
         {"an empty file", ""},

@@ -138,6 +138,11 @@ TEST_F(ReportsTest, TheEndOfARunningTaskIsAnnouncedOnce)
     parse(QStringLiteral("RUNNINGTASKS:0"));
     EXPECT_EQ(ended, 1);
     parse(QStringLiteral("RUNNINGTASKS:1"));
+    // No state (beyond an int, or beyond every double) ends nothing.
+    parse(QStringLiteral("RUNNINGTASKS:1e5000"));
+    parse(QStringLiteral("RUNNINGTASKS:1e300"));
+    EXPECT_EQ(ended, 1);
+    parse(QStringLiteral("RUNNINGTASKS:1"));
     parse(QStringLiteral("RUNNINGTASKS:-2"));
     EXPECT_EQ(ended, 2);
 }
@@ -184,7 +189,8 @@ TEST_F(ReportsTest, NumbersOutOfTheirRangeChangeNothingAndAreSaidOnce)
     const char *const words[] = {"LATITUDE",  "LONGITUDE", "RA",   "DEC", "AZIMUTH",
                                  "ELEVATION", "EWBW",      "NSBW", "AZEL"};
     const char *const values[] = {"1e300",    "-1e300",     "1e999",       "-1e999",
-                                  "9.99e307", "2147483648", "-2147483649", "9223372036854775808"};
+                                  "9.99e307", "2147483648", "-2147483649", "9223372036854775808",
+                                  "1e5000",   "-1e4933"};
     for (const char *word : words) {
         for (const char *value : values) {
             const bool pair = std::string_view(word) == "AZEL";

@@ -3,8 +3,11 @@
 #include "LocaleFixture.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class NumberText : public LocaleTest
 {
@@ -73,6 +76,11 @@ TEST_P(NumberText, LeadingNumberWithRadixReadsHexAndOctal)
         EXPECT_DOUBLE_EQ(got, c.want)
             << "text [" << c.text << "] want " << c.want << " got " << got;
     }
+    // Beyond every double: no value a range holds (LeadingNumber reads 0 there).
+    EXPECT_EQ(LeadingNumberWithRadix(QStringLiteral("1e5000")), kInf);
+    EXPECT_EQ(LeadingNumberWithRadix(QStringLiteral(" - 1e4933")), -kInf);
+    EXPECT_EQ(LeadingNumberWithRadix(QStringLiteral("1E309")), kInf);
+    EXPECT_EQ(LeadingNumberWithRadix(QStringLiteral("&H") + QString(300, u'F')), kInf);
 }
 
 TEST_P(NumberText, PlainNumberTextWritesPlainDigitsWithAPoint)
