@@ -517,6 +517,18 @@ private:
     // Sets the driver's Tracking (-1 off, 0 track, 1 the Moon). A driver without the
     // member is noted, once in the log, and tracked by the control point's own steps.
     void setDriverTracking(int rate);
+    // Where a request of (az, el) points the antenna: as it stands, or over the zenith when
+    // it lies above the elevation range and the definition allows the flip. False when no
+    // such position lies inside the elevation range.
+    bool pointingFor(double &az, double &el) const;
+    // A task's move has halted: true when the antenna stands within AZERR and ELERR of
+    // where the move sent it (`goalAZ`, `goalEL`). Otherwise the move error, naming each
+    // axis with where it halted and its target, is shown, logged and told to the client.
+    bool checkArrival(int index, double goalAZ, double goalEL);
+    // The stop procedure. A run that ends because its immediate task has arrived leaves
+    // the antenna alone (`stopAntenna` false): nothing is left to stop, and a stop sent to
+    // a rotator still settling on its target would leave it short.
+    void stopRun(bool stopAntenna);
     void skipTask(int index, const QString &text);
     void advanceAfterSkip(int index);
 
@@ -548,6 +560,11 @@ private:
     quint64 m_prepGeneration = 0;
     // Counts the stops of the antenna: a two-axis move commands no further axis after one.
     quint64 m_stopCount = 0;
+    // Counts the moves the driver took (axis commands, MoveToRadec): a task checks where
+    // its antenna halted only when its own move went out.
+    quint64 m_movesCommanded = 0;
+    // The current task's move ended within the allowed errors of its target.
+    bool m_taskArrived = false;
     // A preparation is under way (the clock then leaves the task list alone).
     int m_preparing = 0;
     bool m_inTick = false;

@@ -108,6 +108,7 @@ void Core::InitTask()
         return;
 
     t.TaskComplete = false;
+    m_taskArrived = false;
     m_panel.LBLtaskNum = QString::number(i);
     // The allowed errors as the operator may have edited them; a value no error can have
     // leaves the one in use.
@@ -178,7 +179,9 @@ void Core::InitTask()
     if (t.StopType == QLatin1String("DURATION")) {
         t.StopTime = t.StartTime + stopOffset;
     } else if (t.StopType == QLatin1String("IMMEDIATE")) {
-        t.StopTime = t.StartTime + 1.0;
+        // Such a task ends once it has completed; a day is room enough for that. A park
+        // ends as soon as it has parked: its stop is its start, as the client is told.
+        t.StopTime = t.TaskType == QLatin1String("PARK") ? t.StartTime : t.StartTime + 1.0;
     } else if (t.StopType == QLatin1String("UT")) {
         t.StopTime = std::floor(utNowValue) + stopOffset;
     } else if (t.StopType == QLatin1String("LOCAL")) {
@@ -475,7 +478,11 @@ void Core::Timer1_Timer()
         } else {
             Telescope::clsRotatorTask &t = *task;
             const double now = utNow();
-            const bool inWindow = t.StartTime <= now && now < t.StopTime && !t.TaskComplete;
+            // A park whose stop is its start parks once its start has come, and then ends.
+            const bool parkToRun =
+                t.TaskType == QLatin1String("PARK") && t.StopTime == t.StartTime && !t.TaskComplete;
+            const bool inWindow =
+                t.StartTime <= now && (now < t.StopTime || parkToRun) && !t.TaskComplete;
             if (inWindow) {
                 if (t.UseTrendmill && TMConnectAllowed && !m_admin1->Connected())
                     TMConnectAllowed =
@@ -488,9 +495,11 @@ void Core::Timer1_Timer()
                     rotCall(QStringLiteral("Park"), {}, moveCallMs());
                     Platform::waitUntil([this, run] { return runChangedSince(run); },
                                         kParkSettleMs);
-                    waitForHalted(true, true);
+                    const HaltedWait parked = waitForHalted(true, true);
                     t.StopTime = t.StartTime;
                     t.TaskComplete = true;
+                    if (parked == HaltedWait::Halted && !runChangedSince(run))
+                        m_taskArrived = checkArrival(i, PARKAZ, PARKEL);
                 } else if (type == QLatin1String("UNPARK")) {
                     const DriverResult r = UnPark();
                     if (!r.ok) {
@@ -520,14 +529,30 @@ void Core::Timer1_Timer()
                         m_panel.txtELin =
                             NumberPicture::format(RequestedEL, QStringLiteral("0.00"));
                     }
+                    // Where this move sends the antenna, whatever another command asks
+                    // for while it runs.
+                    double goalAZ = RequestedAZ;
+                    double goalEL = RequestedEL;
+                    pointingFor(goalAZ, goalEL);
+                    const quint64 run = m_runGeneration;
+                    const quint64 movesBefore = m_movesCommanded;
                     MoveAZEL();
-                    waitForHalted(true, true);
+                    const bool moved = m_movesCommanded != movesBefore;
+                    const HaltedWait halted = waitForHalted(true, true);
                     if (CANTRACK)
                         setDriverTracking(-1);
                     t.TaskComplete = true;
+                    // Halted is no arrival: another command may have sent the antenna
+                    // elsewhere, or a stop, a limit or a stall may have cut the move short.
+                    // A refused move has told why already; a driver that slews by
+                    // coordinates has no axis target to compare with.
+                    if (moved && !MOVEUSINGRADEC && halted == HaltedWait::Halted &&
+                        !runChangedSince(run))
+                        m_taskArrived = checkArrival(i, goalAZ, goalEL);
                 }
             } else {
-                const bool over = now > t.StopTime || !RunningTasks || t.StopTime == t.StartTime ||
+                const bool over = now > t.StopTime || !RunningTasks ||
+                                  (t.StopTime == t.StartTime && !parkToRun) ||
                                   (t.StopType == QLatin1String("IMMEDIATE") && t.TaskComplete &&
                                    RunningImmediate);
                 if (over) {
@@ -544,7 +569,7 @@ void Core::Timer1_Timer()
                                                Tasks.front() && Tasks.front()->TaskComplete;
                     if (CurrentTaskNum > last || (RunningImmediate && CurrentTaskNum > 0) ||
                         immediateDone) {
-                        cmdStopTasks_Click();
+                        stopRun(!(immediateDone && m_taskArrived));
                         RunningImmediate = false;
                         Tasks[0] = emptyTask();
                         if (last > 0)
