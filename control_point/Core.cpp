@@ -395,7 +395,6 @@ void Core::cmdStopTasks_Click()
 void Core::stopRun(bool stopAntenna)
 {
     const int oldIndex = CurrentTaskNum;
-    m_taskArrived = false;
     CurrentTaskNum = -1;
     // Waits of the run and a preparation under way end when they see these change.
     const quint64 stop = ++m_runGeneration;

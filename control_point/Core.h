@@ -521,13 +521,13 @@ private:
     // it lies above the elevation range and the definition allows the flip. False when no
     // such position lies inside the elevation range.
     bool pointingFor(double &az, double &el) const;
-    // A task's move has halted: true when the antenna stands within AZERR and ELERR of
-    // where the move sent it (`goalAZ`, `goalEL`). Otherwise the move error, naming each
-    // axis with where it halted and its target, is shown, logged and told to the client.
-    bool checkArrival(int index, double goalAZ, double goalEL);
-    // The stop procedure. A run that ends because its immediate task has arrived leaves
-    // the antenna alone (`stopAntenna` false): nothing is left to stop, and a stop sent to
-    // a rotator still settling on its target would leave it short.
+    // A task's move has halted: unless the antenna stands within AZERR and ELERR of where
+    // the move sent it (`goalAZ`, `goalEL`), the move error, naming each axis with where it
+    // halted and its target, is shown, logged and told to the client.
+    void checkArrival(int index, double goalAZ, double goalEL);
+    // The stop procedure. A run that ends because its immediate task has completed leaves
+    // the antenna alone (`stopAntenna` false): its move is over, as a list task's is, and a
+    // stop sent to a rotator still settling on its target would leave it short.
     void stopRun(bool stopAntenna);
     void skipTask(int index, const QString &text);
     void advanceAfterSkip(int index);
@@ -563,8 +563,6 @@ private:
     // Counts the moves the driver took (axis commands, MoveToRadec): a task checks where
     // its antenna halted only when its own move went out.
     quint64 m_movesCommanded = 0;
-    // The current task's move ended within the allowed errors of its target.
-    bool m_taskArrived = false;
     // A preparation is under way (the clock then leaves the task list alone).
     int m_preparing = 0;
     bool m_inTick = false;

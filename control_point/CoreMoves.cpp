@@ -161,7 +161,7 @@ short Core::CanMoveAZEL()
     return AzimuthInRange(RequestedAZ) ? 0 : 1;
 }
 
-bool Core::checkArrival(int index, double goalAZ, double goalEL)
+void Core::checkArrival(int index, double goalAZ, double goalEL)
 {
     ReadAZ();
     ReadEL();
@@ -187,14 +187,13 @@ bool Core::checkArrival(int index, double goalAZ, double goalEL)
     check(true, ActualAZ, goalAZ, AZERR);
     check(false, ActualEL, goalEL, ELERR);
     if (misses.isEmpty())
-        return true;
+        return;
     const QString why = misses.join(QStringLiteral("; "));
     m_panel.LBLS =
         QStringLiteral("Task ") + PlainNumberText(index) + QStringLiteral("  move err: ") + why;
     changed();
     Add2Log(QStringLiteral("Move Error: ") + why);
     SendToHL(QStringLiteral("MSG:Move Error: ") + why);
-    return false;
 }
 
 // ----- Moves --------------------------------------------------------------------------

@@ -108,7 +108,6 @@ void Core::InitTask()
         return;
 
     t.TaskComplete = false;
-    m_taskArrived = false;
     m_panel.LBLtaskNum = QString::number(i);
     // The allowed errors as the operator may have edited them; a value no error can have
     // leaves the one in use.
@@ -499,7 +498,7 @@ void Core::Timer1_Timer()
                     t.StopTime = t.StartTime;
                     t.TaskComplete = true;
                     if (parked == HaltedWait::Halted && !runChangedSince(run))
-                        m_taskArrived = checkArrival(i, PARKAZ, PARKEL);
+                        checkArrival(i, PARKAZ, PARKEL);
                 } else if (type == QLatin1String("UNPARK")) {
                     const DriverResult r = UnPark();
                     if (!r.ok) {
@@ -548,7 +547,7 @@ void Core::Timer1_Timer()
                     // coordinates has no axis target to compare with.
                     if (moved && !MOVEUSINGRADEC && halted == HaltedWait::Halted &&
                         !runChangedSince(run))
-                        m_taskArrived = checkArrival(i, goalAZ, goalEL);
+                        checkArrival(i, goalAZ, goalEL);
                 }
             } else {
                 const bool over = now > t.StopTime || !RunningTasks ||
@@ -569,7 +568,7 @@ void Core::Timer1_Timer()
                                                Tasks.front() && Tasks.front()->TaskComplete;
                     if (CurrentTaskNum > last || (RunningImmediate && CurrentTaskNum > 0) ||
                         immediateDone) {
-                        stopRun(!(immediateDone && m_taskArrived));
+                        stopRun(!immediateDone);
                         RunningImmediate = false;
                         Tasks[0] = emptyTask();
                         if (last > 0)

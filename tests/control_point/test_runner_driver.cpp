@@ -153,9 +153,9 @@ std::string joined(const QStringList &lines)
 } // namespace
 
 // A task's move has ended: where the antenna halted is held against the task's target.
-// Within the definition's AZERR 0.5 and ELERR 0.25 it has arrived, and the end of the
-// immediate task leaves the antenna alone; beyond, the client hears a move error naming
-// each axis, where it halted and its target. The driver here stands at a fixed position.
+// Within the definition's AZERR 0.5 and ELERR 0.25 it has arrived; beyond, the client hears
+// a move error naming each axis, where it halted and its target. The end of the immediate
+// task leaves the antenna alone. The driver here stands at a fixed position.
 TEST(Runner, AnImmediateTaskHasArrivedOnlyWithinItsErrorBox)
 {
     const struct
@@ -200,10 +200,9 @@ TEST(Runner, AnImmediateTaskHasArrivedOnlyWithinItsErrorBox)
         want << QStringLiteral("MSG:Tasks Stopped at Control Point.")
              << QStringLiteral("RUNNINGTASKS:0");
         EXPECT_EQ(joined(moveCourse(client.since(from))), joined(want));
-        // The stop before the move; an antenna that arrived is not stopped again at the
-        // end of its task.
-        EXPECT_EQ(scope.fakeLogSince(logBefore).toStdString(),
-                  c.error ? "StopMoving|StopMoving" : "StopMoving");
+        // The stop before the move; the antenna, at rest, is not stopped again at the end
+        // of its task.
+        EXPECT_EQ(scope.fakeLogSince(logBefore).toStdString(), "StopMoving");
     }
 }
 
