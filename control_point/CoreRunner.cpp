@@ -487,6 +487,9 @@ void Core::Timer1_Timer()
                     TMConnectAllowed =
                         Trendmill_Connect(t.TrendmillIP, t.TrendmillPort, t.TrendmillPW);
                 const QString &type = t.TaskType;
+                // A move of this task that ends with the run unchanged has ended by halting
+                // (a time-out stops the run); where it halted is then held to its target.
+                const quint64 windowRun = m_runGeneration;
                 if (type == QLatin1String("TRACK")) {
                     DoTracking(i);
                 } else if (type == QLatin1String("PARK")) {
@@ -494,10 +497,10 @@ void Core::Timer1_Timer()
                     rotCall(QStringLiteral("Park"), {}, moveCallMs());
                     Platform::waitUntil([this, run] { return runChangedSince(run); },
                                         kParkSettleMs);
-                    const HaltedWait parked = waitForHalted(true, true);
+                    waitForHalted(true, true);
                     t.StopTime = t.StartTime;
                     t.TaskComplete = true;
-                    if (parked == HaltedWait::Halted && !runChangedSince(run))
+                    if (m_rot && !runChangedSince(windowRun))
                         checkArrival(i, PARKAZ, PARKEL);
                 } else if (type == QLatin1String("UNPARK")) {
                     const DriverResult r = UnPark();
@@ -533,11 +536,10 @@ void Core::Timer1_Timer()
                     double goalAZ = RequestedAZ;
                     double goalEL = RequestedEL;
                     pointingFor(goalAZ, goalEL);
-                    const quint64 run = m_runGeneration;
                     const quint64 movesBefore = m_movesCommanded;
                     MoveAZEL();
                     const bool moved = m_movesCommanded != movesBefore;
-                    const HaltedWait halted = waitForHalted(true, true);
+                    waitForHalted(true, true);
                     if (CANTRACK)
                         setDriverTracking(-1);
                     t.TaskComplete = true;
@@ -545,8 +547,7 @@ void Core::Timer1_Timer()
                     // elsewhere, or a stop, a limit or a stall may have cut the move short.
                     // A refused move has told why already; a driver that slews by
                     // coordinates has no axis target to compare with.
-                    if (moved && !MOVEUSINGRADEC && halted == HaltedWait::Halted &&
-                        !runChangedSince(run))
+                    if (moved && !MOVEUSINGRADEC && m_rot && !runChangedSince(windowRun))
                         checkArrival(i, goalAZ, goalEL);
                 }
             } else {
