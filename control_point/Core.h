@@ -503,6 +503,18 @@ private:
     // The deadline of a driver call that moves the antenna.
     int moveCallMs() const;
     void moveTimedOut();
+    // Where a request of (az, el) points the antenna: as it stands, or over the zenith when
+    // it lies above the elevation range and the definition allows the flip. False when no
+    // such position lies inside the elevation range.
+    bool pointingFor(double &az, double &el) const;
+    // A task's move has halted: unless the antenna stands within AZERR and ELERR of where
+    // the move sent it (`goalAZ`, `goalEL`), the move error, naming each axis with where it
+    // halted and its target, is shown, logged and told to the client.
+    void checkArrival(int index, double goalAZ, double goalEL);
+    // The stop procedure. A run that ends because its immediate task has completed leaves
+    // the antenna alone (`stopAntenna` false): its move is over, as a list task's is, and a
+    // stop sent to a rotator still settling on its target would leave it short.
+    void stopRun(bool stopAntenna);
     // The run in progress (or none) changed since `generation` was taken.
     bool runChangedSince(quint64 generation) const { return generation != m_runGeneration; }
     // Moves with MoveToRadec to RequestedAZ/RequestedEL converted for now; false (with the
@@ -517,18 +529,6 @@ private:
     // Sets the driver's Tracking (-1 off, 0 track, 1 the Moon). A driver without the
     // member is noted, once in the log, and tracked by the control point's own steps.
     void setDriverTracking(int rate);
-    // Where a request of (az, el) points the antenna: as it stands, or over the zenith when
-    // it lies above the elevation range and the definition allows the flip. False when no
-    // such position lies inside the elevation range.
-    bool pointingFor(double &az, double &el) const;
-    // A task's move has halted: unless the antenna stands within AZERR and ELERR of where
-    // the move sent it (`goalAZ`, `goalEL`), the move error, naming each axis with where it
-    // halted and its target, is shown, logged and told to the client.
-    void checkArrival(int index, double goalAZ, double goalEL);
-    // The stop procedure. A run that ends because its immediate task has completed leaves
-    // the antenna alone (`stopAntenna` false): its move is over, as a list task's is, and a
-    // stop sent to a rotator still settling on its target would leave it short.
-    void stopRun(bool stopAntenna);
     void skipTask(int index, const QString &text);
     void advanceAfterSkip(int index);
 
