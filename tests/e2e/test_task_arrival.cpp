@@ -123,11 +123,12 @@ TEST_F(TaskArrival, AnImmediateMoveRunsUntilItArrivesAndIsNotStoppedThere)
     EXPECT_DOUBLE_EQ(peer.axes.el(), 40) << kDriverToDevice << said();
     EXPECT_EQ(peer.axes.stops, stopsWhenMoving) << kDriverToDevice << said();
 
+    // The question behind the move word is answered once the move has ended.
+    const qsizetype asked = client->lines.size();
     client->send(QStringLiteral("AZIMUTH:150"));
-    ASSERT_TRUE(waitFor([&] { return deviceGot("GA:150.00\r"); }, kMoveMs)) << said();
-    EXPECT_TRUE(waitFor([&] { return peer.axes.az() == 150 && !peer.axes.moving(); }, kMoveMs))
-        << said();
-    Platform::waitFor(1500);
+    client->send(QStringLiteral("AZIMUTH?"));
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("AZIMUTH: 150"), kMoveMs, asked)) << said();
+    EXPECT_TRUE(deviceGot("GA:150.00\r")) << said();
     EXPECT_DOUBLE_EQ(peer.axes.az(), 150) << kDriverToDevice << said();
     EXPECT_EQ(peer.axes.stops, stopsWhenMoving) << kDriverToDevice << said();
 }
