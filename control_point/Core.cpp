@@ -403,6 +403,11 @@ int Core::taskCount() const
 
 void Core::cmdStopTasks_Click()
 {
+    stopRun(true);
+}
+
+void Core::stopRun(bool stopAntenna)
+{
     const int oldIndex = CurrentTaskNum;
     CurrentTaskNum = -1;
     // Waits of the run and a preparation under way end when they see these change.
@@ -412,7 +417,8 @@ void Core::cmdStopTasks_Click()
     // RUNTASKS: right behind the STOPTASKS:), or a stop, is the newer command: from then
     // on this stop leaves the run state to it rather than undo it.
     const auto overtaken = [this, stop] { return m_runGeneration != stop; };
-    StopMoving();
+    if (stopAntenna)
+        StopMoving();
     if (overtaken())
         return;
     Trendmill_Disconnect();

@@ -531,6 +531,18 @@ private:
     // The deadline of a driver call that moves the antenna.
     int moveCallMs() const;
     void moveTimedOut();
+    // Where a request of (az, el) points the antenna: as it stands, or over the zenith when
+    // it lies above the elevation range and the definition allows the flip. False when no
+    // such position lies inside the elevation range.
+    bool pointingFor(double &az, double &el) const;
+    // A task's move has halted: unless the antenna stands within AZERR and ELERR of where
+    // the move sent it (`goalAZ`, `goalEL`), the move error, naming each axis with where it
+    // halted and its target, is shown, logged and told to the client.
+    void checkArrival(int index, double goalAZ, double goalEL);
+    // The stop procedure. A run that ends because its immediate task has completed leaves
+    // the antenna alone (`stopAntenna` false): its move is over, as a list task's is, and a
+    // stop sent to a rotator still settling on its target would leave it short.
+    void stopRun(bool stopAntenna);
     // The run in progress (or none) changed since `generation` was taken.
     bool runChangedSince(quint64 generation) const { return generation != m_runGeneration; }
     // Moves with MoveToRadec to RequestedAZ/RequestedEL converted for now; false (with the
@@ -580,6 +592,9 @@ private:
     quint64 m_prepGeneration = 0;
     // Counts the stops of the antenna: a two-axis move commands no further axis after one.
     quint64 m_stopCount = 0;
+    // Counts the moves the driver took (axis commands, MoveToRadec): a task checks where
+    // its antenna halted only when its own move went out.
+    quint64 m_movesCommanded = 0;
     // A preparation is under way (the clock then leaves the task list alone).
     int m_preparing = 0;
     bool m_inTick = false;

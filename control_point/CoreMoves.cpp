@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace ControlPoint {
 
@@ -122,29 +123,77 @@ bool Core::AzimuthInRange(double azimuth) const
     return !(azimuth >= top && azimuth <= AZMIN);
 }
 
+bool Core::pointingFor(double &az, double &el) const
+{
+    const double top = ELMIN + ELRANGE;
+    if (el < ELMIN)
+        return false;
+    if (el <= top)
+        return true;
+    if (!ALLOWAZFLIP)
+        return false;
+    const double flippedEL = 180.0 - el;
+    if (flippedEL > top)
+        return false;
+    double flippedAZ = az + 180.0;
+    if (flippedAZ >= 360.0)
+        flippedAZ -= 360.0;
+    if (flippedAZ < AZMIN || flippedAZ > AZMIN + AZRANGE)
+        return false;
+    az = flippedAZ;
+    el = flippedEL;
+    return true;
+}
+
 short Core::CanMoveAZEL()
 {
     // A halted antenna goes on at once; one that keeps moving past the time-out is refused.
     if (m_rot && waitForHalted(false) == HaltedWait::TimedOut)
         return 3;
-    const double top = ELMIN + ELRANGE;
-    if (RequestedEL < ELMIN)
+    double az = RequestedAZ;
+    double el = RequestedEL;
+    if (!pointingFor(az, el))
         return 2;
-    if (RequestedEL > top) {
-        if (!ALLOWAZFLIP)
-            return 2;
-        const double flippedEL = 180.0 - RequestedEL;
-        if (flippedEL > top)
-            return 2;
-        double flippedAZ = RequestedAZ + 180.0;
-        if (flippedAZ >= 360.0)
-            flippedAZ -= 360.0;
-        if (flippedAZ < AZMIN || flippedAZ > AZMIN + AZRANGE)
-            return 2;
-        RequestedAZ = flippedAZ;
-        RequestedEL = flippedEL;
+    if (az != RequestedAZ || el != RequestedEL) {
+        RequestedAZ = az;
+        RequestedEL = el;
     }
     return AzimuthInRange(RequestedAZ) ? 0 : 1;
+}
+
+void Core::checkArrival(int index, double goalAZ, double goalEL)
+{
+    ReadAZ();
+    ReadEL();
+    // Positions come back as text: a difference far below any allowed error is no miss.
+    constexpr double kSlack = 1e-9;
+    QStringList misses;
+    const auto check = [&](bool azimuth, double at, double goal, double allowed) {
+        const QString axis = azimuth ? QStringLiteral("Azimuth") : QStringLiteral("Elevation");
+        if (!positionKnown(azimuth)) {
+            misses << axis + QStringLiteral(" position not known, target ") + twoDecimals(goal);
+            return;
+        }
+        double off = std::fabs(at - goal);
+        // 359.9 and 0.1 are two tenths apart.
+        if (azimuth) {
+            off = std::fmod(off, 360.0);
+            off = std::min(off, 360.0 - off);
+        }
+        if (off > allowed + kSlack)
+            misses << axis + QStringLiteral(" halted at ") + twoDecimals(at) +
+                          QStringLiteral(", target ") + twoDecimals(goal);
+    };
+    check(true, ActualAZ, goalAZ, AZERR);
+    check(false, ActualEL, goalEL, ELERR);
+    if (misses.isEmpty())
+        return;
+    const QString why = misses.join(QStringLiteral("; "));
+    m_panel.LBLS =
+        QStringLiteral("Task ") + PlainNumberText(index) + QStringLiteral("  move err: ") + why;
+    changed();
+    Add2Log(QStringLiteral("Move Error: ") + why);
+    SendToHL(QStringLiteral("MSG:Move Error: ") + why);
 }
 
 // ----- Moves --------------------------------------------------------------------------
@@ -252,8 +301,10 @@ bool Core::commandAxis(const QString &axis, double degrees)
     if (m_panel.txtStatus.contains(QLatin1String("DELAY: ")))
         m_panel.txtStatus.clear();
     const DriverResult r = rotLet(axis, degrees, moveCallMs());
-    if (r.ok)
+    if (r.ok) {
+        ++m_movesCommanded;
         return true;
+    }
     m_panel.LBLS = axis + QStringLiteral(" Move Error: ") + r.errorText;
     changed();
     Add2Log(m_panel.LBLS);
@@ -269,8 +320,10 @@ bool Core::moveToRadec(double ra, double dec)
     }
     rotLet(QStringLiteral("Halted"), false);
     const DriverResult r = rotCall(QStringLiteral("MoveToRadec"), {ra, dec}, moveCallMs());
-    if (r.ok)
+    if (r.ok) {
+        ++m_movesCommanded;
         return true;
+    }
     m_panel.LBLS = QStringLiteral("Move Error: ") + r.errorText;
     changed();
     Add2Log(m_panel.LBLS);
@@ -499,16 +552,15 @@ void Core::mnuManualRADEC_Click()
     m_timer1->stop();
     changed();
     rotLet(QStringLiteral("Halted"), false);
-    if (MOVEUSINGRADEC) {
-        // The position the coordinates stand for now is held to the limits first.
-        if (!AzimuthInRange(RequestedAZ)) {
-            refuseAxisMove(QStringLiteral("Requested AZ out of range: ") + m_panel.txtAZin);
-            SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
-        } else if (RequestedEL > ELMIN + ELRANGE || RequestedEL < ELMIN) {
-            refuseAxisMove(QStringLiteral("Requested EL out of range: ") + m_panel.txtELin);
-        } else {
-            moveToRadec(TargetRA, TargetDec);
-        }
+    // The position the coordinates stand for now is held to the limits of both axes before
+    // either moves: a target below the horizon must not turn the azimuth first.
+    if (!AzimuthInRange(RequestedAZ)) {
+        refuseAxisMove(QStringLiteral("Requested AZ out of range: ") + m_panel.txtAZin);
+        SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+    } else if (RequestedEL > ELMIN + ELRANGE || RequestedEL < ELMIN) {
+        refuseAxisMove(QStringLiteral("Requested EL out of range: ") + m_panel.txtELin);
+    } else if (MOVEUSINGRADEC) {
+        moveToRadec(TargetRA, TargetDec);
     } else {
         const quint64 stops = m_stopCount;
         if (MoveAZ() && stops == m_stopCount)

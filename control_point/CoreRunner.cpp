@@ -177,7 +177,9 @@ void Core::InitTask()
     if (t.StopType == QLatin1String("DURATION")) {
         t.StopTime = t.StartTime + stopOffset;
     } else if (t.StopType == QLatin1String("IMMEDIATE")) {
-        t.StopTime = t.StartTime + 1.0;
+        // Such a task ends once it has completed; a day is room enough for that. A park
+        // ends as soon as it has parked: its stop is its start, as the client is told.
+        t.StopTime = t.TaskType == QLatin1String("PARK") ? t.StartTime : t.StartTime + 1.0;
     } else if (t.StopType == QLatin1String("UT")) {
         t.StopTime = std::floor(utNowValue) + stopOffset;
     } else if (t.StopType == QLatin1String("LOCAL")) {
@@ -476,18 +478,27 @@ void Core::Timer1_Timer()
         } else {
             Telescope::clsRotatorTask &t = *task;
             const double now = utNow();
-            const bool inWindow = t.StartTime <= now && now < t.StopTime && !t.TaskComplete;
+            // A park whose stop is its start parks once its start has come, and then ends.
+            const bool parkToRun =
+                t.TaskType == QLatin1String("PARK") && t.StopTime == t.StartTime && !t.TaskComplete;
+            const bool inWindow =
+                t.StartTime <= now && (now < t.StopTime || parkToRun) && !t.TaskComplete;
             if (inWindow) {
                 if (t.UseTrendmill && TMConnectAllowed && !m_admin1->Connected())
                     TMConnectAllowed =
                         Trendmill_Connect(t.TrendmillIP, t.TrendmillPort, t.TrendmillPW);
                 const QString &type = t.TaskType;
+                // A move of this task that ends with the run unchanged has ended by halting
+                // (a time-out stops the run); where it halted is then held to its target.
+                const quint64 windowRun = m_runGeneration;
                 if (type == QLatin1String("TRACK")) {
                     DoTracking(i);
                 } else if (type == QLatin1String("PARK")) {
                     runPark();
                     t.StopTime = t.StartTime;
                     t.TaskComplete = true;
+                    if (m_rot && !runChangedSince(windowRun))
+                        checkArrival(i, PARKAZ, PARKEL);
                 } else if (type == QLatin1String("UNPARK")) {
                     const DriverResult r = UnPark();
                     if (!r.ok) {
@@ -517,14 +528,28 @@ void Core::Timer1_Timer()
                         m_panel.txtELin =
                             NumberPicture::format(RequestedEL, QStringLiteral("0.00"));
                     }
+                    // Where this move sends the antenna, whatever another command asks
+                    // for while it runs.
+                    double goalAZ = RequestedAZ;
+                    double goalEL = RequestedEL;
+                    pointingFor(goalAZ, goalEL);
+                    const quint64 movesBefore = m_movesCommanded;
                     MoveAZEL();
+                    const bool moved = m_movesCommanded != movesBefore;
                     waitForHalted(true, true);
                     if (CANTRACK)
                         setDriverTracking(-1);
                     t.TaskComplete = true;
+                    // Halted is no arrival: another command may have sent the antenna
+                    // elsewhere, or a stop, a limit or a stall may have cut the move short.
+                    // A refused move has told why already; a driver that slews by
+                    // coordinates has no axis target to compare with.
+                    if (moved && !MOVEUSINGRADEC && m_rot && !runChangedSince(windowRun))
+                        checkArrival(i, goalAZ, goalEL);
                 }
             } else {
-                const bool over = now > t.StopTime || !RunningTasks || t.StopTime == t.StartTime ||
+                const bool over = now > t.StopTime || !RunningTasks ||
+                                  (t.StopTime == t.StartTime && !parkToRun) ||
                                   (t.StopType == QLatin1String("IMMEDIATE") && t.TaskComplete &&
                                    RunningImmediate);
                 if (over) {
@@ -541,7 +566,7 @@ void Core::Timer1_Timer()
                                                Tasks.front() && Tasks.front()->TaskComplete;
                     if (CurrentTaskNum > last || (RunningImmediate && CurrentTaskNum > 0) ||
                         immediateDone) {
-                        cmdStopTasks_Click();
+                        stopRun(!immediateDone);
                         RunningImmediate = false;
                         Tasks[0] = emptyTask();
                         if (last > 0)

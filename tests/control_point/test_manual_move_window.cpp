@@ -181,3 +181,27 @@ TEST(ManualMoveWindow, RadecPointsAtTheCoordinatesTyped)
     EXPECT_EQ(core.panel().txtRAin, "2.26");
     EXPECT_EQ(core.panel().txtDECLin, "60.00");
 }
+
+// RA/Dec of a point below the horizon: both axes are checked before either moves, so the
+// azimuth does not turn toward a target whose elevation is then refused.
+TEST(ManualMoveWindow, RadecBelowTheHorizonMovesNeitherAxis)
+{
+    ManualWindow w;
+    ControlPoint::Core &core = w.scope.cp.core;
+    Platform::LateBound &helper = *core.astroHelper();
+    helper.let("lat", 52.5);
+    helper.let("LNG", 355.25);
+    QLineEdit *ra = w.box("txtRAin");
+    QLineEdit *dec = w.box("txtDECLin");
+    ASSERT_TRUE(ra && dec);
+    // Declination -80 never rises at latitude 52.5.
+    w.type(ra, "2.26");
+    w.type(dec, "-80");
+    w.tick();
+    const qsizetype before = w.scope.fakeLog().size();
+    w.command("&RADEC");
+    EXPECT_EQ(w.scope.fakeLogSince(before).toStdString(), "");
+    EXPECT_TRUE(core.panel().LBLS.startsWith("Requested EL out of range: -"))
+        << core.panel().LBLS.toStdString();
+    EXPECT_TRUE(core.clockRunning());
+}

@@ -338,6 +338,31 @@ TEST(Runner, ImmediateTaskEndsItsRun)
     EXPECT_EQ(core.Tasks.size(), 2u);
 }
 
+// An immediate park ends once parked: the client is told that it stops where it starts,
+// as the panel shows, and the parked antenna is not stopped again at its end.
+TEST(Runner, ImmediateParkStopsAtItsStart)
+{
+    PinnedClock pinned(kStart);
+    LoadedTelescope scope;
+    Client &client = *scope.client;
+    TaskPtr park = makeTask("PARK", "IMMEDIATE", "00:00:00", "IMMEDIATE", "00:00:00");
+    const int from = client.lines.size();
+    client.send(addTask(0, park));
+    ASSERT_GE(client.waitFor("RUNNINGTASKS:-1", 10000, from), 0);
+    const qsizetype logBefore = scope.fakeLog().size();
+    ASSERT_GE(client.waitFor("RUNNINGTASKS:0", 20000, from), 0);
+    EXPECT_EQ(text(course(client.since(from))),
+              text(QStringList{"RUNNINGTASKS:-1", "CURRENTTASKNUM: 0",
+                               "CURRENTTASKSTART:2026-03-10 05:00:00",
+                               "CURRENTTASKSTOP:2026-03-10 05:00:00",
+                               "MSG: Init Task  0 PARK  Start: 05:00:00  Stop:05:00:00 Target "
+                               "EL:80.00  AZ:180.00",
+                               "TAZ:180.00", "TEL:80.00", "MSG:Tasks Stopped at Control Point.",
+                               "RUNNINGTASKS:0"}));
+    EXPECT_EQ(scope.fakeLogSince(logBefore).toStdString(), "GotoEL 80|GotoAZ 180");
+    EXPECT_FALSE(client.since(from).contains("MSG:Move Error"));
+}
+
 TEST(Runner, PauseFreezesAndStopKeepsIt)
 {
     PinnedClock pinned(kStart);

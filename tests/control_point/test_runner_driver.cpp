@@ -4,6 +4,9 @@
 
 #include "telescope/TaskRecord.h"
 
+#include <QRegularExpression>
+#include <QTimer>
+
 #include <csignal>
 #include <sys/types.h>
 
@@ -113,4 +116,167 @@ TEST(Runner, ARunStartedWhileAStopWaitsForTheDriverStands)
     const int asked = client.lines.size();
     client.send(QStringLiteral("RUNNINGTASKS?"));
     EXPECT_GE(client.waitFor(QStringLiteral("RUNNINGTASKS:1"), 10000, asked), 0);
+}
+
+namespace {
+
+// An immediate AZEL task as the main window sends it: it ends once it has completed.
+QString immediateTask(double az, double el)
+{
+    Telescope::clsRotatorTask t;
+    t.TaskType = QStringLiteral("AZEL");
+    t.StartType = QStringLiteral("IMMEDIATE");
+    t.setStartVal(Telescope::TaskValue(QStringLiteral("00:00:00")));
+    t.StopType = QStringLiteral("IMMEDIATE");
+    t.StopVal = Telescope::TaskValue(QStringLiteral("00:01:00"));
+    t.Pnum = -1;
+    t.AZ = az;
+    t.EL = el;
+    t.NoWait = true;
+    t.ObjectName = QStringLiteral("AZEL");
+    return Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 0, t);
+}
+
+// The lines that tell where a move went and how its run ended.
+QStringList moveCourse(const QStringList &lines)
+{
+    static const QRegularExpression keep(
+        QStringLiteral("^(TAZ:|TEL:|MSG:Move Error|MSG:Tasks Stopped|RUNNINGTASKS:0)"));
+    return lines.filter(keep);
+}
+
+std::string joined(const QStringList &lines)
+{
+    return lines.join(u'\n').toStdString();
+}
+
+} // namespace
+
+// A task's move has ended: where the antenna halted is held against the task's target.
+// Within the definition's AZERR 0.5 and ELERR 0.25 it has arrived; beyond, the client hears
+// a move error naming each axis, where it halted and its target. The end of the immediate
+// task leaves the antenna alone. The driver here stands at a fixed position.
+TEST(Runner, AnImmediateTaskHasArrivedOnlyWithinItsErrorBox)
+{
+    const struct
+    {
+        const char *name;
+        double az, el;     // the task's target
+        double atAz, atEl; // where the antenna stands
+        const char *error; // the client's move error, none when arrived
+    } cases[] = {
+        {"inside", 100, 40, 100.4, 40.2, nullptr},
+        {"across north", 359.8, 40, 0.1, 40, nullptr},
+        {"azimuth beyond", 100, 40, 100.6, 40,
+         "MSG:Move Error: Azimuth halted at 100.60, target 100.00"},
+        {"elevation beyond", 100, 40, 100, 39.7,
+         "MSG:Move Error: Elevation halted at 39.70, target 40.00"},
+        {"both beyond", 100, 40, 120, 20,
+         "MSG:Move Error: Azimuth halted at 120.00, target 100.00; Elevation halted at 20.00, "
+         "target 40.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedBin bin;
+        const QString az = QString::number(c.atAz);
+        const QString el = QString::number(c.atEl);
+        bin.fakeDriver(QStringLiteral("Fixed"),
+                       {QStringLiteral("reply:AZ:d") + az, QStringLiteral("report:AZ:AZ:") + az,
+                        QStringLiteral("reply:EL:d") + el, QStringLiteral("report:EL:EL:") + el});
+        LoadedTelescope scope({}, QStringLiteral("Fixed"));
+        ControlPoint::Core &core = scope.cp.core;
+        Client &client = *scope.client;
+        ASSERT_TRUE(Platform::waitUntil([&] { return core.positionKnown(true); }, 5000) ==
+                    Platform::WaitResult::Done);
+        const qsizetype logBefore = scope.fakeLog().size();
+        const int from = client.lines.size();
+        client.send(immediateTask(c.az, c.el));
+        ASSERT_GE(client.waitFor(QStringLiteral("RUNNINGTASKS:0"), 20000, from), 0)
+            << joined(client.since(from));
+        QStringList want{QStringLiteral("TAZ:") + QString::number(c.az, 'f', 2),
+                         QStringLiteral("TEL:") + QString::number(c.el, 'f', 2)};
+        if (c.error)
+            want << QString::fromLatin1(c.error);
+        want << QStringLiteral("MSG:Tasks Stopped at Control Point.")
+             << QStringLiteral("RUNNINGTASKS:0");
+        EXPECT_EQ(joined(moveCourse(client.since(from))), joined(want));
+        // The stop before the move; the antenna, at rest, is not stopped again at the end
+        // of its task.
+        EXPECT_EQ(scope.fakeLogSince(logBefore).toStdString(), "StopMoving");
+    }
+}
+
+// A driver whose Halted goes True only when its move has ended: the immediate task waits
+// for the arrival and ends without a stop; a move of the client's own after it arrives too.
+TEST(Runner, AnImmediateMoveRunsUntilItArrives)
+{
+    ScriptedBin bin;
+    bin.fakeDriver(QStringLiteral("Slow"), {QStringLiteral("movetime:1500")});
+    LoadedTelescope scope({}, QStringLiteral("Slow"));
+    ControlPoint::Core &core = scope.cp.core;
+    Client &client = *scope.client;
+    qsizetype logBefore = scope.fakeLog().size();
+    int from = client.lines.size();
+    client.send(immediateTask(120, 35));
+    ASSERT_GE(client.waitFor(QStringLiteral("RUNNINGTASKS:0"), 20000, from), 0)
+        << joined(client.since(from));
+    EXPECT_EQ(joined(moveCourse(client.since(from))),
+              "TAZ:120.00\nTEL:35.00\nMSG:Tasks Stopped at Control Point.\nRUNNINGTASKS:0");
+    EXPECT_EQ(scope.fakeLogSince(logBefore).toStdString(), "StopMoving|GotoAZ 120|GotoEL 35");
+    EXPECT_DOUBLE_EQ(core.ActualAZ, 120);
+    EXPECT_DOUBLE_EQ(core.ActualEL, 35);
+
+    logBefore = scope.fakeLog().size();
+    from = client.lines.size();
+    client.send(QStringLiteral("AZIMUTH:150"));
+    client.send(QStringLiteral("AZIMUTH?"));
+    EXPECT_GE(client.waitFor(QStringLiteral("AZIMUTH: 150"), 20000, from), 0)
+        << joined(client.since(from));
+    EXPECT_EQ(scope.fakeLogSince(logBefore).toStdString(), "GotoAZ 150");
+}
+
+// Halted is no arrival: a stop that cuts the task's move short, or a move word of the
+// client that sends the antenna elsewhere while the task's move runs, ends the task with a
+// move error, not as reached.
+TEST(Runner, AMoveCutShortOrSentElsewhereIsAMoveError)
+{
+    const struct
+    {
+        const char *between;
+        double az;
+        const char *error;
+    } cases[] = {
+        {"STOP:", 100,
+         "MSG:Move Error: Azimuth halted at 0.00, target 100.00; Elevation halted at 0.00, "
+         "target 40.00"},
+        {"AZIMUTH:200", 330, "MSG:Move Error: Azimuth halted at 200.00, target 330.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.between);
+        ScriptedBin bin;
+        bin.fakeDriver(QStringLiteral("Slow"), {QStringLiteral("movetime:1500")});
+        LoadedTelescope scope({}, QStringLiteral("Slow"));
+        ControlPoint::Core &core = scope.cp.core;
+        Client &client = *scope.client;
+        const int from = client.lines.size();
+        // The word goes out once the task's azimuth move is under way.
+        bool sent = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!sent && core.AntennaMoving && client.lines.mid(from).contains("TEL:40.00")) {
+                sent = true;
+                client.send(QString::fromLatin1(c.between));
+            }
+        });
+        watch.start(10);
+        client.send(immediateTask(c.az, 40));
+        ASSERT_GE(client.waitFor(QStringLiteral("RUNNINGTASKS:0"), 30000, from), 0)
+            << joined(client.since(from));
+        ASSERT_TRUE(sent);
+        const QStringList course = moveCourse(client.since(from));
+        const qsizetype error = course.indexOf(QString::fromLatin1(c.error));
+        ASSERT_GE(error, 0) << joined(course);
+        EXPECT_EQ(joined(course.mid(error)),
+                  std::string(c.error) + "\nMSG:Tasks Stopped at Control Point.\nRUNNINGTASKS:0");
+    }
 }
