@@ -74,6 +74,35 @@ QString azText(double az)
                                           : NumberPicture::format(az, QStringLiteral("000.00"));
 }
 
+// The reference caption and the RA/Dec readouts of the tracked object, at its position as
+// it stands.
+void showTrackedObject(FormMainControls &c, const MainWindowState &s)
+{
+    QString ref = QStringLiteral("Reference - Tracking Object ");
+    if (!s.TrackingName.isEmpty())
+        ref += QStringLiteral(" - ") + s.TrackingName;
+    c.LBLREF = ref;
+    c.LBLRA = ModuleHorizel::FormatRA(s.TrackingRA);
+    c.LBLDEC = ModuleHorizel::FormatDEC(s.TrackingDec);
+}
+
+struct AltAz
+{
+    double alt = 0.0;
+    double az = 0.0;
+};
+
+// The tracked object's elevation and azimuth in `view` at the view's LMST.
+AltAz trackedAltAz(const MainWindowState &s, const ViewRecord &view)
+{
+    double ra = s.TrackingRA;
+    double dec = s.TrackingDec;
+    AltAz out;
+    ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, ra, dec, out.alt,
+                                     out.az, 0);
+    return out;
+}
+
 int roundHalfEven(double v)
 {
     const double r = std::nearbyint(v);
@@ -477,12 +506,9 @@ void FormMainCore::tickBody(const char *&step)
 
     if (s.Tracking) {
         step = "tracked object";
-        QString ref = QStringLiteral("Reference - Tracking Object ");
-        if (!s.TrackingName.isEmpty())
-            ref += QStringLiteral(" - ") + s.TrackingName;
-        controls.LBLREF = ref;
-        controls.LBLRA = ModuleHorizel::FormatRA(s.TrackingRA);
-        controls.LBLDEC = ModuleHorizel::FormatDEC(s.TrackingDec);
+        // RA and Dec as they stand before this tick moves the object on; the elevation,
+        // azimuth and transit below are of where it moves to.
+        showTrackedObject(controls, s);
         if (s.TrackingName == QStringLiteral("Moon")) {
             // Where the map's last redraw put the Moon (and the Sun below).
             if (const auto moon = map().lastMoonPosition()) {
@@ -504,12 +530,7 @@ void FormMainCore::tickBody(const char *&step)
                 s.TrackingDec = dec;
             }
         }
-        double ra = s.TrackingRA;
-        double dec = s.TrackingDec;
-        double alt = 0.0;
-        double az = 0.0;
-        ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, ra, dec, alt, az,
-                                         0);
+        const auto [alt, az] = trackedAltAz(s, view);
         if (!s.Connected || s.telescope.NonPositionReporting) {
             s.settings.BeamAlt = alt;
             s.settings.BeamAz = az;
@@ -583,17 +604,8 @@ void FormMainCore::readoutsForBeam(const ViewRecord &)
 void FormMainCore::readoutsForTrackedObject(const ViewRecord &view)
 {
     const MainWindowState &s = state;
-    QString ref = QStringLiteral("Reference - Tracking Object ");
-    if (!s.TrackingName.isEmpty())
-        ref += QStringLiteral(" - ") + s.TrackingName;
-    controls.LBLREF = ref;
-    controls.LBLRA = ModuleHorizel::FormatRA(s.TrackingRA);
-    controls.LBLDEC = ModuleHorizel::FormatDEC(s.TrackingDec);
-    double ra = s.TrackingRA;
-    double dec = s.TrackingDec;
-    double alt = 0.0;
-    double az = 0.0;
-    ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, ra, dec, alt, az, 0);
+    showTrackedObject(controls, s);
+    const auto [alt, az] = trackedAltAz(s, view);
     controls.LBLAlt = altText(alt);
     controls.LBLAZ = azText(az);
     controls.LBLNextTransit =

@@ -22,6 +22,46 @@ namespace {
 
 constexpr int kSlewMs = 15000;
 
+// Writes Telescopes/Mount.TDF, the definition of the stand-in mount at `address` for
+// ASCOM_Axis_Driver: `lines` (each ending in CRLF) after its name, `options` after the address
+// in its DEVICEINI. Then starts `program` with it loaded, or with none when `load` is false (a
+// client then names the telescope).
+::testing::AssertionResult startOnMount(ControlPointProcess &program, const QString &address,
+                                        const QString &lines, const QString &options = {},
+                                        bool load = true)
+{
+    const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/Mount.TDF");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
+    f.write((QStringLiteral("NAME = Mount\r\n") + lines + QStringLiteral("DEVICEINI = ") + address +
+             u'|' + options + QStringLiteral("\r\nDRIVER = ASCOM_Axis_Driver\r\n"))
+                .toLatin1());
+    f.close();
+    QString why;
+    if (!program.start(load ? path : QString(), &why))
+        return ::testing::AssertionFailure() << why.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// The lines of a definition that give each axis `secs` to move, one axis after the other.
+QString timeOuts(int secs)
+{
+    return QStringLiteral("AZTIMEOUT = %1\r\nELTIMEOUT = %1\r\nMOTORSEQUENCE = 1\r\n").arg(secs);
+}
+
+// What the mount was sent, what the client was told and the control point's log, for
+// failure messages.
+std::string traceOf(const AlpacaSimulator &mount, const LineClient &user)
+{
+    return (QStringLiteral("--- mount:\n") + mount.commands().join(u'\n') +
+            QStringLiteral("\n--- client:\n") + user.lines.join(u'\n') +
+            QStringLiteral("\n--- log:\n") + ControlPointProcess::log())
+        .toStdString();
+}
+
 class AscomMount : public ::testing::Test
 {
 protected:
@@ -44,26 +84,17 @@ protected:
     void start() { start(Definition()); }
     void start(const Definition &d)
     {
-        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
-        QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/Mount.TDF");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("NAME = Mount\r\nIP = 127.0.0.1\r\nPORT = %1\r\n"
-                               "ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
-                               "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = 360\r\nMOTORSEQUENCE = 1\r\n"
-                               "AZTIMEOUT = %3\r\nELTIMEOUT = %3\r\nLATITUDE = 52.5\r\n"
-                               "LONGITUDE = 355.25\r\nCANTRACK = %4\r\nPARKAZ = 180\r\n"
-                               "PARKEL = 80\r\nDELAY = 0\r\n"
-                               "DEVICEINI = %2|\r\nDRIVER = ASCOM_Axis_Driver\r\n")
-                    .arg(cp.port)
-                    .arg(sim.address())
-                    .arg(d.timeOutSecs)
-                    .arg(d.canTrack ? QStringLiteral("True") : QStringLiteral("False"))
-                    .toLatin1());
-        f.close();
-        QString why;
-        ASSERT_TRUE(cp.start(path, &why)) << kCPToDriver << why.toStdString();
+        const QString lines =
+            QStringLiteral("IP = 127.0.0.1\r\nPORT = %1\r\n"
+                           "ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
+                           "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = 360\r\nMOTORSEQUENCE = 1\r\n"
+                           "AZTIMEOUT = %2\r\nELTIMEOUT = %2\r\nLATITUDE = 52.5\r\n"
+                           "LONGITUDE = 355.25\r\nCANTRACK = %3\r\nPARKAZ = 180\r\n"
+                           "PARKEL = 80\r\nDELAY = 0\r\n")
+                .arg(cp.port)
+                .arg(d.timeOutSecs)
+                .arg(d.canTrack ? QStringLiteral("True") : QStringLiteral("False"));
+        ASSERT_TRUE(startOnMount(cp, sim.address(), lines)) << kCPToDriver;
         client = std::make_unique<LineClient>(cp.port);
         ASSERT_TRUE(client->logOn()) << kClientToCP << client->lines.join(u'\n').toStdString();
     }
@@ -80,13 +111,7 @@ protected:
             20000);
     }
 
-    std::string trace() const
-    {
-        return (QStringLiteral("--- mount:\n") + sim.commands().join(u'\n') +
-                QStringLiteral("\n--- client:\n") + client->lines.join(u'\n') +
-                QStringLiteral("\n--- log:\n") + ControlPointProcess::log())
-            .toStdString();
-    }
+    std::string trace() const { return traceOf(sim, *client); }
 
     void TearDown() override
     {
@@ -224,29 +249,12 @@ TEST_F(AscomMount, AnAxisReadingThatIsNoPositionLeavesItUnknownAndMovesNothing)
         mount.slewTimeMs = 300;
         // Each case runs its own control point on its own mount.
         ControlPointProcess program;
-        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
-        QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/Mount.TDF");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("NAME = Mount\r\nAZTIMEOUT = 10\r\nELTIMEOUT = 10\r\n"
-                               "MOTORSEQUENCE = 1\r\nDEVICEINI = %1|\r\n"
-                               "DRIVER = ASCOM_Axis_Driver\r\n")
-                    .arg(mount.address())
-                    .toLatin1());
-        f.close();
         if (!c.readFirst)
             mount.values.insert(QStringLiteral("azimuth"), c.answer);
-        QString why;
-        ASSERT_TRUE(program.start(path, &why)) << why.toStdString();
+        ASSERT_TRUE(startOnMount(program, mount.address(), timeOuts(10)));
         LineClient user(program.port);
         ASSERT_TRUE(user.logOn()) << user.lines.join(u'\n').toStdString();
-        const auto all = [&] {
-            return (QStringLiteral("--- mount:\n") + mount.commands().join(u'\n') +
-                    QStringLiteral("\n--- client:\n") + user.lines.join(u'\n') +
-                    QStringLiteral("\n--- log:\n") + ControlPointProcess::log())
-                .toStdString();
-        };
+        const auto all = [&] { return traceOf(mount, user); };
         qsizetype from = 0;
         if (c.readFirst) {
             ASSERT_TRUE(user.waitForPrefix(QStringLiteral("AZIMUTH: 10"), 10000)) << all();
@@ -388,33 +396,19 @@ TEST_F(AscomMount, OnlyAKnownSiteIsWrittenIntoTheMount)
                 QStringLiteral("sitelatitude"),
                 {AlpacaSimulator::kInvalidValue, QStringLiteral("Site latitude locked")});
         ControlPointProcess program;
-        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
-        QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/Mount.TDF");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("NAME = Mount\r\n%1DEVICEINI = %2|USELATLNG=True|\r\n"
-                               "DRIVER = ASCOM_Axis_Driver\r\n")
-                    .arg(c.definitionSite
-                             ? QStringLiteral("LATITUDE = 52.5\r\nLONGITUDE = 355.25\r\n")
-                             : QString(),
-                         mount.address())
-                    .toLatin1());
-        f.close();
-        QString why;
-        ASSERT_TRUE(program.start(QString(), &why)) << why.toStdString();
+        // Loaded by the client's TELESCOPENAME below.
+        ASSERT_TRUE(startOnMount(program, mount.address(),
+                                 c.definitionSite
+                                     ? QStringLiteral("LATITUDE = 52.5\r\nLONGITUDE = 355.25\r\n")
+                                     : QString(),
+                                 QStringLiteral("USELATLNG=True|"), /*load=*/false));
         LineClient user(program.port);
         ASSERT_TRUE(user.logOn()) << user.lines.join(u'\n').toStdString();
         for (const QString &line : c.clientSends)
             user.send(line);
         const qsizetype from = user.lines.size();
         user.send(QStringLiteral("TELESCOPENAME:Mount"));
-        const auto all = [&] {
-            return (QStringLiteral("--- mount:\n") + mount.commands().join(u'\n') +
-                    QStringLiteral("\n--- client:\n") + user.lines.join(u'\n') +
-                    QStringLiteral("\n--- log:\n") + ControlPointProcess::log())
-                .toStdString();
-        };
+        const auto all = [&] { return traceOf(mount, user); };
         // The answer comes once the load, the site last, is done.
         ASSERT_TRUE(user.waitForPrefix(QStringLiteral("TELESCOPENAME:Mount"), 30000, from))
             << all();
@@ -467,27 +461,10 @@ TEST_F(AscomMount, AStopThatWorkedIsReportedAsDone)
                 return std::nullopt;
             };
         ControlPointProcess program;
-        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
-        QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/Mount.TDF");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("NAME = Mount\r\nAZTIMEOUT = 30\r\nELTIMEOUT = 30\r\n"
-                               "MOTORSEQUENCE = 1\r\nDEVICEINI = %1|\r\n"
-                               "DRIVER = ASCOM_Axis_Driver\r\n")
-                    .arg(mount.address())
-                    .toLatin1());
-        f.close();
-        QString why;
-        ASSERT_TRUE(program.start(path, &why)) << why.toStdString();
+        ASSERT_TRUE(startOnMount(program, mount.address(), timeOuts(30)));
         LineClient user(program.port);
         ASSERT_TRUE(user.logOn()) << user.lines.join(u'\n').toStdString();
-        const auto all = [&] {
-            return (QStringLiteral("--- mount:\n") + mount.commands().join(u'\n') +
-                    QStringLiteral("\n--- client:\n") + user.lines.join(u'\n') +
-                    QStringLiteral("\n--- log:\n") + ControlPointProcess::log())
-                .toStdString();
-        };
+        const auto all = [&] { return traceOf(mount, user); };
         user.send(QStringLiteral("AZIMUTH:200"));
         ASSERT_TRUE(waitFor([&] { return mount.slewing(); }, 20000)) << all();
         const qsizetype from = user.lines.size();

@@ -60,6 +60,7 @@ struct DefinitionBoxes
     QString password;
     QString ewbw;
     QString lat;
+    bool remote = false; // "Telescope is remote."
 };
 
 class TelescopeWindowTest : public WindowTest
@@ -105,6 +106,8 @@ protected:
         if (!boxes.lat.isEmpty())
             creator.controls.txtLat = boxes.lat;
         creator.controls.txtPW = boxes.password;
+        if (boxes.remote)
+            creator.controls.chkRemote = 1;
         QDir().mkpath(folder());
         const QString path = folder() + QLatin1Char('/') + boxes.name + QStringLiteral(".TDF");
         // Queued in place: copying the answer trips a false uninitialised-use warning of g++.

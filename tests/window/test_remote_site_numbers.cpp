@@ -8,8 +8,6 @@
 #include "window/FormMain.h"
 #include "window/WindowTelescope.h"
 
-#include "telescopeeditor/TelescopeCreator.h"
-
 #include "platform/Wait.h"
 
 #include <QAction>
@@ -20,23 +18,6 @@ namespace {
 
 class RemoteSiteNumbers : public TelescopeWindowTest
 {
-protected:
-    // A remote telescope at the control point's port, written with the real editor.
-    QString writeRemoteDefinition(int port)
-    {
-        Telescope::TelescopeCreator creator;
-        creator.Form_Load();
-        creator.controls.txtTelescopeName = QStringLiteral("Dish");
-        creator.controls.chkDDE = 0;
-        creator.controls.chkRemote = 1;
-        creator.controls.txtPort = QString::number(port);
-        creator.controls.txtPW = QStringLiteral("QUORL");
-        QDir().mkpath(folder());
-        const QString path = folder() + QStringLiteral("/Dish.TDF");
-        prompts.script.emplace_back(std::in_place_index<0>, Platform::MsgResult::Ok);
-        creator.SaveTelescope(path);
-        return path;
-    }
 };
 
 } // namespace
@@ -44,7 +25,13 @@ protected:
 TEST_F(RemoteSiteNumbers, ASiteBeyondEveryDoubleFromTheControlPointIsRefused)
 {
     CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
-    set("LastTelescopeLoaded", writeRemoteDefinition(scope.cp.port));
+    // A remote telescope at the control point's port.
+    DefinitionBoxes remote;
+    remote.name = QStringLiteral("Dish");
+    remote.port = QString::number(scope.cp.port);
+    remote.password = QStringLiteral("QUORL");
+    remote.remote = true;
+    set("LastTelescopeLoaded", writeDefinition(remote));
     auto *w = new Horizel::FormMain(factory());
     FormMainCore &core = w->core();
     core.Form_Load();
