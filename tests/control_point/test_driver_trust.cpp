@@ -142,8 +142,7 @@ TEST(DriverTrust, AReportThatIsNoPositionMakesTheAxisUnknownWithOneMessage)
         window.show();
         const int from = client.lines.size();
         client.settle(2500);
-        const QString az = QStringLiteral("AZ reported by the driver out of range: nan "
-                                          "(allowed -360 to 720)");
+        const QString az = QStringLiteral("AZ reported by the driver not a number: nan");
         const QString el = QStringLiteral("EL reported by the driver out of range: 1e999 "
                                           "(allowed -90 to 180)");
         EXPECT_EQ(client.lines.count(QStringLiteral("MSG: ") + az), 1) << said(client, 0);
@@ -175,14 +174,14 @@ TEST(DriverTrust, AReportThatIsNoPositionMakesTheAxisUnknownWithOneMessage)
         const char *text;
         const char *message;
     } cases[] = {
-        {true, "NaN", "AZ reported by the driver out of range: NaN (allowed -360 to 720)"},
-        {true, "-inf", "AZ reported by the driver out of range: -inf (allowed -360 to 720)"},
+        {true, "NaN", "AZ reported by the driver not a number: NaN"},
+        {true, "-inf", "AZ reported by the driver not a number: -inf"},
         {true, "800", "AZ reported by the driver out of range: 800 (allowed -360 to 720)"},
-        {true, "12 deg", "AZ reported by the driver out of range: 12 deg (allowed -360 to 720)"},
-        {true, "", "AZ reported by the driver out of range:  (allowed -360 to 720)"},
-        {false, "inf", "EL reported by the driver out of range: inf (allowed -90 to 180)"},
+        {true, "12 deg", "AZ reported by the driver not a number: 12 deg"},
+        {true, "", "AZ reported by the driver not a number: "},
+        {false, "inf", "EL reported by the driver not a number: inf"},
         {false, "-95", "EL reported by the driver out of range: -95 (allowed -90 to 180)"},
-        {false, "ERR", "EL reported by the driver out of range: ERR (allowed -90 to 180)"},
+        {false, "ERR", "EL reported by the driver not a number: ERR"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -202,7 +201,8 @@ TEST(DriverTrust, AReportThatIsNoPositionMakesTheAxisUnknownWithOneMessage)
         ASSERT_GE(client.waitFor(message, 5000, from), 0) << said(client, from);
         client.settle(100);
         EXPECT_EQ(client.since(from).count(message), 1) << said(client, from);
-        EXPECT_EQ(logText(core).count(c.message), 1);
+        // Whole log entries: the empty answer's message begins every other one.
+        EXPECT_EQ(logText(core).count(QByteArray(c.message) + "\r\n"), 1);
     }
 }
 

@@ -466,9 +466,11 @@ TEST_F(ControlPointProgram, TheReadmeSerialSetUpArrivesAndNeverShowsNonsenseAsAP
         SCOPED_TRACE(answer);
         rotator.answerInstead = answer;
         const qsizetype at = client.lines.size();
-        const QString told = QStringLiteral("MSG: AZ unknown: the device answered \"%1\" (not a "
-                                            "number).")
-                                 .arg(QLatin1String(answer));
+        const QString reason = qstrcmp(answer, "1e999") == 0
+                                ? QStringLiteral("a number beyond every double")
+                                : QStringLiteral("not a number");
+        const QString told = QStringLiteral("MSG: AZ unknown: the device answered \"%1\" (%2).")
+                                 .arg(QLatin1String(answer), reason);
         ASSERT_TRUE(client.waitForPrefix(told, 20000, at))
             << client.lines.mid(at).join(u'\n').toStdString();
         // A few more reads of the same nonsense, each second.

@@ -383,7 +383,7 @@ TEST_F(SerialEngine, AnAnswerThatIsNoPositionFailsTheReadAndIsToldOnce)
         const char *message;
     } nonsense[] = {
         {"nan", "AZ unknown: the device answered \"nan\" (not a number)."},
-        {"1e999", "AZ unknown: the device answered \"1e999\" (not a number)."},
+        {"1e999", "AZ unknown: the device answered \"1e999\" (a number beyond every double)."},
         {"ERROR", "AZ unknown: the device answered \"ERROR\" (not a number)."},
         {"", "AZ unknown: the device answered \"\" (not a number)."},
         {"-inf", "AZ unknown: the device answered \"-inf\" (not a number)."},
