@@ -467,8 +467,8 @@ TEST_F(ControlPointProgram, TheReadmeSerialSetUpArrivesAndNeverShowsNonsenseAsAP
         rotator.answerInstead = answer;
         const qsizetype at = client.lines.size();
         const QString reason = qstrcmp(answer, "1e999") == 0
-                                ? QStringLiteral("a number beyond every double")
-                                : QStringLiteral("not a number");
+                                   ? QStringLiteral("a number beyond every double")
+                                   : QStringLiteral("not a number");
         const QString told = QStringLiteral("MSG: AZ unknown: the device answered \"%1\" (%2).")
                                  .arg(QLatin1String(answer), reason);
         ASSERT_TRUE(client.waitForPrefix(told, 20000, at))

@@ -97,10 +97,7 @@ QString number2(double v)
 class TelescopeRoad : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        prepareQuietWindowStart();
-    }
+    void SetUp() override { prepareQuietWindowStart(); }
     void TearDown() override
     {
         if (m_window)
