@@ -97,6 +97,8 @@ public:
         m_corners.push_back(
             {static_cast<int>(x + 0.5) - m_width / 2, static_cast<int>(y + 0.5) - m_width / 2});
     }
+    // The point on pixel (x, y).
+    void addPixel(int x, int y) { m_corners.push_back({x - m_width / 2, y - m_width / 2}); }
     void reserve(size_t count) { m_corners.reserve(count); }
     void clear() { m_corners.clear(); }
     bool empty() const { return m_corners.empty(); }
