@@ -39,6 +39,10 @@ inline constexpr double kPixelLimit = 16777216.0;
 // Inline: it runs twice for every dot of every layer.
 inline int pixelIndex(double v)
 {
+    // A point on a picture: floor(v + 0.5) of a value that is not negative is its whole
+    // part.
+    if (v >= 0.0 && v <= kPixelLimit)
+        return static_cast<int>(v + 0.5);
     // floor(v + 0.5) of the held value; the NaN test is the negated range test.
     if (!(v >= -kPixelLimit))
         return ToInteger<int>(-kPixelLimit);

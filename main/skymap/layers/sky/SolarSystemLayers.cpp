@@ -123,15 +123,42 @@ void JupiterLayer::draw(MapPaintContext &ctx)
     drawSymbol(ctx, s.pictures, ra, dec, s.pictures.PicJup);
 }
 
-std::optional<PlanetPlacement> placementNearby(const MapGeometry &geo, double raHours,
-                                               double decDeg, double days)
+double planetMotionBoundDegPerDay(int code)
 {
-    // Twice the fastest planet's motion, and a little for the round-off of the series.
-    constexpr double kMaxDegreesPerDay = 20.0;
+    // Speed relative to the Earth (its own greatest and the Earth's added, km/s) over
+    // the least distance (AU): the planet's nearest to the Sun less the Earth's
+    // farthest, or the Earth's nearest less the planet's farthest.
+    struct Bound
+    {
+        double speedKmS;
+        double leastDistanceAu;
+    };
+    constexpr Bound kBounds[8] = {
+        {59.0 + 30.3, 0.516}, // Mercury
+        {35.3 + 30.3, 0.255}, // Venus
+        {26.5 + 30.3, 0.364}, // Mars
+        {13.7 + 30.3, 3.93},  // Jupiter
+        {10.2 + 30.3, 7.99},  // Saturn
+        {7.1 + 30.3, 17.2},   // Uranus
+        {5.5 + 30.3, 28.7},   // Neptune
+        {6.1 + 30.3, 28.6},   // Pluto
+    };
+    if (code < 0 || code > 7)
+        return 0.0;
+    constexpr double kKmPerAu = 1.495978707e8;
+    const Bound &b = kBounds[code];
+    const double radiansPerDay = b.speedKmS * 86400.0 / (b.leastDistanceAu * kKmPerAu);
+    return 2.0 * radiansPerDay * ModuleHorizel::kRadToDeg;
+}
+
+std::optional<PlanetPlacement> placementNearby(const MapGeometry &geo, double raHours,
+                                               double decDeg, double days, double degreesPerDay)
+{
+    // A little for the round-off of the series.
     constexpr double kRoundOffDeg = 1e-6;
     // Near the poles a small motion is a large change of RA; no planet goes there.
     constexpr double kMaxDecDeg = 60.0;
-    const double moveDeg = kMaxDegreesPerDay * std::abs(days) + kRoundOffDeg;
+    const double moveDeg = degreesPerDay * std::abs(days) + kRoundOffDeg;
     if (!(moveDeg < 1.0) || !std::isfinite(raHours) || !(std::abs(decDeg) + moveDeg < kMaxDecDeg))
         return std::nullopt;
     // Along a parallel a degree of arc is 1 / cos(dec) degrees of RA.
@@ -176,7 +203,8 @@ void PlanetLayer::draw(MapPaintContext &ctx)
     std::optional<PlanetPlacement> placement;
     if (known.have)
         placement =
-            placementNearby(ctx.geo, known.ra, known.dec, (jd1 - known.jd1) + (jd2 - known.jd2));
+            placementNearby(ctx.geo, known.ra, known.dec, (jd1 - known.jd1) + (jd2 - known.jd2),
+                            planetMotionBoundDegPerDay(code));
     if (!placement) {
         double ra = 0.0;
         double dec = 0.0;

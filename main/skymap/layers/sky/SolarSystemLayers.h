@@ -76,16 +76,20 @@ struct PlanetPlacement
     int y = 0;
 };
 
+// The most a planet (code 0..7) can move across the sky in a day, in degrees: twice its
+// greatest speed relative to the Earth over its least distance from the Earth (Venus:
+// some 66 km/s at 0.255 AU, 8.5 degrees a day; Neptune: 36 km/s at 28.7 AU, 0.04). The
+// changes of aberration, nutation and precession are far smaller. Any other code: 0.
+double planetMotionBoundDegPerDay(int code);
+
 // The placement of a planet on `geo` for a moment `days` (TT days) away from one at
-// which it was at (raHours, decDeg), when the planet's motion over that time cannot
-// move it off that placement; nullopt when it might, or for values that are not
-// numbers. No planet crosses the sky faster than its speed relative to the Earth
-// taken at its least distance (Venus: some 65 km/s at 0.26 AU, about 8.3 degrees a
-// day): a box of twice that motion round the old position holds the new one, and when
-// no edge of the view crosses the box and both of its corners fall on the same pixel,
-// so does every point inside it.
+// which it was at (raHours, decDeg), when a motion of at most `degreesPerDay` over
+// that time cannot move it off that placement; nullopt when it might, or for values
+// that are not numbers. A box of that motion round the old position holds the new one,
+// and when no edge of the view crosses the box and both of its corners fall on the
+// same pixel, so does every point inside it.
 std::optional<PlanetPlacement> placementNearby(const MapGeometry &geo, double raHours,
-                                               double decDeg, double days);
+                                               double decDeg, double days, double degreesPerDay);
 
 // Planet ctx.item (0..7) for the WORKING view's date: a white 6-pixel point with the
 // planet's name printed beside it. A code without a name draws nothing. The clock
