@@ -179,16 +179,12 @@ void GalacticGridLayer::draw(MapPaintContext &ctx)
         m_keptFor.reset();
         m_dots.clear();
         m_dots.reserve(grid.size());
-        // A copy the loop can keep in registers: nothing it writes can change it.
-        const MapGeometry view = g;
-        const SkyPoint *points = grid.data();
-        const int *rows = m_rows.data();
-        for (size_t i = 0, n = grid.size(); i < n; ++i) {
-            const int row = rows[i];
-            const double ra = points[i].ra;
-            if (row == kNoRow || !view.InRangeX(ra))
+        for (size_t i = 0; i < grid.size(); ++i) {
+            const int row = m_rows[i];
+            const double ra = grid[i].ra;
+            if (row == kNoRow || !g.InRangeX(ra))
                 continue;
-            const double x = view.RA2Pix(ra);
+            const double x = g.RA2Pix(ra);
             if (std::isfinite(x))
                 m_dots.addPixel(pixelIndex(x), row);
         }
