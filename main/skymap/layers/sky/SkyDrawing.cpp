@@ -365,12 +365,23 @@ void printAt(QPainter &painter, QPointF pos, const QString &text, const QColor &
         painter.setFont(font);
     }
     useThinPen(painter, colour);
+    const QPointF topLeft(pixelIndex(pos.x()), pixelIndex(pos.y()));
+    // The labels the map prints itself are plain ASCII; any other text (a user's, with
+    // line breaks, tabs or right-to-left letters, which a layout treats otherwise) is
+    // printed as it comes.
+    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    });
+    if (!plain) {
+        const QFontMetricsF metrics(painter.font());
+        painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
+        return;
+    }
     // The runs' glyphs stand on the baseline of a line whose top is at 0: the line's
     // top goes where the text's top-left corner is.
     // Never destroyed: glyphs let go after the application has gone would reach for
     // fonts that went with it.
     thread_local auto *glyphs = new LabelGlyphs;
-    const QPointF topLeft(pixelIndex(pos.x()), pixelIndex(pos.y()));
     for (const QGlyphRun &run : glyphs->of(text, painter.font(), painter.device()))
         painter.drawGlyphRun(topLeft, run);
 }
