@@ -368,10 +368,13 @@ void printAt(QPainter &painter, QPointF pos, const QString &text, const QColor &
     const QPointF topLeft(pixelIndex(pos.x()), pixelIndex(pos.y()));
     // The labels the map prints itself are plain ASCII; any other text (a user's, with
     // line breaks, tabs or right-to-left letters, which a layout treats otherwise) is
-    // printed as it comes.
-    const bool plain = std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() < 0x7F;
-    });
+    // printed as it comes. So is text on anything but a picture: a printer or a
+    // document keeps it as text, not as glyphs.
+    const QPaintDevice *device = painter.device();
+    const bool plain = device && device->devType() == QInternal::Image &&
+                       std::all_of(text.begin(), text.end(), [](QChar c) {
+                           return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+                       });
     if (!plain) {
         const QFontMetricsF metrics(painter.font());
         painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
