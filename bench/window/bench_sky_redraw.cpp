@@ -379,6 +379,121 @@ void BM_FullRedrawAnchorBatchedPainter(benchmark::State &state)
 }
 BENCHMARK(BM_FullRedrawAnchorBatchedPainter)->Unit(benchmark::kMillisecond);
 
+// The second anchor: the one-pixel dots and the 2 x 2 squares (stars, grid curves,
+// sky lines, constellation stars) are written straight into the picture's pixels, as a
+// hand-written map would set them, and everything else (the background blit, other
+// rectangles, lines, ellipses, texts, pictures) is drawn as the anchor above draws it.
+// Where a paint engine is slow at many tiny rectangles, this is the figure the map is
+// measured against.
+struct DirectDots
+{
+    // Top-left pixels of the squares of one opaque colour and one size (1 or 2).
+    struct Squares
+    {
+        QRgb colour;
+        int size;
+        std::vector<QPoint> corners;
+    };
+    std::vector<Squares> squares;
+    // What is not a small opaque square, drawn with the painter.
+    Recorded rest;
+};
+
+DirectDots splitSmallSquares(const Recorded &recorded)
+{
+    DirectDots out;
+    out.rest = recorded;
+    out.rest.rects.clear();
+    for (const auto &[colour, rects] : recorded.rects) {
+        const bool opaque = qAlpha(colour) == 255;
+        DirectDots::Squares ones{colour, 1, {}};
+        DirectDots::Squares twos{colour, 2, {}};
+        for (const QRect &r : rects) {
+            if (opaque && r.width() == 1 && r.height() == 1)
+                ones.corners.push_back(r.topLeft());
+            else if (opaque && r.width() == 2 && r.height() == 2)
+                twos.corners.push_back(r.topLeft());
+            else
+                out.rest.rects[colour].push_back(r);
+        }
+        for (DirectDots::Squares *s : {&ones, &twos})
+            if (!s->corners.empty())
+                out.squares.push_back(std::move(*s));
+    }
+    return out;
+}
+
+// An opaque colour over anything is the colour itself: plain stores, cut to the picture.
+void writeSquares(QImage &img, const std::vector<DirectDots::Squares> &squares)
+{
+    const int w = img.width();
+    const int h = img.height();
+    uchar *bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    for (const DirectDots::Squares &s : squares) {
+        const QRgb value = s.colour;
+        if (s.size == 1) {
+            for (const QPoint &c : s.corners)
+                if (unsigned(c.x()) < unsigned(w) && unsigned(c.y()) < unsigned(h))
+                    reinterpret_cast<QRgb *>(bits + c.y() * stride)[c.x()] = value;
+            continue;
+        }
+        for (const QPoint &c : s.corners)
+            for (int y = std::max(c.y(), 0); y < std::min(c.y() + s.size, h); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(bits + y * stride);
+                for (int x = std::max(c.x(), 0); x < std::min(c.x() + s.size, w); ++x)
+                    line[x] = value;
+            }
+    }
+}
+
+void BM_FullRedrawAnchorDirectDots(benchmark::State &state)
+{
+    Platform::ScriptedPrompter prompts;
+    auto core = startAllLayers(kWidth, kHeight);
+    auto &map = dynamic_cast<Horizel::SkyMapService &>(core->map()).mapView();
+    core->map().SetViewtoMeridian();
+    const Recorded recorded = recordLayers(map);
+    const DirectDots split = splitSmallSquares(recorded);
+    QImage background(kWidth, kHeight, QImage::Format_RGB32);
+    background.fill(Qt::black);
+    {
+        QPainter p(&background);
+        SkyMap::paintBackgroundCrop(p, map.allSkyPicture(), map.geometry());
+    }
+    qsizetype direct = 0;
+    for (const DirectDots::Squares &s : split.squares)
+        direct += qsizetype(s.corners.size());
+    qsizetype painted = 0;
+    for (const auto &entry : split.rest.rects)
+        painted += entry.second.size();
+    QImage work(kWidth, kHeight, QImage::Format_RGB32);
+    QImage screen(kWidth, kHeight, QImage::Format_RGB32);
+    const auto bytes = static_cast<size_t>(background.sizeInBytes());
+    auto redraw = [&] {
+        std::memcpy(work.bits(), background.constBits(), bytes);
+        // The squares first, where the other anchor draws its rectangles.
+        writeSquares(work, split.squares);
+        {
+            QPainter p(&work);
+            drawRecorded(p, split.rest);
+        }
+        std::memcpy(screen.bits(), work.constBits(), bytes);
+        benchmark::DoNotOptimize(screen.constBits());
+    };
+    // Once before timing, as the anchor above.
+    redraw();
+    for (auto _ : state)
+        redraw();
+    state.counters["Direct"] = double(direct);
+    state.counters["Rects"] = double(painted);
+    state.counters["Texts"] = double(split.rest.texts.size());
+    state.counters["Ellipses"] = double(split.rest.ellipses.size());
+    state.counters["Pictures"] = double(split.rest.pictures.size());
+    state.counters["Unbatched"] = split.rest.others;
+}
+BENCHMARK(BM_FullRedrawAnchorDirectDots)->Unit(benchmark::kMillisecond);
+
 // The periodic refresh in real time: the view's date and sidereal time move on by the
 // shortest update interval (5 s) before every redraw, so nothing that depends on the
 // time can be kept. Argument 0: the view stays where it is; 1: it is centred on the

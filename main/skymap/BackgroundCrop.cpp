@@ -9,6 +9,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define HORIZEL_ROW_SHUFFLE 1
+#endif
+
 namespace SkyMap {
 
 namespace {
@@ -48,6 +53,83 @@ void paintPieces(QPainter &painter, const QImage &image, const std::vector<CropP
 bool plainFormat(const QImage &img)
 {
     return img.format() == QImage::Format_RGB32;
+}
+
+// One row of a stretch: out[x] = in[columns[x]] for the `count` pixels from `first`.
+void sampleRow(const quint32 *in, quint32 *out, const quint32 *columns, int first, int count)
+{
+    for (int x = first; x < first + count; ++x)
+        out[x] = in[columns[x]];
+}
+
+// The columns of a stretched row taken eight at a time: where the eight source pixels
+// lie within eight of the first, one load and one shuffle give all of them (a map wider
+// than its background picture, or a little narrower, is all such blocks).
+struct ColumnBlocks
+{
+    struct Block
+    {
+        quint32 base;
+        quint32 offsets[8];
+    };
+    // Blocks 0..blocks.size()-1 cover the pixels 0..8 * blocks.size()-1; the rest of the
+    // row is sampled one by one.
+    std::vector<Block> blocks;
+};
+
+#ifdef HORIZEL_ROW_SHUFFLE
+bool rowShuffleAvailable()
+{
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+__attribute__((target("avx2"))) void shuffleRow(const quint32 *in, quint32 *out,
+                                                const ColumnBlocks::Block *blocks, size_t count)
+{
+    for (size_t b = 0; b < count; ++b) {
+        const __m256i pixels =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(in + blocks[b].base));
+        const __m256i offsets =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(blocks[b].offsets));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * b),
+                            _mm256_permutevar8x32_epi32(pixels, offsets));
+    }
+}
+#endif
+
+// The leading blocks of `columns` (w of them) whose eight pixels lie within the eight
+// from the block's first, in a row `rowWidth` pixels long.
+ColumnBlocks columnBlocks(const std::vector<quint32> &columns, int rowWidth)
+{
+    ColumnBlocks out;
+#ifdef HORIZEL_ROW_SHUFFLE
+    if (!rowShuffleAvailable())
+        return out;
+    const size_t w = columns.size();
+    for (size_t b = 0; 8 * b + 8 <= w; ++b) {
+        ColumnBlocks::Block block{};
+        block.base = columns[8 * b];
+        if (block.base + 8 > static_cast<quint32>(rowWidth))
+            break;
+        bool fits = true;
+        for (size_t k = 0; k < 8; ++k) {
+            const quint32 c = columns[8 * b + k];
+            if (c < block.base || c - block.base >= 8) {
+                fits = false;
+                break;
+            }
+            block.offsets[k] = c - block.base;
+        }
+        if (!fits)
+            break;
+        out.blocks.push_back(block);
+    }
+#else
+    (void)columns;
+    (void)rowWidth;
+#endif
+    return out;
 }
 
 // The nearest-pixel stretch of `source` (inside `src`) over `target` (clipped to `dst`),
@@ -91,6 +173,8 @@ QRect stretchPiece(QImage &dst, const QImage &src, const QRect &target, const QR
         column = srcx >> 16;
         srcx += ix;
     }
+    const ColumnBlocks blocks = columnBlocks(columns, srcWidth);
+    const int shuffled = static_cast<int>(8 * blocks.blocks.size());
     const uchar *srcBits = src.constBits();
     const qsizetype srcStride = src.bytesPerLine();
     uchar *dstBits = dst.bits();
@@ -105,8 +189,11 @@ QRect stretchPiece(QImage &dst, const QImage &src, const QRect &target, const QR
             std::memcpy(out, previous, rowBytes);
         } else {
             const auto *in = reinterpret_cast<const quint32 *>(srcBits + row * srcStride);
-            for (int x = 0; x < w; ++x)
-                out[x] = in[columns[static_cast<size_t>(x)]];
+#ifdef HORIZEL_ROW_SHUFFLE
+            if (shuffled > 0)
+                shuffleRow(in, out, blocks.blocks.data(), blocks.blocks.size());
+#endif
+            sampleRow(in, out, columns.data(), shuffled, w - shuffled);
         }
         previous = out;
         previousRow = row;

@@ -14,6 +14,7 @@
 #include <libnova/venus.h>
 
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 namespace AstroLib {
@@ -27,13 +28,49 @@ struct Tt
 {
     double jd1;
     double jd2;
+
+    bool operator==(const Tt &) const = default;
+};
+
+// The last result of a function of the instant alone, kept per thread. A redraw of the
+// map asks for every planet and hundreds of ecliptic points at one instant: the time
+// scale, the Earth and the rotations of date are then worked out once for all of them.
+// The same instant gives the very same numbers either way; an instant that is not a
+// number never matches, so its result is never kept.
+template <typename Key, typename Value> class LastResult
+{
+public:
+    template <typename Make> const Value &get(const Key &key, Make &&make)
+    {
+        if (!m_have || !(m_key == key)) {
+            m_have = false;
+            make(m_value);
+            m_key = key;
+            m_have = true;
+        }
+        return m_value;
+    }
+
+private:
+    bool m_have = false;
+    Key m_key{};
+    Value m_value{};
+};
+
+struct Rotation
+{
+    Mat r;
 };
 
 Tt ttOf(double mj)
 {
-    Tt tt{};
-    ttJulianDate(mj, tt.jd1, tt.jd2);
-    return tt;
+    thread_local LastResult<double, Tt> last;
+    return last.get(mj, [mj](Tt &tt) { ttJulianDate(mj, tt.jd1, tt.jd2); });
+}
+
+void copyRotation(const Rotation &from, Mat to)
+{
+    std::memcpy(to, from.r, sizeof(Mat));
 }
 
 void setIfWanted(double *out, double value)
@@ -46,18 +83,41 @@ void setIfWanted(double *out, double value)
 // date, by the mean obliquity.
 void eclipticOfDate(const Tt &tt, Mat r)
 {
-    eraIr(r);
-    eraRx(eraObl06(tt.jd1, tt.jd2), r);
+    thread_local LastResult<Tt, Rotation> last;
+    copyRotation(last.get(tt,
+                          [&tt](Rotation &rot) {
+                              eraIr(rot.r);
+                              eraRx(eraObl06(tt.jd1, tt.jd2), rot.r);
+                          }),
+                 r);
 }
 
 // Rotation from the GCRS (J2000 axes) to the mean ecliptic and equinox of date.
 void gcrsToEclipticOfDate(const Tt &tt, Mat r)
 {
-    Mat rbp;
-    eraPmat06(tt.jd1, tt.jd2, rbp);
-    Mat ecl;
-    eclipticOfDate(tt, ecl);
-    eraRxr(ecl, rbp, r);
+    thread_local LastResult<Tt, Rotation> last;
+    copyRotation(last.get(tt,
+                          [&tt](Rotation &rot) {
+                              Mat rbp;
+                              eraPmat06(tt.jd1, tt.jd2, rbp);
+                              Mat ecl;
+                              eclipticOfDate(tt, ecl);
+                              eraRxr(ecl, rbp, rot.r);
+                          }),
+                 r);
+}
+
+// The Earth's heliocentric and barycentric position and velocity (AU, AU/day).
+struct EarthState
+{
+    double pvh[2][3];
+    double pvb[2][3];
+};
+
+const EarthState &earthAt(const Tt &tt)
+{
+    thread_local LastResult<Tt, EarthState> last;
+    return last.get(tt, [&tt](EarthState &e) { eraEpv00(tt.jd1, tt.jd2, e.pvh, e.pvb); });
 }
 
 void toSpherical(const Vec v, double *lon, double *lat)
@@ -222,10 +282,8 @@ void plans(double mj, int p, double *lpd0, double *psi0, double *rp0, double *rh
         return;
     const Tt tt = ttOf(mj);
 
-    double pvh[2][3];
-    double pvb[2][3];
-    eraEpv00(tt.jd1, tt.jd2, pvh, pvb);
-    const double *earth = pvh[0];
+    const EarthState earthState = earthAt(tt);
+    const double *earth = earthState.pvh[0];
 
     // Where the planet was when the light now arriving left it. The light
     // time comes from the short theory, whose distances are good to a small
@@ -287,8 +345,15 @@ void ab_ecl(double mj, double lsn, double *lam, double *bet)
     // The heliocentric motion of the Earth-Moon barycentre stands in for the
     // Earth's barycentric velocity: they differ by some 25 m/s, 0.02" of
     // aberration, and this costs a hundredth of the full Earth series.
+    struct Motion
+    {
+        double pv[2][3];
+    };
+    thread_local LastResult<Tt, Motion> last;
+    const Motion &embMotion =
+        last.get(tt, [&tt](Motion &m) { eraPlan94(tt.jd1, tt.jd2, 3, m.pv); });
     double emb[2][3];
-    eraPlan94(tt.jd1, tt.jd2, 3, emb);
+    std::memcpy(emb, embMotion.pv, sizeof(emb));
 
     // The velocity in units of c, on the ecliptic of date.
     Mat toEcliptic;
@@ -324,13 +389,19 @@ void ecl_eq(double mj, double lat, double lng, double *ra, double *dec)
 void nut_eq(double mj, double *ra, double *dec)
 {
     const Tt tt = ttOf(mj);
-    double dpsi = 0.0;
-    double deps = 0.0;
-    // The 77-term series: a milliarcsecond is far below anything the program
-    // shows, and it is many times faster than the full one.
-    eraNut00b(tt.jd1, tt.jd2, &dpsi, &deps);
+    thread_local LastResult<Tt, Rotation> last;
     Mat nutation;
-    eraNumat(eraObl06(tt.jd1, tt.jd2), dpsi, deps, nutation);
+    copyRotation(last.get(tt,
+                          [&tt](Rotation &rot) {
+                              double dpsi = 0.0;
+                              double deps = 0.0;
+                              // The 77-term series: a milliarcsecond is far below
+                              // anything the program shows, and it is many times
+                              // faster than the full one.
+                              eraNut00b(tt.jd1, tt.jd2, &dpsi, &deps);
+                              eraNumat(eraObl06(tt.jd1, tt.jd2), dpsi, deps, rot.r);
+                          }),
+                 nutation);
     Vec mean;
     eraS2c(*ra, *dec, mean);
     Vec trueOfDate;

@@ -5,7 +5,9 @@
 // - 1.625; each routine turns it back into the exact UT instant (m + 1.625)
 // before it computes, so results are for the instant asked. Out arguments are
 // pointers the routine writes; any of them may be nullptr when the caller does
-// not want that value. Nothing here allocates, keeps state or does I/O.
+// not want that value. Nothing here allocates or does I/O; what depends on the
+// instant alone is kept per thread for the last instant asked, which changes no
+// result.
 #pragma once
 
 namespace AstroLib {

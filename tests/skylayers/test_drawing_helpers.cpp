@@ -2,9 +2,12 @@
 // keep their direction when cut to the pixel limit, nothing drawn for NaN.
 #include "skymap/layers/sky/SkyDrawing.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QStringList>
 #include <QVector>
 
 #include <gtest/gtest.h>
@@ -232,6 +235,57 @@ TEST(DrawingHelpers, GridLinesAndDotsAreThePaintEnginesOwn)
                 }
             }
             EXPECT_TRUE(fastDots == engineDots) << "dots";
+        }
+    }
+}
+
+// Labels are printed from glyphs laid out once: each one, printed again and again, in
+// two fonts and at fractional positions, must show exactly what drawText shows with its
+// top-left corner at the position's pixel, texts of other letters, tabs and line breaks
+// included.
+TEST(DrawingHelpers, LabelsAreThePaintEnginesOwnText)
+{
+    const QStringList texts = {QStringLiteral(" 10"),       QStringLiteral("-20 deg."),
+                               QStringLiteral("12h"),       QStringLiteral("Mars"),
+                               QStringLiteral("Neptune"),   QStringLiteral(""),
+                               QStringLiteral("a\tb"),      QStringLiteral("two\nlines"),
+                               QStringLiteral("M\u00e4rz"), QStringLiteral("\u05e9\u05dc")};
+    QFont small;
+    small.setPixelSize(11);
+    QFont large;
+    large.setPointSize(14);
+    large.setBold(true);
+    for (const QFont &font : {small, large}) {
+        for (int round = 0; round < 2; ++round) {
+            for (const QString &text : texts) {
+                for (const QPointF pos : {QPointF(3, 4), QPointF(20.4, 7.6), QPointF(-2.5, 30.5)}) {
+                    QImage printed(120, 60, QImage::Format_RGB32);
+                    printed.fill(Qt::black);
+                    const QImage blank = printed.copy();
+                    QImage drawn = printed.copy();
+                    {
+                        QPainter p(&printed);
+                        p.setFont(font);
+                        SkyMap::printAt(p, pos, text, Qt::green);
+                    }
+                    {
+                        QPainter p(&drawn);
+                        QFont plain = font;
+                        plain.setStyleStrategy(QFont::NoAntialias);
+                        p.setFont(plain);
+                        p.setPen(QPen(Qt::green, 0));
+                        const QFontMetricsF metrics(plain);
+                        p.drawText(QPointF(SkyMap::pixelIndex(pos.x()),
+                                           SkyMap::pixelIndex(pos.y()) + metrics.ascent()),
+                                   text);
+                    }
+                    if (!text.isEmpty() && pos.x() > 0) {
+                        EXPECT_FALSE(drawn == blank) << text.toStdString() << " shows";
+                    }
+                    EXPECT_TRUE(printed == drawn) << text.toStdString() << " at " << pos.x() << ", "
+                                                  << pos.y() << ", round " << round;
+                }
+            }
         }
     }
 }

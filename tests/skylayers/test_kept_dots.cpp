@@ -5,10 +5,15 @@
 #include "SkyLayersTestSupport.h"
 
 #include "astro/HorizonProfile.h"
+#include "astro/ModuleHorizel.h"
+#include "skymap/layers/sky/SolarSystemLayers.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace SkyTest;
 
@@ -133,6 +138,59 @@ TEST(LayersKeptDots, PlanetsFollowTheDate)
         EXPECT_DOUBLE_EQ(kept.sky->TaskJupRA, fresh.sky->TaskJupRA) << days << " days on";
         if (days >= 1.0) {
             EXPECT_FALSE(kept.pic2() == before) << days << " days on: the Moon or a planet moves";
+        }
+    }
+}
+
+// The clock redraws the map for a date a few seconds on, and a planet keeps the pixel it
+// had while it cannot have left it. Tick after tick, on the whole sky and zoomed so close
+// that each tick moves a planet by about a third of a pixel (it crosses pixels and the
+// edges of the view), and across jumps of the date, each planet must land exactly where
+// a layer that never drew before puts it.
+TEST(LayersKeptDots, PlanetsOnTheClockLandWhereAFreshMapPutsThem)
+{
+    constexpr double kTick = 16.0 / 86400.0;
+    const std::vector<double> steps = [&] {
+        std::vector<double> out(60, kTick);
+        out.insert(out.end(), {-kTick, 0.0, 0.3, -1.0, 1e-9, 40.0 * kTick});
+        out.insert(out.end(), 60, -kTick);
+        return out;
+    }();
+    SkyFixture f{320, 160};
+    for (const int code : {0, 1, 2, 4, 5, 6, 7}) {
+        double ra = 0;
+        double dec = 0;
+        ModuleHorizel::PlanetRADEC(kPinnedDate, code, ra, dec);
+        const double degreesPerTick = SkyMap::planetMotionBoundDegPerDay(code) / 2.0 * kTick;
+        // The whole sky, then about a third of a pixel per tick at the planet's fastest.
+        for (const double decSpan : {0.0, 160.0 * degreesPerTick * 3.0}) {
+            if (decSpan == 0.0)
+                f.map.ZoomTo(kFullSky.ra1, kFullSky.ra2, kFullSky.dec1, kFullSky.dec2);
+            else
+                zoomAround(f, ra, dec, decSpan / 15.0 * 2.0, decSpan);
+            SkyMap::PlanetLayer kept(f.sky);
+            QImage blank(f.geo().widthPx, f.geo().heightPx, QImage::Format_RGB32);
+            blank.fill(Qt::black);
+            double date = kPinnedDate;
+            int drawn = 0;
+            for (size_t i = 0; i < steps.size(); ++i) {
+                date += steps[i];
+                f.map.workingView().ViewDate = date;
+                auto draw = [&](SkyMap::PlanetLayer &layer) {
+                    QImage img = blank.copy();
+                    QPainter p(&img);
+                    SkyMap::MapPaintContext ctx{p,    f.geo(), f.map, SkyMap::PaintTarget::Buffer,
+                                                code, 0.0};
+                    layer.draw(ctx);
+                    return img;
+                };
+                SkyMap::PlanetLayer fresh(f.sky);
+                const QImage want = draw(fresh);
+                ASSERT_TRUE(draw(kept) == want)
+                    << "planet " << code << ", span " << decSpan << " deg, step " << i;
+                drawn += want != blank;
+            }
+            EXPECT_GT(drawn, 0) << "planet " << code << " is on the map";
         }
     }
 }

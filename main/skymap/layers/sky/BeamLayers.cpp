@@ -11,6 +11,9 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
+
 namespace SkyMap {
 
 namespace {
@@ -65,16 +68,42 @@ void BeamLayer::draw(MapPaintContext &ctx)
     s.BeamDecMax = -92.0;
     const ViewRecord &view0 = ctx.map.workingView();
     const MapGeometry &g = ctx.geo;
-    auto toSky = [&](double el, double az, double &ra, double &dec) {
-        ModuleHorizel::ConvertALTAZRADEC(view0.Latitude, view0.Longitude, ctx.lmst, ra, dec, el, az,
-                                         1);
+    // ConvertALTAZRADEC (direction 1) in two steps: the hour angle and Dec for the
+    // latitude, kept while the latitude and the outline stay, then the RA for the
+    // sidereal time. Where it gives nothing, RA and Dec keep what they held.
+    const double latitude = view0.Latitude;
+    const auto sameEdge = [](const BeamEdgePoint &a, const BeamEdgePoint &b) {
+        return a.El == b.El && a.AzMinus == b.AzMinus && a.AzPlus == b.AzPlus;
+    };
+    if (!m_haveSides || !(m_sidesLatitude == latitude) ||
+        !std::equal(m_sidesOf.begin(), m_sidesOf.end(), s.beamEdge.Points.begin(), sameEdge)) {
+        m_haveSides = false;
+        for (size_t i = 0; i < m_sides.size(); ++i) {
+            const BeamEdgePoint &edge = s.beamEdge.Points[i];
+            const double az[2] = {edge.AzMinus, edge.AzPlus};
+            for (size_t side = 0; side < 2; ++side) {
+                Side &out = m_sides[i][side];
+                out.ok = ModuleHorizel::AltAzToHourAngle(latitude, edge.El, az[side], out.hourAngle,
+                                                         out.dec);
+            }
+        }
+        m_sidesOf = s.beamEdge.Points;
+        m_sidesLatitude = latitude;
+        m_haveSides = true;
+    }
+    const bool timeOk = std::isfinite(ctx.lmst);
+    auto toSky = [&](const Side &side, double &ra, double &dec) {
+        if (!timeOk || !side.ok)
+            return;
+        ra = ModuleHorizel::RAOfHourAngle(ctx.lmst, side.hourAngle);
+        dec = side.dec;
     };
 
     for (int i = 0; i < BeamEdge::kPoints - 1; ++i) {
-        const BeamEdgePoint &edge = s.beamEdge.Points[static_cast<size_t>(i)];
+        const auto &sides = m_sides[static_cast<size_t>(i)];
         double ra = 0.0;
         double dec = 0.0;
-        toSky(edge.El, edge.AzMinus, ra, dec);
+        toSky(sides[0], ra, dec);
         if (g.InRangeXY(ra, dec))
             setPoint(ctx.painter, g.toScreen(ra, dec), 3, colour);
         if (dec < s.BeamDecMin)
@@ -83,7 +112,7 @@ void BeamLayer::draw(MapPaintContext &ctx)
             s.BeamDecMax = dec;
 
         // The second side mirrors the first; it does not move the declination range.
-        toSky(edge.El, edge.AzPlus, ra, dec);
+        toSky(sides[1], ra, dec);
         if (g.InRangeXY(ra, dec))
             setPoint(ctx.painter, g.toScreen(ra, dec), 3, colour);
     }

@@ -5,8 +5,11 @@
 
 #include "skymap/layers/sky/SkyLayer.h"
 
+#include "astro/Beam.h"
+
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class QPainter;
@@ -34,6 +37,21 @@ class BeamLayer : public SkyLayer
 public:
     using SkyLayer::SkyLayer;
     void draw(MapPaintContext &ctx) override;
+
+private:
+    // The outline's points as hour angle and Dec, which depend on the latitude and the
+    // outline alone: as the clock moves the sidereal time on, only the RA is worked out
+    // again, exactly as the full conversion gives it.
+    struct Side
+    {
+        double hourAngle = 0.0;
+        double dec = 0.0;
+        bool ok = false; // the conversion gives a position (else it leaves RA and Dec alone)
+    };
+    bool m_haveSides = false;
+    double m_sidesLatitude = 0.0;
+    std::array<BeamEdgePoint, BeamEdge::kPoints> m_sidesOf{};
+    std::array<std::array<Side, 2>, BeamEdge::kPoints> m_sides{};
 };
 
 // The cross symbol at the beam centre (map BeamRA, BeamDEC).

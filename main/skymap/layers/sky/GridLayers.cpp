@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -159,12 +161,33 @@ void GalacticGridLayer::draw(MapPaintContext &ctx)
     const MapGeometry &g = ctx.geo;
     if (m_keptFor != g) {
         const std::vector<SkyPoint> &grid = galacticGridPoints();
+        // A point is set at the pixel of its projection when it lies inside the view and
+        // both of its coordinates are finite. The rows change only with the view's
+        // declinations: the clock, recentring the view, and a pan move the columns alone.
+        constexpr int kNoRow = std::numeric_limits<int>::min();
+        const DecProjection rowsFor{g.DecTop, g.DecBottom, g.PixelsPerDegree};
+        if (m_rowsFor != rowsFor) {
+            m_rowsFor.reset();
+            m_rows.resize(grid.size());
+            for (size_t i = 0; i < grid.size(); ++i) {
+                const double dec = grid[i].dec;
+                const double y = g.Dec2Pix(dec);
+                m_rows[i] = g.InRangeY(dec) && std::isfinite(y) ? pixelIndex(y) : kNoRow;
+            }
+            m_rowsFor = rowsFor;
+        }
         m_keptFor.reset();
         m_dots.clear();
         m_dots.reserve(grid.size());
-        for (const SkyPoint &p : grid)
-            if (g.InRangeXY(p.ra, p.dec))
-                m_dots.addNonNegative(g.RA2Pix(p.ra), g.Dec2Pix(p.dec));
+        for (size_t i = 0; i < grid.size(); ++i) {
+            const int row = m_rows[i];
+            const double ra = grid[i].ra;
+            if (row == kNoRow || !g.InRangeX(ra))
+                continue;
+            const double x = g.RA2Pix(ra);
+            if (std::isfinite(x))
+                m_dots.addPixel(pixelIndex(x), row);
+        }
         m_keptFor = g;
     }
     m_dots.fill(ctx.painter, colour);

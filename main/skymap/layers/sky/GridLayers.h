@@ -73,9 +73,21 @@ public:
     void draw(MapPaintContext &ctx) override;
 
 private:
+    // What the rows of the points depend on: a recentred or panned view keeps them.
+    struct DecProjection
+    {
+        double top;
+        double bottom;
+        double pixelsPerDegree;
+        bool operator==(const DecProjection &) const = default;
+    };
     // The grid is fixed on the sky: its dots change only with the projection.
     std::optional<MapGeometry> m_keptFor;
     DotList m_dots;
+    // The pixel row of each point of the grid inside the view's declinations, else
+    // kNoRow, for the declination part of the projection it was worked out for.
+    std::optional<DecProjection> m_rowsFor;
+    std::vector<int> m_rows;
 };
 
 } // namespace SkyMap

@@ -20,9 +20,11 @@ void OrderedDots::begin(QPainter &painter, QSize size)
     if (m_cells.size() != cells)
         m_cells.assign(cells, 0);
     // A run that ended early (an exception in the layer) may have left marks.
-    else if (!m_batches.empty())
+    else if (m_used != 0)
         std::fill(m_cells.begin(), m_cells.end(), std::uint8_t{0});
-    m_batches.clear();
+    for (size_t i = 0; i < m_used; ++i)
+        m_batches[i].rects.clear();
+    m_used = 0;
     m_byColour.clear();
     m_lastBatch = 0;
 }
@@ -53,18 +55,22 @@ void OrderedDots::add(QPointF pos, int width, QRgb colour)
     if (own == 0) {
         std::uint8_t &known = m_byColour[colour];
         if (known == 0) {
-            if (m_batches.size() >= std::numeric_limits<std::uint8_t>::max()) {
+            if (m_used >= std::numeric_limits<std::uint8_t>::max()) {
                 // Out of batch numbers: everything waiting goes out, numbering starts afresh.
-                for (size_t i = 0; i < m_batches.size(); ++i)
+                for (size_t i = 0; i < m_used; ++i)
                     flush(static_cast<std::uint8_t>(i + 1));
-                m_batches.clear();
+                m_used = 0;
                 m_byColour.clear();
                 m_lastBatch = 0;
                 add(pos, width, colour);
                 return;
             }
-            m_batches.push_back(Batch{colour, {}});
-            known = static_cast<std::uint8_t>(m_batches.size());
+            if (m_used < m_batches.size())
+                m_batches[m_used].colour = colour; // its rects were left empty
+            else
+                m_batches.push_back(Batch{colour, {}});
+            ++m_used;
+            known = static_cast<std::uint8_t>(m_used);
         }
         own = known;
         m_lastColour = colour;
@@ -100,9 +106,9 @@ void OrderedDots::finish()
 {
     if (!m_painter)
         return;
-    for (size_t i = 0; i < m_batches.size(); ++i)
+    for (size_t i = 0; i < m_used; ++i)
         flush(static_cast<std::uint8_t>(i + 1));
-    m_batches.clear();
+    m_used = 0;
     m_byColour.clear();
     m_lastBatch = 0;
     m_painter = nullptr;

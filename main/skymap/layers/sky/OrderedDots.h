@@ -53,7 +53,10 @@ private:
     // Per cell: 0 when no waiting point lies in it, else the index + 1 of the batch
     // whose point does.
     std::vector<std::uint8_t> m_cells;
+    // The first m_used batches are the run's; the others keep their room for the next
+    // runs, which then gather their points without allocating.
     std::vector<Batch> m_batches;
+    size_t m_used = 0;
     // Batch index + 1 by colour.
     std::unordered_map<QRgb, std::uint8_t> m_byColour;
     // The last colour added and its batch, which most points repeat.

@@ -4,9 +4,12 @@
 #include "text/CheckedNumber.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -307,6 +310,49 @@ void drawLine(QPainter &painter, QPointF from, QPointF to, const QColor &colour)
     painter.drawLine(a, b);
 }
 
+namespace {
+
+// The glyphs of the map's labels, laid out once: the grids print the same few dozen
+// labels on every redraw, and laying a text out costs far more than setting its glyphs.
+// Kept for one font and one kind of picture at a time (the map's); a label's glyphs go
+// where drawText would put them.
+class LabelGlyphs
+{
+public:
+    const QList<QGlyphRun> &of(const QString &text, const QFont &font, QPaintDevice *device)
+    {
+        const int dpiX = device ? device->logicalDpiX() : 0;
+        const int dpiY = device ? device->logicalDpiY() : 0;
+        if (!(font == m_font) || dpiX != m_dpiX || dpiY != m_dpiY) {
+            m_runs.clear();
+            m_font = font;
+            m_dpiX = dpiX;
+            m_dpiY = dpiY;
+        }
+        auto it = m_runs.constFind(text);
+        if (it == m_runs.constEnd()) {
+            // Few labels are ever printed; a map that prints many new ones starts afresh.
+            constexpr qsizetype kMostKept = 512;
+            if (m_runs.size() >= kMostKept)
+                m_runs.clear();
+            QTextLayout layout(text, font, device);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            it = m_runs.insert(text, layout.glyphRuns());
+        }
+        return *it;
+    }
+
+private:
+    QFont m_font;
+    int m_dpiX = -1;
+    int m_dpiY = -1;
+    QHash<QString, QList<QGlyphRun>> m_runs;
+};
+
+} // namespace
+
 void printAt(QPainter &painter, QPointF pos, const QString &text, const QColor &colour)
 {
     if (!isDrawable(pos))
@@ -318,9 +364,29 @@ void printAt(QPainter &painter, QPointF pos, const QString &text, const QColor &
         font.setStyleStrategy(QFont::NoAntialias);
         painter.setFont(font);
     }
-    const QFontMetricsF metrics(font);
     useThinPen(painter, colour);
-    painter.drawText(QPointF(pixelIndex(pos.x()), pixelIndex(pos.y()) + metrics.ascent()), text);
+    const QPointF topLeft(pixelIndex(pos.x()), pixelIndex(pos.y()));
+    // The labels the map prints itself are plain ASCII; any other text (a user's, with
+    // line breaks, tabs or right-to-left letters, which a layout treats otherwise) is
+    // printed as it comes. So is text on anything but a picture: a printer or a
+    // document keeps it as text, not as glyphs.
+    const QPaintDevice *device = painter.device();
+    const bool plain = device && device->devType() == QInternal::Image &&
+                       std::all_of(text.begin(), text.end(), [](QChar c) {
+                           return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+                       });
+    if (!plain) {
+        const QFontMetricsF metrics(painter.font());
+        painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
+        return;
+    }
+    // The runs' glyphs stand on the baseline of a line whose top is at 0: the line's
+    // top goes where the text's top-left corner is.
+    // Never destroyed: glyphs let go after the application has gone would reach for
+    // fonts that went with it.
+    thread_local auto *glyphs = new LabelGlyphs;
+    for (const QGlyphRun &run : glyphs->of(text, painter.font(), painter.device()))
+        painter.drawGlyphRun(topLeft, run);
 }
 
 QString blankSigned(int value)

@@ -39,6 +39,10 @@ inline constexpr double kPixelLimit = 16777216.0;
 // Inline: it runs twice for every dot of every layer.
 inline int pixelIndex(double v)
 {
+    // A point on a picture: floor(v + 0.5) of a value that is not negative is its whole
+    // part.
+    if (v >= 0.0 && v <= kPixelLimit)
+        return static_cast<int>(v + 0.5);
     // floor(v + 0.5) of the held value; the NaN test is the negated range test.
     if (!(v >= -kPixelLimit))
         return ToInteger<int>(-kPixelLimit);
@@ -97,6 +101,8 @@ public:
         m_corners.push_back(
             {static_cast<int>(x + 0.5) - m_width / 2, static_cast<int>(y + 0.5) - m_width / 2});
     }
+    // The point on pixel (x, y).
+    void addPixel(int x, int y) { m_corners.push_back({x - m_width / 2, y - m_width / 2}); }
     void reserve(size_t count) { m_corners.reserve(count); }
     void clear() { m_corners.clear(); }
     bool empty() const { return m_corners.empty(); }

@@ -4,6 +4,7 @@
 #include "skymap/MapView.h"
 #include "skymap/layers/sky/SkyDrawing.h"
 
+#include "astro/AstroLib.h"
 #include "astro/Astronomy_Funcs.h"
 #include "astro/ModuleHorizel.h"
 #include "astro/ModuleMoon.h"
@@ -122,21 +123,107 @@ void JupiterLayer::draw(MapPaintContext &ctx)
     drawSymbol(ctx, s.pictures, ra, dec, s.pictures.PicJup);
 }
 
+double planetMotionBoundDegPerDay(int code)
+{
+    // Speed relative to the Earth (its own greatest and the Earth's added, km/s) over
+    // the least distance (AU): the planet's nearest to the Sun less the Earth's
+    // farthest, or the Earth's nearest less the planet's farthest.
+    struct Bound
+    {
+        double speedKmS;
+        double leastDistanceAu;
+    };
+    constexpr Bound kBounds[8] = {
+        {59.0 + 30.3, 0.516}, // Mercury
+        {35.3 + 30.3, 0.255}, // Venus
+        {26.5 + 30.3, 0.364}, // Mars
+        {13.7 + 30.3, 3.93},  // Jupiter
+        {10.2 + 30.3, 7.99},  // Saturn
+        {7.1 + 30.3, 17.2},   // Uranus
+        {5.5 + 30.3, 28.7},   // Neptune
+        {6.1 + 30.3, 28.6},   // Pluto
+    };
+    if (code < 0 || code > 7)
+        return 0.0;
+    constexpr double kKmPerAu = 1.495978707e8;
+    const Bound &b = kBounds[code];
+    const double radiansPerDay = b.speedKmS * 86400.0 / (b.leastDistanceAu * kKmPerAu);
+    return 2.0 * radiansPerDay * ModuleHorizel::kRadToDeg;
+}
+
+std::optional<PlanetPlacement> placementNearby(const MapGeometry &geo, double raHours,
+                                               double decDeg, double days, double degreesPerDay)
+{
+    // A little for the round-off of the series.
+    constexpr double kRoundOffDeg = 1e-6;
+    // Near the poles a small motion is a large change of RA; no planet goes there.
+    constexpr double kMaxDecDeg = 60.0;
+    const double moveDeg = degreesPerDay * std::abs(days) + kRoundOffDeg;
+    if (!(moveDeg < 1.0) || !std::isfinite(raHours) || !(std::abs(decDeg) + moveDeg < kMaxDecDeg))
+        return std::nullopt;
+    // Along a parallel a degree of arc is 1 / cos(dec) degrees of RA.
+    const double moveHours =
+        moveDeg / std::cos((std::abs(decDeg) + moveDeg) * ModuleHorizel::kDegToRad) / 15.0;
+    const double raLow = raHours - moveHours;
+    const double raHigh = raHours + moveHours;
+    const double decLow = decDeg - moveDeg;
+    const double decHigh = decDeg + moveDeg;
+    // Across 0 h the RA jumps; at an edge of the view the range test and the projection
+    // change their way. Between them both are steady and the pixel never decreases.
+    auto crosses = [](double low, double high, double edge) { return low <= edge && edge <= high; };
+    if (raLow < 0.0 || raHigh >= 24.0 || crosses(raLow, raHigh, geo.RALeft) ||
+        crosses(raLow, raHigh, geo.RARight) || crosses(decLow, decHigh, geo.DecTop) ||
+        crosses(decLow, decHigh, geo.DecBottom))
+        return std::nullopt;
+    PlanetPlacement placement;
+    if (!geo.InRangeXY(raHours, decDeg))
+        return placement;
+    const int x = pixelIndex(geo.RA2Pix(raLow));
+    const int y = pixelIndex(geo.Dec2Pix(decLow));
+    if (x != pixelIndex(geo.RA2Pix(raHigh)) || y != pixelIndex(geo.Dec2Pix(decHigh)))
+        return std::nullopt;
+    placement.drawn = true;
+    placement.x = x;
+    placement.y = y;
+    return placement;
+}
+
 void PlanetLayer::draw(MapPaintContext &ctx)
 {
     const int code = ctx.item;
     // Only the codes the library knows; anything else has no position and no name.
     if (code < 0 || code > 7)
         return;
-    double ra = 0.0;
-    double dec = 0.0;
-    m_kept.positionOf(ctx.map.workingView().ViewDate, code, ra, dec);
-    if (!ctx.geo.InRangeXY(ra, dec))
+    const double date = ctx.map.workingView().ViewDate;
+    // The position is a function of the TT instant alone.
+    double jd1 = 0.0;
+    double jd2 = 0.0;
+    AstroLib::ttJulianDate(date - AstroLib::kDayNumberOffset, jd1, jd2);
+    Known &known = m_known[static_cast<size_t>(code)];
+    std::optional<PlanetPlacement> placement;
+    if (known.have)
+        placement =
+            placementNearby(ctx.geo, known.ra, known.dec, (jd1 - known.jd1) + (jd2 - known.jd2),
+                            planetMotionBoundDegPerDay(code));
+    if (!placement) {
+        double ra = 0.0;
+        double dec = 0.0;
+        m_kept.positionOf(date, code, ra, dec);
+        known = Known{true, jd1, jd2, ra, dec};
+        placement = PlanetPlacement{};
+        if (ctx.geo.InRangeXY(ra, dec)) {
+            const QPointF pos = ctx.geo.toScreen(ra, dec);
+            if (isDrawable(pos))
+                placement = PlanetPlacement{true, pixelIndex(pos.x()), pixelIndex(pos.y())};
+        }
+    }
+    if (!placement->drawn)
         return;
     const QString name = Astronomy_Funcs::PlanetNameFromCode(code);
     if (name.isEmpty())
         return;
-    const QPointF pos = ctx.geo.toScreen(ra, dec);
+    // The dot and the name are set at the pixel of the position, whole pixels alike.
+    const QPointF pos(placement->x, placement->y);
     setPoint(ctx.painter, pos, 6, QColor(0xFF, 0xFF, 0xFF));
     printAt(ctx.painter, pos, name, windowsColor(state().ForeColor));
 }

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <optional>
 
 namespace SkyMap {
 
@@ -66,8 +67,35 @@ private:
     KeptPlanetPositions m_kept;
 };
 
+// Where a planet's dot and name go on a map: drawn or not, and the pixel they are set
+// at.
+struct PlanetPlacement
+{
+    bool drawn = false;
+    int x = 0;
+    int y = 0;
+};
+
+// The most a planet (code 0..7) can move across the sky in a day, in degrees: twice its
+// greatest speed relative to the Earth over its least distance from the Earth (Venus:
+// some 66 km/s at 0.255 AU, 8.5 degrees a day; Neptune: 36 km/s at 28.7 AU, 0.04). The
+// changes of aberration, nutation and precession are far smaller. Any other code: 0.
+double planetMotionBoundDegPerDay(int code);
+
+// The placement of a planet on `geo` for a moment `days` (TT days) away from one at
+// which it was at (raHours, decDeg), when a motion of at most `degreesPerDay` over
+// that time cannot move it off that placement; nullopt when it might, or for values
+// that are not numbers. A box of that motion round the old position holds the new one,
+// and when no edge of the view crosses the box and both of its corners fall on the
+// same pixel, so does every point inside it.
+std::optional<PlanetPlacement> placementNearby(const MapGeometry &geo, double raHours,
+                                               double decDeg, double days, double degreesPerDay);
+
 // Planet ctx.item (0..7) for the WORKING view's date: a white 6-pixel point with the
-// planet's name printed beside it. A code without a name draws nothing.
+// planet's name printed beside it. A code without a name draws nothing. The clock
+// redraws the map for a date a few seconds on, which moves no planet by more than a
+// small part of a pixel: its position is worked out again only when it may have moved
+// onto another pixel or across an edge of the view (placementNearby).
 class PlanetLayer : public SkyLayer
 {
 public:
@@ -75,7 +103,18 @@ public:
     void draw(MapPaintContext &ctx) override;
 
 private:
+    // The last position worked out for each code and its TT instant (two-part Julian
+    // date).
+    struct Known
+    {
+        bool have = false;
+        double jd1 = 0.0;
+        double jd2 = 0.0;
+        double ra = 0.0;
+        double dec = 0.0;
+    };
     KeptPlanetPositions m_kept;
+    std::array<Known, 8> m_known{};
 };
 
 // The object-selection dialog's choice: entry i = 1 shows, any other value hides.
