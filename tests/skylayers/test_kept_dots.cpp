@@ -6,12 +6,14 @@
 
 #include "astro/HorizonProfile.h"
 #include "astro/ModuleHorizel.h"
+#include "skymap/layers/sky/GridLayers.h"
 #include "skymap/layers/sky/SolarSystemLayers.h"
 
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -192,6 +194,124 @@ TEST(LayersKeptDots, PlanetsOnTheClockLandWhereAFreshMapPutsThem)
             }
             EXPECT_GT(drawn, 0) << "planet " << code << " is on the map";
         }
+    }
+}
+
+// The galactic grid point by point: each point on the pixel of its own projection when
+// its declination and RA are in the view and both pixel coordinates are finite. The
+// points are made as the layer makes them.
+QImage galacticGridByEachPoint(const SkyMap::MapGeometry &g, const QImage &blank,
+                               const QColor &colour)
+{
+    static const std::vector<QPointF> points = [] {
+        std::vector<QPointF> out;
+        auto add = [&](double l, double b) {
+            double ra = 0.0;
+            double dec = 0.0;
+            ModuleHorizel::GalToRADEC(l, b, ra, dec);
+            out.emplace_back(ra, dec);
+        };
+        for (int l = 0; l <= 360; l += 10)
+            for (double b = 90.0; b >= -90.0; b -= 0.2)
+                add(l, b);
+        for (int b = 90; b >= -90; b -= 10)
+            for (double l = 0.0; l <= 360.0; l += 0.2)
+                add(l, b);
+        return out;
+    }();
+    QImage img = blank.copy();
+    for (const QPointF &p : points) {
+        const double ra = p.x();
+        const double dec = p.y();
+        if (!g.InRangeY(dec) || !g.InRangeX(ra))
+            continue;
+        const double x = g.RA2Pix(ra);
+        const double y = g.Dec2Pix(dec);
+        if (!std::isfinite(x) || !std::isfinite(y))
+            continue;
+        const int px = SkyMap::pixelIndex(x);
+        const int py = SkyMap::pixelIndex(y);
+        if (px >= 0 && py >= 0 && px < img.width() && py < img.height())
+            img.setPixelColor(px, py, colour);
+    }
+    return img;
+}
+
+// The clock recentres the whole sky on the meridian tick after tick, and the galactic
+// grid's layer finds the columns of its points a run at a time. Through ticks across
+// 0 h, pans, zooms, views of exactly 24 h and edges exactly on a point's RA, the kept
+// layer and a layer that never drew before must both set each point where its own
+// projection puts it.
+TEST(LayersKeptDots, GalacticGridOnTheClockLandsWhereEachPointsProjectionPutsIt)
+{
+    constexpr int kW = 1920;
+    constexpr int kH = 1080;
+    auto centredOn = [](double ra, double span, double dec1, double dec2) {
+        auto wrap = [](double h) { return h >= 24.0 ? h - 24.0 : h < 0.0 ? h + 24.0 : h; };
+        return SkyMap::MapGeometry::fromLimits(wrap(ra + span / 2), wrap(ra - span / 2), dec1, dec2,
+                                               kW, kH);
+    };
+    std::vector<SkyMap::MapGeometry> views;
+    // A clock tick of sidereal time every 16 seconds, through 0 h.
+    for (int i = 0; i < 40; ++i)
+        views.push_back(centredOn(23.9 + i * 16.0 / 3600.0, 23.99999, 90.0, -90.0));
+    for (const Limits &l : {Limits{8.0, 4.0, 60.0, 0.0}, Limits{2.0, 22.0, 30.0, -30.0},
+                            Limits{2.39999, 2.4000001, 90.0, -90.0}, kFullSky,
+                            Limits{13.1, 12.6, 40.0, 20.0}, Limits{1.2, 0.5, -40.0, -80.0}})
+        views.push_back(SkyMap::MapGeometry::fromLimits(l.ra1, l.ra2, l.dec1, l.dec2, kW, kH));
+    // Edges exactly on the RA of a point of the grid (where the galactic equator
+    // crosses the celestial one, and a pole's meridian).
+    double ra0 = 0.0;
+    double dec0 = 0.0;
+    ModuleHorizel::GalToRADEC(0.0, 0.0, ra0, dec0);
+    double ra1 = 0.0;
+    double dec1 = 0.0;
+    ModuleHorizel::GalToRADEC(120.0, 30.0, ra1, dec1);
+    views.push_back(SkyMap::MapGeometry::fromLimits(ra0, ra1, 90.0, -90.0, kW, kH));
+    views.push_back(SkyMap::MapGeometry::fromLimits(ra1, ra0, 70.0, -70.0, kW, kH));
+    // Exactly 24 h, unwrapped with its left edge inside the day (a V of columns) and
+    // wrapped.
+    SkyMap::MapGeometry day = SkyMap::MapGeometry::fromLimits(12.0, 0.0, 90.0, -90.0, kW, kH);
+    day.RASpan = 24.0;
+    views.push_back(day);
+    day.WrapsZeroHour = true;
+    day.RALeft = 6.0;
+    day.RARight = 6.0;
+    views.push_back(day);
+    views.push_back(centredOn(5.0, 23.99999, 90.0, -90.0));
+    // Narrow pictures: long runs on each column, the same columns on both sides of 12 h.
+    for (const int width : {40, 61, 97, 160, 333}) {
+        SkyMap::MapGeometry narrow =
+            SkyMap::MapGeometry::fromLimits(12.0, 0.0, 90.0, -90.0, width, 90);
+        narrow.RASpan = 24.0;
+        narrow.PixelsPerHour = width / 24.0;
+        views.push_back(narrow);
+        views.push_back(SkyMap::MapGeometry::fromLimits(3.0, 3.5, 90.0, -90.0, width, 90));
+    }
+
+    SkyFixture f{kW, kH};
+    f.sky->GalacticEquatorColor = 0x40C0FF;
+    const QColor colour = SkyMap::windowsColor(f.sky->GalacticEquatorColor);
+    auto blankFor = [](const SkyMap::MapGeometry &g) {
+        QImage img(g.widthPx, g.heightPx, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        return img;
+    };
+    auto draw = [&](SkyMap::GalacticGridLayer &layer, const SkyMap::MapGeometry &g) {
+        QImage img = blankFor(g);
+        QPainter p(&img);
+        SkyMap::MapPaintContext ctx{p, g, f.map, SkyMap::PaintTarget::Buffer, -1, 0.0};
+        layer.draw(ctx);
+        return img;
+    };
+    SkyMap::GalacticGridLayer kept(f.sky);
+    for (size_t i = 0; i < views.size(); ++i) {
+        const QImage blank = blankFor(views[i]);
+        const QImage want = galacticGridByEachPoint(views[i], blank, colour);
+        ASSERT_FALSE(want == blank) << "view " << i;
+        SkyMap::GalacticGridLayer fresh(f.sky);
+        EXPECT_TRUE(draw(fresh, views[i]) == want) << "view " << i << ", a fresh layer";
+        ASSERT_TRUE(draw(kept, views[i]) == want) << "view " << i << ", the kept layer";
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -164,30 +166,81 @@ void GalacticGridLayer::draw(MapPaintContext &ctx)
         // A point is set at the pixel of its projection when it lies inside the view and
         // both of its coordinates are finite. The rows change only with the view's
         // declinations: the clock, recentring the view, and a pan move the columns alone.
-        constexpr int kNoRow = std::numeric_limits<int>::min();
+        // A point whose RA is not finite never has a finite column, so it is left out.
+        // The dots are all alike, one pixel in one colour: their order does not matter.
         const DecProjection rowsFor{g.DecTop, g.DecBottom, g.PixelsPerDegree};
         if (m_rowsFor != rowsFor) {
             m_rowsFor.reset();
-            m_rows.resize(grid.size());
-            for (size_t i = 0; i < grid.size(); ++i) {
-                const double dec = grid[i].dec;
-                const double y = g.Dec2Pix(dec);
-                m_rows[i] = g.InRangeY(dec) && std::isfinite(y) ? pixelIndex(y) : kNoRow;
+            m_rowed.clear();
+            m_rowed.reserve(grid.size());
+            for (const SkyPoint &p : grid) {
+                const double y = g.Dec2Pix(p.dec);
+                if (g.InRangeY(p.dec) && std::isfinite(y) && std::isfinite(p.ra))
+                    m_rowed.push_back({p.ra, pixelIndex(y)});
             }
+            std::stable_sort(m_rowed.begin(), m_rowed.end(),
+                             [](const RowedPoint &a, const RowedPoint &b) { return a.ra < b.ra; });
             m_rowsFor = rowsFor;
         }
         m_keptFor.reset();
         m_dots.clear();
-        m_dots.reserve(grid.size());
-        for (size_t i = 0; i < grid.size(); ++i) {
-            const int row = m_rows[i];
-            const double ra = grid[i].ra;
-            if (row == kNoRow || !g.InRangeX(ra))
-                continue;
-            const double x = g.RA2Pix(ra);
-            if (std::isfinite(x))
-                m_dots.addPixel(pixelIndex(x), row);
-        }
+        // A copy of the projection, that the loops keep in registers.
+        const MapGeometry geo = g;
+        constexpr int kNoColumn = std::numeric_limits<int>::min();
+        auto columnOf = [&geo](double ra) {
+            if (!geo.InRangeX(ra))
+                return kNoColumn;
+            const double x = geo.RA2Pix(ra);
+            return std::isfinite(x) ? pixelIndex(x) : kNoColumn;
+        };
+        // Between the places where the RA passes the view's edges, whether a point is in
+        // the view and which way its column is worked out stay the same, and its column
+        // is a rounded, monotonic function of its RA (each step of the arithmetic is).
+        // So within such a stretch, two points on one column have every point between
+        // them on it too: a run of points on one column is found by testing a few of
+        // them, and its points take that column without working it out again.
+        const auto byRA = [](const RowedPoint &p, double ra) { return p.ra < ra; };
+        const auto raBy = [](double ra, const RowedPoint &p) { return ra < p.ra; };
+        const auto first = m_rowed.begin();
+        const auto last = m_rowed.end();
+        std::array<size_t, 6> cuts = {
+            0,
+            size_t(std::lower_bound(first, last, geo.RALeft, byRA) - first),
+            size_t(std::upper_bound(first, last, geo.RALeft, raBy) - first),
+            size_t(std::lower_bound(first, last, geo.RARight, byRA) - first),
+            size_t(std::upper_bound(first, last, geo.RARight, raBy) - first),
+            m_rowed.size()};
+        std::sort(cuts.begin(), cuts.end());
+        m_dots.addPixels(m_rowed.size(), [&](auto &&addPixel) {
+            for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+                const size_t end = cuts[c + 1];
+                size_t i = cuts[c];
+                while (i < end) {
+                    const int column = columnOf(m_rowed[i].ra);
+                    if (column == kNoColumn) {
+                        ++i;
+                        continue;
+                    }
+                    // The last point of the run: grow the step while the point it reaches
+                    // is still on the column, then halve it back.
+                    size_t onColumn = i;
+                    size_t step = 1;
+                    while (onColumn + step < end &&
+                           columnOf(m_rowed[onColumn + step].ra) == column) {
+                        onColumn += step;
+                        step *= 2;
+                    }
+                    while (step > 1) {
+                        step /= 2;
+                        if (onColumn + step < end &&
+                            columnOf(m_rowed[onColumn + step].ra) == column)
+                            onColumn += step;
+                    }
+                    for (; i <= onColumn; ++i)
+                        addPixel(column, m_rowed[i].row);
+                }
+            }
+        });
         m_keptFor = g;
     }
     m_dots.fill(ctx.painter, colour);

@@ -84,10 +84,17 @@ private:
     // The grid is fixed on the sky: its dots change only with the projection.
     std::optional<MapGeometry> m_keptFor;
     DotList m_dots;
-    // The pixel row of each point of the grid inside the view's declinations, else
-    // kNoRow, for the declination part of the projection it was worked out for.
+    // A point of the grid inside the view's declinations, with its pixel row.
+    struct RowedPoint
+    {
+        double ra;
+        int row;
+    };
+    // The points with a finite RA inside the view's declinations and their pixel rows,
+    // for the declination part of the projection they were worked out for; in order of
+    // RA, so that the tests of the columns' loop go the same way for long runs.
     std::optional<DecProjection> m_rowsFor;
-    std::vector<int> m_rows;
+    std::vector<RowedPoint> m_rowed;
 };
 
 } // namespace SkyMap

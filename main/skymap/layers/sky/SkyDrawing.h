@@ -103,6 +103,19 @@ public:
     }
     // The point on pixel (x, y).
     void addPixel(int x, int y) { m_corners.push_back({x - m_width / 2, y - m_width / 2}); }
+    // At most `most` points, as addPixel gives them: `each` is called once with a
+    // function(int x, int y) that takes the pixel of each point. For long lists worked
+    // out in one loop: the points go straight into room made for them.
+    template <typename Each> void addPixels(size_t most, Each &&each)
+    {
+        const size_t start = m_corners.size();
+        m_corners.resize(start + most);
+        Corner *const first = m_corners.data() + start;
+        Corner *out = first;
+        const int half = m_width / 2;
+        each([&out, half](int x, int y) { *out++ = Corner(x - half, y - half); });
+        m_corners.resize(start + static_cast<size_t>(out - first));
+    }
     void reserve(size_t count) { m_corners.reserve(count); }
     void clear() { m_corners.clear(); }
     bool empty() const { return m_corners.empty(); }
@@ -116,6 +129,9 @@ private:
     // all a point needs, and a long list stays small.
     struct Corner
     {
+        // Left unset: addPixels makes room that it then writes.
+        Corner() {}
+        Corner(int cx, int cy) : x(cx), y(cy) {}
         int x;
         int y;
     };
