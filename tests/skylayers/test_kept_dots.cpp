@@ -54,19 +54,17 @@ struct ChangeCase
     const char *name;
     std::function<void(KeptDotsMap &)> change;
     Limits after;
-    bool visible = true; // the change moves something on the picture
+    bool visible = true;      // the change moves something on the picture
     bool horizonFile = false; // the horizon file is chosen from the start
 };
 
 TEST(LayersKeptDots, RedrawAfterAChangeShowsWhatAFreshMapShows)
 {
     const ChangeCase cases[] = {
-        {"one clock tick of sidereal time",
-         [](KeptDotsMap &m) { m.f.view().LMST += 1.0 / 3600.0; }, kFullSky, false},
-        {"six minutes of sidereal time", [](KeptDotsMap &m) { m.f.view().LMST += 0.1; },
-         kFullSky},
-        {"sidereal time through 24 h", [](KeptDotsMap &m) { m.f.view().LMST = 23.95; },
-         kFullSky},
+        {"one clock tick of sidereal time", [](KeptDotsMap &m) { m.f.view().LMST += 1.0 / 3600.0; },
+         kFullSky, false},
+        {"six minutes of sidereal time", [](KeptDotsMap &m) { m.f.view().LMST += 0.1; }, kFullSky},
+        {"sidereal time through 24 h", [](KeptDotsMap &m) { m.f.view().LMST = 23.95; }, kFullSky},
         {"latitude", [](KeptDotsMap &m) { m.f.view().Latitude = 52.0; }, kFullSky},
         {"southern latitude", [](KeptDotsMap &m) { m.f.view().Latitude = -33.9; }, kFullSky},
         {"nothing, zoomed in", [](KeptDotsMap &) {}, Limits{8.0, 4.0, 60.0, 0.0}},
@@ -75,8 +73,7 @@ TEST(LayersKeptDots, RedrawAfterAChangeShowsWhatAFreshMapShows)
          Limits{2.39999, 2.4000001, 90.0, -90.0}},
         {"nothing, the whole sky panned once more", [](KeptDotsMap &) {},
          Limits{4.79999, 4.8000001, 90.0, -90.0}},
-        {"observer's elevation", [](KeptDotsMap &m) { m.f.sky->oElevation = 3000.0; },
-         kFullSky},
+        {"observer's elevation", [](KeptDotsMap &m) { m.f.sky->oElevation = 3000.0; }, kFullSky},
         {"horizon file chosen", [](KeptDotsMap &m) { m.f.sky->horizon.UseHorizonFile = true; },
          kFullSky},
         {"horizon file edited in place",

@@ -41,8 +41,7 @@ private:
     };
     static constexpr int kCellShift = 3; // 8 x 8 pixels per cell: small enough to stay in cache
     // The cells a rectangle touches on the picture, as a visitor over cell indexes.
-    template<typename Visit>
-    void forCells(const QRect &r, Visit &&visit);
+    template <typename Visit> void forCells(const QRect &r, Visit &&visit);
     void flush(std::uint8_t batch);
 
     QPainter *m_painter = nullptr;

@@ -47,8 +47,7 @@ void drawSymbol(MapPaintContext &ctx, const StockPictures &pics, double ra, doub
 
 } // namespace
 
-void KeptPlanetPositions::positionOf(double utDateTime, int code, double &raHours,
-                                     double &decDeg)
+void KeptPlanetPositions::positionOf(double utDateTime, int code, double &raHours, double &decDeg)
 {
     raHours = 0.0;
     decDeg = 0.0;
