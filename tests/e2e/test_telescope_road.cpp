@@ -128,6 +128,28 @@ protected:
     }
 
     // ---- the window ----
+    // The control point started on the chain's definition with its driver, the window
+    // opened on that definition and logged on, the antenna's start position on its panel.
+    // The user confirms each immediate task in its editor as it opens; `edited` counts them.
+    void connectWindowOnChain(const Chain &chain, int &edited, Horizel::FormMain **window)
+    {
+        const QString definition = writeDefinition(chain);
+        QString why;
+        ASSERT_TRUE(cp.start(definition, &why)) << kCPToDriver << why.toStdString();
+        ASSERT_GT(cp.waitForDriver(), 0) << kCPToDriver << story(chain);
+        *window = &openWindow(definition);
+        service().setControlPointStarter([] { return ControlPointMarker::isRunning(); },
+                                         [] { return false; });
+        service().taskLink().editImmediateTask = [&edited](Horizel::TaskList::Task &) {
+            ++edited;
+            return true;
+        };
+        SkyMap::sharedState().RealTimeMode = true;
+        item("mnuConnectToScope")->trigger();
+        ASSERT_TRUE(core().state.Connected) << kClientToCP << story(chain);
+        ASSERT_TRUE(panelShowsAz(kStartAz, 1.0)) << kBack << story(chain);
+    }
+
     Horizel::FormMain &openWindow(const QString &definition)
     {
         Platform::SaveSetting(StartUp::kApp, StartUp::kSettings,
@@ -854,23 +876,10 @@ TEST_F(TelescopeRoad, TheWindowsMoveBoxesAndPlaceBeamTurnALabJackRotator)
     Chain chain;
     chain.driver = QStringLiteral("LabJackAxisDriver");
     chain.limitSwitch = true;
-    const QString definition = writeDefinition(chain);
-    QString why;
-    ASSERT_TRUE(cp.start(definition, &why)) << kCPToDriver << why.toStdString();
-    ASSERT_GT(cp.waitForDriver(), 0) << kCPToDriver << story(chain);
-    Horizel::FormMain &window = openWindow(definition);
-    service().setControlPointStarter([] { return ControlPointMarker::isRunning(); },
-                                     [] { return false; });
-    // The user confirms the immediate task in its editor as it opens.
     int edited = 0;
-    service().taskLink().editImmediateTask = [&](Horizel::TaskList::Task &) {
-        ++edited;
-        return true;
-    };
-    SkyMap::sharedState().RealTimeMode = true;
-    item("mnuConnectToScope")->trigger();
-    ASSERT_TRUE(core().state.Connected) << kClientToCP << story(chain);
-    ASSERT_TRUE(panelShowsAz(kStartAz, 1.0)) << kBack << story(chain);
+    Horizel::FormMain *shownWindow = nullptr;
+    ASSERT_NO_FATAL_FAILURE(connectWindowOnChain(chain, edited, &shownWindow));
+    Horizel::FormMain &window = *shownWindow;
 
     // The move boxes: typed, and Enter in the azimuth box.
     {
@@ -939,22 +948,10 @@ TEST_F(TelescopeRoad, TheWindowsMoveBoxesTurnTheReadmeSerialRotatorAllTheWay)
         shown.replace('\r', "<CR>");
         return QString::fromLatin1(shown);
     };
-    const QString definition = writeDefinition(chain);
-    QString why;
-    ASSERT_TRUE(cp.start(definition, &why)) << kCPToDriver << why.toStdString();
-    ASSERT_GT(cp.waitForDriver(), 0) << kCPToDriver << story(chain);
-    Horizel::FormMain &window = openWindow(definition);
-    service().setControlPointStarter([] { return ControlPointMarker::isRunning(); },
-                                     [] { return false; });
     int edited = 0;
-    service().taskLink().editImmediateTask = [&](Horizel::TaskList::Task &) {
-        ++edited;
-        return true;
-    };
-    SkyMap::sharedState().RealTimeMode = true;
-    item("mnuConnectToScope")->trigger();
-    ASSERT_TRUE(core().state.Connected) << kClientToCP << story(chain);
-    ASSERT_TRUE(panelShowsAz(kStartAz, 1.0)) << kBack << story(chain);
+    Horizel::FormMain *shownWindow = nullptr;
+    ASSERT_NO_FATAL_FAILURE(connectWindowOnChain(chain, edited, &shownWindow));
+    Horizel::FormMain &window = *shownWindow;
 
     auto *az = qobject_cast<QLineEdit *>(window.control(QStringLiteral("txtMoveToAZ")));
     auto *alt = qobject_cast<QLineEdit *>(window.control(QStringLiteral("txtMoveToALT")));
