@@ -9,7 +9,9 @@
 #include "astrotext/NumberPicture.h"
 #include "info/SourceList.h"
 #include "platform/Prompter.h"
+#include "telescope/AxisFields.h"
 #include "telescope/editor/FormEditTask.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QApplication>
@@ -158,9 +160,19 @@ void moveBoxEnter(FormMainCore &core, WindowTelescopeService &service, bool azim
             Platform::prompter().message(QStringLiteral("Stop Tasks Running before manual move."));
             return;
         }
+        // A number past every double is no position: refused before the editor opens, with
+        // the message the editor gives a position out of range.
+        bool azTooLarge = false;
+        bool altTooLarge = false;
+        const double az = LeadingNumber(c.txtMoveToAZ, &azTooLarge);
+        const double alt = LeadingNumber(c.txtMoveToALT, &altTooLarge);
+        if (azTooLarge || altTooLarge) {
+            Platform::prompter().message(
+                azTooLarge ? NumberFieldMessage(AxisFields::azimuth(u"AZ"), c.txtMoveToAZ)
+                           : NumberFieldMessage(AxisFields::elevation(u"EL"), c.txtMoveToALT));
+            return;
+        }
         service.ManualMovePending = true;
-        const double az = LeadingNumber(c.txtMoveToAZ);
-        const double alt = LeadingNumber(c.txtMoveToALT);
         service.taskLink().ROT_RunImmediateTask(QStringLiteral("AZEL"), 0.0, 0.0,
                                                 QStringLiteral("AZEL"), az, alt);
         QString &box = azimuthBox ? c.txtMoveToAZ : c.txtMoveToALT;
@@ -172,14 +184,16 @@ void moveBoxEnter(FormMainCore &core, WindowTelescopeService &service, bool azim
     }
     // No control point: the value moves the beam marker of the map.
     MainSettings &s = core.state.settings;
+    // Out of range, a number past every double included, nothing happens.
+    bool tooLarge = false;
     if (azimuthBox) {
-        const double az = LeadingNumber(c.txtMoveToAZ);
-        if (az < 0.0 || az >= 360.0)
+        const double az = LeadingNumber(c.txtMoveToAZ, &tooLarge);
+        if (tooLarge || az < 0.0 || az >= 360.0)
             return;
         s.BeamAz = az;
     } else {
-        const double alt = LeadingNumber(c.txtMoveToALT);
-        if (alt < 0.0 || alt > 90.0)
+        const double alt = LeadingNumber(c.txtMoveToALT, &tooLarge);
+        if (tooLarge || alt < 0.0 || alt > 90.0)
             return;
         s.BeamAlt = alt;
     }
