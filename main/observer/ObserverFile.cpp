@@ -30,6 +30,24 @@ bool holdsDigit(const QString &text)
     return false;
 }
 
+// Whether a latitude or longitude text holds a number too large for a double, in its
+// decimal form or in any part of its colon form. LatLng reads such a number as 0, which
+// would put the observer on the equator or the meridian of Greenwich.
+bool holdsNumberPastEveryDouble(const QString &text)
+{
+    for (QString part : text.split(QLatin1Char(':'))) {
+        part.replace(QLatin1Char(','), QLatin1Char('.'));
+        part = part.trimmed();
+        while (part.startsWith(QLatin1Char('-')) || part.startsWith(QLatin1Char('+')))
+            part.remove(0, 1);
+        bool tooLarge = false;
+        LeadingNumber(part, &tooLarge);
+        if (tooLarge)
+            return true;
+    }
+    return false;
+}
+
 bool isLineEnd(QChar c)
 {
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
@@ -124,7 +142,7 @@ bool decodeValues(const QStringList &values, Observer *out, QString *error)
             why = QStringLiteral("%1 is not a number: %2").arg(field.name.toString(), text);
             return false;
         }
-        if (read == kUnreadable) {
+        if (read == kUnreadable || holdsNumberPastEveryDouble(text)) {
             why = NumberFieldMessage(field, text);
             return false;
         }
@@ -154,11 +172,17 @@ bool decodeValues(const QStringList &values, Observer *out, QString *error)
     // may be missing from older files).
     // ParseDecimal turns the zone's commas into points; the checked reader then reads the
     // same number, and a zone too large for a double is left out rather than read as 0.
+    // A zone of words is no zone: read as 0 it would move every local time to UT.
     LatLng::ParseDecimal(zoneText);
-    if (const auto zone = ReadNumberField(zoneText, kTimeZoneField, &why))
-        o.timeZone = *zone;
-    else
+    if (!zoneText.trimmed().isEmpty() && !holdsDigit(zoneText)) {
+        why =
+            QStringLiteral("%1 is not a number: %2").arg(kTimeZoneField.name.toString(), value(2));
         leaveOut(kTimeZoneLine);
+    } else if (const auto zone = ReadNumberField(zoneText, kTimeZoneField, &why)) {
+        o.timeZone = *zone;
+    } else {
+        leaveOut(kTimeZoneLine);
+    }
     if (const auto rule = ReadNumberField(value(4), kRule, &why))
         o.rule = *rule;
     else
@@ -187,6 +211,33 @@ QString leftOutMessage(const QString &path, const Observer &read)
     for (const Observer::LeftOut &l : read.leftOut)
         text += QStringLiteral("\r\nLine %1: %2").arg(l.line).arg(l.why);
     text += QStringLiteral("\r\nThe value in use was kept for each line left out.");
+    return text;
+}
+
+QString startUpLeftOutMessage(const QString &path, const Observer &read, const Observer &taken)
+{
+    auto takenFor = [&taken](int line) {
+        switch (line) {
+        case kLatitudeLine:
+            return taken.latitude;
+        case kLongitudeLine:
+            return taken.longitude;
+        case kTimeZoneLine:
+            return taken.timeZone;
+        case kRuleLine:
+            return taken.rule;
+        default:
+            return taken.elevation;
+        }
+    };
+    QString text = QStringLiteral("Some lines of the observer file were left out:\r\n") + path;
+    for (const Observer::LeftOut &l : read.leftOut) {
+        text += QStringLiteral("\r\nLine %1: %2. Taken instead: %3")
+                    .arg(l.line)
+                    .arg(l.why, GeneralNumberText(takenFor(l.line)));
+    }
+    text += QStringLiteral("\r\nNo value was in use yet to keep: the value named after each line "
+                           "left out was taken instead.");
     return text;
 }
 
