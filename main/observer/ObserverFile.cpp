@@ -124,6 +124,26 @@ bool readValues(const QString &path, QStringList *values, QString *error)
     return true;
 }
 
+std::optional<double> readTimeZone(const QString &text, QString *error)
+{
+    // A zone of words is no zone: read as 0 it would move every local time to UT.
+    if (!text.trimmed().isEmpty() && !holdsDigit(text)) {
+        if (error)
+            *error =
+                QStringLiteral("%1 is not a number: %2").arg(kTimeZoneField.name.toString(), text);
+        return std::nullopt;
+    }
+    // ParseDecimal turns the zone's commas into points; the checked reader then reads the
+    // same number, and a zone too large for a double is refused rather than read as 0.
+    QString decimal = text;
+    LatLng::ParseDecimal(decimal);
+    if (const auto zone = ReadNumberField(decimal, kTimeZoneField))
+        return zone;
+    if (error)
+        *error = NumberFieldMessage(kTimeZoneField, text);
+    return std::nullopt;
+}
+
 bool decodeValues(const QStringList &values, Observer *out, QString *error)
 {
     auto refuse = [error](const QString &why) {
@@ -152,7 +172,7 @@ bool decodeValues(const QStringList &values, Observer *out, QString *error)
     Observer o;
     QString latText = value(0);
     QString lngText = value(1);
-    QString zoneText = value(2);
+    const QString zoneText = value(2);
     o.hasLocation = values.size() > 3;
     o.location = value(3);
     o.horizonFile = value(5);
@@ -170,19 +190,10 @@ bool decodeValues(const QStringList &values, Observer *out, QString *error)
         leaveOut(kLongitudeLine);
     // The zone, the rule and the elevation read 0 when blank (the rule and the elevation
     // may be missing from older files).
-    // ParseDecimal turns the zone's commas into points; the checked reader then reads the
-    // same number, and a zone too large for a double is left out rather than read as 0.
-    // A zone of words is no zone: read as 0 it would move every local time to UT.
-    LatLng::ParseDecimal(zoneText);
-    if (!zoneText.trimmed().isEmpty() && !holdsDigit(zoneText)) {
-        why =
-            QStringLiteral("%1 is not a number: %2").arg(kTimeZoneField.name.toString(), value(2));
-        leaveOut(kTimeZoneLine);
-    } else if (const auto zone = ReadNumberField(zoneText, kTimeZoneField, &why)) {
+    if (const auto zone = readTimeZone(zoneText, &why))
         o.timeZone = *zone;
-    } else {
+    else
         leaveOut(kTimeZoneLine);
-    }
     if (const auto rule = ReadNumberField(value(4), kRule, &why))
         o.rule = *rule;
     else

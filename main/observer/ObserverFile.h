@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace ObserverFile {
 
@@ -87,6 +88,12 @@ QString startUpLeftOutMessage(const QString &path, const Observer &read, const O
 // the value and what the file holds): one damaged line does not cost the observer the good ones.
 // False, with `error` set, only when there are fewer than three values.
 bool decodeValues(const QStringList &values, Observer *out, QString *error);
+
+// The time zone of line 3 as the reader takes it: "," accepted as the decimal point, a
+// blank value 0. A value without a digit, or out of range (past every double included),
+// is refused with the message naming it. The observer window checks its zone box with
+// this before it writes the box's text to a file.
+std::optional<double> readTimeZone(const QString &text, QString *error = nullptr);
 
 // The bytes of an observer file holding the seven values, each in double quotes on a
 // line of its own. A double quote inside a value (which the format cannot hold) is
