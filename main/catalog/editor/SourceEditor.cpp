@@ -9,6 +9,7 @@
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
@@ -18,6 +19,8 @@
 #include <QTime>
 
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 
 namespace Catalog {
 
@@ -430,7 +433,7 @@ void SourceEditor::mnuFindRec_Click()
             ok = false;
         } else if (s.startsWith(QStringLiteral("R "))) {
             query.byRA = true;
-            query.raLimit = LeadingNumber(s.mid(2));
+            query.raLimit = LeadingNumberOrInfinity(s.mid(2));
             if (query.raLimit < 0 || query.raLimit > 23.999) {
                 say(QStringLiteral("RA must be 0 to 23.999"));
                 ok = false;
@@ -978,8 +981,9 @@ void SourceEditor::cmdOK_Click()
 
 QString SourceEditor::positionProblem() const
 {
-    const double ra = LeadingNumber(form.txtRA);
-    const double dec = LeadingNumber(form.TxtDEC);
+    // A number past every double is out of range like any other (it once read 0).
+    const double ra = LeadingNumberOrInfinity(form.txtRA);
+    const double dec = LeadingNumberOrInfinity(form.TxtDEC);
     if (!(ra >= 0 && ra <= 24))
         return QStringLiteral("RA should be in decimal hours 0-24.");
     if (!(dec >= -90 && dec <= 90))
@@ -991,18 +995,33 @@ QString SourceEditor::positionProblem() const
 
 bool SourceEditor::takeSexagesimalEntry()
 {
+    // A field past every double goes into the decimal box as typed, so that the range check
+    // that follows refuses it (its value would be 0, or no number at all).
+    const auto pastEveryDouble = [](std::initializer_list<const QString *> fields) {
+        for (const QString *field : fields) {
+            if (std::isinf(LeadingNumberOrInfinity(*field)))
+                return field->trimmed();
+        }
+        return QString();
+    };
     bool used = false;
     if (form.txtRA.trimmed().isEmpty()) {
-        form.txtRA = numberText(LeadingNumber(form.txtRAH) + LeadingNumber(form.txtRAM) / 60.0 +
-                                LeadingNumber(form.txtRAS) / 3600.0);
+        const QString past = pastEveryDouble({&form.txtRAH, &form.txtRAM, &form.txtRAS});
+        form.txtRA = !past.isEmpty() ? past
+                                     : numberText(LeadingNumber(form.txtRAH) +
+                                                  LeadingNumber(form.txtRAM) / 60.0 +
+                                                  LeadingNumber(form.txtRAS) / 3600.0);
         used = true;
     }
     if (form.TxtDEC.trimmed().isEmpty()) {
         const double d = LeadingNumber(form.txtDED);
         const double sign = (d < 0 || form.txtDED.contains(u'-')) ? -1.0 : 1.0;
+        const QString past = pastEveryDouble({&form.txtDED, &form.txtDEM, &form.txtDES});
         form.TxtDEC =
-            numberText(sign * (std::fabs(d) + std::fabs(LeadingNumber(form.txtDEM)) / 60.0 +
-                               std::fabs(LeadingNumber(form.txtDES)) / 3600.0));
+            !past.isEmpty()
+                ? past
+                : numberText(sign * (std::fabs(d) + std::fabs(LeadingNumber(form.txtDEM)) / 60.0 +
+                                     std::fabs(LeadingNumber(form.txtDES)) / 3600.0));
         used = true;
     }
     return used;
@@ -1052,9 +1071,20 @@ std::optional<SourceRecord> SourceEditor::recordFromForm(QString *error) const
     r.RA = LeadingNumber(form.txtRA);
     r.Dec = LeadingNumber(form.TxtDEC);
     r.Epoch = 2000;
+    // A frequency or flux past every double is refused, not stored as an empty slot.
+    constexpr NumberField kFreq{u"Freq", std::numeric_limits<double>::lowest(),
+                                std::numeric_limits<double>::max()};
+    constexpr NumberField kFlux{u"Flux", std::numeric_limits<double>::lowest(),
+                                std::numeric_limits<double>::max()};
     for (size_t i = 0; i < SourceRecord::kSlots; ++i) {
-        r.Freq[i] = LeadingNumber(form.txtFreq[i]);
-        r.Flux[i] = LeadingNumber(form.txtFlux[i]);
+        const std::optional<double> freq = ReadNumberField(form.txtFreq[i], kFreq, error);
+        if (!freq)
+            return std::nullopt;
+        const std::optional<double> flux = ReadNumberField(form.txtFlux[i], kFlux, error);
+        if (!flux)
+            return std::nullopt;
+        r.Freq[i] = *freq;
+        r.Flux[i] = *flux;
     }
     r.Comment = (comment + kCrLf).leftJustified(SourceRecord::kCommentLength, u' ', true);
     return r;
