@@ -193,6 +193,20 @@ TEST_F(SourceEditorTest, Converters)
     ed.cmdConvertToHMS_Click();
     EXPECT_EQ(ed.form.txtRAH, QString()); // an RA box already filled: none is changed
     EXPECT_EQ(ed.form.txtRAM, QStringLiteral("7"));
+
+    // A field past every double is carried over as typed, not as 0, and a decimal box past
+    // every double splits into nothing.
+    ed.cmdClrHMS_Click();
+    ed.form.txtRAH = QStringLiteral("1e5000");
+    ed.form.txtDED = QStringLiteral("10");
+    ed.form.txtDES = QStringLiteral("-1e4933");
+    ed.cmdConvertToDecimal_Click();
+    EXPECT_EQ(ed.form.txtRA, QStringLiteral("1e5000"));
+    EXPECT_EQ(ed.form.TxtDEC, QStringLiteral("-1e4933"));
+    ed.cmdClrHMS_Click();
+    ed.cmdConvertToHMS_Click();
+    EXPECT_EQ(ed.form.txtRAH + u'|' + ed.form.txtRAM + u'|' + ed.form.txtRAS, QStringLiteral("||"));
+    EXPECT_EQ(ed.form.txtDED + u'|' + ed.form.txtDEM + u'|' + ed.form.txtDES, QStringLiteral("||"));
 }
 
 TEST_F(SourceEditorTest, InsertPutsTheRecordInRaOrderAndLogsIt)

@@ -57,6 +57,18 @@ QString numberText(double x)
     return GeneralNumberText(x);
 }
 
+// The first of `fields` that holds a number past every double, as typed; empty when none
+// does. Such a field goes into a decimal box as typed, so that the range check refuses it
+// (its value would read 0, or no number at all).
+QString pastEveryDouble(std::initializer_list<const QString *> fields)
+{
+    for (const QString *field : fields) {
+        if (std::isinf(LeadingNumberOrInfinity(*field)))
+            return field->trimmed();
+    }
+    return {};
+}
+
 QString nowText()
 {
     return QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
@@ -860,17 +872,20 @@ void SourceEditor::cmdConvertToDecimal_Click()
     const double sign = (d < 0 || form.txtDED.contains(u'-')) ? -1.0 : 1.0;
     const double dec = sign * (std::fabs(d) + LeadingNumber(form.txtDEM) / 60.0 +
                                LeadingNumber(form.txtDES) / 3600.0);
-    form.txtRA = numberText(ra);
-    form.TxtDEC = numberText(dec);
+    const QString pastRA = pastEveryDouble({&form.txtRAH, &form.txtRAM, &form.txtRAS});
+    const QString pastDec = pastEveryDouble({&form.txtDED, &form.txtDEM, &form.txtDES});
+    form.txtRA = pastRA.isEmpty() ? numberText(ra) : pastRA;
+    form.TxtDEC = pastDec.isEmpty() ? numberText(dec) : pastDec;
 }
 
 void SourceEditor::cmdConvertToHMS_Click()
 {
+    // A decimal box past every double has no fields to split into: they stay empty.
     if (form.txtRAH.isEmpty() && form.txtRAM.isEmpty() && form.txtRAS.isEmpty() &&
-        !form.txtRA.trimmed().isEmpty())
+        !form.txtRA.trimmed().isEmpty() && pastEveryDouble({&form.txtRA}).isEmpty())
         splitHMS(LeadingNumber(form.txtRA), form.txtRAH, form.txtRAM, form.txtRAS);
     if (form.txtDED.isEmpty() && form.txtDEM.isEmpty() && form.txtDES.isEmpty() &&
-        !form.TxtDEC.trimmed().isEmpty())
+        !form.TxtDEC.trimmed().isEmpty() && pastEveryDouble({&form.TxtDEC}).isEmpty())
         splitDMS(LeadingNumber(form.TxtDEC), form.txtDED, form.txtDEM, form.txtDES);
 }
 
@@ -995,15 +1010,6 @@ QString SourceEditor::positionProblem() const
 
 bool SourceEditor::takeSexagesimalEntry()
 {
-    // A field past every double goes into the decimal box as typed, so that the range check
-    // that follows refuses it (its value would be 0, or no number at all).
-    const auto pastEveryDouble = [](std::initializer_list<const QString *> fields) {
-        for (const QString *field : fields) {
-            if (std::isinf(LeadingNumberOrInfinity(*field)))
-                return field->trimmed();
-        }
-        return QString();
-    };
     bool used = false;
     if (form.txtRA.trimmed().isEmpty()) {
         const QString past = pastEveryDouble({&form.txtRAH, &form.txtRAM, &form.txtRAS});
