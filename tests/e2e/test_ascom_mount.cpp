@@ -611,3 +611,77 @@ TEST_F(AscomMount, ATrackingTaskEndsWhenTheMountDoesNotTrack)
         EXPECT_TRUE(program.waitForExit(30000));
     }
 }
+
+// On a mount that answers its reads slowly, the client's STOP: reaches it as an abort at
+// once: what the stop's report needs is asked after the abort, not before it.
+TEST_F(AscomMount, AStopOnASlowMountSendsTheAbortFirst)
+{
+    start();
+    ASSERT_TRUE(slewTo200()) << kDriverToDevice << trace();
+    for (const char *member : {"atpark", "slewing", "cansettracking", "tracking"})
+        sim.lateAloneMs.insert(QString::fromLatin1(member), 2500);
+    const qsizetype from = client->lines.size();
+    client->send(QStringLiteral("STOP:"));
+    // At most one slow read under way when the stop comes goes before it.
+    EXPECT_TRUE(waitFor([this] { return !sim.slewing(); }, 5000)) << kDriverToDevice << trace();
+    EXPECT_NE(sim.azimuth, 200.0);
+    sim.lateAloneMs.clear();
+    EXPECT_TRUE(
+        client->waitForPrefix(QStringLiteral("MSG: Stopped: the slew was aborted."), 20000, from))
+        << kBack << trace();
+}
+
+// A mount that cannot be reached is told once, not at every poll; the client's stop fails
+// while it is gone. Once it answers again the driver says so, and the stop is carried out.
+TEST_F(AscomMount, AMountThatComesBackGetsTheStopThatFailedWhileItWasGone)
+{
+    start();
+    ASSERT_TRUE(slewTo200()) << kDriverToDevice << trace();
+    const qsizetype from = client->lines.size();
+    sim.goAway();
+    client->send(QStringLiteral("STOP:"));
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: Stop Error: "), 20000, from))
+        << kBack << trace();
+    // A few polls with the mount gone.
+    waitFor([] { return false; }, 3000);
+    const QStringList gone = client->lines.mid(from).filter(QStringLiteral("cannot be reached"));
+    // The polls' failure once, and the stop's own (the abort, and the stop error naming it).
+    EXPECT_LE(gone.size(), 3) << kBack << trace();
+    EXPECT_EQ(gone.filter(QRegularExpression(QStringLiteral("^MSG: ASCOM (Azimuth|Altitude|"
+                                                            "Slewing|CanSlew|AtPark) failed")))
+                  .size(),
+              1)
+        << kBack << trace();
+    ASSERT_TRUE(sim.slewing());
+    ASSERT_TRUE(sim.comeBack());
+    EXPECT_TRUE(waitFor([this] { return !sim.slewing(); }, 10000)) << kDriverToDevice << trace();
+    EXPECT_NE(sim.azimuth, 200.0);
+    EXPECT_TRUE(client->waitForPrefix(QStringLiteral("MSG: The telescope at ") + sim.address() +
+                                          QStringLiteral(" answers again."),
+                                      10000, from))
+        << kBack << trace();
+}
+
+// The late answer of a slew given up on never cancels the client's newer move: the mount
+// that took the old slew after the new one is sent the new one again, and ends there.
+TEST_F(AscomMount, ALateAnswerNeverCancelsTheClientsNewerMove)
+{
+    sim.slewTimeMs = 1000;
+    sim.lateAloneMs.insert(QStringLiteral("slewtoaltazasync"), 3500);
+    Definition d;
+    d.timeOutSecs = 2;
+    start(d);
+    const qsizetype from = client->lines.size();
+    client->send(QStringLiteral("AZIMUTH:200"));
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: AZ Move Error: "), 10000, from))
+        << kBack << trace();
+    sim.lateAloneMs.clear();
+    client->send(QStringLiteral("AZIMUTH:100"));
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: The telescope answered SlewToAltAzAsync "
+                                                     "late, after it was given up: the newer "
+                                                     "move was sent again."),
+                                      15000, from))
+        << kBack << trace();
+    EXPECT_TRUE(waitFor([this] { return !sim.slewing() && sim.azimuth == 100.0; }, 10000))
+        << trace();
+}
