@@ -83,7 +83,7 @@ protected:
     {
         core.reset();
         resetProcessState();
-        SkyMap::sharedState() = SkyMap::SharedState{};
+        SkyMap::sharedState().reset();
         ModuleHorizel::SystemClockTZ = 0.0;
         ModuleHorizel::UpdateTZBias();
         return start();
