@@ -115,6 +115,9 @@ private:
     void storeStyle(ObjectLabel &l) const;
     void pickPreviewColor(const QPoint &pos);
     void message(const QString &text);
+    // Whether the label takes `text`: true when a view file holds all of it, else the
+    // user's answer to the question that names what a saved view would lose.
+    bool keepTextAsTyped(const QString &text);
 
     LabelEditing &m_editing;
     LabelEditorContext m_context;

@@ -29,6 +29,15 @@ struct ClientState
     double TelescopeDec = 0.0;
     double ReportedAZ = 0.0;
     double ReportedEL = 0.0;
+    // Where the control point was last told to point the antenna ("TAZ:", "TEL:"), -999
+    // while it has named no position (it names none until the antenna has been placed or
+    // read).
+    double RequestedAZ = kNotReported;
+    double RequestedEL = kNotReported;
+    // The telescope's name and driver the control point reported last on this link: a
+    // change means another telescope, whose position is not known yet.
+    QString ReportedTelescopeName;
+    QString ReportedDriverID;
     // The task the control point runs (-1 none) and how many it holds.
     qint16 CurrentTaskNum = 0;
     qint16 ControlPointNumTasks = 0;

@@ -70,7 +70,8 @@ void WindowObserverService::LoadObserver(const QString &path, bool noRefresh)
             return;
         }
     }
-    m_window.LoadObserver(path, noRefresh);
+    // Loading here means the process's first window: no observer is in use yet.
+    m_window.LoadObserver(path, noRefresh, m_core.state.Loading);
     // The map takes the new place and elevation at its next redraw.
     m_core.map().optionsChanged();
     if (!m_core.state.Loading)

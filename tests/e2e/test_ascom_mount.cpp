@@ -224,9 +224,9 @@ Telescope::clsRotatorTask immediateTask(const QString &type, double ra = 0, doub
 } // namespace
 
 // A reading of an axis that is no position (out of range, or no number at all) makes that
-// axis unknown: the client is told why, naming the mount's answer, never sent 0 or the
-// reading before; and a move of the other axis, which the mount takes for both, is not made
-// with a position that was not read.
+// axis unknown: the client is told why, naming the mount's answer, once and not at every
+// poll, never sent 0 or the reading before; and a move of the other axis, which the mount
+// takes for both, is not made with a position that was not read.
 TEST_F(AscomMount, AnAxisReadingThatIsNoPositionLeavesItUnknownAndMovesNothing)
 {
     const struct Case
@@ -249,13 +249,13 @@ TEST_F(AscomMount, AnAxisReadingThatIsNoPositionLeavesItUnknownAndMovesNothing)
         mount.slewTimeMs = 300;
         // Each case runs its own control point on its own mount.
         ControlPointProcess program;
-        if (!c.readFirst)
-            mount.values.insert(QStringLiteral("azimuth"), c.answer);
         ASSERT_TRUE(startOnMount(program, mount.address(), timeOuts(10)));
         LineClient user(program.port);
         ASSERT_TRUE(user.logOn()) << user.lines.join(u'\n').toStdString();
         const auto all = [&] { return traceOf(mount, user); };
-        qsizetype from = 0;
+        qsizetype from = user.lines.size();
+        if (!c.readFirst)
+            mount.values.insert(QStringLiteral("azimuth"), c.answer);
         if (c.readFirst) {
             ASSERT_TRUE(user.waitForPrefix(QStringLiteral("AZIMUTH: 10"), 10000)) << all();
             mount.values.insert(QStringLiteral("azimuth"), c.answer);
@@ -271,6 +271,10 @@ TEST_F(AscomMount, AnAxisReadingThatIsNoPositionLeavesItUnknownAndMovesNothing)
             return false;
         };
         EXPECT_TRUE(waitFor(toldWhy, 10000)) << all();
+        // Three more polls: the same answer is not told again.
+        waitFor([] { return false; }, 3000);
+        EXPECT_EQ(user.lines.mid(from).filter(QRegularExpression("^MSG: .*Azimuth")).size(), 1)
+            << all();
 
         // The other axis: the mount takes a move for both, and the azimuth is not known.
         mount.clearRequests();
