@@ -377,7 +377,7 @@ TEST_F(ObserverWiringTest, AtStartUpABadLineNamesTheValueTakenInsteadOfOneKept)
         prompts.asked.clear();
         // A new process: nothing of an earlier start is in use.
         resetProcessState();
-        SkyMap::sharedState() = SkyMap::SharedState{};
+        SkyMap::sharedState().reset();
         auto core = start();
 
         ASSERT_EQ(prompts.messages().size(), 1) << f.lat << f.lng << f.zone;
