@@ -558,6 +558,12 @@ private:
     // member is noted, once in the log, and tracked by the control point's own steps.
     // False (with the driver's reason in `refusal`) when the driver refused it.
     bool setDriverTracking(int rate, QString *refusal = nullptr);
+    // What the driver says of the mount's tracking: a driver that reads its mount answers
+    // True or False; nothing when it only keeps the mode it was given, lacks the member, or
+    // the read fails.
+    std::optional<bool> driverTracks();
+    // A park the mount makes itself has arrived when the driver says so (its AtPark True).
+    bool driverSaysParked();
     // Ends the tracking task `index` with `text` (logged, shown, told to the client): the
     // run goes on with the next task, or ends for the immediate task.
     void endTrackingTask(int index, const QString &text);
@@ -629,6 +635,8 @@ private:
     std::vector<std::unique_ptr<Platform::DriverLink>> m_endedDrivers;
     // The loaded driver has no Tracking: the control point tracks by its own steps.
     bool m_driverCannotTrack = false;
+    // When a running tracking task last asked whether the mount tracks (ms since the epoch).
+    qint64 m_trackingCheckedMs = 0;
     // The last refusal of a number noted (numberRefused).
     QString m_lastRefusal;
     // The site is known (from a definition or a client); the client logged on now has

@@ -497,7 +497,8 @@ void Core::Timer1_Timer()
                     runPark();
                     t.StopTime = t.StartTime;
                     t.TaskComplete = true;
-                    if (m_rot && !runChangedSince(windowRun))
+                    // A mount that parks itself goes to a park position of its own.
+                    if (m_rot && !runChangedSince(windowRun) && !driverSaysParked())
                         checkArrival(i, PARKAZ, PARKEL);
                 } else if (type == QLatin1String("UNPARK")) {
                     const DriverResult r = UnPark();
@@ -720,6 +721,24 @@ void Core::DoTracking(int index)
                 return;
             }
             TrackingStarted = true;
+            m_trackingCheckedMs = Platform::clock().nowUtc().toMSecsSinceEpoch();
+        }
+    }
+    // A mount that stopped tracking (switched off at the mount, or by a stop) leaves the
+    // antenna standing while the object moves on: asked once a second, and the task ends.
+    if (CANTRACK && !m_driverCannotTrack && TrackingStarted) {
+        const qint64 now = Platform::clock().nowUtc().toMSecsSinceEpoch();
+        if (now - m_trackingCheckedMs >= 1000) {
+            m_trackingCheckedMs = now;
+            if (driverTracks() == false) {
+                if (runChangedSince(run))
+                    return;
+                endTrackingTask(index, QStringLiteral("Tracking Error: The mount no longer tracks: "
+                                                      "the antenna does not follow the object."));
+                return;
+            }
+            if (runChangedSince(run))
+                return;
         }
     }
     // A driver that turned out to have no Tracking is followed by the control point's own
@@ -750,6 +769,25 @@ bool Core::setDriverTracking(int rate, QString *refusal)
     const DriverResult r = rotLet(QStringLiteral("Tracking"), rate);
     if (!r.ok && !r.isMissingMember() && refusal)
         *refusal = r.errorText;
+    if (r.ok) {
+        // An acknowledged write is no proof: a mount may answer it and do nothing.
+        const std::optional<bool> tracks = driverTracks();
+        if (tracks && *tracks != (rate >= 0)) {
+            const QString why =
+                rate >= 0 ? QStringLiteral("The mount acknowledged tracking but does not track.")
+                          : QStringLiteral("The mount acknowledged the end of tracking but "
+                                           "still tracks.");
+            if (refusal)
+                *refusal = why;
+            if (rate < 0) {
+                m_panel.LBLS = QStringLiteral("Tracking Error: ") + why;
+                changed();
+                Add2Log(m_panel.LBLS);
+                SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+            }
+            return false;
+        }
+    }
     if (!r.isMissingMember())
         return r.ok;
     // The definition says the telescope can track, but its driver cannot: without this
@@ -758,6 +796,20 @@ bool Core::setDriverTracking(int rate, QString *refusal)
     Add2Log(QStringLiteral("The driver ") + DriverName +
             QStringLiteral(" has no Tracking: the control point tracks by its own steps."));
     return true;
+}
+
+std::optional<bool> Core::driverTracks()
+{
+    const DriverResult r = rotGet(QStringLiteral("Tracking"));
+    if (!r.ok || r.value.typeId() != QMetaType::Bool)
+        return std::nullopt;
+    return r.value.toBool();
+}
+
+bool Core::driverSaysParked()
+{
+    const DriverResult r = rotGet(QStringLiteral("AtPark"));
+    return r.ok && r.value.typeId() == QMetaType::Bool && r.value.toBool();
 }
 
 bool Core::UpdateTrack()

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace Labels {
 
@@ -73,7 +74,11 @@ double readLeadingNumber(const QString &text)
     if (number.endsWith(QLatin1Char('.')))
         number.chop(1);
     const double v = number.toDouble(&ok);
-    return ok ? v : 0.0;
+    if (ok)
+        return v;
+    // Only a number past every double fails here: Infinity, which every range refuses.
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    return number.startsWith(QLatin1Char('-')) ? -kInfinity : kInfinity;
 }
 
 qint32 colorNumber(const QColor &c)

@@ -41,7 +41,8 @@ struct LabelEditorContext
 };
 
 // Reads the longest leading decimal number of `text` (leading blanks skipped, "." as the
-// decimal point); 0 when there is none.
+// decimal point); 0 when there is none; Infinity with its sign for a number past every
+// double, so that a range check refuses it.
 double readLeadingNumber(const QString &text);
 
 // Colour numbers of the label records (red in the low byte) and back.

@@ -73,8 +73,6 @@ public:
 
     // The text after the first colon (the whole line when it has none).
     static QString afterColon(const QString &line);
-    // The leading number of a report's value, clamped to the 16-bit range.
-    static qint16 shortValue(const QString &value);
     // The status line that follows a log-on that timed out waiting for the password (the
     // client's own wait, or the control point's "Timed Out Waiting for Password!"): what
     // went wrong and where the password is set.
@@ -96,12 +94,17 @@ public:
     static constexpr NumberField kLONGITUDE{u"LONGITUDE", -360.0, 360.0};
     static constexpr NumberField kEWBW{u"EWBW", 0.0, 360.0};
     static constexpr NumberField kNSBW{u"NSBW", 0.0, 360.0};
+    // Task numbers and counts, as the task list holds them.
+    static constexpr NumberField kCURRENTTASKNUM{u"CURRENTTASKNUM", -32768.0, 32767.0};
+    static constexpr NumberField kNUMTASKS{u"NUMTASKS", 0.0, 32767.0};
 
 protected:
     // The number of a report word within its field's range. A refused value changes
     // nothing: nullopt, and its message goes to the telescope's status list (once, until
     // another value is refused, so that a peer repeating it every second floods nothing).
     std::optional<double> checkedValue(const QString &value, const NumberField &field);
+    // As checkedValue, taken to the nearest whole number (halves to even).
+    std::optional<qint16> checkedShort(const QString &value, const NumberField &field);
 
     // "NUMTASKS:" with the control point's task count.
     void numTasks(const QString &value);

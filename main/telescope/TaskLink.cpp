@@ -173,7 +173,8 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
             }
         }
     } else if (key == QLatin1String("CURRENTTASKNUM")) {
-        currentTaskNum(shortValue(value));
+        if (const auto n = checkedShort(value, kCURRENTTASKNUM))
+            currentTaskNum(*n);
     } else if (key == QLatin1String("CURRENTTASKSTOP") ||
                key == QLatin1String("CURRENTTASKSTART")) {
         if (m_state.TaskRunState > 0) {

@@ -9,7 +9,9 @@
 #include "astrotext/NumberPicture.h"
 #include "info/SourceList.h"
 #include "platform/Prompter.h"
+#include "telescope/AxisFields.h"
 #include "telescope/editor/FormEditTask.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QApplication>
@@ -158,6 +160,18 @@ void moveBoxEnter(FormMainCore &core, WindowTelescopeService &service, bool azim
             Platform::prompter().message(QStringLiteral("Stop Tasks Running before manual move."));
             return;
         }
+        // A number past every double is no position: refused before the editor opens, with
+        // the message the editor gives a position out of range.
+        bool azTooLarge = false;
+        bool altTooLarge = false;
+        LeadingNumber(c.txtMoveToAZ, &azTooLarge);
+        LeadingNumber(c.txtMoveToALT, &altTooLarge);
+        if (azTooLarge || altTooLarge) {
+            Platform::prompter().message(
+                azTooLarge ? NumberFieldMessage(AxisFields::azimuth(u"AZ"), c.txtMoveToAZ)
+                           : NumberFieldMessage(AxisFields::elevation(u"EL"), c.txtMoveToALT));
+            return;
+        }
         // An empty box keeps its axis where the control point was last told to point it;
         // with none told yet the move is refused, never sent to 0 (the horizon).
         const ClientState &link = service.linkState();
@@ -195,14 +209,16 @@ void moveBoxEnter(FormMainCore &core, WindowTelescopeService &service, bool azim
     // An empty box names no position.
     if ((azimuthBox ? c.txtMoveToAZ : c.txtMoveToALT).trimmed().isEmpty())
         return;
+    // Out of range, a number past every double included, nothing happens.
+    bool tooLarge = false;
     if (azimuthBox) {
-        const double az = LeadingNumber(c.txtMoveToAZ);
-        if (az < 0.0 || az >= 360.0)
+        const double az = LeadingNumber(c.txtMoveToAZ, &tooLarge);
+        if (tooLarge || az < 0.0 || az >= 360.0)
             return;
         s.BeamAz = az;
     } else {
-        const double alt = LeadingNumber(c.txtMoveToALT);
-        if (alt < 0.0 || alt > 90.0)
+        const double alt = LeadingNumber(c.txtMoveToALT, &tooLarge);
+        if (tooLarge || alt < 0.0 || alt > 90.0)
             return;
         s.BeamAlt = alt;
     }

@@ -165,6 +165,11 @@ TEST(LabelEditor, OkValidatesThePositionByAnchorType)
         {3, "800", "401", "Invalid Screen Y (0-400)"},
         {3, "800", "400", ""},
         {4, "999", "999", ""},
+        // A number past every double once read 0 and was taken.
+        {0, QString(400, u'9'), "0",
+         "X out of range: " + QString(40, u'9') + "... (allowed -1000000 to 1000000)"},
+        {1, "10", "-" + QString(400, u'9'),
+         "Y out of range: -" + QString(39, u'9') + "... (allowed -1000000 to 1000000)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.anchor);

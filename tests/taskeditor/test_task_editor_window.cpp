@@ -185,6 +185,9 @@ TEST_F(TaskEditorWindowTest, WithoutAControlPointTheMoveBoxesMoveTheBeamMarker)
         {true, "360", false, 100, 20},
         {false, "90.5", false, 100, 20},
         {true, "-1", false, 100, 20},
+        {true, "1e5000", false, 100, 20},
+        {false, "1e400", false, 100, 20},
+        {false, "-1e4933", false, 100, 20},
         {true, "359.99", true, 359.99, 20},
         // An empty box names no position: the marker stays.
         {true, "", false, 359.99, 20},
@@ -359,6 +362,72 @@ TEST_F(TaskEditorWindowTest, AnEmptyMoveBoxKeepsItsAxisWhereItWasAskedToBeLast)
         << story();
     EXPECT_EQ(link.RequestedEL, 30) << story();
     core.Form_Unload();
+}
+
+TEST_F(TaskEditorWindowTest, AMoveBoxPastEveryDoubleSendsNothing)
+{
+    CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    const QString path = writeWithEditor(QStringLiteral("Dish"), QString::number(scope.cp.port),
+                                         QStringLiteral("QUORL"));
+    set("LastTelescopeLoaded", path);
+    Horizel::FormMain *w = openWindow();
+    WindowTelescopeService &s = serviceOf(w);
+    s.setControlPointStarter([] { return true; }, [] { return false; });
+    w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
+    ASSERT_TRUE(s.socketConnected());
+    SkyMap::sharedState().RealTimeMode = true;
+
+    // Each of these once read as 0, and the antenna turned to azimuth 0 or to the horizon.
+    QLineEdit *az = box(w, "txtMoveToAZ");
+    QLineEdit *alt = box(w, "txtMoveToALT");
+    const struct
+    {
+        bool azimuth;
+        QString text;
+        QString why;
+    } cases[] = {
+        {true, QStringLiteral("1e5000"),
+         QStringLiteral("AZ out of range: 1e5000 (allowed -360 to 720)")},
+        {true, QString(400, u'9'),
+         QStringLiteral("AZ out of range: ") + QString(40, u'9') +
+             QStringLiteral("... (allowed -360 to 720)")},
+        {false, QStringLiteral("1e400"),
+         QStringLiteral("EL out of range: 1e400 (allowed -90 to 180)")},
+        {false, QStringLiteral("-1e4933"),
+         QStringLiteral("EL out of range: -1e4933 (allowed -90 to 180)")},
+    };
+    int shown = 0;
+    EditorScript::whenShown([](FormEditTask &form) { form.cmdOKAddTask->click(); }, &shown);
+    for (const auto &c : cases) {
+        typeInto(az, QStringLiteral("120"));
+        typeInto(alt, QStringLiteral("30"));
+        QLineEdit *edit = c.azimuth ? az : alt;
+        typeInto(edit, c.text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_FALSE(prompts.messages().isEmpty());
+        EXPECT_EQ(prompts.messages().last(), c.why);
+        EXPECT_EQ(shown, 0) << "no task is offered";
+        EXPECT_FALSE(s.ManualMovePending);
+        w->applyControls();
+        EXPECT_EQ(edit->text(), c.text) << "the box keeps what was typed";
+    }
+    Platform::waitFor(200);
+    const auto &tasks = scope.cp.core.Tasks;
+    EXPECT_TRUE(tasks.empty() || !tasks[0] || tasks[0]->TaskType != QLatin1String("AZEL"))
+        << "nothing reached the control point";
+
+    // A position in range still goes through the editor to the control point.
+    typeInto(az, QStringLiteral("120"));
+    typeInto(alt, QStringLiteral("30"));
+    QTest::keyClick(az, Qt::Key_Return);
+    EXPECT_EQ(shown, 1);
+    auto received = [&] {
+        return !tasks.empty() && tasks[0] && tasks[0]->TaskType == QLatin1String("AZEL") &&
+               tasks[0]->AZ == 120 && tasks[0]->EL == 30;
+    };
+    EXPECT_EQ(Platform::waitUntil(received, 15000), Platform::WaitResult::Done);
+    w->core().Form_Unload();
 }
 
 TEST_F(TaskEditorWindowTest, TheTaskCommandsOpenTheRealEditor)
