@@ -473,13 +473,13 @@ bool TaskReportParser::showMessage(const QString &text)
 {
     const QString t = text.trimmed();
     const qint64 sent = m_state.LinesSent;
-    // A stop that was not confirmed stays in sight until the operator's next command: the
-    // antenna may still be moving, whatever the control point reports behind it (its stop
-    // report, a driver that does not answer). A confirmation that came late ends it.
-    if (m_items.LBLRotStatHeldAt >= 0 &&
-        (m_items.LBLRotStatHeldAt != sent || t.startsWith(QLatin1String("Stop confirmed"))))
+    // What the control point says when the antenna and its word part (a stop not
+    // confirmed, motion nobody commanded, a track lost) stays in sight
+    // until the operator's next command, whatever it reports behind it (its stop report, a
+    // driver that does not answer). A newer one of these replaces it.
+    if (m_items.LBLRotStatHeldAt >= 0 && m_items.LBLRotStatHeldAt != sent)
         m_items.LBLRotStatHeldAt = -1;
-    if (t.startsWith(QLatin1String("Stop Error"))) {
+    if (isAlarm(t)) {
         m_items.LBLRotStat = text;
         m_items.LBLRotStatReasonAt = -1;
         m_items.LBLRotStatHeldAt = sent;
@@ -499,6 +499,20 @@ bool TaskReportParser::showMessage(const QString &text)
     m_items.LBLRotStat = text;
     m_items.LBLRotStatReasonAt = tellsWhyRefused(text) ? sent : -1;
     return true;
+}
+
+bool TaskReportParser::isAlarm(const QString &text)
+{
+    // A move error is a reason, kept behind its stop report only: a limit refusal says it
+    // too, and what the control point does next (a park, the next task) replaces it.
+    static const char *const kAlarms[] = {"Stop Error", "Stop confirmed",
+                                          "Motion without a command", "Tracking Error"};
+    const QString t = text.trimmed();
+    for (const char *alarm : kAlarms) {
+        if (t.startsWith(QLatin1String(alarm)))
+            return true;
+    }
+    return false;
 }
 
 void TaskReportParser::logOnRefused()

@@ -42,10 +42,10 @@ struct RunItems
     // LinesSent at that moment; -1 otherwise. The stop report the control point sends
     // behind the reason, with no command of the client in between, leaves it in sight.
     qint64 LBLRotStatReasonAt = -1;
-    // While LBLRotStat shows that a stop was not confirmed (the antenna may still be
-    // moving): the client's LinesSent at that moment; -1 otherwise. Nothing the control
-    // point says afterwards replaces it until the client sends its next command, or the
-    // control point says the stop was confirmed after all.
+    // While LBLRotStat shows an alarm of the control point (a stop not confirmed, the
+    // antenna not doing what it was told; TaskReportParser::isAlarm): the client's
+    // LinesSent at that moment; -1 otherwise. Only another alarm replaces it until the
+    // client sends its next command.
     qint64 LBLRotStatHeldAt = -1;
 
     // Back to the idle state: both run items "&Run Task List", all enabled.
@@ -109,6 +109,10 @@ public:
         bool elevation = false;
     };
     static Axes axesMadeUnknown(const QString &text);
+    // A message that stays on the state line until the client's next command: the
+    // control point's word that the antenna may not be doing what it was told (a stop not
+    // confirmed, or confirmed late; motion without a command; a tracking error).
+    static bool isAlarm(const QString &text);
 
 protected:
     void handleMessage(const QString &text) override;
@@ -121,7 +125,7 @@ private:
     // "TAZ:" or "TEL:": the position the control point was told to point at.
     void requestedPositionReport(const QString &value, bool elevation);
     // A message that is no panel colour into the state line (LBLRotStat); false when the
-    // line keeps what it shows (a stop not confirmed, a reason behind its stop report).
+    // line keeps what it shows (an alarm, a reason behind its stop report).
     bool showMessage(const QString &text);
     void notify()
     {

@@ -845,6 +845,11 @@ TEST_F(AscomDriver, TrackingThatTheMountAcknowledgesButDoesNotMakeFails)
     EXPECT_EQ(get("Tracking"), QVariant(true));
     sim.tracking = false;
     EXPECT_EQ(get("Tracking"), QVariant(false));
+    // A stop of a mount that tracks, and does stop, says what it stopped.
+    let("Tracking", 0);
+    call("StopMoving");
+    EXPECT_FALSE(sim.tracking);
+    EXPECT_EQ(status().last(), "Stopped: tracking was switched off.");
 }
 
 // The same failure at every poll is told once, until it changes; a mount that can no longer
@@ -982,4 +987,22 @@ TEST_F(AscomDriver, CommandsGivenUpAreNeverCarriedOutAndNeverCancelANewerMove)
         EXPECT_FALSE(sim.slewing());
         EXPECT_DOUBLE_EQ(sim.azimuth, 100.0);
     }
+}
+
+// A slew the mount acknowledges and does not make: Halted and the position say that nothing
+// moved, so the host's arrival check finds the antenna where it was.
+TEST_F(AscomDriver, AMoveTheMountAcknowledgesButDoesNotMakeShowsNothingMoved)
+{
+    connect();
+    sim.azimuth = 10;
+    sim.altitude = 20;
+    sim.slewTimeMs = 1000;
+    sim.ignore = [](const AlpacaSimulator::Request &r) {
+        return r.member.startsWith(QLatin1String("slewtoaltaz"));
+    };
+    call("MoveToAZEL", {200, 30});
+    EXPECT_EQ(get("Halted"), QVariant(true));
+    EXPECT_EQ(get("AZ"), QVariant(10.0));
+    EXPECT_EQ(get("EL"), QVariant(20.0));
+    EXPECT_EQ(port.on(kAZ).last(), "10.00");
 }

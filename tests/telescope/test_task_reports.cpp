@@ -200,35 +200,43 @@ TEST_F(ReportsTest, AnotherTelescopeAtTheControlPointBlanksThePosition)
     }
 }
 
-// A stop the control point could not confirm stays on the state line whatever it says
-// behind it, until the client's next command; the status list takes every message. A stop
-// confirmed late ends it.
-TEST_F(ReportsTest, AStopNotConfirmedStaysOnTheStateLineUntilTheNextCommand)
+// What the control point says when the antenna may not be doing what it was told (a stop
+// it could not confirm, motion without a command, a track lost) stays on
+// the state line whatever it says behind it, until the client's next command; the status
+// list takes every message. A newer alarm replaces an older one.
+TEST_F(ReportsTest, AnAlarmStaysOnTheStateLineUntilTheNextCommand)
 {
-    const QString stopError = QStringLiteral(
-        " Stop Error: The driver did not answer within 5 s. The stop was not confirmed: the "
-        "antenna may still be moving.");
     const RunItems &items = link.runItems();
-    auto held = [&] {
-        parse(QStringLiteral("MSG:") + stopError);
+    const char *const alarms[] = {
+        " Stop Error: The driver did not answer within 5 s. The stop was not confirmed: the "
+        "antenna may still be moving.",
+        " Motion without a command: AZ moved from 100.00 to 104.00; the antenna is told to stop.",
+        " Tracking Error: AZ at 10.00 lags the object at 52.00 by more than its allowed error. "
+        "TRACKING TASK STOPPED!!!",
+        " Stop confirmed late by the driver.",
+    };
+    for (const char *alarm : alarms) {
+        SCOPED_TRACE(alarm);
+        const QString text = QString::fromLatin1(alarm);
+        parse(QStringLiteral("MSG:") + text);
         for (const char *behind :
              {"MSG:Tasks Stopped at Control Point.", "MSG: MOVING: FALSE",
-              "MSG:Telescope Driver is not responding to read request.", "MSG: DELAY: 500"}) {
+              "MSG:Telescope Driver is not responding to read request.", "MSG: DELAY: 500",
+              "MSG: Driver not answering: StopMoving got no reply within 5 s."}) {
             parse(QString::fromLatin1(behind));
-            EXPECT_EQ(items.LBLRotStat, stopError) << behind;
-            EXPECT_EQ(items.LBLRotStatTip, stopError) << behind;
+            EXPECT_EQ(items.LBLRotStat, text) << behind;
+            EXPECT_EQ(items.LBLRotStatTip, text) << behind;
             EXPECT_EQ(host.status.last(), QString::fromLatin1(behind).mid(4)) << behind;
         }
-    };
-    held();
-    // The operator's next command: what comes after it shows.
-    ++client.state().LinesSent;
-    parse(QStringLiteral("MSG:Tasks Stopped at Control Point."));
-    EXPECT_EQ(items.LBLRotStat, QStringLiteral("Tasks Stopped at Control Point."));
-
-    held();
-    parse(QStringLiteral("MSG: Stop confirmed late by the driver."));
-    EXPECT_EQ(items.LBLRotStat, QStringLiteral(" Stop confirmed late by the driver."));
+        // The operator's next command: what comes after it shows.
+        ++client.state().LinesSent;
+        parse(QStringLiteral("MSG:Tasks Stopped at Control Point."));
+        EXPECT_EQ(items.LBLRotStat, QStringLiteral("Tasks Stopped at Control Point."));
+    }
+    // A newer alarm replaces the one shown.
+    parse(QStringLiteral("MSG:") + QString::fromLatin1(alarms[0]));
+    parse(QStringLiteral("MSG:") + QString::fromLatin1(alarms[3]));
+    EXPECT_EQ(items.LBLRotStat, QString::fromLatin1(alarms[3]));
 }
 
 TEST_F(ReportsTest, TheEndOfARunningTaskIsAnnouncedOnce)
