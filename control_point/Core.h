@@ -212,8 +212,9 @@ public:
     void mnuUnloadTelescope_Click();
     // The chooser for ASCOM definitions; the default offers the configured Alpaca devices.
     void setAscomChooser(std::unique_ptr<AscomChooser> chooser);
-    // Deadline of ordinary driver calls.
+    // Deadline of ordinary driver calls, unless the setting DriverCallSeconds gives another.
     static constexpr int kDriverCallMs = 30000;
+    int driverCallMs() const { return m_driverCallMs; }
     // Deadline of a stop: one the driver does not confirm by then is reported at once.
     static constexpr int kStopCallMs = 5000;
     // How often the driver's silence is looked at, whatever the clock is doing.
@@ -453,12 +454,12 @@ private:
     QVariant helperGet(const QString &member);
     void helperLet(const QString &member, const QVariant &value);
     QVariant helperCall(const QString &member, const QVariantList &args = {});
-    // Driver calls; without a driver they fail with "object not set".
-    Platform::DriverResult rotGet(const QString &member, int timeoutMs = kDriverCallMs);
-    Platform::DriverResult rotLet(const QString &member, const QVariant &value,
-                                  int timeoutMs = kDriverCallMs);
+    // Driver calls; without a driver they fail with "object not set". A negative deadline
+    // is that of ordinary calls (driverCallMs()).
+    Platform::DriverResult rotGet(const QString &member, int timeoutMs = -1);
+    Platform::DriverResult rotLet(const QString &member, const QVariant &value, int timeoutMs = -1);
     Platform::DriverResult rotCall(const QString &member, const QVariantList &args = {},
-                                   int timeoutMs = kDriverCallMs);
+                                   int timeoutMs = -1);
 
     double utNow() const;
     void yieldOnce();
@@ -495,6 +496,8 @@ private:
     // A park that failed: shown, logged and told to the client.
     void parkFailed(const QString &why);
     void releaseDriver();
+    // Ends the driver through its ShutDown and releases it; counts the ends it confirmed.
+    void shutDownDriver();
     // The client logged on gave the site's latitude or longitude.
     void siteGivenByClient(bool latitude);
     // Gives the driver the site where it is known; a site the driver refuses is reported.
@@ -553,6 +556,10 @@ private:
     // Commands one axis ("AZ" or "EL") to `degrees`; false, with the error shown, logged
     // and sent to the client, when the driver refuses or fails the command.
     bool commandAxis(const QString &axis, double degrees);
+    // Clears the driver's Halted latch before a move. False, with `errorPrefix` and the
+    // reason shown, logged and sent to the client, when the driver did not answer or has
+    // gone: the move is given up there, and is not to be commanded after it.
+    bool clearHaltedBeforeMove(const QString &errorPrefix);
     void abandonTracking(int index, short code, bool trackingWasStarted);
     // Sets the driver's Tracking (-1 off, 0 track, 1 the Moon). A driver without the
     // member is noted, once in the log, and tracked by the control point's own steps.
@@ -626,6 +633,10 @@ private:
     qint64 m_elSilentMs = 0;
     // The driver program ended on its own; no telescope has been loaded since.
     bool m_driverEnded = false;
+    int m_driverCallMs = kDriverCallMs;
+    // Drivers ended by an unload or a load that confirmed their ShutDown (which stops the
+    // antenna): a stop that such an end overtook was carried out by it.
+    quint64 m_confirmedDriverEnds = 0;
     // The client has not been told the axis's position since it became known (again): the
     // next report goes on even when its number equals the last one passed on.
     bool m_azUntold = true;

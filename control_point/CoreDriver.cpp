@@ -80,6 +80,33 @@ DriverResult Core::rotCall(const QString &member, const QVariantList &args, int 
     return m_rot ? m_rot->call(member, args, timeoutMs) : notSet();
 }
 
+bool Core::clearHaltedBeforeMove(const QString &errorPrefix)
+{
+    const DriverResult r = rotLet(QStringLiteral("Halted"), false);
+    // A driver without the member, or one that refuses it, still takes the move. One that
+    // did not answer has not taken this word: what follows it would reach the driver
+    // whenever it ran again, long after the client was told.
+    if (r.ok || (r.errorNumber != DriverProtocol::kErrNoReply &&
+                 r.errorNumber != DriverProtocol::kErrDriverGone &&
+                 r.errorNumber != DriverProtocol::kErrCallAbandoned &&
+                 r.errorNumber != DriverProtocol::kErrObjectNotSet))
+        return true;
+    m_panel.LBLS = errorPrefix + r.errorText;
+    changed();
+    Add2Log(m_panel.LBLS);
+    SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+    return false;
+}
+
+void Core::shutDownDriver()
+{
+    if (!m_rot)
+        return;
+    if (m_rot->shutDown())
+        ++m_confirmedDriverEnds;
+    releaseDriver();
+}
+
 void Core::releaseDriver()
 {
     if (!m_rot)
@@ -126,10 +153,7 @@ void Core::giveDriverTheSite()
 
 void Core::dropDriver()
 {
-    if (m_rot) {
-        m_rot->shutDown();
-        releaseDriver();
-    }
+    shutDownDriver();
     forgetPositions();
     noTelescopeLoaded();
 }
@@ -346,13 +370,11 @@ bool Core::loadDefinition(const QString &nameArgument)
         } else if (key == QLatin1String("DRIVER")) {
             // The driver is started, created and connected where the item stands.
             DriverName = value;
-            if (m_rot) {
-                m_rot->shutDown();
-                releaseDriver();
-            }
+            shutDownDriver();
             programPath = Platform::DriverLink::driverProgramPath(DriverName);
             forgetPositions();
             auto link = std::make_unique<Platform::DriverLink>();
+            link->setDefaultTimeoutMs(m_driverCallMs);
             connect(link.get(), &Platform::DriverLink::reported, this, &Core::onDriverReport);
             connect(link.get(), &Platform::DriverLink::driverGone, this, &Core::onDriverGone);
             QString startError;
@@ -494,10 +516,7 @@ void Core::UnloadTelescope()
     SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
     cmdStopTasks_Click();
     m_panel.ShapeMoving = Lamp::Black;
-    if (m_rot) {
-        m_rot->shutDown();
-        releaseDriver();
-    }
+    shutDownDriver();
     // A run a client started while the stop above waited for the driver cannot go on
     // without it.
     if (RunningTasks || RunningImmediate)
@@ -932,7 +951,8 @@ void Core::runPark()
     const double elBefore = ActualEL;
     // A driver may hold a stop (its Halted latch) until the host clears it, and would move
     // nothing: the park is cleared for like every other move.
-    rotLet(QStringLiteral("Halted"), false);
+    if (!clearHaltedBeforeMove(QStringLiteral("Park Error: ")))
+        return;
     const DriverResult parked = rotCall(QStringLiteral("Park"), {}, moveCallMs());
     if (!parked.ok) {
         // A stop while the driver parks ends its call short: that is the stop, not a fault.
@@ -992,12 +1012,23 @@ void Core::StopMoving()
     // The call itself may end long after its deadline (the clock's reads wait inside it
     // when the driver hangs), so the deadline is told when it passes.
     bool told = false;
+    const int stopMs = std::min(kStopCallMs, m_driverCallMs);
+    const QPointer<Platform::DriverLink> link(m_rot.get());
+    const quint64 confirmedEnds = m_confirmedDriverEnds;
     const DriverResult r =
-        m_rot->call(QStringLiteral("StopMoving"), {}, kStopCallMs, [this, &told] {
+        m_rot->call(QStringLiteral("StopMoving"), {}, stopMs, [this, &told, stopMs] {
             told = true;
             stopNotConfirmed(
-                QStringLiteral("The driver did not answer within %1 s.").arg(kStopCallMs / 1000));
+                QStringLiteral("The driver did not answer within %1 s.").arg(stopMs / 1000));
         });
+    // The driver this stop went to was ended meanwhile (another telescope loaded, or the
+    // telescope unloaded): a ShutDown it confirmed has stopped the antenna. Whatever
+    // driver is loaded now was not asked, and its Halted says nothing of this stop.
+    if (link != m_rot.get()) {
+        if (!r.ok && !told && m_confirmedDriverEnds == confirmedEnds)
+            stopNotConfirmed(r.errorText);
+        return;
+    }
     if (!r.ok) {
         if (!told)
             stopNotConfirmed(r.errorText);
@@ -1010,7 +1041,7 @@ void Core::StopMoving()
         Add2Log(m_panel.LBLS);
         SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
     }
-    const DriverResult halted = rotGet(QStringLiteral("Halted"), kStopCallMs);
+    const DriverResult halted = rotGet(QStringLiteral("Halted"), stopMs);
     if (halted.ok)
         AntennaMoving = !Platform::isTrueValue(halted.value);
     m_azPasser.clearBusy();

@@ -50,7 +50,7 @@ int Core::moveCallMs() const
     // longest move the definition allows, and a margin.
     const double axisSecs = std::max(AZTIMEOUT, ELTIMEOUT);
     const double boundSecs = axisSecs > 0 ? axisSecs : kDefaultHaltedWaitSecs;
-    return ToInteger<int>(boundSecs * 1000.0 + kDriverCallMs);
+    return ToInteger<int>(boundSecs * 1000.0 + m_driverCallMs);
 }
 
 Core::HaltedWait Core::waitForHalted(bool endsWithRun, bool readPositions)
@@ -296,7 +296,8 @@ bool Core::commandAxis(const QString &axis, double degrees)
 {
     // A driver may hold a stop (its Halted latch) until the host clears it, and would move
     // nothing: every move the control point starts clears it first, as a run does.
-    rotLet(QStringLiteral("Halted"), false);
+    if (!clearHaltedBeforeMove(axis + QStringLiteral(" Move Error: ")))
+        return false;
     // A delay the driver asks for is one it asks for during this command.
     if (m_panel.txtStatus.contains(QLatin1String("DELAY: ")))
         m_panel.txtStatus.clear();
@@ -318,7 +319,8 @@ bool Core::moveToRadec(double ra, double dec)
         refuseForEndedDriver();
         return false;
     }
-    rotLet(QStringLiteral("Halted"), false);
+    if (!clearHaltedBeforeMove(QStringLiteral("Move Error: ")))
+        return false;
     const DriverResult r = rotCall(QStringLiteral("MoveToRadec"), {ra, dec}, moveCallMs());
     if (r.ok) {
         ++m_movesCommanded;

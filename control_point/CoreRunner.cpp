@@ -232,6 +232,10 @@ void Core::InitTask()
         line += targetText();
         RequestedAZ = t.AZ;
         RequestedEL = t.EL;
+        // The requested boxes name this task's position, which a refusal quotes.
+        m_panel.txtAZin = twoDecimals(RequestedAZ);
+        m_panel.txtELin = twoDecimals(RequestedEL);
+        changed();
         MoveAZEL();
         if (overtaken())
             return;
@@ -247,6 +251,9 @@ void Core::InitTask()
         line += targetText();
         RequestedAZ = t.AZ;
         RequestedEL = t.EL;
+        m_panel.txtAZin = twoDecimals(RequestedAZ);
+        m_panel.txtELin = twoDecimals(RequestedEL);
+        changed();
         MoveAZEL();
         if (overtaken())
             return;
@@ -299,7 +306,12 @@ void Core::InitTask()
     Add2Log(line);
     SendToHL(QStringLiteral("CURRENTTASKNUM:") + PlainNumberText(i));
     SendToHL(QStringLiteral("CURRENTTASKSTART:") + generalDateText(t.StartTime));
-    SendToHL(QStringLiteral("CURRENTTASKSTOP:") + generalDateText(t.StopTime));
+    // The immediate task with the stop type IMMEDIATE ends as soon as it has completed, not
+    // a day later (the day only keeps its window open until then): the client is told that
+    // it stops where it starts, as the panel's stop time shows and as a park is told.
+    const bool endsOnceDone = i == 0 && t.StopType == QLatin1String("IMMEDIATE");
+    SendToHL(QStringLiteral("CURRENTTASKSTOP:") +
+             generalDateText(endsOnceDone ? t.StartTime : t.StopTime));
     SendToHL(QStringLiteral("MSG: ") + line);
     // The driver moves to the park position itself, not through a move of ours: the
     // client's requested boxes (and the park's row) learn the target here, or keep the

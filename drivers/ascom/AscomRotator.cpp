@@ -827,8 +827,16 @@ AscomRotator::StopResult AscomRotator::stopTelescope(bool wasMoving)
     // A mount that still tracks still moves. A refused Tracking=False matters only where
     // the mount tracks: a mount that was not tracking has stopped all the same.
     std::optional<DriverError> trackingFailure;
+    // Whether it tracked, for the report: a mount that tracks moves too.
+    bool wasTracking = false;
     try {
-        if (tCan(QStringLiteral("CanSetTracking"))) {
+        wasTracking = tCan(QStringLiteral("Tracking"));
+    } catch (const DriverError &) {
+    }
+    bool canSetTracking = true;
+    try {
+        canSetTracking = tCan(QStringLiteral("CanSetTracking"));
+        if (canSetTracking) {
             try {
                 telescopeOrFail().set(QStringLiteral("Tracking"), false);
             } catch (const DriverError &e) {
@@ -858,14 +866,17 @@ AscomRotator::StopResult AscomRotator::stopTelescope(bool wasMoving)
         throw *abortFailure;
     if (tracking) {
         const QString text =
-            trackingFailure
-                ? trackingFailure->description
-                : QStringLiteral("The telescope acknowledged Tracking=False but still tracks.");
+            trackingFailure ? trackingFailure->description
+            : canSetTracking
+                ? QStringLiteral("The telescope acknowledged Tracking=False but still tracks.")
+                : QStringLiteral("The telescope tracks, and it cannot be told to stop tracking.");
         if (!trackingFailure)
             ReportStatus(text);
         throw DriverError{trackingFailure ? trackingFailure->number : kErrNotCarriedOut, text};
     }
-    return wasMoving ? StopResult::Aborted : StopResult::WasAtRest;
+    if (wasMoving)
+        return StopResult::Aborted;
+    return wasTracking ? StopResult::TrackingEnded : StopResult::WasAtRest;
 }
 
 int AscomRotator::settleSeconds()
@@ -910,7 +921,9 @@ void AscomRotator::StopMoving()
     m_settledAtMs =
         settle > 0 ? Platform::clock().nowUtc().toMSecsSinceEpoch() + settle * 1000LL : 0;
     ReportStatus(result == StopResult::Aborted ? QStringLiteral("Stopped: the slew was aborted.")
-                                               : QStringLiteral("Stopped: no slew was running."));
+                 : result == StopResult::TrackingEnded
+                     ? QStringLiteral("Stopped: tracking was switched off.")
+                     : QStringLiteral("Stopped: no slew was running."));
 }
 
 bool AscomRotator::Halted()

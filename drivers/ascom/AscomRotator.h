@@ -128,7 +128,7 @@ private:
     // The deadline of a call that returns only when the motion has ended.
     int slowCallTimeoutMs() const;
     // What a stop found.
-    enum class StopResult { Parked, Aborted, WasAtRest };
+    enum class StopResult { Parked, Aborted, TrackingEnded, WasAtRest };
     // Stops a slew and switches tracking off, unless the telescope is parked. The abort
     // goes out first; the call returns once the telescope says it no longer slews and no
     // longer tracks (and fails when it still does). `wasMoving`: a slew was known to run.

@@ -845,6 +845,11 @@ TEST_F(AscomDriver, TrackingThatTheMountAcknowledgesButDoesNotMakeFails)
     EXPECT_EQ(get("Tracking"), QVariant(true));
     sim.tracking = false;
     EXPECT_EQ(get("Tracking"), QVariant(false));
+    // A stop of a mount that tracks, and does stop, says what it stopped.
+    let("Tracking", 0);
+    call("StopMoving");
+    EXPECT_FALSE(sim.tracking);
+    EXPECT_EQ(status().last(), "Stopped: tracking was switched off.");
 }
 
 // The same failure at every poll is told once, until it changes; a mount that can no longer
