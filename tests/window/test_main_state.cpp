@@ -415,7 +415,6 @@ TEST_F(MainStateTest, PickersKeepTheirMomentWhenTheZoneChanges)
     const double fileZone = SkyMap::sharedState().ObserverTimeZone;
     click(w, "cmdLocal");
     click(w, "cmdTime");
-    const double moment = w->core().views().current().ViewDate;
 
     w->menuItem(QStringLiteral("mnuDriftScanTable"))->trigger();
     FormDrift *drift = nullptr;
@@ -424,12 +423,24 @@ TEST_F(MainStateTest, PickersKeepTheirMomentWhenTheZoneChanges)
             drift = d;
     ASSERT_NE(drift, nullptr);
     const double driftUT = drift->startTime() - fileZone / 24.0;
+    QTest::mouseClick(drift->cmdGen, Qt::LeftButton);
+    ASSERT_FALSE(drift->rows().isEmpty());
+    const DriftTable::Row listed = drift->rows().first();
+    // The table's times, as the start, are shown in the display in use.
+    auto transitShown = [drift, &listed] {
+        for (const DriftTable::Row &row : drift->rows())
+            if (row.cells[DriftTable::Name] == listed.cells[DriftTable::Name])
+                return row.transit;
+        return -1.0;
+    };
 
     // A zone applied in the dialog, then the stored settings (and observer file) again.
     changeObserver(w, Place{"38.4331", "79.8397", "3"});
     ASSERT_DOUBLE_EQ(SkyMap::sharedState().ObserverTimeZone, 3.0);
     EXPECT_NEAR(drift->startTime() - 3.0 / 24.0, driftUT, 1.0 / 86400.0)
         << "the drift table's start keeps its moment";
+    EXPECT_NEAR(transitShown(), listed.transit + (3.0 - fileZone) / 24.0, 1e-9) << "so do its rows";
+    const double moment = w->core().views().current().ViewDate;
     w->menuItem(QStringLiteral("mnuLoadDefaults"))->trigger();
     ASSERT_DOUBLE_EQ(SkyMap::sharedState().ObserverTimeZone, fileZone);
     EXPECT_EQ(picker(w)->dateTime(), DateTimeValue::toQDateTime(moment + fileZone / 24.0));
@@ -437,6 +448,7 @@ TEST_F(MainStateTest, PickersKeepTheirMomentWhenTheZoneChanges)
     EXPECT_NEAR(w->core().views().current().ViewDate, moment, 1.0 / 86400.0)
         << "the map moved by " << (w->core().views().current().ViewDate - moment) * 24.0 << " h";
     EXPECT_NEAR(drift->startTime() - fileZone / 24.0, driftUT, 1.0 / 86400.0);
+    EXPECT_NEAR(transitShown(), listed.transit, 1e-9);
 }
 
 // An open information page is computed again for a new observer: it names the place the
