@@ -5,6 +5,7 @@
 #include "ControlPointTestSupport.h"
 
 #include "RoadProcesses.h"
+#include "telescope/TaskRecord.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -37,6 +38,22 @@ qsizetype indexOf(const Road::LineClient &client, const QRegularExpression &re, 
     return -1;
 }
 
+// The immediate AZEL task, as the main window's move boxes send it.
+QString immediateMove(double az, double el)
+{
+    Telescope::clsRotatorTask t;
+    t.TaskType = QStringLiteral("AZEL");
+    t.StartType = QStringLiteral("IMMEDIATE");
+    t.setStartVal(Telescope::TaskValue(QStringLiteral("00:00:00")));
+    t.StopType = QStringLiteral("IMMEDIATE");
+    t.StopVal = Telescope::TaskValue(QStringLiteral("00:00:00"));
+    t.Pnum = -1;
+    t.AZ = az;
+    t.EL = el;
+    t.ObjectName = QStringLiteral("AZEL");
+    return Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 0, t);
+}
+
 // The driver runs again when the case ends, whatever failed in it.
 struct Resumed
 {
@@ -50,8 +67,9 @@ struct Resumed
 
 } // namespace
 
-// Move words and a status question sent while the driver hangs are each answered by the
-// deadline of a driver call: the moves with their failure, the question with its burst.
+// Move words, an immediate task and a status question sent while the driver hangs are each
+// answered by the deadline of a driver call: the moves with their failure, the task with its
+// move error and the end of its run, the question with its burst.
 // When the driver runs again, none of the moves reaches the device, the client is told that
 // the driver answers again (and no late "not answering" follows), and moves work again.
 TEST(HungDriver, WordsAreAnsweredAtTheDeadlineAndWhatWasGivenUpNeverRunsLater)
@@ -77,19 +95,21 @@ TEST(HungDriver, WordsAreAnsweredAtTheDeadlineAndWhatWasGivenUpNeverRunsLater)
     clock.start();
     client.send(QStringLiteral("AZIMUTH:50"));
     client.send(QStringLiteral("ELEVATION:30"));
+    client.send(immediateMove(70, 40));
     client.send(QStringLiteral("STATUS?"));
     ASSERT_TRUE(Road::waitFor(
         [&] {
             const QStringList lines = client.lines.mid(from);
             return lines.filter(QStringLiteral("NSBW: ")).size() == 1 &&
-                   !lines.filter(QStringLiteral("AZ Move Error")).isEmpty() &&
-                   !lines.filter(QStringLiteral("EL Move Error")).isEmpty();
+                   lines.filter(QStringLiteral("AZ Move Error")).size() == 2 &&
+                   !lines.filter(QStringLiteral("EL Move Error")).isEmpty() &&
+                   lines.contains(QStringLiteral("RUNNINGTASKS:0"));
         },
         60000))
         << said(client, from);
     const qint64 answeredMs = clock.elapsed();
     EXPECT_LE(answeredMs, kAnsweredWithinMs) << said(client, from);
-    EXPECT_EQ(client.lines.mid(from).filter(QStringLiteral("MSG: AZ Move Error: ")).size(), 1)
+    EXPECT_EQ(client.lines.mid(from).filter(QStringLiteral("MSG: AZ Move Error: ")).size(), 2)
         << said(client, from);
     EXPECT_EQ(client.lines.mid(from).filter(QStringLiteral("MSG: EL Move Error: ")).size(), 1)
         << said(client, from);
@@ -105,7 +125,8 @@ TEST(HungDriver, WordsAreAnsweredAtTheDeadlineAndWhatWasGivenUpNeverRunsLater)
     ASSERT_TRUE(client.waitForPrefix(QStringLiteral("ELEVATION: "), 10000, resumedAt))
         << said(client, resumedAt);
     Road::waitFor([] { return false; }, 2500);
-    const QRegularExpression late(QStringLiteral("^(AZ:50|AZIMUTH: 50|EL:30|ELEVATION: 30)"));
+    const QRegularExpression late(
+        QStringLiteral("^(AZ:[57]0|AZIMUTH: [57]0|EL:[34]0|ELEVATION: [34]0)"));
     EXPECT_EQ(indexOf(client, late, from), -1) << said(client, from);
     const qsizetype again = indexOf(
         client, QRegularExpression(QStringLiteral("^MSG: Driver answering again\\.")), from);

@@ -84,7 +84,7 @@ protected:
     {
         core.reset();
         resetProcessState();
-        SkyMap::sharedState() = SkyMap::SharedState{};
+        SkyMap::sharedState().reset();
         ModuleHorizel::SystemClockTZ = 0.0;
         ModuleHorizel::UpdateTZBias();
         return start();
@@ -377,7 +377,7 @@ TEST_F(ObserverWiringTest, AtStartUpABadLineNamesTheValueTakenInsteadOfOneKept)
         prompts.asked.clear();
         // A new process: nothing of an earlier start is in use.
         resetProcessState();
-        SkyMap::sharedState() = SkyMap::SharedState{};
+        SkyMap::sharedState().reset();
         auto core = start();
 
         ASSERT_EQ(prompts.messages().size(), 1) << f.lat << f.lng << f.zone;
