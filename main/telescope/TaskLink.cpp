@@ -136,11 +136,11 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
                                 : QStringLiteral("Telescope driver version: ") +
                                       t.TelescopeDriverID);
         // Without a driver nobody knows where the antenna stands, and another driver is
-        // another telescope's: what was reported before is no longer shown as its position.
+        // another telescope's: what was reported and asked for before no longer stands.
         const QString before = m_state.ReportedDriverID;
         m_state.ReportedDriverID = t.TelescopeDriverID;
         if (t.TelescopeDriverID.isEmpty() || (!before.isEmpty() && before != t.TelescopeDriverID))
-            positionNotKnown();
+            telescopeChanged();
     } else if (key == QLatin1String("AZEL")) {
         if (value.contains(QLatin1Char('|')))
             reportedPosition(value, true, false);
@@ -283,6 +283,22 @@ void TaskReportParser::positionNotKnown(bool azimuth, bool elevation)
             antennaReadout(true, QString());
         if (azimuth)
             antennaReadout(false, QString());
+    }
+    notify();
+}
+
+void TaskReportParser::telescopeChanged()
+{
+    positionNotKnown();
+    // The control point forgets where the antenna was asked to point, and so do the move
+    // boxes: an empty box must not move another telescope to this one's position.
+    m_state.RequestedAZ = ClientState::kNotReported;
+    m_state.RequestedEL = ClientState::kNotReported;
+    m_items.txtMoveToAZ.clear();
+    m_items.txtMoveToALT.clear();
+    if (requestedPosition) {
+        requestedPosition(true, QString());
+        requestedPosition(false, QString());
     }
     notify();
 }
@@ -474,9 +490,9 @@ bool TaskReportParser::showMessage(const QString &text)
     const QString t = text.trimmed();
     const qint64 sent = m_state.LinesSent;
     // What the control point says when the antenna and its word part (a stop not
-    // confirmed, motion nobody commanded, a track lost) stays in sight
-    // until the operator's next command, whatever it reports behind it (its stop report, a
-    // driver that does not answer). A newer one of these replaces it.
+    // confirmed, motion nobody commanded, a track lost) stays in sight until the operator's
+    // next command, whatever it reports behind it (its stop report, a driver that does not
+    // answer). A newer one of these replaces it.
     if (m_items.LBLRotStatHeldAt >= 0 && m_items.LBLRotStatHeldAt != sent)
         m_items.LBLRotStatHeldAt = -1;
     if (isAlarm(t)) {
@@ -528,11 +544,11 @@ void TaskReportParser::handleTelescopeName(const QString &reported)
     m_host.ROT_Stat_Add(reported.isEmpty()
                             ? QStringLiteral("Telescope reports no telescope loaded.")
                             : QStringLiteral("Telescope at Control Point: ") + reported);
-    // Another telescope at the control point: the position shown was the one before's.
+    // Another telescope at the control point: the positions shown were the one before's.
     const QString before = m_state.ReportedTelescopeName;
     m_state.ReportedTelescopeName = reported;
     if (!before.isEmpty() && before.compare(reported, Qt::CaseInsensitive) != 0)
-        positionNotKnown();
+        telescopeChanged();
     if (reported != QLatin1String("NONE"))
         m_state.LoadAnswerAwaited = false;
     if (t.TelescopeName.isEmpty()) {
@@ -708,10 +724,10 @@ void TaskLink::ROT_UpdateTelescope()
     if (!m_client.socketConnected())
         return;
     Rot_StopTasks();
-    // Whatever the control point loads, the position shown so far is not its antenna's
-    // until it reports one (it reports none before the new driver has read it).
+    // Whatever the control point loads, the positions shown so far are not its antenna's
+    // until it reports them (it reports none before the new driver has read it).
     m_client.readWaiting();
-    m_parser->positionNotKnown();
+    m_parser->telescopeChanged();
     // Sent before the log-on was accepted, the request is dropped unanswered by the
     // control point; only one it acts on is waited for.
     if (m_client.sendLine(QStringLiteral("TELESCOPENAME:") + m_host.telescope().TelescopeName) &&

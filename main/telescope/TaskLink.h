@@ -100,6 +100,9 @@ public:
     // longer answers reads, another telescope being loaded): the readouts are emptied and
     // nothing reported before stands for it.
     void positionNotKnown(bool azimuth = true, bool elevation = true);
+    // The control point has (or is about to have) another telescope, or none: neither the
+    // position reported nor the one asked for stands any more.
+    void telescopeChanged();
     // The axes whose position a control point's message says is not known (its driver's
     // "AZ unknown: ...", its own refusal of what the driver reported, a position "not
     // known"); neither for any other message.

@@ -152,6 +152,8 @@ TEST_F(ReportsTest, AnAxisTheControlPointSaysIsUnknownIsBlank)
         {"MSG:Telescope Driver is not responding to read request.", true, true},
         {"MSG:Move Error: Azimuth position not known", true, false},
         {"MSG: Antenna position unknown.", true, true},
+        {"MSG: AZ position unknown: no reading for 2 s.", true, false},
+        {"MSG: EL position unknown: no reading for 2 s.", false, true},
         {"MSG: MOVING: FALSE", false, false},
         {"MSG:Move Error: Azimuth halted at 115.00, target 200.00", false, false},
         {"MSG:Tasks Stopped at Control Point.", false, false},
@@ -173,8 +175,8 @@ TEST_F(ReportsTest, AnAxisTheControlPointSaysIsUnknownIsBlank)
 }
 
 // Another telescope at the control point (another name, another driver): the position
-// shown was the other telescope's. The same name and driver again, as every status burst
-// repeats them, leave it.
+// shown and the one asked for were the other telescope's. The same name and driver again,
+// as every status burst repeats them, leave them.
 TEST_F(ReportsTest, AnotherTelescopeAtTheControlPointBlanksThePosition)
 {
     const struct
@@ -194,9 +196,15 @@ TEST_F(ReportsTest, AnotherTelescopeAtTheControlPointBlanksThePosition)
     for (const auto &s : steps) {
         SCOPED_TRACE(s.line);
         parse(QStringLiteral("AZEL:150|45.5"));
+        parse(QStringLiteral("TAZ:150.00"));
+        parse(QStringLiteral("TEL:45.50"));
         parse(QString::fromLatin1(s.line));
         EXPECT_EQ(antAZ.isEmpty(), s.blank);
         EXPECT_EQ(antALT.isEmpty(), s.blank);
+        // Where the antenna was asked to point goes with its telescope.
+        EXPECT_EQ(boxAZ.isEmpty(), s.blank);
+        EXPECT_EQ(boxALT.isEmpty(), s.blank);
+        EXPECT_EQ(client.state().RequestedEL == ClientState::kNotReported, s.blank);
     }
 }
 

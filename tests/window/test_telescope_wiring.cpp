@@ -663,6 +663,9 @@ TEST_F(TelescopeWiringTest, AnotherTelescopeLoadedAtTheControlPointLeavesNoOldPo
     ASSERT_EQ(Platform::waitUntil([&] { return shown() != QStringLiteral("/"); }, 15000),
               Platform::WaitResult::Done)
         << "the first telescope's position is shown";
+    ASSERT_FALSE(
+        qobject_cast<QLineEdit *>(w->control(QStringLiteral("txtMoveToAZ")))->text().isEmpty())
+        << "the first telescope's requested position is shown";
 
     // The other telescope's definition, for both programs.
     const QString other = CpTest::writeDefinition(
@@ -689,5 +692,11 @@ TEST_F(TelescopeWiringTest, AnotherTelescopeLoadedAtTheControlPointLeavesNoOldPo
     EXPECT_TRUE(scope.cp.core.panel().txtAZ.isEmpty());
     EXPECT_EQ(shown().toStdString(), "/");
     EXPECT_EQ(service->linkState().ReportedAZ, ClientState::kNotReported);
+    // Nor does the first telescope's requested position stand in the move boxes.
+    auto *desiredAz = qobject_cast<QLineEdit *>(w->control(QStringLiteral("txtMoveToAZ")));
+    auto *desiredAlt = qobject_cast<QLineEdit *>(w->control(QStringLiteral("txtMoveToALT")));
+    ASSERT_TRUE(desiredAz && desiredAlt);
+    EXPECT_TRUE(scope.cp.core.panel().txtAZin.isEmpty());
+    EXPECT_EQ((desiredAz->text() + QLatin1Char('/') + desiredAlt->text()).toStdString(), "/");
     core.Form_Unload();
 }
