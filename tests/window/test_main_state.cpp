@@ -16,6 +16,7 @@
 #include "info/SourceList.h"
 #include "observer/FormObserver.h"
 #include "planning/FormDrift.h"
+#include "planning/FormTracking.h"
 
 #include "astro/DateTimeValue.h"
 #include "astro/FormMainAstro.h"
@@ -449,6 +450,25 @@ TEST_F(MainStateTest, PickersKeepTheirMomentWhenTheZoneChanges)
         << "the map moved by " << (w->core().views().current().ViewDate - moment) * 24.0 << " h";
     EXPECT_NEAR(drift->startTime() - fileZone / 24.0, driftUT, 1.0 / 86400.0);
     EXPECT_NEAR(transitShown(), listed.transit, 1e-9);
+}
+
+// The tracking table's start, picked in local time, keeps its moment when the observer's
+// zone changes.
+TEST_F(MainStateTest, TheTrackingTablesLocalStartKeepsItsMoment)
+{
+    MainWindow *w = MainWindow::open();
+    tick(w);
+    const double zone = SkyMap::sharedState().ObserverTimeZone;
+    w->menuItem(QStringLiteral("mnuTrackingTable"))->trigger();
+    FormTracking *table = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<FormTracking *>(t))
+            table = f;
+    ASSERT_NE(table, nullptr);
+    table->optLocal->setChecked(true);
+    const double start = table->startTime();
+    changeObserver(w, Place{"38.4331", "79.8397", "3"});
+    EXPECT_NEAR(table->startTime(), start + (3.0 - zone) / 24.0, 1.0 / 86400.0);
 }
 
 // An open information page is computed again for a new observer: it names the place the
