@@ -290,9 +290,7 @@ DriverResult DriverLink::request(Kind kind, const QString &member, const QVarian
         if (!self)
             return failure(kErrCallAbandoned);
         if (!answering)
-            return failure(kErrNoReply, QStringLiteral("The driver program %1 is not answering "
-                                                       "(%2 was not sent to it).")
-                                            .arg(m_driverName, member));
+            return failure(kErrNoReply, notAnsweringText());
     }
     if (!m_process || m_process->state() != QProcess::Running || !m_goneText.isEmpty())
         return failure(kErrDriverGone, m_goneText);
@@ -403,6 +401,11 @@ void DriverLink::unanswered(const QString &member, int deadlineMs)
                      .arg(member, secondsText(deadlineMs)));
 }
 
+QString DriverLink::notAnsweringText() const
+{
+    return QStringLiteral("The driver program %1 is not answering.").arg(m_driverName);
+}
+
 void DriverLink::giveUpPending()
 {
     QList<quint32> ids;
@@ -410,9 +413,7 @@ void DriverLink::giveUpPending()
         if (it->settled)
             continue;
         it->settled = true;
-        it->result =
-            failure(kErrNoReply,
-                    QStringLiteral("The driver program %1 is not answering.").arg(m_driverName));
+        it->result = failure(kErrNoReply, notAnsweringText());
         ids.append(it.key());
     }
     for (const quint32 id : std::as_const(ids)) {

@@ -196,6 +196,8 @@ private:
     // The probe went unanswered for its moment: every call still waiting fails and is
     // withdrawn.
     void giveUpPending();
+    // What a call refused or given up for a driver that does not answer fails with.
+    QString notAnsweringText() const;
     // The driver answered something: a probe outstanding is over.
     void answered();
     void rememberAbandoned(quint32 id);
