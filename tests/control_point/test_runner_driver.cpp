@@ -171,9 +171,9 @@ TEST(Runner, AnImmediateTaskHasArrivedOnlyWithinItsErrorBox)
          "MSG:Move Error: Azimuth halted at 100.60, target 100.00"},
         {"elevation beyond", 100, 40, 100, 39.7,
          "MSG:Move Error: Elevation halted at 39.70, target 40.00"},
+        // The azimuth's move ends in the error: the elevation is not commanded after it.
         {"both beyond", 100, 40, 120, 20,
-         "MSG:Move Error: Azimuth halted at 120.00, target 100.00; Elevation halted at 20.00, "
-         "target 40.00"},
+         "MSG:Move Error: Azimuth halted at 120.00, target 100.00"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,8 +201,9 @@ TEST(Runner, AnImmediateTaskHasArrivedOnlyWithinItsErrorBox)
              << QStringLiteral("RUNNINGTASKS:0");
         EXPECT_EQ(joined(moveCourse(client.since(from))), joined(want));
         // The stop before the move; the antenna, at rest, is not stopped again at the end
-        // of its task.
-        EXPECT_EQ(scope.fakeLogSince(logBefore).toStdString(), "StopMoving");
+        // of its task. A move given up is stopped.
+        EXPECT_EQ(scope.fakeLogSince(logBefore).toStdString(),
+                  c.error ? "StopMoving|StopMoving" : "StopMoving");
     }
 }
 
