@@ -67,8 +67,12 @@ bool CommandLineBuffer::takeLine(QString *line)
             dropThroughLineEnd(m_text, m_text.indexOf(QLatin1Char('\r')));
             continue;
         }
-        while (m_text.size() > 1 && m_text.at(0).unicode() < 33)
-            m_text.remove(0, 1);
+        // Counted first and dropped at once: one character at a time would move the rest
+        // of the buffer for each of them.
+        qsizetype controls = 0;
+        while (m_text.size() - controls > 1 && m_text.at(controls).unicode() < 33)
+            ++controls;
+        m_text.remove(0, controls);
         const qsizetype cr = m_text.indexOf(QLatin1Char('\r'));
         if (cr < 0)
             return false;

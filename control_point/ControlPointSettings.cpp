@@ -93,6 +93,9 @@ Settings readSettings()
     s.RemoteShutDownAllowed = flag("RemoteShutDownAllowed", s.RemoteShutDownAllowed);
     s.LoadTelescopeOnStartUp = flag("LoadTelescopeOnStartUp", s.LoadTelescopeOnStartUp);
     s.KeepLog = flag("KeepLog", s.KeepLog);
+    const int callSeconds = number("DriverCallSeconds", s.DriverCallSeconds);
+    if (callSeconds >= 1 && callSeconds <= 600)
+        s.DriverCallSeconds = callSeconds;
     return s;
 }
 

@@ -28,6 +28,9 @@ struct Settings
     bool RemoteShutDownAllowed = true;
     bool LoadTelescopeOnStartUp = false;
     bool KeepLog = false;
+    // How long an ordinary call into the driver waits for its answer (1..600 s; any other
+    // value keeps 30). A driver that leaves a call unanswered that long is "not answering".
+    int DriverCallSeconds = 30;
 };
 
 // The default of TelescopePath: the program folder's "TelescopeDrivers/".

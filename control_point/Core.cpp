@@ -241,6 +241,7 @@ bool Core::startUp(const QString &commandLine, QString *error)
     StartMinimized = s.StartMinimized;
     RemoteShutDownAllowed = s.RemoteShutDownAllowed;
     LoadTelescopeOnStartUp = s.LoadTelescopeOnStartUp;
+    m_driverCallMs = s.DriverCallSeconds * 1000;
 
     ControlPointLog::folder();
     if (s.KeepLog)

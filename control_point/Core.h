@@ -214,8 +214,9 @@ public:
     void mnuUnloadTelescope_Click();
     // The chooser for ASCOM definitions; the default offers the configured Alpaca devices.
     void setAscomChooser(std::unique_ptr<AscomChooser> chooser);
-    // Deadline of ordinary driver calls.
+    // Deadline of ordinary driver calls, unless the setting DriverCallSeconds gives another.
     static constexpr int kDriverCallMs = 30000;
+    int driverCallMs() const { return m_driverCallMs; }
     // Deadline of a stop: one the driver does not confirm by then is reported at once.
     static constexpr int kStopCallMs = 5000;
     // What every move and run is told once the driver program has ended on its own.
@@ -474,12 +475,12 @@ private:
     QVariant helperGet(const QString &member);
     void helperLet(const QString &member, const QVariant &value);
     QVariant helperCall(const QString &member, const QVariantList &args = {});
-    // Driver calls; without a driver they fail with "object not set".
-    Platform::DriverResult rotGet(const QString &member, int timeoutMs = kDriverCallMs);
-    Platform::DriverResult rotLet(const QString &member, const QVariant &value,
-                                  int timeoutMs = kDriverCallMs);
+    // Driver calls; without a driver they fail with "object not set". A negative deadline
+    // is that of ordinary calls (driverCallMs()).
+    Platform::DriverResult rotGet(const QString &member, int timeoutMs = -1);
+    Platform::DriverResult rotLet(const QString &member, const QVariant &value, int timeoutMs = -1);
     Platform::DriverResult rotCall(const QString &member, const QVariantList &args = {},
-                                   int timeoutMs = kDriverCallMs);
+                                   int timeoutMs = -1);
 
     double utNow() const;
     void yieldOnce();
@@ -515,6 +516,8 @@ private:
     // A park that failed: shown, logged and told to the client.
     void parkFailed(const QString &why);
     void releaseDriver();
+    // Ends the driver through its ShutDown and releases it; counts the ends it confirmed.
+    void shutDownDriver();
     // The client logged on gave the site's latitude or longitude.
     void siteGivenByClient(bool latitude);
     // Gives the driver the site where it is known; a site the driver refuses is reported.
@@ -561,7 +564,6 @@ private:
     void startMotionWatch();
     void watchTick();
     void watchRead();
-    void watchTrackingReadBack();
     qint64 watchNowMs() const;
     void actOn(const MotionWatch::Finding &finding);
     // Shows, logs and tells the client `text`, which then holds the status line.
@@ -593,14 +595,24 @@ private:
     // Commands one axis ("AZ" or "EL") to `degrees`; false, with the error shown, logged
     // and sent to the client, when the driver refuses or fails the command.
     bool commandAxis(const QString &axis, double degrees);
-    // Before a move: waits for the move under way to end (and be judged) and clears the
-    // driver's Halted latch; false when that wait ran out or the driver is gone.
-    bool beginMove();
+    // Clears the driver's Halted latch before a move. False, with `errorPrefix` and the
+    // reason shown, logged and sent to the client, when the driver did not answer or has
+    // gone: the move is given up there, and is not to be commanded after it.
+    bool clearHaltedBeforeMove(const QString &errorPrefix);
+    // Before a move: waits for the move under way to end (and be judged), then clears the
+    // driver's Halted latch; false when that wait ran out or the latch was not cleared.
+    bool beginMove(const QString &errorPrefix);
     void abandonTracking(int index, short code, bool trackingWasStarted);
     // Sets the driver's Tracking (-1 off, 0 track, 1 the Moon). A driver without the
     // member is noted, once in the log, and tracked by the control point's own steps.
     // False (with the driver's reason in `refusal`) when the driver refused it.
     bool setDriverTracking(int rate, QString *refusal = nullptr);
+    // What the driver says of the mount's tracking: a driver that reads its mount answers
+    // True or False; nothing when it only keeps the mode it was given, lacks the member, or
+    // the read fails.
+    std::optional<bool> driverTracks();
+    // A park the mount makes itself has arrived when the driver says so (its AtPark True).
+    bool driverSaysParked();
     // Ends the tracking task `index` with `text` (logged, shown, told to the client): the
     // run goes on with the next task, or ends for the immediate task.
     void endTrackingTask(int index, const QString &text);
@@ -666,18 +678,25 @@ private:
     QElapsedTimer m_watchClock;
     bool m_watchReading = false;
     qint64 m_watchReadAtMs = -1;
-    bool m_watchCheckingTracking = false;
-    qint64 m_trackingReadAtMs = -1;
+    // A park is under way (its arrival may be the mount's own park position).
+    bool m_parkUnderWay = false;
     // The driver has left a read unanswered, and this has been said.
     bool m_readsUnanswered = false;
     // That the position cannot be read, so moves count as done unchecked, has been said.
     bool m_toldUnchecked = false;
+    // The driver has told a position since the telescope was loaded: an axis unknown now
+    // has gone silent, which the watch has said already.
+    bool m_positionEverRead = false;
     // The last stop was not confirmed by the driver.
     bool m_stopUnconfirmed = false;
     quint64 m_moveErrors = 0;
     QString m_alarm;
     // The driver program ended on its own; no telescope has been loaded since.
     bool m_driverEnded = false;
+    int m_driverCallMs = kDriverCallMs;
+    // Drivers ended by an unload or a load that confirmed their ShutDown (which stops the
+    // antenna): a stop that such an end overtook was carried out by it.
+    quint64 m_confirmedDriverEnds = 0;
     // The client has not been told the axis's position since it became known (again): the
     // next report goes on even when its number equals the last one passed on.
     bool m_azUntold = true;
@@ -687,6 +706,8 @@ private:
     std::vector<std::unique_ptr<Platform::DriverLink>> m_endedDrivers;
     // The loaded driver has no Tracking: the control point tracks by its own steps.
     bool m_driverCannotTrack = false;
+    // When a running tracking task last asked whether the mount tracks (ms since the epoch).
+    qint64 m_trackingCheckedMs = 0;
     // The last refusal of a number noted (numberRefused).
     QString m_lastRefusal;
     // The site is known (from a definition or a client); the client logged on now has

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -75,6 +76,33 @@ DriverResult Core::rotCall(const QString &member, const QVariantList &args, int 
     return m_rot ? m_rot->call(member, args, timeoutMs) : notSet();
 }
 
+bool Core::clearHaltedBeforeMove(const QString &errorPrefix)
+{
+    const DriverResult r = rotLet(QStringLiteral("Halted"), false);
+    // A driver without the member, or one that refuses it, still takes the move. One that
+    // did not answer has not taken this word: what follows it would reach the driver
+    // whenever it ran again, long after the client was told.
+    if (r.ok || (r.errorNumber != DriverProtocol::kErrNoReply &&
+                 r.errorNumber != DriverProtocol::kErrDriverGone &&
+                 r.errorNumber != DriverProtocol::kErrCallAbandoned &&
+                 r.errorNumber != DriverProtocol::kErrObjectNotSet))
+        return true;
+    m_panel.LBLS = errorPrefix + r.errorText;
+    changed();
+    Add2Log(m_panel.LBLS);
+    SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+    return false;
+}
+
+void Core::shutDownDriver()
+{
+    if (!m_rot)
+        return;
+    if (m_rot->shutDown())
+        ++m_confirmedDriverEnds;
+    releaseDriver();
+}
+
 void Core::releaseDriver()
 {
     if (!m_rot)
@@ -121,10 +149,7 @@ void Core::giveDriverTheSite()
 
 void Core::dropDriver()
 {
-    if (m_rot) {
-        m_rot->shutDown();
-        releaseDriver();
-    }
+    shutDownDriver();
     forgetPositions();
     noTelescopeLoaded();
 }
@@ -341,13 +366,11 @@ bool Core::loadDefinition(const QString &nameArgument)
         } else if (key == QLatin1String("DRIVER")) {
             // The driver is started, created and connected where the item stands.
             DriverName = value;
-            if (m_rot) {
-                m_rot->shutDown();
-                releaseDriver();
-            }
+            shutDownDriver();
             programPath = Platform::DriverLink::driverProgramPath(DriverName);
             forgetPositions();
             auto link = std::make_unique<Platform::DriverLink>();
+            link->setDefaultTimeoutMs(m_driverCallMs);
             connect(link.get(), &Platform::DriverLink::reported, this, &Core::onDriverReport);
             connect(link.get(), &Platform::DriverLink::driverGone, this, &Core::onDriverGone);
             QString startError;
@@ -489,10 +512,7 @@ void Core::UnloadTelescope()
     SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
     cmdStopTasks_Click();
     m_panel.ShapeMoving = Lamp::Black;
-    if (m_rot) {
-        m_rot->shutDown();
-        releaseDriver();
-    }
+    shutDownDriver();
     // A run a client started while the stop above waited for the driver cannot go on
     // without it.
     if (RunningTasks || RunningImmediate)
@@ -640,6 +660,7 @@ void Core::txtAZ_Change(const QString &text)
     m_panel.txtAZ = text;
     changed();
     m_azKnown = true;
+    m_positionEverRead = true;
     m_watch.reading(MotionWatch::AZ, *az, watchNowMs());
     m_azPasser.offer(text);
     axisPositionKnown(true, *az);
@@ -657,6 +678,7 @@ void Core::txtEL_Change(const QString &text)
     m_panel.txtEL = text;
     changed();
     m_elKnown = true;
+    m_positionEverRead = true;
     m_watch.reading(MotionWatch::EL, *el, watchNowMs());
     m_elPasser.offer(text);
     axisPositionKnown(false, *el);
@@ -814,7 +836,7 @@ bool Core::readAxisPosition(bool azimuth, bool probe)
         positionUnknown(azimuth);
         return false;
     }
-    const int timeoutMs = kWatchReadCallMs;
+    const int timeoutMs = std::min(kWatchReadCallMs, m_driverCallMs);
     // The position itself comes as the driver's report, before its reply. What the reply
     // holds is only what the driver keeps: before its device has answered, that is the
     // position last commanded (or nothing), which is no position of the antenna.
@@ -889,6 +911,7 @@ void Core::forgetPositions()
     m_watch.setErrorBox(AZERR, ELERR);
     m_readsUnanswered = false;
     m_toldUnchecked = false;
+    m_positionEverRead = false;
     m_stopUnconfirmed = false;
     m_alarm.clear();
     changed();
@@ -901,13 +924,15 @@ void Core::runPark()
     const auto interrupted = [this, run, stops] {
         return runChangedSince(run) || stops != m_stopCount;
     };
-    if (!beginMove())
+    if (!beginMove(QStringLiteral("Park Error: ")))
         return;
     // The park is a move to the park position like any other: watched on its way and
     // judged where it ends. (A mount that parks at a position of its own says so with
     // AtPark; that is where its arrival is to be taken from.)
     expectMove(MotionWatch::AZ, PARKAZ);
     expectMove(MotionWatch::EL, PARKEL);
+    m_parkUnderWay = true;
+    const auto parkOver = qScopeGuard([this] { m_parkUnderWay = false; });
     const DriverResult parked = rotCall(QStringLiteral("Park"), {}, moveCallMs());
     if (!parked.ok) {
         expectStandingAll();
@@ -956,12 +981,23 @@ void Core::StopMoving()
     // The call itself may end long after its deadline (the clock's reads wait inside it
     // when the driver hangs), so the deadline is told when it passes.
     bool told = false;
+    const int stopMs = std::min(kStopCallMs, m_driverCallMs);
+    const QPointer<Platform::DriverLink> link(m_rot.get());
+    const quint64 confirmedEnds = m_confirmedDriverEnds;
     const DriverResult r =
-        m_rot->call(QStringLiteral("StopMoving"), {}, kStopCallMs, [this, &told] {
+        m_rot->call(QStringLiteral("StopMoving"), {}, stopMs, [this, &told, stopMs] {
             told = true;
             stopNotConfirmed(
-                QStringLiteral("The driver did not answer within %1 s.").arg(kStopCallMs / 1000));
+                QStringLiteral("The driver did not answer within %1 s.").arg(stopMs / 1000));
         });
+    // The driver this stop went to was ended meanwhile (another telescope loaded, or the
+    // telescope unloaded): a ShutDown it confirmed has stopped the antenna. Whatever
+    // driver is loaded now was not asked, and its Halted says nothing of this stop.
+    if (link != m_rot.get()) {
+        if (!r.ok && !told && m_confirmedDriverEnds == confirmedEnds)
+            stopNotConfirmed(r.errorText);
+        return;
+    }
     if (!r.ok) {
         if (!told)
             stopNotConfirmed(r.errorText);
@@ -972,7 +1008,7 @@ void Core::StopMoving()
         m_stopUnconfirmed = false;
         sayAlarm(QStringLiteral("Stop confirmed late by the driver."));
     }
-    const DriverResult halted = rotGet(QStringLiteral("Halted"), kStopCallMs);
+    const DriverResult halted = rotGet(QStringLiteral("Halted"), stopMs);
     if (halted.ok)
         AntennaMoving = !Platform::isTrueValue(halted.value);
     m_azPasser.clearBusy();

@@ -50,7 +50,7 @@ int Core::moveCallMs() const
     // longest move the definition allows, and a margin.
     const double axisSecs = std::max(AZTIMEOUT, ELTIMEOUT);
     const double boundSecs = axisSecs > 0 ? axisSecs : kDefaultHaltedWaitSecs;
-    return ToInteger<int>(boundSecs * 1000.0 + kDriverCallMs);
+    return ToInteger<int>(boundSecs * 1000.0 + m_driverCallMs);
 }
 
 Core::HaltedWait Core::waitForHalted(bool endsWithRun, bool readPositions)
@@ -110,6 +110,11 @@ void Core::moveTimedOut(double seconds)
     const QString text = QStringLiteral("Move timed out after ") +
                          PlainNumberText(seconds).trimmed() + QStringLiteral(" s");
     ++m_moveErrors;
+    // Said once: a wait nested in another that runs out too has nothing new to say.
+    if (m_alarm == text) {
+        StopMoving();
+        return;
+    }
     m_alarm = text;
     Add2Log(text);
     setStatus(text);
@@ -269,7 +274,7 @@ void Core::refuseAxisMove(const QString &text)
     Add2Log(text);
 }
 
-bool Core::beginMove()
+bool Core::beginMove(const QString &errorPrefix)
 {
     // One move at a time: a driver may refuse a move while another runs, and a move word
     // that comes during a move follows it. The move it follows is judged at its end.
@@ -277,13 +282,12 @@ bool Core::beginMove()
         return false;
     // A driver may hold a stop (its Halted latch) until the host clears it, and would move
     // nothing: every move the control point starts clears it first, as a run does.
-    rotLet(QStringLiteral("Halted"), false);
-    return true;
+    return clearHaltedBeforeMove(errorPrefix);
 }
 
 bool Core::commandAxis(const QString &axis, double degrees)
 {
-    if (!beginMove())
+    if (!beginMove(axis + QStringLiteral(" Move Error: ")))
         return false;
     // A delay the driver asks for is one it asks for during this command.
     if (m_panel.txtStatus.contains(QLatin1String("DELAY: ")))
@@ -311,7 +315,7 @@ bool Core::moveToRadec(double ra, double dec)
         refuseForEndedDriver();
         return false;
     }
-    if (!beginMove())
+    if (!beginMove(QStringLiteral("Move Error: ")))
         return false;
     // The position the coordinates stand for now is where the antenna is to arrive.
     expectMove(MotionWatch::AZ, RequestedAZ.degrees());

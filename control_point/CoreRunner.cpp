@@ -259,6 +259,10 @@ void Core::InitTask()
         line += targetText();
         RequestedAZ = t.AZ;
         RequestedEL = t.EL;
+        // The requested boxes name this task's position, which a refusal quotes.
+        m_panel.txtAZin = twoDecimals(RequestedAZ);
+        m_panel.txtELin = twoDecimals(RequestedEL);
+        changed();
         const quint64 errors = m_moveErrors;
         MoveAZEL();
         if (overtaken())
@@ -280,6 +284,9 @@ void Core::InitTask()
         line += targetText();
         RequestedAZ = t.AZ;
         RequestedEL = t.EL;
+        m_panel.txtAZin = twoDecimals(RequestedAZ);
+        m_panel.txtELin = twoDecimals(RequestedEL);
+        changed();
         const quint64 errors = m_moveErrors;
         MoveAZEL();
         if (overtaken())
@@ -337,7 +344,12 @@ void Core::InitTask()
     Add2Log(line);
     SendToHL(QStringLiteral("CURRENTTASKNUM:") + PlainNumberText(i));
     SendToHL(QStringLiteral("CURRENTTASKSTART:") + generalDateText(t.StartTime));
-    SendToHL(QStringLiteral("CURRENTTASKSTOP:") + generalDateText(t.StopTime));
+    // The immediate task with the stop type IMMEDIATE ends as soon as it has completed, not
+    // a day later (the day only keeps its window open until then): the client is told that
+    // it stops where it starts, as the panel's stop time shows and as a park is told.
+    const bool endsOnceDone = i == 0 && t.StopType == QLatin1String("IMMEDIATE");
+    SendToHL(QStringLiteral("CURRENTTASKSTOP:") +
+             generalDateText(endsOnceDone ? t.StartTime : t.StopTime));
     SendToHL(QStringLiteral("MSG: ") + line);
     // The driver moves to the park position itself, not through a move of ours: the
     // client's requested boxes (and the park's row) learn the target here, or keep the
@@ -741,6 +753,24 @@ void Core::DoTracking(int index)
                 return;
             }
             TrackingStarted = true;
+            m_trackingCheckedMs = Platform::clock().nowUtc().toMSecsSinceEpoch();
+        }
+    }
+    // A mount that stopped tracking (switched off at the mount, or by a stop) leaves the
+    // antenna standing while the object moves on: asked once a second, and the task ends.
+    if (CANTRACK && !m_driverCannotTrack && TrackingStarted) {
+        const qint64 now = Platform::clock().nowUtc().toMSecsSinceEpoch();
+        if (now - m_trackingCheckedMs >= 1000) {
+            m_trackingCheckedMs = now;
+            if (driverTracks() == false) {
+                if (runChangedSince(run))
+                    return;
+                endTrackingTask(index, QStringLiteral("Tracking Error: The mount no longer tracks: "
+                                                      "the antenna does not follow the object."));
+                return;
+            }
+            if (runChangedSince(run))
+                return;
         }
     }
     // A driver that turned out to have no Tracking is followed by the control point's own
@@ -779,6 +809,23 @@ bool Core::setDriverTracking(int rate, QString *refusal)
     if (!r.ok && !r.isMissingMember() && refusal)
         *refusal = r.errorText;
     if (r.ok) {
+        // An acknowledged write is no proof: a mount may answer it and do nothing.
+        const std::optional<bool> tracks = driverTracks();
+        if (tracks && *tracks != (rate >= 0)) {
+            const QString why =
+                rate >= 0 ? QStringLiteral("The mount acknowledged tracking but does not track.")
+                          : QStringLiteral("The mount acknowledged the end of tracking but "
+                                           "still tracks.");
+            if (refusal)
+                *refusal = why;
+            if (rate < 0) {
+                m_panel.LBLS = QStringLiteral("Tracking Error: ") + why;
+                changed();
+                Add2Log(m_panel.LBLS);
+                SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+            }
+            return false;
+        }
         // What the mount then does is watched: following its object, or standing.
         const qint64 now = watchNowMs();
         for (const auto axis : {MotionWatch::AZ, MotionWatch::EL}) {
@@ -796,6 +843,20 @@ bool Core::setDriverTracking(int rate, QString *refusal)
     Add2Log(QStringLiteral("The driver ") + DriverName +
             QStringLiteral(" has no Tracking: the control point tracks by its own steps."));
     return true;
+}
+
+std::optional<bool> Core::driverTracks()
+{
+    const DriverResult r = rotGet(QStringLiteral("Tracking"));
+    if (!r.ok || r.value.typeId() != QMetaType::Bool)
+        return std::nullopt;
+    return r.value.toBool();
+}
+
+bool Core::driverSaysParked()
+{
+    const DriverResult r = rotGet(QStringLiteral("AtPark"));
+    return r.ok && r.value.typeId() == QMetaType::Bool && r.value.toBool();
 }
 
 bool Core::UpdateTrack()

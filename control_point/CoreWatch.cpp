@@ -40,8 +40,6 @@ QString axisShort(Axis axis)
 // How long the readings of an axis that the driver calls halted must stand still before
 // the axis counts as at rest away from its target.
 constexpr qint64 kRestMs = 1500;
-// How often a mount that tracks is asked whether it still does.
-constexpr qint64 kTrackingReadBackMs = 2000;
 
 } // namespace
 
@@ -61,7 +59,6 @@ void Core::startMotionWatch()
         m_watchClock.start();
     m_watch.setErrorBox(AZERR, ELERR);
     m_watchReadAtMs = -1;
-    m_trackingReadAtMs = -1;
     m_watchTimer->start();
 }
 
@@ -110,14 +107,6 @@ void Core::watchTick()
         m_watchReadAtMs = now;
         QTimer::singleShot(0, this, &Core::watchRead);
     }
-    const bool tracking = m_watch.expect(MotionWatch::AZ) == MotionWatch::Expect::Tracking ||
-                          m_watch.expect(MotionWatch::EL) == MotionWatch::Expect::Tracking;
-    if (tracking && !m_watchCheckingTracking &&
-        (m_trackingReadAtMs < 0 || now - m_trackingReadAtMs >= kTrackingReadBackMs)) {
-        m_watchCheckingTracking = true;
-        m_trackingReadAtMs = now;
-        QTimer::singleShot(0, this, &Core::watchTrackingReadBack);
-    }
 
     std::optional<std::optional<std::pair<double, double>>> object;
     const auto trackTarget = [&](Axis axis) -> std::optional<double> {
@@ -139,24 +128,6 @@ void Core::watchRead()
     // A driver that leaves the first read unanswered is not asked the second at once.
     if (readAxisPosition(true, true) && m_rot)
         readAxisPosition(false, true);
-}
-
-void Core::watchTrackingReadBack()
-{
-    const auto done = qScopeGuard([this] { m_watchCheckingTracking = false; });
-    if (!m_rot || !CANTRACK || m_driverCannotTrack)
-        return;
-    // A mount may take the tracking command and not track, or stop tracking later (at
-    // the mount, after a stop): what it says it does is one of the watch's comparisons.
-    const DriverResult r = rotGet(QStringLiteral("Tracking"), kWatchReadCallMs);
-    if (!r.ok || !r.value.isValid())
-        return;
-    const bool stillTracking =
-        r.value.typeId() == QMetaType::Bool ? r.value.toBool() : r.value.toDouble() >= 0;
-    const bool expected = m_watch.expect(MotionWatch::AZ) == MotionWatch::Expect::Tracking ||
-                          m_watch.expect(MotionWatch::EL) == MotionWatch::Expect::Tracking;
-    if (expected && !stillTracking)
-        trackingError(QStringLiteral("the mount does not track."));
 }
 
 void Core::actOn(const MotionWatch::Finding &f)
@@ -298,6 +269,14 @@ bool Core::judgeMoveEnd()
         if (limit > 0 && now - m_watch.moveStartedMs(axis) >= ToInteger<qint64>(limit * 1000.0))
             timedOutSecs = std::max(timedOutSecs, limit);
     }
+    // A mount that parks at a position of its own has arrived when it says it is parked
+    // (the other drivers park where the definition says, and set AtPark when they are
+    // told to park, not when they arrive).
+    if (m_parkUnderWay && !misses.isEmpty() &&
+        m_panel.LBLDriverID.startsWith(QLatin1String("ASCOM")) && driverSaysParked()) {
+        misses.clear();
+        timedOutSecs = 0;
+    }
     if (timedOutSecs > 0) {
         moveTimedOut(timedOutSecs);
         return false;
@@ -307,7 +286,7 @@ bool Core::judgeMoveEnd()
         return false;
     }
     expectStandingAll();
-    if (unchecked && !m_toldUnchecked) {
+    if (unchecked && !m_toldUnchecked && !m_positionEverRead) {
         // A set-up that cannot read counts a move as done once the driver says so.
         m_toldUnchecked = true;
         m_panel.LBLS = QStringLiteral("The antenna's position cannot be read: moves count as "

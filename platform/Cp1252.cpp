@@ -62,6 +62,29 @@ QByteArray encode(const QString &text)
     return out;
 }
 
+QString unheldCharacters(const QString &text)
+{
+    QString out;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        QString one;
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            one = text.mid(i, 2);
+            ++i;
+        } else if (c.isSurrogate() || encodeOne(c.unicode()) == '?') {
+            if (c == QLatin1Char('?'))
+                continue;
+            one = QString(c);
+        } else {
+            continue;
+        }
+        if (!out.contains(one))
+            out += one;
+    }
+    return out;
+}
+
 QString decode(const char *bytes, int length)
 {
     if (!bytes || length <= 0)

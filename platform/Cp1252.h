@@ -8,6 +8,10 @@ namespace Platform::Cp1252 {
 
 // Characters without a code in the page become '?'.
 QByteArray encode(const QString &text);
+// The characters of `text` that the page has no code for (those encode() writes as '?'),
+// each once, in the order they first appear; a character beyond the 16-bit range stays
+// whole. Empty when the page holds the whole text.
+QString unheldCharacters(const QString &text);
 // Bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D (unassigned) become U+0081... as the page's
 // customary best-fit mapping does, so a round trip keeps every byte.
 QString decode(const QByteArray &bytes);

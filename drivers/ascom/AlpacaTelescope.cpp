@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -120,6 +121,15 @@ AlpacaTelescope::AlpacaTelescope(const AlpacaAddress &address) : m_address(addre
     m_clientId = QRandomGenerator::global()->bounded(1u, 65536u);
 }
 
+AlpacaTelescope::~AlpacaTelescope()
+{
+    // A telescope let go hears nothing more of the commands it left open.
+    for (const QPointer<QNetworkReply> &reply : std::as_const(m_awaitingLate)) {
+        if (reply)
+            QObject::disconnect(reply, nullptr, nullptr, nullptr);
+    }
+}
+
 QString AlpacaTelescope::wireText(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -151,7 +161,6 @@ void AlpacaTelescope::putCommand(const QString &member, const Parameters &parame
 
 void AlpacaTelescope::awaitLateAnswer(QNetworkReply *reply, const LateAnswer &lateAnswer)
 {
-    // The reply belongs to the manager: it goes with the telescope if no answer comes.
     m_awaitingLate.removeAll(nullptr);
     while (m_awaitingLate.size() >= kMaxLateAnswers) {
         const QPointer<QNetworkReply> oldest = m_awaitingLate.takeFirst();
@@ -165,22 +174,32 @@ void AlpacaTelescope::awaitLateAnswer(QNetworkReply *reply, const LateAnswer &la
         if (body->size() > kMaxReplyBytes)
             reply->abort();
     });
-    QNetworkAccessManager *const manager = &m_manager;
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, lateAnswer, manager] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, body, lateAnswer] {
+        --m_openCommands;
         if (reply->bytesAvailable() > 0)
             *body += reply->read(kMaxReplyBytes + 1 - body->size());
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        bool carriedOut = false;
+        // No answer (the connection went, or the wait was given up): the telescope may have
+        // taken the command all the same.
+        Late outcome = Late::Unknown;
         if (status == 200 && body->size() <= kMaxReplyBytes) {
             const QJsonDocument doc = QJsonDocument::fromJson(*body);
             const QJsonValue number = doc.object().value(QLatin1String("ErrorNumber"));
-            carriedOut = doc.isObject() && (!number.isDouble() || number.toInt() == 0);
+            outcome = doc.isObject() && (!number.isDouble() || number.toInt() == 0)
+                          ? Late::CarriedOut
+                          : Late::Refused;
+        } else if (status != 0) {
+            outcome = Late::Refused;
         }
+        // The command's own connection goes with its request.
+        QObject *const manager = reply->manager();
         reply->deleteLater();
+        if (manager && manager->parent() == &m_commands)
+            manager->deleteLater();
         // Not inside the network code's own signal: what it runs may wait for the
-        // telescope again. A telescope let go meanwhile hears nothing more.
-        if (status != 0 && lateAnswer)
-            QTimer::singleShot(0, manager, [lateAnswer, carriedOut] { lateAnswer(carriedOut); });
+        // telescope again.
+        if (lateAnswer)
+            QTimer::singleShot(0, &m_commands, [lateAnswer, outcome] { lateAnswer(outcome); });
     });
     QTimer::singleShot(kLateAnswerMs, reply, [reply] { reply->abort(); });
 }
@@ -201,7 +220,7 @@ void AlpacaTelescope::fail(int number, const QString &description)
 QVariant AlpacaTelescope::exchange(bool isPut, const QString &member, const Parameters &parameters,
                                    int timeoutMs, const LateAnswer &lateAnswer)
 {
-    m_lastTimedOut = false;
+    m_lastFailure = Failure::None;
     const quint32 transaction = ++m_lastTransaction;
     QUrl url;
     url.setScheme(QStringLiteral("http"));
@@ -219,6 +238,14 @@ QVariant AlpacaTelescope::exchange(bool isPut, const QString &member, const Para
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Accept", "application/json");
+    // A command that may be left open gets a connection of its own (see putCommand).
+    QNetworkAccessManager *manager = &m_manager;
+    std::unique_ptr<QNetworkAccessManager> ownManager;
+    if (lateAnswer) {
+        ownManager = std::make_unique<QNetworkAccessManager>();
+        ownManager->setProxy(QNetworkProxy::NoProxy);
+        manager = ownManager.get();
+    }
     QNetworkReply *raw = nullptr;
     if (isPut) {
         request.setUrl(url);
@@ -227,13 +254,20 @@ QVariant AlpacaTelescope::exchange(bool isPut, const QString &member, const Para
         // Form encoding: "+" in a value would read as a blank, so it is escaped too.
         QByteArray body = form.toString(QUrl::FullyEncoded).toUtf8();
         body.replace("+", "%2B");
-        raw = m_manager.put(request, body);
+        raw = manager->put(request, body);
     } else {
         url.setQuery(form);
         request.setUrl(url);
-        raw = m_manager.get(request);
+        raw = manager->get(request);
     }
+    // The reply goes before its connection.
     std::unique_ptr<QNetworkReply> reply(raw);
+    if (ownManager)
+        ++m_openCommands;
+    const auto closed = qScopeGuard([this, &ownManager] {
+        if (ownManager)
+            --m_openCommands;
+    });
 
     const QString verb = isPut ? QStringLiteral("PUT") : QStringLiteral("GET");
     const QString what = verb + QLatin1Char(' ') + member;
@@ -253,15 +287,18 @@ QVariant AlpacaTelescope::exchange(bool isPut, const QString &member, const Para
         QObject::disconnect(reply.get(), nullptr, nullptr, nullptr);
         // A command the telescope may still carry out keeps its request open, so that its
         // answer, when it comes, tells that it did.
-        if (lateAnswer)
+        if (lateAnswer) {
+            ownManager.release()->setParent(&m_commands);
             awaitLateAnswer(reply.release(), lateAnswer);
-        else
+        } else {
             reply->abort();
-        m_lastTimedOut = true;
+        }
+        m_lastFailure = Failure::TimedOut;
         fail(kErrNoAnswer, QStringLiteral("The telescope at %1 did not answer %2 within %3 s.")
                                .arg(m_address.text(), what)
                                .arg((timeoutMs + 999) / 1000));
     }
+    m_lastFailure = Failure::Other;
     if (!tooLarge && reply->bytesAvailable() > 0)
         body += reply->read(kMaxReplyBytes + 1 - body.size());
     if (tooLarge || body.size() > kMaxReplyBytes)
@@ -269,6 +306,7 @@ QVariant AlpacaTelescope::exchange(bool isPut, const QString &member, const Para
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0) {
+        m_lastFailure = Failure::Unreachable;
         fail(kErrNoAnswer, QStringLiteral("The telescope at %1 cannot be reached: %2")
                                .arg(m_address.text(), printable(reply->errorString())));
     }
@@ -291,18 +329,23 @@ QVariant AlpacaTelescope::exchange(bool isPut, const QString &member, const Para
     const QJsonValue number = o.value(QLatin1String("ErrorNumber"));
     const int errorNumber = number.isDouble() ? number.toInt() : 0;
     if (errorNumber != 0) {
+        if (errorNumber == kErrNotConnected)
+            m_lastFailure = Failure::NotConnected;
         QString message = printable(o.value(QLatin1String("ErrorMessage")).toString());
         if (message.isEmpty())
             message =
                 QStringLiteral("The telescope failed %1 (error %2).").arg(what).arg(errorNumber);
         fail(errorNumber, message);
     }
-    if (isPut)
+    if (isPut) {
+        m_lastFailure = Failure::None;
         return {};
+    }
     const QJsonValue value = o.value(QLatin1String("Value"));
     if (value.isUndefined() || value.isNull() || value.isArray() || value.isObject())
         fail(kErrNoAnswer,
              QStringLiteral("The telescope's answer to %1 holds no value.").arg(what));
+    m_lastFailure = Failure::None;
     if (value.isDouble()) {
         const double d = value.toDouble();
         // Whole numbers (enumerations, counts) come back as such.

@@ -47,12 +47,27 @@ class AlpacaTelescope
 public:
     // A failure of the link itself (no answer, HTTP error, not an Alpaca reply).
     static constexpr int kErrNoAnswer = 0x407;
+    // The telescope's error for a request while it is not connected to its mount.
+    static constexpr int kErrNotConnected = 0x407;
     // The telescope's error for a command it cannot carry out while parked.
     static constexpr int kErrInvalidWhileParked = 0x408;
     // The deadline of one request, when the caller names none.
     static constexpr int kDefaultTimeoutMs = 15000;
 
     explicit AlpacaTelescope(const AlpacaAddress &address);
+    ~AlpacaTelescope();
+    AlpacaTelescope(const AlpacaTelescope &) = delete;
+    AlpacaTelescope &operator=(const AlpacaTelescope &) = delete;
+
+    // What made the last request fail.
+    enum class Failure {
+        None,
+        Unreachable,  // no connection, or it was closed before an answer came
+        TimedOut,     // no answer within the deadline
+        NotConnected, // the telescope answered that it is not connected
+        Other,        // the telescope refused, or its answer was no Alpaca reply
+    };
+    Failure lastFailure() const { return m_lastFailure; }
 
     const AlpacaAddress &address() const { return m_address; }
 
@@ -64,26 +79,34 @@ public:
     using Parameters = QList<QPair<QString, QVariant>>;
     void put(const QString &member, const Parameters &parameters = {},
              int timeoutMs = kDefaultTimeoutMs);
-    // Called when the answer to a command given up on at its deadline arrives after all:
-    // `carriedOut` is true when the telescope answered that it took the command.
-    using LateAnswer = std::function<void(bool carriedOut)>;
+    // What became of a command given up on at its deadline.
+    enum class Late {
+        CarriedOut, // the telescope answered that it took it
+        Refused,    // the telescope answered that it did not
+        Unknown,    // no answer will come (the connection went, or the wait was given up)
+    };
+    using LateAnswer = std::function<void(Late outcome)>;
     // As put, for a command the telescope may still carry out after its deadline (a slew,
-    // a park): the request is then left open, and `lateAnswer` runs when its answer
-    // arrives (from the event loop, never inside this call). A request left open this way
-    // is closed after kLateAnswerMs, and at most kMaxLateAnswers stay open (each holds one
-    // of the few connections to the telescope): the oldest is closed for a new one.
+    // a park). Each command goes on a connection of its own, so that one left waiting never
+    // holds up the reads. A command given up on keeps its request open, and `lateAnswer`
+    // runs when its answer arrives or when none can come any more (from the event loop,
+    // never inside this call). A request left open is closed after kLateAnswerMs, and at
+    // most kMaxLateAnswers stay open: the oldest is closed for a new one (its outcome is
+    // then Unknown).
     void putCommand(const QString &member, const Parameters &parameters, int timeoutMs,
                     const LateAnswer &lateAnswer);
     // How long the answer to a command given up on is waited for.
     static constexpr int kLateAnswerMs = 600000;
-    static constexpr int kMaxLateAnswers = 2;
+    static constexpr int kMaxLateAnswers = 8;
+    // Commands sent and not answered yet, those given up on included.
+    int openCommands() const { return m_openCommands; }
     // Shorthand for a property write: put(member, {{member, value}}).
     void set(const QString &member, const QVariant &value) { put(member, {{member, value}}); }
     // Reads a Boolean property; throws when the value is no Boolean.
     bool flag(const QString &member);
     // True when the last request failed because its deadline ran out: the telescope may
     // still carry it out when it gets to it.
-    bool lastRequestTimedOut() const { return m_lastTimedOut; }
+    bool lastRequestTimedOut() const { return m_lastFailure == Failure::TimedOut; }
 
     // The text of a value on the wire: "True"/"False", numbers with "." and up to 17
     // significant digits, text as it stands.
@@ -98,9 +121,12 @@ private:
 
     AlpacaAddress m_address;
     QNetworkAccessManager m_manager;
+    // The parent of each command's own connection; they go with the telescope.
+    QObject m_commands;
+    int m_openCommands = 0;
     quint32 m_clientId = 0;
     quint32 m_lastTransaction = 0;
-    bool m_lastTimedOut = false;
+    Failure m_lastFailure = Failure::None;
     // The requests left open for their late answers, oldest first.
     QList<QPointer<QNetworkReply>> m_awaitingLate;
 };

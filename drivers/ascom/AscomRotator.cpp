@@ -6,6 +6,7 @@
 #include "platform/driverlink/DriverProtocol.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,10 @@ AscomRotator::AscomRotator(DriverCommon::DriverPort &port, QObject *parent)
     // slews, as its Slewing says.
     t.addGet(QStringLiteral("AZmotorOn"), [this] { return QVariant(motorOn(m_AZmotorOn)); });
     t.addGet(QStringLiteral("ELmotorOn"), [this] { return QVariant(motorOn(m_ELmotorOn)); });
+    m_guard.setInterval(kGuardPollMs);
+    QObject::connect(&m_guard, &QTimer::timeout, this, [this] { guardTick(); });
+    m_reconnect.setInterval(kReconnectPollMs);
+    QObject::connect(&m_reconnect, &QTimer::timeout, this, [this] { tryReconnect(); });
 }
 
 AscomRotator::~AscomRotator() = default;
@@ -80,24 +85,25 @@ AlpacaTelescope &AscomRotator::telescopeOrFail()
 QVariant AscomRotator::tGet(const QString &member)
 {
     AlpacaTelescope &t = telescopeOrFail();
+    QVariant value;
     try {
-        return t.get(member);
+        value = t.get(member);
     } catch (const DriverError &e) {
-        if (!m_quiet)
-            ReportStatus(QStringLiteral("ASCOM ") + member + QStringLiteral(" failed: ") +
-                         e.description);
+        callFailed(member, e);
         throw;
     }
+    callAnswered(member);
+    return value;
 }
 
 bool AscomRotator::tCan(const QString &member)
 {
     const QVariant v = tGet(member);
     if (v.typeId() != QMetaType::Bool) {
-        const QString text = QStringLiteral("The telescope's %1 is not True or False.").arg(member);
-        if (!m_quiet)
-            ReportStatus(QStringLiteral("ASCOM ") + member + QStringLiteral(" failed: ") + text);
-        throw DriverError{AlpacaTelescope::kErrNoAnswer, text};
+        const DriverError e{AlpacaTelescope::kErrNoAnswer,
+                            QStringLiteral("The telescope's %1 is not True or False.").arg(member)};
+        callFailed(member, e);
+        throw e;
     }
     return v.toBool();
 }
@@ -109,10 +115,106 @@ void AscomRotator::tPut(const QString &member, const AlpacaTelescope::Parameters
     try {
         t.put(member, parameters, timeoutMs);
     } catch (const DriverError &e) {
+        // A command is told each time it fails: each is an order of its own.
         if (!m_quiet)
             ReportStatus(QStringLiteral("ASCOM ") + member + QStringLiteral(" failed: ") +
                          e.description);
+        callFailed(QString(), e);
         throw;
+    }
+}
+
+void AscomRotator::callFailed(const QString &member, const DriverError &e)
+{
+    if (m_quiet || !m_Telescope)
+        return;
+    const QString text =
+        QStringLiteral("ASCOM ") + member + QStringLiteral(" failed: ") + e.description;
+    using Failure = AlpacaTelescope::Failure;
+    const Failure failure = m_Telescope->lastFailure();
+    if (failure == Failure::Unreachable || failure == Failure::TimedOut) {
+        linkDown(text);
+        return;
+    }
+    if (failure == Failure::NotConnected && !m_mountNotConnected) {
+        // The telescope as a whole, or only this member? Its Connected tells.
+        bool connected = true;
+        try {
+            const QVariant v = m_Telescope->get(QStringLiteral("Connected"));
+            connected = v.typeId() != QMetaType::Bool || v.toBool();
+        } catch (const DriverError &) {
+        }
+        if (!connected)
+            m_mountNotConnected = true;
+    }
+    if (failure == Failure::NotConnected && m_mountNotConnected) {
+        linkDown(text);
+        return;
+    }
+    if (member.isEmpty())
+        return; // a command: told by tPut
+    // A poll that keeps failing alike is told once, until the member answers again.
+    if (m_failureTold.value(member) == text)
+        return;
+    m_failureTold.insert(member, text);
+    ReportStatus(text);
+}
+
+void AscomRotator::callAnswered(const QString &member)
+{
+    m_failureTold.remove(member);
+}
+
+void AscomRotator::linkDown(const QString &text)
+{
+    if (!m_linkDown) {
+        m_linkDown = true;
+        ReportStatus(text);
+    }
+    if (!m_reconnect.isActive())
+        m_reconnect.start();
+}
+
+void AscomRotator::tryReconnect()
+{
+    if (!m_Telescope || !m_linkDown) {
+        m_reconnect.stop();
+        return;
+    }
+    if (m_reconnecting)
+        return;
+    m_reconnecting = true;
+    const auto done = qScopeGuard([this] { m_reconnecting = false; });
+    bool connectedAgain = false;
+    try {
+        const QVariant connected = m_Telescope->get(QStringLiteral("Connected"), kProbeTimeoutMs);
+        if (connected.typeId() == QMetaType::Bool && !connected.toBool()) {
+            m_Telescope->put(QStringLiteral("Connected"), {{QStringLiteral("Connected"), true}},
+                             kProbeTimeoutMs);
+            connectedAgain = true;
+        }
+        // Answered, and connected: a read of the mount itself says it works again.
+        m_Telescope->get(QStringLiteral("Slewing"), kProbeTimeoutMs);
+    } catch (const DriverError &) {
+        return; // still not there: asked again at the next second
+    }
+    m_linkDown = false;
+    m_mountNotConnected = false;
+    m_reconnect.stop();
+    m_failureTold.clear();
+    ReportStatus(connectedAgain
+                     ? QStringLiteral("The telescope at %1 answers again; it was connected again.")
+                           .arg(m_Telescope->address().text())
+                     : QStringLiteral("The telescope at %1 answers again.")
+                           .arg(m_Telescope->address().text()));
+    if (!m_stopPending)
+        return;
+    ReportStatus(QStringLiteral("The stop that failed while the telescope could not be reached "
+                                "is carried out now."));
+    try {
+        StopMoving();
+    } catch (const DriverError &) {
+        // Told on the status line; a link still down keeps the stop pending.
     }
 }
 
@@ -125,22 +227,40 @@ void AscomRotator::moveCommand(const QString &member, const AlpacaTelescope::Par
                                int timeoutMs, quint64 stops)
 {
     AlpacaTelescope &t = telescopeOrFail();
+    const quint64 sequence = ++m_commandCount;
+    m_latestMove.reset();
+    m_flights.insert(sequence);
     try {
         t.putCommand(member, parameters, timeoutMs,
-                     [this, member](bool carriedOut) { lateAnswer(member, carriedOut); });
+                     [this, member, sequence](AlpacaTelescope::Late outcome) {
+                         lateAnswer(member, sequence, outcome);
+                     });
     } catch (const DriverError &e) {
+        m_flights.remove(sequence);
         ReportStatus(QStringLiteral("ASCOM ") + member + QStringLiteral(" failed: ") +
                      e.description);
-        if (m_Telescope && m_Telescope->lastRequestTimedOut()) {
-            // The command may still be waiting in the mount: the move is reported as
-            // failed, so the mount must not make it later. A failed abort is on the status
-            // line already; the move's own failure is the one the host gets.
+        using Failure = AlpacaTelescope::Failure;
+        const Failure failure = m_Telescope ? m_Telescope->lastFailure() : Failure::Other;
+        callFailed(QString(), e);
+        if (failure == Failure::TimedOut || failure == Failure::Unreachable) {
+            // The command may have reached the mount (a connection that went before the
+            // answer) or still wait in it: the move is reported as failed, so the mount must
+            // not make it later. A failed abort is on the status line already, and is carried
+            // out once the mount answers again; the move's own failure is the one the host
+            // gets.
             abortAgain();
+            armGuard();
         }
         throw;
     }
-    if (m_stops == stops)
+    m_flights.remove(sequence);
+    if (m_stops == stops) {
+        // Taken: the newest command the telescope has, unless a newer one came meanwhile.
+        if (sequence == m_commandCount)
+            m_latestMove = SentMove{member, parameters, timeoutMs};
+        m_stopPending = false;
         return;
+    }
     // A stop came while the telescope had not yet answered: it may take the move after the
     // stop, and carry it out unless told to abort again.
     const QString abortFailure = abortAgain();
@@ -156,21 +276,102 @@ QString AscomRotator::abortAgain()
     try {
         tPut(QStringLiteral("AbortSlew"));
     } catch (const DriverError &e) {
+        // A mount that cannot be reached is stopped once it can.
+        if (m_linkDown)
+            m_stopPending = true;
         return e.description;
     }
     return {};
 }
 
-void AscomRotator::lateAnswer(const QString &member, bool carriedOut)
+void AscomRotator::lateAnswer(const QString &member, quint64 sequence,
+                              AlpacaTelescope::Late outcome)
 {
+    Q_UNUSED(sequence)
     // A command the telescope refused after all leaves nothing to undo.
-    if (!carriedOut || !m_Telescope)
+    if (outcome == AlpacaTelescope::Late::Refused || !m_Telescope)
         return;
+    const bool answered = outcome == AlpacaTelescope::Late::CarriedOut;
+    const QString what =
+        answered
+            ? QStringLiteral("The telescope answered %1 late, after it was given up: ").arg(member)
+            : QStringLiteral("No answer to %1 will come, and it may have been carried out: ")
+                  .arg(member);
+    if (m_latestMove) {
+        // The telescope has taken a newer move since: the old command must not overtake it,
+        // so the newer one is sent again rather than aborted.
+        const SentMove again = *m_latestMove;
+        QString failure;
+        try {
+            moveCommand(again.member, again.parameters, again.timeoutMs, m_stops);
+        } catch (const DriverError &e) {
+            failure = e.description;
+        }
+        ReportStatus(what +
+                     (failure.isEmpty()
+                          ? QStringLiteral("the newer move was sent again.")
+                          : QStringLiteral("sending the newer move again failed: ") + failure));
+        return;
+    }
     const QString abortFailure = abortAgain();
-    ReportStatus(
-        QStringLiteral("The telescope answered %1 late, after it was given up: ").arg(member) +
-        (abortFailure.isEmpty() ? QStringLiteral("it was told to abort again.")
-                                : QStringLiteral("aborting it again failed: ") + abortFailure));
+    ReportStatus(what + (abortFailure.isEmpty()
+                             ? QStringLiteral("it was told to abort again.")
+                             : QStringLiteral("aborting it again failed: ") + abortFailure));
+    armGuard();
+}
+
+void AscomRotator::armGuard()
+{
+    m_guardUntilMs = Platform::clock().nowUtc().toMSecsSinceEpoch() + kGuardMs;
+    m_guardTold = false;
+    if (!m_guard.isActive())
+        m_guard.start();
+}
+
+bool AscomRotator::moveUnderWay() const
+{
+    if (m_latestMove)
+        return true;
+    for (const quint64 flight : m_flights) {
+        if (flight > m_lastStop)
+            return true;
+    }
+    return false;
+}
+
+void AscomRotator::guardTick()
+{
+    if (!m_Telescope) {
+        m_guard.stop();
+        return;
+    }
+    const bool open = m_Telescope->openCommands() > 0;
+    if (!open && Platform::clock().nowUtc().toMSecsSinceEpoch() >= m_guardUntilMs) {
+        m_guard.stop();
+        return;
+    }
+    // A link that is down is looked after by the reconnection.
+    if (m_guardBusy || m_linkDown || moveUnderWay())
+        return;
+    m_guardBusy = true;
+    const auto done = qScopeGuard([this] { m_guardBusy = false; });
+    bool slewing = false;
+    try {
+        slewing = toBool(m_Telescope->get(QStringLiteral("Slewing"), kProbeTimeoutMs));
+    } catch (const DriverError &) {
+        return;
+    }
+    if (!slewing || moveUnderWay())
+        return;
+    // Nobody commanded this slew: a command given up, or one the mount took after a stop.
+    const QString abortFailure = abortAgain();
+    if (m_guardTold)
+        return;
+    m_guardTold = true;
+    ReportStatus(QStringLiteral("The telescope slews although no move of ours is under way (a "
+                                "command given up or stopped was carried out late): ") +
+                 (abortFailure.isEmpty() ? QStringLiteral("it was told to abort.")
+                                         : QStringLiteral("aborting it failed: ") + abortFailure));
 }
 
 int AscomRotator::quickCommandTimeoutMs() const
@@ -276,7 +477,7 @@ void AscomRotator::shutDownDevice()
         return;
     // Tell the mount to stop before the program ends; the settle wait is of no use here.
     try {
-        stopTelescope();
+        stopTelescope(isMoving());
     } catch (const DriverError &) {
     }
     motionEnded(Axis::AZ);
@@ -339,7 +540,27 @@ void AscomRotator::trackingOffForAltAz()
     // A target in azimuth and altitude stays where it is on the ground; a mount that
     // tracks refuses the slew, or would carry the target off with the sky.
     if (tCan(QStringLiteral("Tracking")) && tCan(QStringLiteral("CanSetTracking")))
-        tSet(QStringLiteral("Tracking"), false);
+        setTrackingChecked(false);
+}
+
+void AscomRotator::setTrackingChecked(bool on)
+{
+    tSet(QStringLiteral("Tracking"), on);
+    // An acknowledged write is no proof: a mount may answer it and do nothing.
+    QElapsedTimer clock;
+    clock.start();
+    bool now = tCan(QStringLiteral("Tracking"));
+    while (now != on && clock.elapsed() < kTrackingConfirmMs) {
+        Platform::waitFor(kAbortPollMs);
+        now = tCan(QStringLiteral("Tracking"));
+    }
+    if (now == on)
+        return;
+    const QString text =
+        on ? QStringLiteral("The telescope acknowledged Tracking=True but does not track.")
+           : QStringLiteral("The telescope acknowledged Tracking=False but still tracks.");
+    ReportStatus(text);
+    throw DriverError{kErrNotCarriedOut, text};
 }
 
 QVariant AscomRotator::storedOrRead(bool azimuth)
@@ -405,7 +626,7 @@ void AscomRotator::MoveToRadec(const QVariant &newRA, const QVariant &newDec)
                                                 {QStringLiteral("Declination"), dec}};
     const bool canSetTracking = tCan(QStringLiteral("CanSetTracking"));
     if (canSetTracking)
-        tSet(QStringLiteral("Tracking"), true);
+        setTrackingChecked(true);
     const bool async = tCan(QStringLiteral("CanSlewAsync"));
     motionStarted(Axis::AZ);
     motionStarted(Axis::EL);
@@ -424,7 +645,7 @@ void AscomRotator::MoveToRadec(const QVariant &newRA, const QVariant &newDec)
         motionEnded(Axis::AZ);
         motionEnded(Axis::EL);
         if (canSetTracking)
-            tSet(QStringLiteral("Tracking"), false);
+            setTrackingChecked(false);
     }
 }
 
@@ -463,6 +684,7 @@ void AscomRotator::refreshPosition(bool azimuth)
         QString error;
         const std::optional<double> v =
             isNumber ? CheckNumberField(answer.toDouble(), field, &error) : std::nullopt;
+        QString &told = m_positionTold[azimuth ? 0 : 1];
         if (!v) {
             position = QVariant();
             if (!isNumber)
@@ -470,9 +692,14 @@ void AscomRotator::refreshPosition(bool azimuth)
                         (type == QMetaType::QString
                              ? QLatin1Char('"') + answer.toString().left(40) + QLatin1Char('"')
                              : AlpacaTelescope::wireText(answer).left(40));
-            ReportStatus(error);
+            // Told once, not at every poll, until the telescope answers otherwise.
+            if (told != error) {
+                told = error;
+                ReportStatus(error);
+            }
             return;
         }
+        told.clear();
         position = *v;
     }
     if (!position.isValid())
@@ -559,60 +786,97 @@ bool AscomRotator::AtPark()
     return m_AtPark;
 }
 
-AscomRotator::StopResult AscomRotator::stopTelescope()
+AscomRotator::StopResult AscomRotator::stopTelescope(bool wasMoving)
 {
-    // A lost stop leaves the mount slewing, so the abort goes out whatever fails before it
-    // (each failure is on the status line). A mount whose AtPark cannot be read is stopped
-    // as if it were not parked.
+    // The abort goes first: on a mount that answers slowly, every question before it would
+    // let the slew run on. What the report needs is asked afterwards.
+    std::optional<DriverError> abortFailure;
+    try {
+        telescopeOrFail().put(QStringLiteral("AbortSlew"));
+    } catch (const DriverError &e) {
+        // A parked mount has no slew to stop.
+        if (e.number == AlpacaTelescope::kErrInvalidWhileParked)
+            return StopResult::Parked;
+        ReportStatus(QStringLiteral("ASCOM AbortSlew failed: ") + e.description);
+        callFailed(QString(), e);
+        abortFailure = e;
+    }
+    // A mount whose AtPark cannot be read is stopped as if it were not parked.
     bool parked = false;
     try {
         parked = tCan(QStringLiteral("AtPark"));
     } catch (const DriverError &) {
     }
-    if (parked)
+    if (parked && !abortFailure)
         return StopResult::Parked;
-    // Whether a slew ran, for the report; unknown counts as one.
-    bool wasSlewing = true;
+    if (!abortFailure) {
+        // The stop holds once the telescope says it no longer slews.
+        QElapsedTimer clock;
+        clock.start();
+        bool slewing = tCan(QStringLiteral("Slewing"));
+        while (slewing && clock.elapsed() < kAbortConfirmMs) {
+            Platform::waitFor(kAbortPollMs);
+            slewing = tCan(QStringLiteral("Slewing"));
+        }
+        if (slewing) {
+            const QString text = QStringLiteral("The telescope still slews after AbortSlew.");
+            ReportStatus(text);
+            throw DriverError{AlpacaTelescope::kErrNoAnswer, text};
+        }
+    }
+    // A mount that still tracks still moves. A refused Tracking=False matters only where
+    // the mount tracks: a mount that was not tracking has stopped all the same.
+    std::optional<DriverError> trackingFailure;
+    // Whether it tracked, for the report: a mount that tracks moves too.
+    bool wasTracking = false;
     try {
-        wasSlewing = tCan(QStringLiteral("Slewing"));
+        wasTracking = tCan(QStringLiteral("Tracking"));
     } catch (const DriverError &) {
     }
-    // A refused Tracking=False matters only where the mount still tracks once the slew is
-    // aborted (one refuses while it slews): it is asked again then, and only then is a
-    // refusal a failure of the stop. A mount that was not tracking has stopped all the same.
-    bool trackingLeftOn = false;
+    bool canSetTracking = true;
     try {
-        if (tCan(QStringLiteral("CanSetTracking")))
-            telescopeOrFail().set(QStringLiteral("Tracking"), false);
-    } catch (const DriverError &) {
-        trackingLeftOn = true;
-    }
-    try {
-        tPut(QStringLiteral("AbortSlew"));
+        canSetTracking = tCan(QStringLiteral("CanSetTracking"));
+        if (canSetTracking) {
+            try {
+                telescopeOrFail().set(QStringLiteral("Tracking"), false);
+            } catch (const DriverError &e) {
+                trackingFailure = e;
+            }
+        }
     } catch (const DriverError &e) {
-        // A parked mount has no slew to stop.
-        if (e.number == AlpacaTelescope::kErrInvalidWhileParked)
-            return StopResult::Parked;
-        throw;
+        trackingFailure = e; // whether it can be switched off is not known
     }
-    // The stop holds once the telescope says it no longer slews.
+    bool tracking = true;
     QElapsedTimer clock;
     clock.start();
-    bool slewing = tCan(QStringLiteral("Slewing"));
-    while (slewing && clock.elapsed() < kAbortConfirmMs) {
+    for (;;) {
+        try {
+            tracking = tCan(QStringLiteral("Tracking"));
+        } catch (const DriverError &e) {
+            if (!trackingFailure)
+                trackingFailure = e;
+            tracking = true; // not known: it may track on
+            break;
+        }
+        if (!tracking || trackingFailure || clock.elapsed() >= kTrackingConfirmMs)
+            break;
         Platform::waitFor(kAbortPollMs);
-        slewing = tCan(QStringLiteral("Slewing"));
     }
-    if (slewing) {
-        const QString text = QStringLiteral("The telescope still slews after AbortSlew.");
-        ReportStatus(text);
-        throw DriverError{AlpacaTelescope::kErrNoAnswer, text};
+    if (abortFailure)
+        throw *abortFailure;
+    if (tracking) {
+        const QString text =
+            trackingFailure ? trackingFailure->description
+            : canSetTracking
+                ? QStringLiteral("The telescope acknowledged Tracking=False but still tracks.")
+                : QStringLiteral("The telescope tracks, and it cannot be told to stop tracking.");
+        if (!trackingFailure)
+            ReportStatus(text);
+        throw DriverError{trackingFailure ? trackingFailure->number : kErrNotCarriedOut, text};
     }
-    // A mount that still tracks still moves: the stop fails when it cannot be switched off.
-    if (trackingLeftOn && tCan(QStringLiteral("Tracking")) &&
-        tCan(QStringLiteral("CanSetTracking")))
-        tSet(QStringLiteral("Tracking"), false);
-    return wasSlewing ? StopResult::Aborted : StopResult::WasAtRest;
+    if (wasMoving)
+        return StopResult::Aborted;
+    return wasTracking ? StopResult::TrackingEnded : StopResult::WasAtRest;
 }
 
 int AscomRotator::settleSeconds()
@@ -627,7 +891,22 @@ void AscomRotator::StopMoving()
 {
     telescopeOrFail();
     ++m_stops;
-    const StopResult result = stopTelescope();
+    m_lastStop = ++m_commandCount;
+    m_latestMove.reset();
+    // A command still open may be carried out after the stop: the telescope is watched.
+    if (m_Telescope->openCommands() > 0)
+        armGuard();
+    // Whether a slew ran, for the report, is what the driver saw last (the host reads Halted
+    // at every tick): the abort goes out before any question.
+    StopResult result = StopResult::WasAtRest;
+    try {
+        result = stopTelescope(isMoving());
+    } catch (const DriverError &) {
+        // A mount that cannot be reached is stopped once it can, unless a move comes first.
+        m_stopPending = m_linkDown;
+        throw;
+    }
+    m_stopPending = false;
     motionEnded(Axis::AZ);
     motionEnded(Axis::EL);
     if (result == StopResult::Parked)
@@ -642,7 +921,9 @@ void AscomRotator::StopMoving()
     m_settledAtMs =
         settle > 0 ? Platform::clock().nowUtc().toMSecsSinceEpoch() + settle * 1000LL : 0;
     ReportStatus(result == StopResult::Aborted ? QStringLiteral("Stopped: the slew was aborted.")
-                                               : QStringLiteral("Stopped: no slew was running."));
+                 : result == StopResult::TrackingEnded
+                     ? QStringLiteral("Stopped: tracking was switched off.")
+                     : QStringLiteral("Stopped: no slew was running."));
 }
 
 bool AscomRotator::Halted()
@@ -678,14 +959,16 @@ void AscomRotator::setTracking(const QVariant &value)
     m_RARate = mode == 1 ? kLunarRateOffset : 0.0;
     if (!m_Telescope || !tCan(QStringLiteral("CanSetTracking")))
         return;
-    tSet(QStringLiteral("Tracking"), false);
-    if (mode < 0)
+    if (mode < 0) {
+        setTrackingChecked(false);
         return;
+    }
+    tSet(QStringLiteral("Tracking"), false);
     if (tCan(QStringLiteral("CanSetRightAscensionRate")))
         tSet(QStringLiteral("RightAscensionRate"), m_RARate);
     if (tCan(QStringLiteral("CanSetDeclinationRate")) && m_DecRate != 0)
         tSet(QStringLiteral("DeclinationRate"), m_DecRate);
-    tSet(QStringLiteral("Tracking"), true);
+    setTrackingChecked(true);
 }
 
 double AscomRotator::Latitude()

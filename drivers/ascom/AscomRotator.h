@@ -12,21 +12,40 @@
 // Motion: a slew makes Halted False; Halted asks the telescope's Slewing while a move of
 // ours runs, and with a telescope that can slew also when none does, so a slew started
 // elsewhere reads as motion too; the motor flags the host reads are the telescope's
-// Slewing. StopMoving aborts the slew (whatever fails before the abort), returns once the
-// telescope confirms that it no longer slews, and says what happened to the slew; the
-// telescope's settle time then passes before Halted reads True. An alt-azimuth move
-// switches tracking off first. A move command whose answer never came within its deadline,
-// or came only after a stop, must not be carried out: the telescope is told to abort, and
-// again when the late answer says it took the command after all.
+// Slewing. StopMoving sends the abort before anything else, returns once the telescope
+// confirms that it no longer slews and no longer tracks, and says what happened to the slew;
+// the telescope's settle time then passes before Halted reads True. An alt-azimuth move
+// switches tracking off first. Every write of Tracking is read back: a telescope that
+// acknowledges a change it does not make fails the write.
+//
+// Commands given up: a move command whose answer never came within its deadline, or came
+// only after a stop, must not be carried out: the telescope is told to abort, and again when
+// the late answer says it took the command after all, or when no answer can come any more.
+// A late answer never cancels a newer command: when the telescope has taken a newer move
+// since, that move is sent again instead. For a while after such a command, and while its
+// request is open, the driver watches the telescope's Slewing while no move of the host's is
+// under way, and aborts a slew nobody commanded.
+//
+// The link: a telescope that cannot be reached, does not answer, or says it is not connected
+// is told once, not at every poll; the driver then asks every second until it answers,
+// connects it again when it says it is not connected, and carries out a stop that failed
+// meanwhile, unless the host has commanded a move since. Other failures of a member are told
+// once until that member answers again.
 //
 // Positions: a reading that is not a finite number in its axis's range makes the axis's
-// position unknown (told once on the status channel, naming the answer); nothing is
-// reported on its position channel, and a single-axis move, which commands the other
-// axis too, is refused while the other axis's position is unknown.
+// position unknown (told once on the status channel, naming the answer, until the telescope
+// answers a position again); nothing is reported on its position channel, and a single-axis
+// move, which commands the other axis too, is refused while the other axis's position is
+// unknown.
 #include "drivers/ascom/AlpacaTelescope.h"
 #include "drivers/common/clsRotator.h"
 
+#include <QHash>
+#include <QSet>
+#include <QTimer>
+
 #include <memory>
+#include <optional>
 
 namespace Ascom {
 
@@ -43,6 +62,17 @@ public:
     // often it asks meanwhile.
     static constexpr int kAbortConfirmMs = 5000;
     static constexpr int kAbortPollMs = 100;
+    // How long a telescope is given to show a change of Tracking it acknowledged.
+    static constexpr int kTrackingConfirmMs = 1000;
+    // How long after a command given up the telescope's Slewing is watched, and how often.
+    static constexpr int kGuardMs = 120000;
+    static constexpr int kGuardPollMs = 1000;
+    // How often a telescope that cannot be reached is asked again.
+    static constexpr int kReconnectPollMs = 1000;
+    // The deadline of the driver's own questions (the reconnection, the watch on Slewing).
+    static constexpr int kProbeTimeoutMs = 3000;
+    // The error of a change the telescope acknowledged and did not make.
+    static constexpr int kErrNotCarriedOut = 0x40B;
 
     explicit AscomRotator(DriverCommon::DriverPort &port, QObject *parent = nullptr);
     ~AscomRotator() override;
@@ -98,23 +128,42 @@ private:
     // The deadline of a call that returns only when the motion has ended.
     int slowCallTimeoutMs() const;
     // What a stop found.
-    enum class StopResult { Parked, Aborted, WasAtRest };
+    enum class StopResult { Parked, Aborted, TrackingEnded, WasAtRest };
     // Stops a slew and switches tracking off, unless the telescope is parked. The abort
-    // goes out whatever failed before it; the call returns once the telescope says it no
-    // longer slews (and fails when it still does).
-    StopResult stopTelescope();
+    // goes out first; the call returns once the telescope says it no longer slews and no
+    // longer tracks (and fails when it still does). `wasMoving`: a slew was known to run.
+    StopResult stopTelescope(bool wasMoving);
     // Sends a slew or park command. When its answer never came within the deadline, or
     // came after a stop, the telescope may carry it out: the driver tells it to abort, and
     // again when a late answer says it took the command.
     // `stops` is the count of stops when the move began.
     void moveCommand(const QString &member, const AlpacaTelescope::Parameters &parameters,
                      int timeoutMs, quint64 stops);
+    // A failure of a telescope call: told on the status channel once (see the top), and
+    // the link's state kept.
+    void callFailed(const QString &member, const DriverCommon::DriverError &e);
+    // A telescope call answered: the link works, and the member's failure is over.
+    void callAnswered(const QString &member);
+    // The link is down (told once); the driver asks until the telescope answers again.
+    void linkDown(const QString &text);
+    // Asks a telescope that could not be reached, or was not connected, whether it answers
+    // now; connects it again when needed and carries out the stop that failed meanwhile.
+    void tryReconnect();
+    // Watches the telescope for a while after a command whose outcome is open (see the top).
+    void armGuard();
+    void guardTick();
+    // A move of the host's is under way: taken by the telescope, or on its way since the
+    // latest stop.
+    bool moveUnderWay() const;
+    // Sets Tracking and reads it back; fails when the telescope does not do what it
+    // acknowledged.
+    void setTrackingChecked(bool on);
     // The deadline of a command that returns at once (an asynchronous slew): half the
     // move's own time-out (at least a second) when that is shorter than the usual request
     // deadline.
     int quickCommandTimeoutMs() const;
-    // The answer to a command given up on came after all.
-    void lateAnswer(const QString &member, bool carriedOut);
+    // What became of a command given up on (`sequence` its number among the commands).
+    void lateAnswer(const QString &member, quint64 sequence, AlpacaTelescope::Late outcome);
     // Tells the telescope to abort a command it should not carry out; the failure's text,
     // empty when the abort went through.
     QString abortAgain();
@@ -142,6 +191,38 @@ private:
     bool m_quiet = false; // connecting: failures have their own status text
     // Counts the stops: a move command answered after one was overtaken by it.
     quint64 m_stops = 0;
+    // Counts the move commands and the stops: the latest is what the telescope should do.
+    quint64 m_commandCount = 0;
+    // The latest command, when it is a move the telescope took (sent again when a late
+    // answer of an older one might have overtaken it); nothing after a stop or a command
+    // given up.
+    struct SentMove
+    {
+        QString member;
+        AlpacaTelescope::Parameters parameters;
+        int timeoutMs = 0;
+    };
+    std::optional<SentMove> m_latestMove;
+    // The move commands on their way and not answered yet, and the latest stop (by their
+    // numbers among the commands): one sent before that stop no longer counts as under way.
+    QSet<quint64> m_flights;
+    quint64 m_lastStop = 0;
+    // The watch on Slewing after a command given up.
+    QTimer m_guard;
+    qint64 m_guardUntilMs = 0;
+    bool m_guardBusy = false;
+    bool m_guardTold = false;
+    // The link: down since a failure, and the text told then.
+    bool m_linkDown = false;
+    bool m_mountNotConnected = false;
+    bool m_reconnecting = false;
+    QTimer m_reconnect;
+    // A stop failed while the telescope could not be reached: it is carried out once it can.
+    bool m_stopPending = false;
+    // The failure told per member, until that member answers again.
+    QHash<QString, QString> m_failureTold;
+    // The position failure told per axis (0 azimuth, 1 elevation).
+    QString m_positionTold[2];
     // After a stop the telescope settles until then (ms since the epoch; 0: not settling).
     qint64 m_settledAtMs = 0;
 };

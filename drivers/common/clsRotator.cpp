@@ -333,15 +333,21 @@ void clsRotator::failUnknownPosition(Axis axis) const
 
 void clsRotator::positionUnknown(Axis axis, const QString &answer, const QString &why)
 {
-    const bool az = axis == Axis::AZ;
-    (az ? m_AZ : m_EL) = QVariant();
-    const QString text =
-        QStringLiteral("%1 unknown: the device answered \"%2\" (%3).")
-            .arg(az ? QStringLiteral("AZ") : QStringLiteral("EL"), shownAnswer(answer), why);
-    QString &failure = m_positionFailure[axisIndex(axis)];
-    if (failure == text)
-        return; // told already: a device that keeps answering so is not told every second
-    failure = text;
+    positionLost(axis, QStringLiteral("%1 unknown: the device answered \"%2\" (%3).")
+                           .arg(axis == Axis::AZ ? QStringLiteral("AZ") : QStringLiteral("EL"),
+                                shownAnswer(answer), why));
+}
+
+void clsRotator::positionLost(Axis axis, const QString &text)
+{
+    (axis == Axis::AZ ? m_AZ : m_EL) = QVariant();
+    const int i = axisIndex(axis);
+    // Told once: a device that keeps answering so is not told every second. A text that
+    // found no status handle yet (before the host gave it) is told at its next occasion.
+    if (m_positionFailure[i] == text && m_positionFailureTold[i])
+        return;
+    m_positionFailure[i] = text;
+    m_positionFailureTold[i] = m_StatusReportHandle != 0;
     ReportStatus(text);
 }
 
@@ -469,6 +475,20 @@ void clsRotator::moveTimedOut(Axis axis)
     } catch (const DriverError &e) {
         ReportStatus(QStringLiteral("Stop after a move time-out failed: ") + e.description);
     }
+    const double seconds = axis == Axis::AZ ? m_AZTimeOutSeconds : m_ELTimeOutSeconds;
+    ReportStatus(QStringLiteral("Move timed out after %1 s")
+                     .arg(QString::number(seconds > 0 ? seconds : kDefaultMoveTimeoutMs / 1000.0)));
+    motionEnded(axis);
+}
+
+void clsRotator::moveEndedShort(Axis axis, const QString &text)
+{
+    try {
+        StopMoving();
+    } catch (const DriverError &e) {
+        ReportStatus(QStringLiteral("Stop after a stalled move failed: ") + e.description);
+    }
+    ReportStatus(text);
     motionEnded(axis);
 }
 

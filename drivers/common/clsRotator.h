@@ -142,6 +142,9 @@ public:
     // the axis fail with a message that names the answer until the device tells a position
     // again, and the status channel is told once, not at every read of the same answer.
     void positionUnknown(Axis axis, const QString &answer, const QString &why);
+    // The same for a device that has not told the axis's position for too long: `text` is
+    // the message, told once until the device tells a position again.
+    void positionLost(Axis axis, const QString &text);
     // The failure of the axis's last answer; empty while the device tells its position.
     QString positionFailure(Axis axis) const;
 
@@ -152,6 +155,10 @@ public:
     void motionEnded(Axis axis);
     bool isMoving(Axis axis) const;
     bool isMoving() const { return isMoving(Axis::AZ) || isMoving(Axis::EL); }
+    // A move ended short of its target in the driver's own judgement (a stall): the device
+    // is told to stop (StopMoving, which ends both axes' moves) before `text` is told, so
+    // that Halted never answers True while the rotator may still be turning on.
+    void moveEndedShort(Axis axis, const QString &text);
 
     // ---- the report channel ----
     // Each sends its text to the host's receiver when the handle is set, else nothing.
@@ -176,8 +183,8 @@ protected:
     // Lets a driver that learns its motion by asking the device do so before Halted is
     // answered; it then calls motionEnded. The common form does nothing.
     virtual void refreshMotionState() {}
-    // The backstop of a move ran out: stops the device (StopMoving); the axis counts as
-    // at rest afterwards whatever the stop did.
+    // The backstop of a move ran out: stops the device (StopMoving), says "Move timed out
+    // after N s"; the axis counts as at rest afterwards whatever the stop did.
     virtual void moveTimedOut(Axis axis);
     // What ShutDown does to the device before the program ends: StopMoving, then
     // DisconnectFromDevice, each failure ignored.
@@ -236,6 +243,7 @@ private:
 
     bool m_moving[2] = {false, false};
     QString m_positionFailure[2];
+    bool m_positionFailureTold[2] = {false, false};
     QTimer m_backstop[2];
 };
 

@@ -308,11 +308,25 @@ bool LabJackRotator::moveAxis(Axis axis, const QVariant &target)
     }
 
     m_moveRunning = true;
+    // A stop ends this move for good, whatever is served after it before the loop looks
+    // again (the host's Let Halted False and its next move may come in the same breath).
+    const quint64 stopsAtStart = m_stops;
     struct Running
     {
         bool &flag;
-        ~Running() { flag = false; }
-    } running{m_moveRunning};
+        const quint64 &stops;
+        quint64 atStart;
+        // A stop has already let go of the flag, and a move served since may hold it.
+        ~Running()
+        {
+            if (stops == atStart)
+                flag = false;
+        }
+    } running{m_moveRunning, m_stops, stopsAtStart};
+    auto stopped = [this, stopsAtStart] { return m_stops != stopsAtStart; };
+    const quint64 moveNumber = ++m_moves;
+    // A move served inside this one after a stop owns the motors and the motion state now.
+    auto superseded = [this, moveNumber] { return m_moves != moveNumber; };
 
     const qint32 stallLimit = m_StallTrigger;
     const double timeOut = az ? m_AZTimeOutSeconds : m_ELTimeOutSeconds;
@@ -348,7 +362,7 @@ bool LabJackRotator::moveAxis(Axis axis, const QVariant &target)
         qint32 stallCount = 0;
         const Limit ahead = az ? (increasing ? AZHigh : AZLow) : (increasing ? ELHigh : ELLow);
         auto short_ = [&] { return increasing ? position < t - err() : position > t + err(); };
-        while (short_() && !stalled && !timedOut && !m_haltLatch && !m_isShutDown) {
+        while (short_() && !stalled && !timedOut && !m_haltLatch && !m_isShutDown && !stopped()) {
             stored = readAxis(axis);
             if (!stored.isValid()) {
                 offTable = true;
@@ -378,7 +392,8 @@ bool LabJackRotator::moveAxis(Axis axis, const QVariant &target)
                 timedOut = true;
         }
         arrived = !offTable && !short_();
-        setMotor(axis, false);
+        if (!superseded())
+            setMotor(axis, false);
     } catch (const DriverError &e) {
         // A failed device: both motors off as far as it still obeys, then the call fails.
         motorsOffAfterFailure();
@@ -387,6 +402,8 @@ bool LabJackRotator::moveAxis(Axis axis, const QVariant &target)
         motionEnded(axis);
         throw;
     }
+    if (superseded())
+        return arrived;
     ReportStatus(QStringLiteral("MOVING: FALSE"));
     motionEnded(axis);
     if (timedOut)
@@ -458,6 +475,10 @@ void LabJackRotator::setEL(const QVariant &value)
 void LabJackRotator::StopMoving()
 {
     m_haltLatch = true;
+    // The move in progress, if any, is over: it ends at its next look, and a new move is
+    // accepted from now on instead of being refused as "already running".
+    ++m_stops;
+    m_moveRunning = false;
     // A move in progress sees the latch at its next poll test and ends itself.
     motionEnded(Axis::AZ);
     motionEnded(Axis::EL);

@@ -100,6 +100,8 @@ private:
     bool m_isShutDown = false;
     bool m_haltLatch = false;
     bool m_moveRunning = false;
+    quint64 m_stops = 0; // StopMoving calls so far
+    quint64 m_moves = 0; // moves that switched a motor on so far
     bool m_backstopFired[2] = {false, false};
     QVariant m_limitState[4];
     QVariant m_async = false;

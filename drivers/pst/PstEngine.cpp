@@ -62,6 +62,9 @@ PstEngine::PstEngine()
     connect(&m_socket, &QUdpSocket::readyRead, this, &PstEngine::onReadyRead);
     connect(&m_socket, &QUdpSocket::errorOccurred, this, &PstEngine::onSocketError);
     m_timer1.start();
+    m_silenceWatch.setInterval(kPollIntervalMs / 2);
+    connect(&m_silenceWatch, &QTimer::timeout, this, &PstEngine::checkSilence);
+    m_silenceWatch.start();
 }
 
 PstEngine::~PstEngine()
@@ -178,6 +181,8 @@ bool PstEngine::Connect(QString &deviceIni)
     m_bound = true;
     m_remote = address;
     m_remotePort = static_cast<quint16>(remotePort);
+    for (AxisState &a : m_axis)
+        a.unanswered.invalidate();
     tell(QStringLiteral("Connected"));
     return true;
 }
@@ -207,29 +212,39 @@ void PstEngine::send(const QByteArray &datagram, const QString &traceLabel)
 void PstEngine::StopMoving()
 {
     send(PstProtocol::stop(), QStringLiteral("Stop err: "));
+    for (AxisState &a : m_axis) {
+        a.target.reset();
+        a.seenMoving = false;
+    }
 }
 
 void PstEngine::GotoAZ(const QVariant &azimuth)
 {
     const double az = DriverCommon::toDouble(azimuth);
-    m_pollsSinceCommand = 0;
+    m_axis[AZ].target = az;
+    m_axis[AZ].seenMoving = false;
     send(PstProtocol::gotoAZ(az), QStringLiteral("Go to AZ err: "));
 }
 
 void PstEngine::GotoEL(const QVariant &elevation)
 {
     const double el = DriverCommon::toDouble(elevation);
-    m_pollsSinceCommand = 0;
+    m_axis[EL].target = el;
+    m_axis[EL].seenMoving = false;
     send(PstProtocol::gotoEL(el), QStringLiteral("Go to EL err: "));
 }
 
 void PstEngine::ReadAZ()
 {
+    if (!m_axis[AZ].unanswered.isValid())
+        m_axis[AZ].unanswered.start();
     send(PstProtocol::readAZ(), QStringLiteral("ReadAZ Error: "));
 }
 
 void PstEngine::ReadEL()
 {
+    if (!m_axis[EL].unanswered.isValid())
+        m_axis[EL].unanswered.start();
     send(PstProtocol::readEL(), QStringLiteral("ReadEL Error: "));
 }
 
@@ -238,45 +253,66 @@ void PstEngine::poll()
     if (m_polling)
         return;
     m_polling = true;
-    bool missed = false;
 
     m_elReplied = false;
+    m_awaited = EL;
     ReadEL();
     Platform::waitUntil([this] { return m_elReplied; }, kReplyWaitMs, nullptr, this);
-    if (!m_elReplied) {
-        tell(QStringLiteral("Timeout waiting for ALT from Pst."));
-        missed = true;
-    }
+    if (!m_elReplied)
+        lost(EL);
     m_azReplied = false;
+    m_awaited = AZ;
     ReadAZ();
     Platform::waitUntil([this] { return m_azReplied; }, kReplyWaitMs, nullptr, this);
-    if (!m_azReplied) {
-        tell(QStringLiteral("Timeout waiting for AZ from Pst."));
-        missed = true;
-    }
-    // A silent peer tells nothing about the motion.
-    if (!missed)
-        motionRule();
+    if (!m_azReplied)
+        lost(AZ);
+    m_awaited.reset();
+    // A silent peer tells nothing about the motion of the axis it did not answer for.
+    motionRule(m_azReplied, m_elReplied);
 
     m_polling = false;
     m_timer1.start();
 }
 
-void PstEngine::motionRule()
+void PstEngine::lost(AxisIndex i)
 {
-    if (m_pollsSinceCommand < 1000)
-        ++m_pollsSinceCommand;
-    const bool azSame = m_lastAZReply == m_prevAZReply;
-    const bool elSame = m_lastELReply == m_prevELReply;
-    if (azSame && elSame) {
-        // Both this poll and the one it is compared with asked after the last command.
-        if (m_owner && m_pollsSinceCommand >= 3) {
-            m_owner->motionEnded(clsRotator::Axis::AZ);
-            m_owner->motionEnded(clsRotator::Axis::EL);
-        }
-    } else {
-        m_azChanged = m_azChanged || !azSame;
-        m_elChanged = m_elChanged || !elSame;
+    if (!m_owner)
+        return;
+    // Said once until PstRotator answers with a position again (positionLost).
+    if (i == AZ)
+        m_owner->positionLost(clsRotator::Axis::AZ,
+                              QStringLiteral("Timeout waiting for AZ from Pst."));
+    else
+        m_owner->positionLost(clsRotator::Axis::EL,
+                              QStringLiteral("Timeout waiting for ALT from Pst."));
+}
+
+void PstEngine::checkSilence()
+{
+    // Also for the host's own reads, between polls: a position PstRotator has not
+    // confirmed when asked for two seconds is no longer where the antenna is.
+    if (!m_bound)
+        return;
+    for (AxisIndex i : {AZ, EL}) {
+        if (m_axis[i].unanswered.isValid() && m_axis[i].unanswered.elapsed() > kSilenceMs)
+            lost(i);
+    }
+}
+
+void PstEngine::motionRule(bool azAnswered, bool elAnswered)
+{
+    const bool azChanged = azAnswered && m_lastAZReply != m_prevAZReply;
+    const bool elChanged = elAnswered && m_lastELReply != m_prevELReply;
+    if (azAnswered)
+        m_prevAZReply = m_lastAZReply;
+    if (elAnswered)
+        m_prevELReply = m_lastELReply;
+
+    // Motion PstRotator makes on its own: an axis is moving after two polls that saw a
+    // change.
+    if (azChanged || elChanged) {
+        m_azChanged = m_azChanged || azChanged;
+        m_elChanged = m_elChanged || elChanged;
         if (++m_changeCount >= 2) {
             m_changeCount = 0;
             if (m_owner) {
@@ -288,8 +324,54 @@ void PstEngine::motionRule()
             m_azChanged = m_elChanged = false;
         }
     }
-    m_prevAZReply = m_lastAZReply;
-    m_prevELReply = m_lastELReply;
+    if (azAnswered)
+        axisMotion(AZ, azChanged);
+    if (elAnswered)
+        axisMotion(EL, elChanged);
+}
+
+void PstEngine::axisMotion(AxisIndex i, bool changed)
+{
+    if (!m_owner)
+        return;
+    AxisState &a = m_axis[i];
+    const auto axis = i == AZ ? clsRotator::Axis::AZ : clsRotator::Axis::EL;
+    if (!m_owner->isMoving(axis)) {
+        a.target.reset(); // a move that ended elsewhere (a stop, its time-out)
+        a.seenMoving = false;
+        return;
+    }
+    if (!a.target) {
+        // Turning without a command: at rest at the first poll without a change.
+        if (!changed)
+            m_owner->motionEnded(axis);
+        return;
+    }
+    const QVariant position = i == AZ ? m_owner->storedAZ() : m_owner->storedEL();
+    if (!position.isValid() || !m_owner->positionFailure(axis).isEmpty())
+        return; // no position: neither arrived nor stalled; the move's time-out decides
+    const double at = position.toDouble();
+    const double allowed = i == AZ ? m_owner->AZerror() : m_owner->ELerror();
+    if (std::fabs(at - *a.target) <= allowed) {
+        a.target.reset();
+        a.seenMoving = false;
+        m_owner->motionEnded(axis);
+        return;
+    }
+    if (changed) {
+        a.seenMoving = true;
+        return;
+    }
+    if (!a.seenMoving)
+        return; // still starting: a brake or a ramp may hold it a while
+    const QString text = QStringLiteral("%1 stopped moving at %2, short of %3.")
+                             .arg(i == AZ ? QStringLiteral("AZ") : QStringLiteral("EL"),
+                                  TrimmedNumberText(at), TrimmedNumberText(*a.target));
+    a.target.reset();
+    a.seenMoving = false;
+    // PstRotator is told to stop before the move counts as ended: a rotator that only
+    // paused would otherwise turn on with nobody's command.
+    m_owner->moveEndedShort(axis, text);
 }
 
 void PstEngine::onReadyRead()
@@ -318,14 +400,36 @@ void PstEngine::handleDatagram(const QByteArray &bytes)
         m_trace.write(text);
     const PstProtocol::Replies r = PstProtocol::parseReplies(text);
     if (r.az) {
-        m_lastAZReply = text;
+        m_lastAZReply = *r.az;
         m_azReplied = true;
-        tell(QStringLiteral("AZ ") + *r.az);
+        answer(AZ, *r.az);
     }
     if (r.el) {
-        m_lastELReply = text;
+        m_lastELReply = *r.el;
         m_elReplied = true;
-        tell(QStringLiteral("EL ") + *r.el);
+        answer(EL, *r.el);
+    }
+    if (!r.az && !r.el && r.unkeyed && m_awaited) {
+        // An answer to the request the poll waits for, but no reply PstRotator makes.
+        const AxisIndex i = *m_awaited;
+        (i == AZ ? m_lastAZReply : m_lastELReply) = *r.unkeyed;
+        (i == AZ ? m_azReplied : m_elReplied) = true;
+        m_axis[i].unanswered.invalidate();
+        if (m_owner)
+            m_owner->positionUnknown(i == AZ ? clsRotator::Axis::AZ : clsRotator::Axis::EL,
+                                     *r.unkeyed, QStringLiteral("not a position"));
+    }
+}
+
+void PstEngine::answer(AxisIndex i, const QString &value)
+{
+    m_axis[i].unanswered.invalidate();
+    if (PstProtocol::isPosition(value)) {
+        tell((i == AZ ? QStringLiteral("AZ ") : QStringLiteral("EL ")) + value);
+    } else if (m_owner) {
+        m_owner->positionUnknown(i == AZ ? clsRotator::Axis::AZ : clsRotator::Axis::EL, value,
+                                 value.isEmpty() ? QStringLiteral("no value")
+                                                 : QStringLiteral("not a number"));
     }
 }
 

@@ -53,11 +53,7 @@ std::optional<QString> valueAfter(const QString &line, const QString &key)
         if (next >= 0 && next < end)
             end = next;
     }
-    const QString value = line.mid(start, end - start).trimmed();
-    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!number.match(value).hasMatch())
-        return std::nullopt;
-    return value;
+    return line.mid(start, end - start).trimmed();
 }
 
 } // namespace
@@ -68,12 +64,22 @@ Replies parseReplies(const QString &text)
     QStringList lines = text.split(u'\r');
     lines.removeLast(); // what follows the last CR is no complete reply
     for (const QString &line : lines) {
-        if (auto az = valueAfter(line, QStringLiteral("AZ:")))
+        auto az = valueAfter(line, QStringLiteral("AZ:"));
+        auto el = valueAfter(line, QStringLiteral("EL:"));
+        if (az)
             r.az = az;
-        if (auto el = valueAfter(line, QStringLiteral("EL:")))
+        if (el)
             r.el = el;
+        if (!az && !el && !line.trimmed().isEmpty())
+            r.unkeyed = line.trimmed();
     }
     return r;
+}
+
+bool isPosition(const QString &answer)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    return number.match(answer).hasMatch();
 }
 
 } // namespace PstProtocol

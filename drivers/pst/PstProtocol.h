@@ -31,14 +31,21 @@ constexpr int kMinDatagramChars = 6;
 // ("AZ:.5" becomes "AZ:0.5").
 QString repairLeadingZero(const QString &text);
 
-// The values a datagram carries, each as the decimal text PstRotator sent. Only text ended
-// by a CR counts; each CR-ended line may carry "AZ:" and "EL:"; a value runs up to the
-// next key or the CR. A value that is not a plain decimal number is no value.
+// The answers a datagram carries, each as the text PstRotator sent after its key, trimmed.
+// Only text ended by a CR counts; each CR-ended line may carry "AZ:" and "EL:"; a value runs
+// up to the next key or the CR. An answer is there whatever it holds ("AZ:nan" answers
+// "nan"): whether it is a position is isPosition's question. `unkeyed` is set when a
+// CR-ended line carries neither key (an answer that is no reply at all).
 struct Replies
 {
     std::optional<QString> az;
     std::optional<QString> el;
+    std::optional<QString> unkeyed;
 };
 Replies parseReplies(const QString &text);
+
+// True when an answer is a plain decimal number ("123.4", "-0.5", ".25"): the only form of a
+// position PstRotator sends. "nan", "ERROR", "1e999", "" are no position.
+bool isPosition(const QString &answer);
 
 } // namespace PstProtocol

@@ -400,6 +400,7 @@ void Form1::goTo(Axis axis, const QVariant &requested)
     a.freshReading = false;
     a.readingAtPoll.reset();
     a.unchangedPolls = 0;
+    a.seenMoving = false;
     if (a.moveDelayMs > 0) {
         if (m_owner)
             m_owner->AcceptMsg(QStringLiteral("DELAY: ") + numberText(a.moveDelayMs));
@@ -430,22 +431,18 @@ void Form1::pollMove(Axis axis)
         a.movePoll.stop();
         return;
     }
-    // A stall: the position the device tells no longer changes, short of the target. A
-    // device that tells nothing is no stall: the move's time-out ends that one.
+    // A stall: the position the device tells, once it has begun to change, no longer
+    // changes, short of the target. A device that tells nothing, or an axis that has not
+    // started yet, is no stall: the move's time-out ends that one.
     if (a.freshReading && a.reading) {
         a.freshReading = false;
         if (a.readingAtPoll && *a.readingAtPoll == *a.reading) {
-            if (++a.unchangedPolls >= std::max(m_owner->StallTrigger(), 1)) {
-                const QString text =
-                    QStringLiteral("%1 stopped moving at %2, short of %3.")
-                        .arg(az ? QStringLiteral("AZ") : QStringLiteral("EL"),
-                             TrimmedNumberText(*a.reading), TrimmedNumberText(a.targetDeg));
-                trace(text + QStringLiteral("\r\n"));
-                status(text);
-                moveEnded(axis);
+            if (a.seenMoving && ++a.unchangedPolls >= std::max(m_owner->StallTrigger(), 1)) {
+                stalled(axis);
                 return;
             }
         } else {
+            a.seenMoving = a.seenMoving || a.readingAtPoll.has_value();
             a.unchangedPolls = 0;
         }
         a.readingAtPoll = a.reading;
@@ -462,6 +459,27 @@ void Form1::pollMove(Axis axis)
               (az ? QStringLiteral("  ReadAZ cmd: ") : QStringLiteral("  ReadEL cmd: ")) +
               deviceText(a.readCommand) + QStringLiteral("\r\n"));
     }
+}
+
+void Form1::stalled(Axis axis)
+{
+    AxisSetup &a = setup(axis);
+    const bool az = axis == Axis::AZ;
+    const QString text =
+        QStringLiteral("%1 stopped moving at %2, short of %3.")
+            .arg(az ? QStringLiteral("AZ") : QStringLiteral("EL"),
+                 TrimmedNumberText(a.reading.value_or(0.0)), TrimmedNumberText(a.targetDeg));
+    trace(text + QStringLiteral("\r\n"));
+    a.moveDelay.stop();
+    a.movePoll.stop();
+    if (!m_owner)
+        return;
+    // Halted is True only once the rotator has been told to stop: a stalled rotator that
+    // turns on later would otherwise turn with nobody's command.
+    m_owner->moveEndedShort(
+        az ? DriverCommon::clsRotator::Axis::AZ : DriverCommon::clsRotator::Axis::EL, text);
+    if (m_stop.isEmpty())
+        status(QStringLiteral("No stop command (SSTOP) is set: the rotator was not told to stop."));
 }
 
 void Form1::moveFailed(Axis axis, int number, const QString &description, const QByteArray &command)

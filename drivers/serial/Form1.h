@@ -15,8 +15,11 @@
 // position within the axis's allowed error of the target, whichever comes first. Without
 // a delay, an axis whose position can be read (SREADAZ and AZPOST set) is read every
 // kMovePollMs while it moves, so that its arrival is seen whoever else reads it; when its
-// position stays the same for StallTrigger of these polls, it has stopped short (a stall)
-// and the move ends too. With neither a delay nor a read the device gives no way to know,
+// position, once it has begun to change, stays the same for StallTrigger of these polls, it
+// has stopped short (a stall): the rotator is told to stop (SSTOP), then the move ends. An
+// axis that has not begun to move is no stall (a brake or a ramp may hold it for a while):
+// the move's time-out ends that one, with a stop too. With neither a delay nor a read the
+// device gives no way to know,
 // and the move counts as done once sent. A read that times out says so on the status channel (once,
 // until the device answers again) and never ends a move.
 //
@@ -120,6 +123,9 @@ private:
         bool freshReading = false;           // told since the last poll
         std::optional<double> readingAtPoll; // the position at the last poll that had one
         int unchangedPolls = 0;
+        // The position has changed since the move's command: until then the axis may still
+        // be starting (a brake, a ramp), and only the move's time-out ends it.
+        bool seenMoving = false;
     };
 
     AxisSetup &setup(Axis axis) { return axis == Axis::AZ ? m_az : m_el; }
@@ -139,6 +145,8 @@ private:
     void dropUnframedText();
     void reportAxisReply(Axis axis, const QByteArray &valueText);
     void moveEnded(Axis axis);
+    // The axis stopped short of its target: the rotator is stopped and the move ends, told.
+    void stalled(Axis axis);
     // True when the axis's position can be read: a read command and a closing text of its
     // answer.
     bool readsPosition(const AxisSetup &a) const;

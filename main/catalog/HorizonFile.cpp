@@ -41,8 +41,9 @@ HorizonTable readHorizonEntries(const QString &text)
         const qsizetype blank = item.indexOf(u' ');
         if (blank < 0)
             continue;
-        const double az = LeadingNumber(item.left(blank));
-        const double alt = LeadingNumber(item.mid(blank + 1));
+        // A number past every double is out of range like any other: the entry is ignored.
+        const double az = LeadingNumberOrInfinity(item.left(blank));
+        const double alt = LeadingNumberOrInfinity(item.mid(blank + 1));
         if (az >= 0.0 && az < 360.0 && alt >= -10.0 && alt <= 89.0)
             at(table, ToInteger<int>(std::trunc(az))) = alt;
     }

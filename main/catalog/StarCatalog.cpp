@@ -119,7 +119,8 @@ double roundHalfEven(double v)
 // A star number of a figure line: the leading number, to the nearest whole, 0..9110.
 int starNumber(const QString &text)
 {
-    const double n = roundHalfEven(LeadingNumber(text));
+    // A number past every double is outside the range too (it read 0, the origin).
+    const double n = roundHalfEven(LeadingNumberOrInfinity(text));
     if (!(n >= 0.0 && n <= StarCatalog::kBrightStars))
         throw std::runtime_error(QStringLiteral("Star number %1 is outside 0 to %2.")
                                      .arg(text.trimmed())

@@ -106,10 +106,11 @@ void FormPlaceBeam::cmdZenith_Click()
 
 void FormPlaceBeam::cmdOK_Click()
 {
-    const double alt = LeadingNumber(txtBeamAlt->text());
-    const double az = LeadingNumber(txtBeamAz->text());
-    const double ns = LeadingNumber(txtNsBw->text());
-    const double ew = LeadingNumber(txtEwBw->text());
+    // A number past every double fails its box's own check, as any value out of range.
+    const double alt = LeadingNumberOrInfinity(txtBeamAlt->text());
+    const double az = LeadingNumberOrInfinity(txtBeamAz->text());
+    const double ns = LeadingNumberOrInfinity(txtNsBw->text());
+    const double ew = LeadingNumberOrInfinity(txtEwBw->text());
     QString message = BeamChecks::widthMessage(ns, ew);
     if (!message.isEmpty()) {
         Platform::prompter().message(message, Platform::MsgButtons::Ok);

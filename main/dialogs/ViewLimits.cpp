@@ -10,16 +10,18 @@ namespace ViewLimits {
 double readRA(const QString &decimal, const QString &h, const QString &m, const QString &s)
 {
     if (decimal.trimmed().isEmpty())
-        return LeadingNumber(h) + LeadingNumber(m) / 60.0 + LeadingNumber(s) / 3600.0;
-    return LeadingNumber(decimal);
+        return LeadingNumberOrInfinity(h) + LeadingNumberOrInfinity(m) / 60.0 +
+               LeadingNumberOrInfinity(s) / 3600.0;
+    return LeadingNumberOrInfinity(decimal);
 }
 
 double readDec(const QString &decimal, const QString &d, const QString &m, const QString &s)
 {
     if (!decimal.trimmed().isEmpty())
-        return LeadingNumber(decimal);
-    const double magnitude =
-        std::fabs(LeadingNumber(d)) + LeadingNumber(m) / 60.0 + LeadingNumber(s) / 3600.0;
+        return LeadingNumberOrInfinity(decimal);
+    const double magnitude = std::fabs(LeadingNumberOrInfinity(d)) +
+                             LeadingNumberOrInfinity(m) / 60.0 +
+                             LeadingNumberOrInfinity(s) / 3600.0;
     return d.trimmed().startsWith(QLatin1Char('-')) ? -magnitude : magnitude;
 }
 
@@ -29,11 +31,13 @@ Check check(const Boxes &b)
     Limits &l = c.limits;
     l.startRA = readRA(b[txtRA0], b[txtRAH0], b[txtRAM0], b[txtRAS0]);
     l.endRA = readRA(b[txtRA1], b[txtRAH1], b[txtRAM1], b[txtRAS1]);
-    if (l.startRA < 0.0 || l.startRA > 24.0) {
+    // A number past every double reads as Infinity, and fields of both signs of it add up
+    // to NaN: the checks are written so that neither passes.
+    if (!(l.startRA >= 0.0 && l.startRA <= 24.0)) {
         c.message = QStringLiteral("Illegal value for Start RA");
         return c;
     }
-    if (l.endRA < 0.0 || l.endRA > 24.0) {
+    if (!(l.endRA >= 0.0 && l.endRA <= 24.0)) {
         c.message = QStringLiteral("Illegal value for End RA");
         return c;
     }
@@ -43,7 +47,7 @@ Check check(const Boxes &b)
     }
     l.topDec = readDec(b[TxtDEC0], b[txtDED0], b[txtDEM0], b[txtDES0]);
     l.bottomDec = readDec(b[TxtDEC1], b[txtDED1], b[txtDEM1], b[txtDES1]);
-    if (l.topDec > 90.0 || l.bottomDec < -89.0) {
+    if (!(l.topDec <= 90.0) || !(l.bottomDec >= -89.0)) {
         c.message = QStringLiteral("Illegal value for Top Decl - must be <90 and > -89");
         return c;
     }

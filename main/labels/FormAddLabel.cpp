@@ -1,5 +1,6 @@
 #include "labels/FormAddLabel.h"
 
+#include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
 #include "text/CheckedNumber.h"
@@ -8,6 +9,7 @@
 #include "text/Misc.h"
 #include "text/ReplaceAll.h"
 #include "text/WholePoint.h"
+#include "views/ViewFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 
 namespace Labels {
 
@@ -71,7 +74,11 @@ double readLeadingNumber(const QString &text)
     if (number.endsWith(QLatin1Char('.')))
         number.chop(1);
     const double v = number.toDouble(&ok);
-    return ok ? v : 0.0;
+    if (ok)
+        return v;
+    // Only a number past every double fails here: Infinity, which every range refuses.
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    return number.startsWith(QLatin1Char('-')) ? -kInfinity : kInfinity;
 }
 
 qint32 colorNumber(const QColor &c)
@@ -232,6 +239,18 @@ FormAddLabel::~FormAddLabel() = default;
 void FormAddLabel::message(const QString &text)
 {
     Platform::prompter().message(text);
+}
+
+bool FormAddLabel::keepTextAsTyped(const QString &text)
+{
+    // Checked here, where the text can still be changed, rather than found out when a
+    // saved view shows "?" in its place.
+    const QString lost = Platform::Cp1252::unheldCharacters(text);
+    if (lost.isEmpty())
+        return true;
+    return Platform::prompter().message(ViewFile::unheldLabelTextQuestion(lost),
+                                        Platform::MsgButtons::YesNo,
+                                        Platform::MsgIcon::Question) == Platform::MsgResult::Yes;
 }
 
 void FormAddLabel::AddTxt(const QString &text)
@@ -508,6 +527,8 @@ void FormAddLabel::cmdOK_Click()
         QString text = Text1->text();
         FilterText(text);
         Text1->setText(text);
+        if (!keepTextAsTyped(text))
+            return;
         l.Text = fixedText(text, ObjectLabel::kTextWidth);
     }
     storeStyle(l);
@@ -591,7 +612,7 @@ void FormAddLabel::cmdEdit_Click()
         setUpdateState(true);
         return;
     }
-    if (!validatePosition(false) || !validateScriptPath())
+    if (!validatePosition(false) || !validateScriptPath() || !keepTextAsTyped(Text1->text()))
         return;
     if (EditIndex < 1 || EditIndex >= labels.size()) {
         setUpdateState(false);

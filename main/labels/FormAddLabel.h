@@ -41,7 +41,8 @@ struct LabelEditorContext
 };
 
 // Reads the longest leading decimal number of `text` (leading blanks skipped, "." as the
-// decimal point); 0 when there is none.
+// decimal point); 0 when there is none; Infinity with its sign for a number past every
+// double, so that a range check refuses it.
 double readLeadingNumber(const QString &text);
 
 // Colour numbers of the label records (red in the low byte) and back.
@@ -115,6 +116,9 @@ private:
     void storeStyle(ObjectLabel &l) const;
     void pickPreviewColor(const QPoint &pos);
     void message(const QString &text);
+    // Whether the label takes `text`: true when a view file holds all of it, else the
+    // user's answer to the question that names what a saved view would lose.
+    bool keepTextAsTyped(const QString &text);
 
     LabelEditing &m_editing;
     LabelEditorContext m_context;

@@ -38,8 +38,9 @@ Result CheckValues(const QString &latText, const QString &lngText, bool displayW
     }
     r.longitudeWest = longitude;
 
+    // The box's text is what the file keeps, so it must read back there as well.
     const double zone = LeadingNumber(tzText);
-    if (zone < -24.0 || zone > 24.0) {
+    if (zone < -24.0 || zone > 24.0 || !ObserverFile::readTimeZone(tzText)) {
         r.message = QStringLiteral("You entered an invalid value for Time Zone. Please re-enter.");
         r.title = kZoneTitle;
         return r;

@@ -30,6 +30,24 @@ bool holdsDigit(const QString &text)
     return false;
 }
 
+// Whether a latitude or longitude text holds a number too large for a double, in its
+// decimal form or in any part of its colon form. LatLng reads such a number as 0, which
+// would put the observer on the equator or the meridian of Greenwich.
+bool holdsNumberPastEveryDouble(const QString &text)
+{
+    for (QString part : text.split(QLatin1Char(':'))) {
+        part.replace(QLatin1Char(','), QLatin1Char('.'));
+        part = part.trimmed();
+        while (part.startsWith(QLatin1Char('-')) || part.startsWith(QLatin1Char('+')))
+            part.remove(0, 1);
+        bool tooLarge = false;
+        LeadingNumber(part, &tooLarge);
+        if (tooLarge)
+            return true;
+    }
+    return false;
+}
+
 bool isLineEnd(QChar c)
 {
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
@@ -106,6 +124,26 @@ bool readValues(const QString &path, QStringList *values, QString *error)
     return true;
 }
 
+std::optional<double> readTimeZone(const QString &text, QString *error)
+{
+    // A zone of words is no zone: read as 0 it would move every local time to UT.
+    if (!text.trimmed().isEmpty() && !holdsDigit(text)) {
+        if (error)
+            *error =
+                QStringLiteral("%1 is not a number: %2").arg(kTimeZoneField.name.toString(), text);
+        return std::nullopt;
+    }
+    // ParseDecimal turns the zone's commas into points; the checked reader then reads the
+    // same number, and a zone too large for a double is refused rather than read as 0.
+    QString decimal = text;
+    LatLng::ParseDecimal(decimal);
+    if (const auto zone = ReadNumberField(decimal, kTimeZoneField))
+        return zone;
+    if (error)
+        *error = NumberFieldMessage(kTimeZoneField, text);
+    return std::nullopt;
+}
+
 bool decodeValues(const QStringList &values, Observer *out, QString *error)
 {
     auto refuse = [error](const QString &why) {
@@ -124,7 +162,7 @@ bool decodeValues(const QStringList &values, Observer *out, QString *error)
             why = QStringLiteral("%1 is not a number: %2").arg(field.name.toString(), text);
             return false;
         }
-        if (read == kUnreadable) {
+        if (read == kUnreadable || holdsNumberPastEveryDouble(text)) {
             why = NumberFieldMessage(field, text);
             return false;
         }
@@ -134,7 +172,7 @@ bool decodeValues(const QStringList &values, Observer *out, QString *error)
     Observer o;
     QString latText = value(0);
     QString lngText = value(1);
-    QString zoneText = value(2);
+    const QString zoneText = value(2);
     o.hasLocation = values.size() > 3;
     o.location = value(3);
     o.horizonFile = value(5);
@@ -152,10 +190,7 @@ bool decodeValues(const QStringList &values, Observer *out, QString *error)
         leaveOut(kLongitudeLine);
     // The zone, the rule and the elevation read 0 when blank (the rule and the elevation
     // may be missing from older files).
-    // ParseDecimal turns the zone's commas into points; the checked reader then reads the
-    // same number, and a zone too large for a double is left out rather than read as 0.
-    LatLng::ParseDecimal(zoneText);
-    if (const auto zone = ReadNumberField(zoneText, kTimeZoneField, &why))
+    if (const auto zone = readTimeZone(zoneText, &why))
         o.timeZone = *zone;
     else
         leaveOut(kTimeZoneLine);
@@ -187,6 +222,33 @@ QString leftOutMessage(const QString &path, const Observer &read)
     for (const Observer::LeftOut &l : read.leftOut)
         text += QStringLiteral("\r\nLine %1: %2").arg(l.line).arg(l.why);
     text += QStringLiteral("\r\nThe value in use was kept for each line left out.");
+    return text;
+}
+
+QString startUpLeftOutMessage(const QString &path, const Observer &read, const Observer &taken)
+{
+    auto takenFor = [&taken](int line) {
+        switch (line) {
+        case kLatitudeLine:
+            return taken.latitude;
+        case kLongitudeLine:
+            return taken.longitude;
+        case kTimeZoneLine:
+            return taken.timeZone;
+        case kRuleLine:
+            return taken.rule;
+        default:
+            return taken.elevation;
+        }
+    };
+    QString text = QStringLiteral("Some lines of the observer file were left out:\r\n") + path;
+    for (const Observer::LeftOut &l : read.leftOut) {
+        text += QStringLiteral("\r\nLine %1: %2. Taken instead: %3")
+                    .arg(l.line)
+                    .arg(l.why, GeneralNumberText(takenFor(l.line)));
+    }
+    text += QStringLiteral("\r\nNo value was in use yet to keep: the value named after each line "
+                           "left out was taken instead.");
     return text;
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace ObserverFile {
 
@@ -75,14 +76,24 @@ inline constexpr int kElevationLine = 7;
 // The text that tells the user which lines of the file at `path` were left out and that
 // the values in use were kept for them.
 QString leftOutMessage(const QString &path, const Observer &read);
+// The same at start-up, when no value was in use yet to keep: after each line left out
+// it names the value taken instead, from `taken` (the latitude, longitude, zone, rule and
+// elevation the program computes with after the load).
+QString startUpLeftOutMessage(const QString &path, const Observer &read, const Observer &taken);
 
 // Reads the values of a file (latitude and longitude by LatLng; the zone with ","
 // accepted; rule and elevation by their leading numbers) and checks every number against
-// its range. A value out of range, or a latitude, longitude or zone that holds no number
-// at all, is left out (listed in `leftOut`, naming the value and what the file holds):
-// one damaged line does not cost the observer the good ones. False, with `error` set,
-// only when there are fewer than three values.
+// its range. A value out of range (a number too large for a double included), or a
+// latitude, longitude or zone that holds no number at all, is left out (listed in `leftOut`, naming
+// the value and what the file holds): one damaged line does not cost the observer the good ones.
+// False, with `error` set, only when there are fewer than three values.
 bool decodeValues(const QStringList &values, Observer *out, QString *error);
+
+// The time zone of line 3 as the reader takes it: "," accepted as the decimal point, a
+// blank value 0. A value without a digit, or out of range (past every double included),
+// is refused with the message naming it. The observer window checks its zone box with
+// this before it writes the box's text to a file.
+std::optional<double> readTimeZone(const QString &text, QString *error = nullptr);
 
 // The bytes of an observer file holding the seven values, each in double quotes on a
 // line of its own. A double quote inside a value (which the format cannot hold) is

@@ -30,7 +30,7 @@ ObserverWindow::ObserverWindow(ObserverHost &host) : m_host(host)
 {
 }
 
-void ObserverWindow::LoadObserver(const QString &path, bool noRefresh)
+void ObserverWindow::LoadObserver(const QString &path, bool noRefresh, bool nothingInUse)
 {
     QStringList values;
     QString error;
@@ -79,8 +79,21 @@ void ObserverWindow::LoadObserver(const QString &path, bool noRefresh)
     m_host.TimeZone() = m_host.ObserverTimeZone();
 
     ModuleHorizel::UpdateTZBias();
-    if (!read.leftOut.isEmpty())
-        Platform::prompter().message(leftOutMessage(path, read), Platform::MsgButtons::Ok);
+    if (!read.leftOut.isEmpty()) {
+        QString text;
+        if (nothingInUse) {
+            Observer taken;
+            taken.latitude = m_host.ObserverLatitude();
+            taken.longitude = m_host.ObserverLongitude();
+            taken.timeZone = m_host.ObserverTimeZone();
+            taken.rule = view.DSTRule;
+            taken.elevation = oElevation;
+            text = startUpLeftOutMessage(path, read, taken);
+        } else {
+            text = leftOutMessage(path, read);
+        }
+        Platform::prompter().message(text, Platform::MsgButtons::Ok);
+    }
     if (!noRefresh)
         m_host.RefreshView();
 }

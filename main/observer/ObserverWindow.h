@@ -76,8 +76,9 @@ public:
     // Reads an observer file into the process's observer values, this window and its
     // current view; redraws the map unless `noRefresh`. A file that cannot be read, or
     // holds fewer than three values, is reported ("There was an error loading the
-    // observer file:") and changes nothing.
-    void LoadObserver(const QString &path, bool noRefresh = false);
+    // observer file:") and changes nothing. A damaged line keeps the value in use, or,
+    // with `nothingInUse` (the program's start-up), the message names the value taken.
+    void LoadObserver(const QString &path, bool noRefresh = false, bool nothingInUse = false);
 
     // The caption text: location, latitude, longitude with its E or W marker, zone.
     QString observerCaption() const;

@@ -19,7 +19,7 @@ QString flagText(bool value)
 
 double parseNumber(const QString &text)
 {
-    return LeadingNumber(text);
+    return LeadingNumberOrInfinity(text);
 }
 
 std::optional<qint64> parseInteger(const QString &text, qint64 minValue, qint64 maxValue)

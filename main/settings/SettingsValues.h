@@ -14,7 +14,8 @@ namespace SettingsValues {
 std::optional<bool> parseFlag(const QString &text);
 QString flagText(bool value);
 
-// The number at the start of the text (0 when there is none).
+// The number at the start of the text (0 when there is none; Infinity with its sign for
+// a number past every double, which no setting takes).
 double parseNumber(const QString &text);
 // The leading number rounded to the nearest integer, halves to even; nullopt when the
 // result lies outside [minValue, maxValue].

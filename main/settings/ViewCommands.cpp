@@ -78,6 +78,12 @@ void mnuSaveView(const ViewSet &views)
             QStringLiteral("You must save Horizel View files with the .hlv extension."));
         return;
     }
+    const QString lost = ViewFile::unheldLabelCharacters(views.current());
+    if (!lost.isEmpty() &&
+        Platform::prompter().message(ViewFile::unheldSaveQuestion(path, lost),
+                                     Platform::MsgButtons::YesNo,
+                                     Platform::MsgIcon::Question) != Platform::MsgResult::Yes)
+        return;
     ViewFile::Error error;
     if (!ViewFile::write(path, views.current(), &error)) {
         Platform::prompter().message(ViewFile::saveErrorMessage(path, error));

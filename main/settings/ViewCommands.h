@@ -17,7 +17,9 @@ QString proposedViewFileName(double viewDate);
 // the load error and leaves element 0 as it was.
 void mnuLoadView(ViewSet &views, OptionsHost &host);
 // Save View: asks for a file name (proposed from element 0's date), insists on the .hlv
-// extension and writes the record at CurrentView, replacing the file whole.
+// extension and writes the record at CurrentView, replacing the file whole. A label
+// character the file cannot hold is named first, and the view is saved only when the
+// user says so.
 void mnuSaveView(const ViewSet &views);
 
 } // namespace ViewCommands

@@ -70,6 +70,41 @@ SharedState &sharedState()
     return state;
 }
 
+void SharedState::setRealTimeMode(bool on)
+{
+    if (RealTimeMode == on)
+        return;
+    RealTimeMode = on;
+    emit changed();
+}
+
+void SharedState::setShowLocalTime(bool on)
+{
+    if (ShowLocalTime == on)
+        return;
+    ShowLocalTime = on;
+    emit changed();
+}
+
+void SharedState::setObserverTimeZone(double hours)
+{
+    if (ObserverTimeZone == hours)
+        return;
+    ObserverTimeZone = hours;
+    emit changed();
+}
+
+void SharedState::reset()
+{
+    RealTimeMode = true;
+    ShowLocalTime = false;
+    ObserverTimeZone = 0.0;
+    ViewTimeUT = 0.0;
+    ObserverLatitude = 0.0;
+    ObserverLongitude = 0.0;
+    emit changed();
+}
+
 double pickerValueToUT(double pickerValue, bool showLocalTime, double observerTimeZoneHours)
 {
     return showLocalTime ? pickerValue - observerTimeZoneHours / 24.0 : pickerValue;
@@ -448,8 +483,10 @@ void MapView::drawStuffBody(QString &failure)
         const ViewRecord &view = currentView();
         double alt = BeamAlt;
         double az = BeamAz;
-        ModuleHorizel::ConvertALTAZRADEC(shared->ObserverLatitude, shared->ObserverLongitude,
-                                         view.LMST, BeamRA, BeamDEC, alt, az, 1);
+        // The beam stands on the sky of the view's own place, as its outline does: a view
+        // saved at another site keeps that site's beam.
+        ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, BeamRA, BeamDEC,
+                                         alt, az, 1);
     }
 
     // Layers draw into a picture of their own with a snapshot of the projection: a layer
@@ -981,6 +1018,39 @@ void MapView::mnuCenterOnMeridian_Click()
 void MapView::setDTPickValue(double value)
 {
     m_controls.DTPickValue = value;
+    m_pickerOffset = pickerOffset();
+    changed();
+}
+
+double MapView::pickerOffset() const
+{
+    return shared->ShowLocalTime ? shared->ObserverTimeZone / 24.0 : 0.0;
+}
+
+void MapView::followSharedState()
+{
+    const bool fixedShown = m_controls.cmdTimeCaption == QLatin1String("Fixed Time");
+    if (shared->RealTimeMode && fixedShown) {
+        m_controls.cmdUpdateSkyTimeVisible = false;
+        m_controls.mnuRealTimeChecked = true;
+        currentView().RealTime = kFlagTrue;
+        m_controls.cmdTimeCaption = QStringLiteral("Real Time");
+        setClockEnabled(true);
+    } else if (!shared->RealTimeMode && !fixedShown) {
+        // The view stays at the moment it shows; its clock stops with the others, so
+        // that its sidereal time does not run on beside a picker that stands still.
+        m_controls.cmdUpdateSkyTimeVisible = true;
+        m_controls.mnuRealTimeChecked = false;
+        currentView().RealTime = kFlagFalse;
+        m_controls.cmdTimeCaption = QStringLiteral("Fixed Time");
+        setClockEnabled(false);
+    }
+    const double offset = pickerOffset();
+    if (offset != m_pickerOffset) {
+        m_controls.DTPickValue += offset - m_pickerOffset;
+        m_pickerOffset = offset;
+    }
+    m_controls.DTPickEnabled = pickerUsable(currentView(), shared->RealTimeMode);
     changed();
 }
 
@@ -998,7 +1068,7 @@ void MapView::applyPickerTime()
 void MapView::SetFixedTime()
 {
     m_controls.cmdUpdateSkyTimeVisible = true;
-    shared->RealTimeMode = false;
+    shared->setRealTimeMode(false);
     m_controls.mnuRealTimeChecked = false;
     currentView().RealTime = kFlagFalse;
     changed();
@@ -1011,7 +1081,7 @@ void MapView::SetFixedTime()
 void MapView::SetRealTime(std::optional<bool> SuppressHypeWindows)
 {
     m_controls.cmdUpdateSkyTimeVisible = false;
-    shared->RealTimeMode = true;
+    shared->setRealTimeMode(true);
     m_controls.mnuRealTimeChecked = true;
     currentView().RealTime = kFlagTrue;
     setClockEnabled(true);
@@ -1055,7 +1125,7 @@ void MapView::DTPick_KeyDown(int qtKey)
 void MapView::mnuRealTime_Click()
 {
     const bool wasRealTime = shared->RealTimeMode;
-    shared->RealTimeMode = !wasRealTime;
+    shared->setRealTimeMode(!wasRealTime);
     if (wasRealTime)
         SetFixedTime();
     else
@@ -1081,8 +1151,8 @@ void MapView::clockTickViewTime(const Platform::Clock &clock)
     ModuleHorizel::CalcLST(ut, view.Longitude, view.LMST);
     if (shared->RealTimeMode) {
         view.ViewDate = ut;
-        m_controls.DTPickValue =
-            ut + (shared->ShowLocalTime ? shared->ObserverTimeZone / 24.0 : 0.0);
+        m_pickerOffset = pickerOffset();
+        m_controls.DTPickValue = ut + m_pickerOffset;
         changed();
     }
 }

@@ -41,9 +41,18 @@ class Clock;
 
 namespace SkyMap {
 
-// Values shared by every main window of the process.
-struct SharedState
+// The one state of the process that every main window shows: the time mode, the time
+// display and the observer's place and zone. Each view holds its own moment and beam.
+// Windows, buttons, captions, readouts, pickers, pages and watches derive what they show
+// from it and follow it on changed(); none keeps a copy of its own. The setters announce
+// a change; code that writes a field directly (the observer dialog writes the place
+// through references) announces it with announce() once it is done. A command that holds
+// real time off for its own run only (a search, a modal dialog) writes RealTimeMode
+// directly and gives it back without an announcement: that is no change of mode.
+class SharedState : public QObject
 {
+    Q_OBJECT
+public:
     // The views follow the clock (the check of the hidden menu item "&RealTime  (F7)").
     bool RealTimeMode = true;
     // The date picker and listed times show local time instead of UT.
@@ -55,6 +64,18 @@ struct SharedState
     // Observer's place: latitude degrees north, longitude degrees west-positive 0..360.
     double ObserverLatitude = 0.0;
     double ObserverLongitude = 0.0;
+
+    void setRealTimeMode(bool on);
+    void setShowLocalTime(bool on);
+    void setObserverTimeZone(double hours);
+    // Tells every window that the state changed (after direct writes).
+    void announce() { emit changed(); }
+    // Every value back to its start, announced.
+    void reset();
+
+signals:
+    // Any value of the state changed; every window brings what it shows in line.
+    void changed();
 };
 
 // The process's shared values (one instance for all windows).
@@ -297,6 +318,10 @@ public:
     void mnuRealTime_Click();
     // The user changed the date picker (the value as shown: UT or local time).
     void setDTPickValue(double value);
+    // Brings the time buttons, the clock and the picker in line with the shared state:
+    // the process's time mode, and the picked moment shown in the zone in use (the
+    // moment stays; its text changes with the zone or the UT/Local display).
+    void followSharedState();
     // The view-time share of the one-second clock: UT now (from the clock's local
     // time plus the time-zone bias) gives the current view's sidereal time; in real
     // time it also becomes the view's date and the picker's value.
@@ -408,6 +433,8 @@ private:
     // Record 0 into the undo copy, record 1, unless NoUndo or record 1 is on show.
     void takeUndoCopy();
     void applyPickerTime();
+    // Days the picker's value is ahead of UT: the observer's zone while local time is shown.
+    double pickerOffset() const;
     void changed();
     void setPicSkyMapVisible(bool visible);
 
@@ -437,6 +464,8 @@ private:
     // Counts full redraws; a redraw whose number is no longer the latest keeps its picture.
     quint64 m_generation = 0;
     int m_redrawsHeld = 0;
+    // The offset (days) the picker's value was shown with.
+    double m_pickerOffset = 0.0;
     // A resize or a reset of the view was passed over while redraws were held.
     bool m_picturesPassedOver = false;
 };

@@ -101,6 +101,10 @@ void ControlPointClient::setAttemptState()
     s.TelescopeDec = ClientState::kNotReported;
     s.ReportedAZ = ClientState::kNotReported;
     s.ReportedEL = ClientState::kNotReported;
+    s.RequestedAZ = ClientState::kNotReported;
+    s.RequestedEL = ClientState::kNotReported;
+    s.ReportedTelescopeName.clear();
+    s.ReportedDriverID.clear();
     s.CurrentTaskNum = -1;
     s.ControlPointNumTasks = -1;
     s.TelescopeTime = 0.0;
@@ -341,6 +345,10 @@ void ControlPointClient::ClearTelescope(MainTelescope &definitions)
     s.TelescopeDec = 0.0;
     s.ReportedAZ = 0.0;
     s.ReportedEL = 0.0;
+    s.RequestedAZ = ClientState::kNotReported;
+    s.RequestedEL = ClientState::kNotReported;
+    s.ReportedTelescopeName.clear();
+    s.ReportedDriverID.clear();
     s.CurrentTaskNum = 0;
     s.ControlPointNumTasks = 0;
     s.TelescopeTime = m_host.utNow();

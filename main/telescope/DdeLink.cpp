@@ -28,10 +28,10 @@ QString formatted(const QString &text, const QString &picture)
     return NumberPicture::format(v, picture);
 }
 
+// A number past every double reads as Infinity, outside every range (it read 0 once).
 double leading(const QString &text)
 {
-    const double v = LeadingNumber(text);
-    return std::isfinite(v) ? v : 0.0;
+    return LeadingNumberOrInfinity(text);
 }
 
 } // namespace

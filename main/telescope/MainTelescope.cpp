@@ -10,6 +10,7 @@
 #include "text/FileRoutines.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace Horizel {
@@ -74,11 +75,16 @@ bool MainTelescope::LoadTelescopeDefinition(const QString &path, QString *error)
     TelescopeSettings &t = m_host.telescope();
     const QString file = definitionPath(path);
     QString why;
+    // What the file held when it was read, to tell later whether it still says so.
+    QFile read(file);
+    const QByteArray bytes = read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray();
     if (!ReadTelescopeDefinition(file, DefaultControlPassword(), t, &why)) {
         if (error)
             *error = why;
         return false;
     }
+    m_readPath = t.TelescopeFile;
+    m_readBytes = bytes;
     if (t.TelescopeIsDDE) {
         t.TelescopeDriverID = kDriverDde;
         m_host.TelescopeConnected() = true;
@@ -91,6 +97,28 @@ bool MainTelescope::LoadTelescopeDefinition(const QString &path, QString *error)
     Platform::SaveSetting(QStringLiteral("Horizel1"), QStringLiteral("Settings"),
                           QStringLiteral("LastTelescopeLoaded"), t.TelescopeFile);
     return true;
+}
+
+bool MainTelescope::changedSinceRead() const
+{
+    const QString &file = m_host.telescope().TelescopeFile;
+    if (m_readPath.isEmpty() || file != m_readPath)
+        return false;
+    QFile now(file);
+    return !now.open(QIODevice::ReadOnly) || now.readAll() != m_readBytes;
+}
+
+bool MainTelescope::readAgain(QString *error)
+{
+    const QString file = m_host.telescope().TelescopeFile;
+    m_host.ClearTelescope(*this);
+    return LoadTelescopeDefinition(file, error);
+}
+
+QString MainTelescope::loadError(const QString &path, const QString &error)
+{
+    return QStringLiteral("There was an error loading: ") + path + QStringLiteral("\r\n") + error +
+           QStringLiteral("\r\nDriver: ");
 }
 
 void MainTelescope::DisconnectFromScope()
@@ -123,9 +151,7 @@ void MainTelescope::mnuSelectTelescope_Click()
     m_host.ClearTelescope(*this);
     QString error;
     if (!LoadTelescopeDefinition(chosen, &error)) {
-        Platform::prompter().message(QStringLiteral("There was an error loading: ") + chosen +
-                                     QStringLiteral("\r\n") + error +
-                                     QStringLiteral("\r\nDriver: "));
+        Platform::prompter().message(loadError(chosen, error));
         return;
     }
     if (!m_host.telescope().TelescopeIsDDE)

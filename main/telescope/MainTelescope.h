@@ -10,6 +10,7 @@
 
 #include "telescopeeditor/TelescopeCreator.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -78,6 +79,15 @@ public:
     // status list. On failure the settings hold the presets alone and `error` says why.
     bool LoadTelescopeDefinition(const QString &path, QString *error = nullptr);
 
+    // The definition read last has changed on disk since (edited, replaced, removed), so
+    // that the settings no longer say what it says. False before any read.
+    bool changedSinceRead() const;
+    // Reads the definition read last again, as it stands now, after clearing the telescope
+    // settings; as LoadTelescopeDefinition.
+    bool readAgain(QString *error = nullptr);
+    // The message for a definition that could not be read.
+    static QString loadError(const QString &path, const QString &error);
+
     // Ends the DDE telescope's link, when one is up (the control-point link is the
     // client's own).
     void DisconnectFromScope();
@@ -105,6 +115,9 @@ private:
     TelescopeHost &m_host;
     Telescope::TelescopeCreator m_creator;
     EditorRunner m_runEditor;
+    // The definition file read last, and its bytes as they were read.
+    QString m_readPath;
+    QByteArray m_readBytes;
 };
 
 } // namespace Horizel

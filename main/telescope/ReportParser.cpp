@@ -16,18 +16,21 @@ QString ReportParser::afterColon(const QString &line)
     return colon < 0 ? line : line.mid(colon + 1);
 }
 
-qint16 ReportParser::shortValue(const QString &value)
-{
-    const double n = LeadingNumber(value);
-    if (!std::isfinite(n))
-        return 0;
-    return ToInteger<qint16>(std::round(n));
-}
-
 std::optional<double> ReportParser::checkedValue(const QString &value, const NumberField &field)
 {
     QString why;
     const std::optional<double> v = ReadNumberField(value, field, &why);
+    if (!v && why != m_lastRefusal) {
+        m_lastRefusal = why;
+        m_host.ROT_Stat_Add(why);
+    }
+    return v;
+}
+
+std::optional<qint16> ReportParser::checkedShort(const QString &value, const NumberField &field)
+{
+    QString why;
+    const std::optional<qint16> v = ReadWholeField<qint16>(value, field, &why);
     if (!v && why != m_lastRefusal) {
         m_lastRefusal = why;
         m_host.ROT_Stat_Add(why);
@@ -60,15 +63,20 @@ void ReportParser::ROT_ParseLine(const QString &line)
         take(kELEVATION, m_state.ReportedEL);
     else if (key == QLatin1String("NUMTASKS"))
         numTasks(value);
-    else if (key == QLatin1String("CURRENTTASKNUM"))
-        m_state.CurrentTaskNum = shortValue(value);
-    else if (key == QLatin1String("DRIVERID"))
+    else if (key == QLatin1String("CURRENTTASKNUM")) {
+        if (const auto n = checkedShort(value, kCURRENTTASKNUM))
+            m_state.CurrentTaskNum = *n;
+    } else if (key == QLatin1String("DRIVERID"))
         m_host.telescope().TelescopeDriverID = value.trimmed();
 }
 
 void ReportParser::numTasks(const QString &value)
 {
-    m_state.ControlPointNumTasks = shortValue(value);
+    // A count no task list can have is no answer to the question either.
+    const auto n = checkedShort(value, kNUMTASKS);
+    if (!n)
+        return;
+    m_state.ControlPointNumTasks = *n;
     m_state.NumTasksReadAt = m_state.LineReadAt;
 }
 

@@ -29,6 +29,15 @@ struct ClientState
     double TelescopeDec = 0.0;
     double ReportedAZ = 0.0;
     double ReportedEL = 0.0;
+    // Where the control point was last told to point the antenna ("TAZ:", "TEL:"), -999
+    // while it has named no position (it names none until the antenna has been placed or
+    // read).
+    double RequestedAZ = kNotReported;
+    double RequestedEL = kNotReported;
+    // The telescope's name and driver the control point reported last on this link: a
+    // change means another telescope, whose position is not known yet.
+    QString ReportedTelescopeName;
+    QString ReportedDriverID;
     // The task the control point runs (-1 none) and how many it holds.
     qint16 CurrentTaskNum = 0;
     qint16 ControlPointNumTasks = 0;
@@ -64,8 +73,6 @@ public:
 
     // The text after the first colon (the whole line when it has none).
     static QString afterColon(const QString &line);
-    // The leading number of a report's value, clamped to the 16-bit range.
-    static qint16 shortValue(const QString &value);
     // The status line that follows a log-on that timed out waiting for the password (the
     // client's own wait, or the control point's "Timed Out Waiting for Password!"): what
     // went wrong and where the password is set.
@@ -87,12 +94,17 @@ public:
     static constexpr NumberField kLONGITUDE{u"LONGITUDE", -360.0, 360.0};
     static constexpr NumberField kEWBW{u"EWBW", 0.0, 360.0};
     static constexpr NumberField kNSBW{u"NSBW", 0.0, 360.0};
+    // Task numbers and counts, as the task list holds them.
+    static constexpr NumberField kCURRENTTASKNUM{u"CURRENTTASKNUM", -32768.0, 32767.0};
+    static constexpr NumberField kNUMTASKS{u"NUMTASKS", 0.0, 32767.0};
 
 protected:
     // The number of a report word within its field's range. A refused value changes
     // nothing: nullopt, and its message goes to the telescope's status list (once, until
     // another value is refused, so that a peer repeating it every second floods nothing).
     std::optional<double> checkedValue(const QString &value, const NumberField &field);
+    // As checkedValue, taken to the nearest whole number (halves to even).
+    std::optional<qint16> checkedShort(const QString &value, const NumberField &field);
 
     // "NUMTASKS:" with the control point's task count.
     void numTasks(const QString &value);

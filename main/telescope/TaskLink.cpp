@@ -13,6 +13,7 @@
 #include "text/NumberText.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,7 @@ void RunItems::showState(const QString &text)
 {
     LBLRotStat = text;
     LBLRotStatReasonAt = -1;
+    LBLRotStatHeldAt = -1;
 }
 
 TaskReportParser::TaskReportParser(ClientHost &host, ClientState &state, TelescopePanelState &panel,
@@ -124,22 +126,7 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
                 beamWidth(false, t.TelescopeNSBW);
         }
     } else if (key == QLatin1String("TEL") || key == QLatin1String("TAZ")) {
-        const bool elevation = key == QLatin1String("TEL");
-        (elevation ? m_items.txtMoveToALT : m_items.txtMoveToAZ) = value;
-        const int row = m_state.CurrentTaskNum;
-        if (row >= 1 && row <= tasks.rows().size()) {
-            // The running row shows the position the control point names, written as the
-            // list writes its rows (the control point's text has its own form, and a stop
-            // lists the rows again): the cell reads alike running and stopped.
-            if (const auto degrees = checkedValue(value, elevation ? kELEVATION : kAZIMUTH)) {
-                const qsizetype column = TaskList::columnCaptions().indexOf(
-                    elevation ? QStringLiteral("EL") : QStringLiteral("AZ"));
-                tasks.setCell(row - 1, static_cast<int>(column), TaskList::positionCell(*degrees));
-            }
-        }
-        if (requestedPosition)
-            requestedPosition(elevation, value);
-        notify();
+        requestedPositionReport(value, key == QLatin1String("TEL"));
     } else if (key == QLatin1String("TELESCOPENAME")) {
         handleTelescopeName(value.trimmed());
     } else if (key == QLatin1String("DRIVERID")) {
@@ -148,10 +135,12 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
                                 ? QStringLiteral("Telescope reports no driver loaded!")
                                 : QStringLiteral("Telescope driver version: ") +
                                       t.TelescopeDriverID);
-        // Without a driver nobody knows where the antenna stands: what was reported before
-        // is no longer shown as its position.
-        if (t.TelescopeDriverID.isEmpty())
-            positionNotKnown();
+        // Without a driver nobody knows where the antenna stands, and another driver is
+        // another telescope's: what was reported and asked for before no longer stands.
+        const QString before = m_state.ReportedDriverID;
+        m_state.ReportedDriverID = t.TelescopeDriverID;
+        if (t.TelescopeDriverID.isEmpty() || (!before.isEmpty() && before != t.TelescopeDriverID))
+            telescopeChanged();
     } else if (key == QLatin1String("AZEL")) {
         if (value.contains(QLatin1Char('|')))
             reportedPosition(value, true, false);
@@ -184,7 +173,8 @@ void TaskReportParser::ROT_ParseLine(const QString &line)
             }
         }
     } else if (key == QLatin1String("CURRENTTASKNUM")) {
-        currentTaskNum(shortValue(value));
+        if (const auto n = checkedShort(value, kCURRENTTASKNUM))
+            currentTaskNum(*n);
     } else if (key == QLatin1String("CURRENTTASKSTOP") ||
                key == QLatin1String("CURRENTTASKSTART")) {
         if (m_state.TaskRunState > 0) {
@@ -257,15 +247,91 @@ void TaskReportParser::reportedPosition(const QString &value, bool pair, bool el
     notify();
 }
 
-void TaskReportParser::positionNotKnown()
+void TaskReportParser::requestedPositionReport(const QString &value, bool elevation)
 {
-    m_state.ReportedAZ = ClientState::kNotReported;
-    m_state.ReportedEL = ClientState::kNotReported;
+    TaskList &tasks = m_host.tasks();
+    (elevation ? m_items.txtMoveToALT : m_items.txtMoveToAZ) = value;
+    // No text: the control point names no position for the axis (none was asked for and
+    // none read yet).
+    std::optional<double> degrees;
+    if (!value.trimmed().isEmpty())
+        degrees = checkedValue(value, elevation ? kELEVATION : kAZIMUTH);
+    (elevation ? m_state.RequestedEL : m_state.RequestedAZ) =
+        degrees.value_or(ClientState::kNotReported);
+    const int row = m_state.CurrentTaskNum;
+    if (degrees && row >= 1 && row <= tasks.rows().size()) {
+        // The running row shows the position the control point names, written as the
+        // list writes its rows (the control point's text has its own form, and a stop
+        // lists the rows again): the cell reads alike running and stopped.
+        const qsizetype column = TaskList::columnCaptions().indexOf(
+            elevation ? QStringLiteral("EL") : QStringLiteral("AZ"));
+        tasks.setCell(row - 1, static_cast<int>(column), TaskList::positionCell(*degrees));
+    }
+    if (requestedPosition)
+        requestedPosition(elevation, value);
+    notify();
+}
+
+void TaskReportParser::positionNotKnown(bool azimuth, bool elevation)
+{
+    if (azimuth)
+        m_state.ReportedAZ = ClientState::kNotReported;
+    if (elevation)
+        m_state.ReportedEL = ClientState::kNotReported;
     if (antennaReadout) {
-        antennaReadout(true, QString());
-        antennaReadout(false, QString());
+        if (elevation)
+            antennaReadout(true, QString());
+        if (azimuth)
+            antennaReadout(false, QString());
     }
     notify();
+}
+
+void TaskReportParser::telescopeChanged()
+{
+    positionNotKnown();
+    // The control point forgets where the antenna was asked to point, and so do the move
+    // boxes: an empty box must not move another telescope to this one's position.
+    m_state.RequestedAZ = ClientState::kNotReported;
+    m_state.RequestedEL = ClientState::kNotReported;
+    m_items.txtMoveToAZ.clear();
+    m_items.txtMoveToALT.clear();
+    if (requestedPosition) {
+        requestedPosition(true, QString());
+        requestedPosition(false, QString());
+    }
+    notify();
+}
+
+TaskReportParser::Axes TaskReportParser::axesMadeUnknown(const QString &text)
+{
+    static const QRegularExpression notKnown(QStringLiteral("\\b(unknown|not known)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression azimuth(QStringLiteral("\\bAZ\\b|\\b[Aa]zimuth\\b"));
+    static const QRegularExpression elevation(QStringLiteral("\\bEL\\b|\\b[Ee]levation\\b"));
+    static const QRegularExpression reportRefused(
+        QStringLiteral("^(AZ|EL) reported by the driver "));
+    Axes axes;
+    const QString t = text.trimmed();
+    if (t == QLatin1String("Telescope Driver is not responding to read request.")) {
+        axes.azimuth = axes.elevation = true;
+        return axes;
+    }
+    // What the driver reported was refused: the axis it names has no position now.
+    const QRegularExpressionMatch refused = reportRefused.match(t);
+    if (refused.hasMatch()) {
+        (refused.captured(1) == QLatin1String("AZ") ? axes.azimuth : axes.elevation) = true;
+        return axes;
+    }
+    if (!t.contains(notKnown))
+        return axes;
+    axes.azimuth = t.contains(azimuth);
+    axes.elevation = t.contains(elevation);
+    // A position not known without an axis named is the antenna's, both axes.
+    if (!axes.azimuth && !axes.elevation &&
+        t.contains(QLatin1String("position"), Qt::CaseInsensitive))
+        axes.azimuth = axes.elevation = true;
+    return axes;
 }
 
 void TaskReportParser::currentTaskNum(qint16 n)
@@ -374,10 +440,11 @@ void TaskReportParser::handleMessage(const QString &text)
     if (text.startsWith(QLatin1String("Could not load ")) ||
         text.startsWith(QLatin1String("Could not find ")))
         m_state.LoadAnswerAwaited = false;
-    // The driver no longer answers reads: the position reported last is no longer known to
-    // be the antenna's (the control point sends it again once the driver reports).
-    if (text == QLatin1String("Telescope Driver is not responding to read request."))
-        positionNotKnown();
+    // The driver no longer answers reads, or what it reads is no position: the position
+    // reported last is no longer known to be the antenna's (the control point sends it
+    // again once the driver reports one).
+    if (const Axes unknown = axesMadeUnknown(text); unknown.azimuth || unknown.elevation)
+        positionNotKnown(unknown.azimuth, unknown.elevation);
     auto has = [&](const char *part) { return text.contains(QLatin1String(part)); };
     const QColor yellow(255, 255, 192);
     bool keptReason = false;
@@ -409,25 +476,59 @@ void TaskReportParser::handleMessage(const QString &text)
         m_state.TaskRunState = 0;
         m_state.RunStateReadAt = m_state.LineReadAt;
     } else {
-        // A refused move or task ends with the control point's stop report, the same
-        // moment: the reason stays in sight until something new replaces it, the report
-        // goes into the status list.
-        const bool behindReason = text.trimmed() == kTasksStopped &&
-                                  m_items.LBLRotStatReasonAt >= 0 &&
-                                  m_items.LBLRotStatReasonAt == m_state.LinesSent;
-        if (behindReason) {
-            m_items.LBLRotStatReasonAt = -1;
-            keptReason = true;
-        } else {
-            m_items.LBLRotStat = text;
-            m_items.LBLRotStatReasonAt = tellsWhyRefused(text) ? m_state.LinesSent : -1;
-        }
+        keptReason = !showMessage(text);
         m_host.ROT_Stat_Add(text);
         explainLogOnTimeout(text);
     }
     // The tip reads in full what the line shows.
-    m_items.LBLRotStatTip = keptReason ? m_items.LBLRotStat : text;
+    m_items.LBLRotStatTip = keptReason || m_items.LBLRotStatHeldAt >= 0 ? m_items.LBLRotStat : text;
     notify();
+}
+
+bool TaskReportParser::showMessage(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qint64 sent = m_state.LinesSent;
+    // What the control point says when the antenna and its word part (a stop not
+    // confirmed, motion nobody commanded, a track lost) stays in sight
+    // until the operator's next command, whatever it reports behind it (its stop report, a
+    // driver that does not answer). A newer one of these replaces it.
+    if (m_items.LBLRotStatHeldAt >= 0 && m_items.LBLRotStatHeldAt != sent)
+        m_items.LBLRotStatHeldAt = -1;
+    if (isAlarm(t)) {
+        m_items.LBLRotStat = text;
+        m_items.LBLRotStatReasonAt = -1;
+        m_items.LBLRotStatHeldAt = sent;
+        return true;
+    }
+    if (m_items.LBLRotStatHeldAt >= 0)
+        return false;
+    // A refused move or task ends with the control point's stop report, the same moment:
+    // the reason stays in sight until something new replaces it, the report goes into the
+    // status list.
+    const bool behindReason =
+        t == kTasksStopped && m_items.LBLRotStatReasonAt >= 0 && m_items.LBLRotStatReasonAt == sent;
+    if (behindReason) {
+        m_items.LBLRotStatReasonAt = -1;
+        return false;
+    }
+    m_items.LBLRotStat = text;
+    m_items.LBLRotStatReasonAt = tellsWhyRefused(text) ? sent : -1;
+    return true;
+}
+
+bool TaskReportParser::isAlarm(const QString &text)
+{
+    // A move error is a reason, kept behind its stop report only: a limit refusal says it
+    // too, and what the control point does next (a park, the next task) replaces it.
+    static const char *const kAlarms[] = {"Stop Error", "Stop confirmed",
+                                          "Motion without a command", "Tracking Error"};
+    const QString t = text.trimmed();
+    for (const char *alarm : kAlarms) {
+        if (t.startsWith(QLatin1String(alarm)))
+            return true;
+    }
+    return false;
 }
 
 void TaskReportParser::logOnRefused()
@@ -443,6 +544,11 @@ void TaskReportParser::handleTelescopeName(const QString &reported)
     m_host.ROT_Stat_Add(reported.isEmpty()
                             ? QStringLiteral("Telescope reports no telescope loaded.")
                             : QStringLiteral("Telescope at Control Point: ") + reported);
+    // Another telescope at the control point: the positions shown were the one before's.
+    const QString before = m_state.ReportedTelescopeName;
+    m_state.ReportedTelescopeName = reported;
+    if (!before.isEmpty() && before.compare(reported, Qt::CaseInsensitive) != 0)
+        telescopeChanged();
     if (reported != QLatin1String("NONE"))
         m_state.LoadAnswerAwaited = false;
     if (t.TelescopeName.isEmpty()) {
@@ -618,6 +724,10 @@ void TaskLink::ROT_UpdateTelescope()
     if (!m_client.socketConnected())
         return;
     Rot_StopTasks();
+    // Whatever the control point loads, the positions shown so far are not its antenna's
+    // until it reports them (it reports none before the new driver has read it).
+    m_client.readWaiting();
+    m_parser->telescopeChanged();
     // Sent before the log-on was accepted, the request is dropped unanswered by the
     // control point; only one it acts on is waited for.
     if (m_client.sendLine(QStringLiteral("TELESCOPENAME:") + m_host.telescope().TelescopeName) &&

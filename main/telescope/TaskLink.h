@@ -42,6 +42,11 @@ struct RunItems
     // LinesSent at that moment; -1 otherwise. The stop report the control point sends
     // behind the reason, with no command of the client in between, leaves it in sight.
     qint64 LBLRotStatReasonAt = -1;
+    // While LBLRotStat shows an alarm of the control point (a stop not confirmed, the
+    // antenna not doing what it was told; TaskReportParser::isAlarm): the client's
+    // LinesSent at that moment; -1 otherwise. Only another alarm replaces it until the
+    // client sends its next command.
+    qint64 LBLRotStatHeldAt = -1;
 
     // Back to the idle state: both run items "&Run Task List", all enabled.
     void reset();
@@ -91,6 +96,27 @@ public:
     // point's own messages do.
     void logOnRefused() override;
 
+    // The antenna's position on the named axes is not known (no driver, a driver that no
+    // longer answers reads, another telescope being loaded): the readouts are emptied and
+    // nothing reported before stands for it.
+    void positionNotKnown(bool azimuth = true, bool elevation = true);
+    // The control point has (or is about to have) another telescope, or none: neither the
+    // position reported nor the one asked for stands any more.
+    void telescopeChanged();
+    // The axes whose position a control point's message says is not known (its driver's
+    // "AZ unknown: ...", its own refusal of what the driver reported, a position "not
+    // known"); neither for any other message.
+    struct Axes
+    {
+        bool azimuth = false;
+        bool elevation = false;
+    };
+    static Axes axesMadeUnknown(const QString &text);
+    // A message that stays on the state line until the client's next command: the
+    // control point's word that the antenna may not be doing what it was told (a stop not
+    // confirmed, or confirmed late; motion without a command; a tracking error).
+    static bool isAlarm(const QString &text);
+
 protected:
     void handleMessage(const QString &text) override;
     void handleTelescopeName(const QString &name) override;
@@ -99,8 +125,11 @@ private:
     void runningTasks(int v);
     void currentTaskNum(qint16 n);
     void reportedPosition(const QString &value, bool pair, bool elevation);
-    // The antenna's position is not known (no driver): the readout is emptied.
-    void positionNotKnown();
+    // "TAZ:" or "TEL:": the position the control point was told to point at.
+    void requestedPositionReport(const QString &value, bool elevation);
+    // A message that is no panel colour into the state line (LBLRotStat); false when the
+    // line keeps what it shows (an alarm, a reason behind its stop report).
+    bool showMessage(const QString &text);
     void notify()
     {
         if (changed)

@@ -97,9 +97,15 @@ bool ReadTelescopeDefinition(const QString &path, const QString &defaultPassword
                 t.TelescopePW = value;
         } else if (key == QLatin1String("ISDDE") || key == QLatin1String("DDE"))
             ok = flag(t.TelescopeIsDDE);
-        else if (key == QLatin1String("ISREMOTE"))
-            t.TelescopeIsRemote = LeadingNumber(value) != 0.0;
-        else if (key == QLatin1String("SHUTDOWN"))
+        else if (key == QLatin1String("ISREMOTE")) {
+            // The editor writes 0 or 1; a number past every double is neither (it read 0).
+            bool tooLarge = false;
+            const double remote = LeadingNumber(value, &tooLarge);
+            if (tooLarge)
+                ok = refuse(QStringLiteral("0 or 1"));
+            else
+                t.TelescopeIsRemote = remote != 0.0;
+        } else if (key == QLatin1String("SHUTDOWN"))
             ok = flag(t.TelescopeShutdown);
         else if (key == QLatin1String("NONPOSITIONREPORTING"))
             ok = flag(t.NonPositionReporting);

@@ -3,6 +3,7 @@
 #include "astro/DateTimeValue.h"
 #include "binary/LittleEndian.h"
 #include "platform/AtomicFile.h"
+#include "platform/Cp1252.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -487,6 +488,39 @@ QString labelsLeftOutMessage(const QString &path, const QStringList &reasons)
     return QStringLiteral("The view was loaded, but these labels of the view file could not be "
                           "used and were left out:") +
            QLatin1Char('\n') + path + QLatin1Char('\n') + reasons.join(QLatin1Char('\n'));
+}
+
+QString unheldLabelCharacters(const ViewRecord &view)
+{
+    QString text;
+    for (qsizetype i = 1; i < view.Labels.size(); ++i) {
+        const ObjectLabel &l = view.Labels.at(i);
+        text += l.Text + l.FontName + l.ScriptFile + l.PictureFile + l.Link;
+    }
+    return Platform::Cp1252::unheldCharacters(text);
+}
+
+namespace {
+QString codePageNote(const QString &characters)
+{
+    return QStringLiteral("View files keep label text in the Windows-1252 code page, which has "
+                          "no code for: ") +
+           characters;
+}
+} // namespace
+
+QString unheldLabelTextQuestion(const QString &characters)
+{
+    return codePageNote(characters) +
+           QStringLiteral("\r\nA saved view will show \"?\" in their place.\r\n\r\n"
+                          "Keep the label as typed?");
+}
+
+QString unheldSaveQuestion(const QString &path, const QString &characters)
+{
+    return codePageNote(characters) + QStringLiteral("\r\n") + path +
+           QStringLiteral("\r\nThe saved view will show \"?\" in their place in its labels."
+                          "\r\n\r\nSave the view all the same?");
 }
 
 } // namespace ViewFile

@@ -89,4 +89,14 @@ QString saveErrorMessage(const QString &path, const Error &error);
 // The note after a view was loaded without some of its labels.
 QString labelsLeftOutMessage(const QString &path, const QStringList &reasons);
 
+// The characters of the labels 1..n (their text, font name, script, picture and link) that
+// the file cannot hold: it keeps label text in the Windows-1252 code page, where each of
+// them becomes "?". Each character once; empty when every label fits.
+QString unheldLabelCharacters(const ViewRecord &view);
+// The questions asked before such characters are kept, naming them: in the label editor
+// for one label's text ("Keep the label as typed?"), and before a view is saved to `path`
+// ("Save the view all the same?"). Yes goes on; any other answer changes nothing.
+QString unheldLabelTextQuestion(const QString &characters);
+QString unheldSaveQuestion(const QString &path, const QString &characters);
+
 } // namespace ViewFile

@@ -140,6 +140,8 @@ FormMainCore::FormMainCore(const WindowServicesFactory &factory, QObject *parent
         m_services.news = std::make_unique<WebNewsService>(*this);
     if (!m_services.tools)
         m_services.tools = std::make_unique<PendingToolsService>();
+    connect(&SkyMap::sharedState(), &SkyMap::SharedState::changed, this,
+            &FormMainCore::followSharedState);
 }
 
 FormMainCore::~FormMainCore() = default;
@@ -275,7 +277,7 @@ void FormMainCore::Form_Load()
     trapped("stars", [&] { catalog().LoadStars(); });
     trapped("constellations", [&] { catalog().LoadConstellations(); });
     trapped("tasks", [&] { telescope().resetTasks(); });
-    shared.RealTimeMode = true;
+    shared.setRealTimeMode(true);
     controls.mnuRealTimeChecked = true;
     views().Views[0].RealTime = vbFlag(true);
     s.settings.CenterOnMeridian = true;
@@ -301,6 +303,8 @@ void FormMainCore::Form_Load()
             w->close();
     }
     controls.FrameRotVisible = false;
+    // A later window shows the display the open windows have.
+    controls.cmdLocal = shared.ShowLocalTime ? QStringLiteral("Local") : QStringLiteral("UT");
     // The first tick makes the row for the start-up moment.
     m_rowMoment = rowMomentNow();
     s.Loading = false;
@@ -559,11 +563,18 @@ void FormMainCore::tickBody(const char *&step)
                         : ReadoutText::formatTimeOfDay(ModuleHorizel::TimeToTransit(s.BeamRA, *ra));
             }
         }
-        // A marked point keeps its readouts and its reference caption.
+        // A marked point and the point under a pointer at rest keep their reference
+        // caption; their elevation and azimuth follow the clock, so that the row never
+        // shows another moment's beside the running sidereal time.
         const bool marked = map().pointMarked();
-        if (!marked && controls.LBLNextTransitVisible) {
+        if (marked) {
+            step = "point readouts";
+            map().showPointReadouts();
+        } else if (controls.LBLNextTransitVisible) {
+            step = "pointer readouts";
+            map().showPointReadouts();
             controls.LBLREF = QStringLiteral("Reference - Pointer");
-        } else if (!marked && s.settings.ShowBeam) {
+        } else if (s.settings.ShowBeam) {
             step = "beam readouts";
             readoutsForBeam(view);
         }
@@ -578,16 +589,27 @@ void FormMainCore::tickBody(const char *&step)
     periodicRefresh();
 }
 
-void FormMainCore::readoutsForBeam(const ViewRecord &)
+QPointF FormMainCore::beamCentre(const ViewRecord &view) const
+{
+    double ra = state.BeamRA;
+    double dec = state.BeamDEC;
+    double alt = state.settings.BeamAlt;
+    double az = state.settings.BeamAz;
+    ModuleHorizel::ConvertALTAZRADEC(view.Latitude, view.Longitude, view.LMST, ra, dec, alt, az, 1);
+    return QPointF(ra, dec);
+}
+
+void FormMainCore::readoutsForBeam(const ViewRecord &view)
 {
     const MainWindowState &s = state;
+    const QPointF beam = beamCentre(view);
     controls.LBLREF = QStringLiteral("Reference - Beam");
     controls.LBLAlt = altText(s.settings.BeamAlt);
     controls.LBLAZ = azText(s.settings.BeamAz);
-    controls.LBLRA = ModuleHorizel::FormatRA(s.BeamRA);
-    controls.LBLDEC = ModuleHorizel::FormatDEC(s.BeamDEC);
-    const double column = 720.0 - s.BeamRA * 30.0;
-    const double row = (s.BeamDEC + 90.0) * 2.0;
+    controls.LBLRA = ModuleHorizel::FormatRA(beam.x());
+    controls.LBLDEC = ModuleHorizel::FormatDEC(beam.y());
+    const double column = 720.0 - beam.x() * 30.0;
+    const double row = (beam.y() + 90.0) * 2.0;
     if (column >= 0.0 && row >= 0.0) {
         if (const auto value = map().TemperatureMapValue(roundHalfEven(column), roundHalfEven(row)))
             controls.LBLBKG = NumberPicture::format(*value, QStringLiteral("#####0.00"));
@@ -595,7 +617,7 @@ void FormMainCore::readoutsForBeam(const ViewRecord &)
         // of the point the pointer left.
         double l = 0.0;
         double b = 0.0;
-        ModuleHorizel::RADECToGal(l, b, s.BeamRA, s.BeamDEC);
+        ModuleHorizel::RADECToGal(l, b, beam.x(), beam.y());
         controls.LBLglng = NumberPicture::format(l, QStringLiteral("0.00"));
         controls.LBLglat = NumberPicture::format(b, QStringLiteral("0.00"));
     }
@@ -616,7 +638,9 @@ FormMainCore::RowMoment FormMainCore::rowMomentNow()
 {
     const ViewSet &v = views();
     const ViewRecord &view = v.current();
-    return {v.CurrentView, view.ViewDate, view.LMST, view.Latitude, view.Longitude};
+    const MainSettings &st = state.settings;
+    return {v.CurrentView,  view.ViewDate, view.LMST, view.Latitude,
+            view.Longitude, st.BeamAlt,    st.BeamAz, st.ShowBeam};
 }
 
 void FormMainCore::showRowReadouts()
@@ -754,7 +778,7 @@ void FormMainCore::SetFixedTime()
         return;
     }
     controls.cmdUpdateSkyTimeVisible = true;
-    SkyMap::sharedState().RealTimeMode = false;
+    SkyMap::sharedState().setRealTimeMode(false);
     views().current().RealTime = vbFlag(false);
     controls.mnuRealTimeChecked = false;
     Timer1.stop();
@@ -770,7 +794,7 @@ void FormMainCore::SetRealTime(bool reopenInfo)
         touch();
         return;
     }
-    SkyMap::sharedState().RealTimeMode = true;
+    SkyMap::sharedState().setRealTimeMode(true);
     controls.mnuRealTimeChecked = true;
     Timer1.start();
     controls.cmdUpdateSkyTimeVisible = false;
@@ -789,7 +813,7 @@ void FormMainCore::mnuRealTime_Click()
     }
     SkyMap::SharedState &shared = SkyMap::sharedState();
     const bool wasRealTime = shared.RealTimeMode;
-    shared.RealTimeMode = !shared.RealTimeMode;
+    shared.setRealTimeMode(!shared.RealTimeMode);
     if (wasRealTime)
         SetFixedTime();
     else
@@ -1034,8 +1058,30 @@ void FormMainCore::Slider1_MouseUp(int value)
 void FormMainCore::cmdLocal_Click()
 {
     SkyMap::SharedState &shared = SkyMap::sharedState();
-    shared.ShowLocalTime = !shared.ShowLocalTime;
+    // Every window's button and picker follow (followSharedState).
+    shared.setShowLocalTime(!shared.ShowLocalTime);
+}
+
+void FormMainCore::followSharedState()
+{
+    if (state.Closing)
+        return;
+    const SkyMap::SharedState &shared = SkyMap::sharedState();
     controls.cmdLocal = shared.ShowLocalTime ? QStringLiteral("Local") : QStringLiteral("UT");
+    if (!state.Loading && !map().followSharedState()) {
+        const bool fixedShown = controls.cmdTime == QLatin1String("Fixed Time");
+        if (shared.RealTimeMode == fixedShown) {
+            controls.cmdTime =
+                shared.RealTimeMode ? QStringLiteral("Real Time") : QStringLiteral("Fixed Time");
+            controls.cmdUpdateSkyTimeVisible = !shared.RealTimeMode;
+            controls.mnuRealTimeChecked = shared.RealTimeMode;
+            views().current().RealTime = vbFlag(shared.RealTimeMode);
+            if (shared.RealTimeMode)
+                Timer1.start();
+            else
+                Timer1.stop();
+        }
+    }
     touch();
 }
 
@@ -1175,8 +1221,8 @@ void WindowOptionsHost::LoadPulsars(const QString &path)
 
 void WindowOptionsHost::UpdateTZBias()
 {
-    SkyMap::sharedState().ObserverTimeZone = m_core.state.TimeZone;
     ModuleHorizel::UpdateTZBias();
+    SkyMap::sharedState().setObserverTimeZone(m_core.state.TimeZone);
 }
 
 void WindowOptionsHost::UpdateObserverLabel()

@@ -12,6 +12,7 @@
 #include "settings/OptionsHost.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QTimer>
 
 namespace Horizel {
@@ -157,6 +158,13 @@ public:
     // made for (an applied or loaded time, a restored view, a new observer). The clock's
     // tick makes its own row and is left alone.
     void rowFollowsTheView();
+    // Brings what the window shows in line with the process's one state (time mode,
+    // UT/Local display, observer's zone): run on every change of it, in every window.
+    void followSharedState();
+    // The beam's centre on the sky (x: RA hours, y: Dec degrees) at `view`'s moment and
+    // place, from its elevation and azimuth: what every readout and page names as the
+    // beam, never a centre kept from another moment or site.
+    QPointF beamCentre(const ViewRecord &view) const;
     // The empty procedure the telescope task list calls when it has no rows to edit.
     void NoTasksToEdit() {}
 
@@ -188,8 +196,8 @@ private:
     void tickBody(const char *&step);
     void readoutsForBeam(const ViewRecord &view);
     void readoutsForTrackedObject(const ViewRecord &view);
-    // What the row's readouts depend on of the view: which record, its date, sidereal
-    // time and place.
+    // What the row's readouts depend on: which record, its date, sidereal time and
+    // place, and the beam.
     struct RowMoment
     {
         qint64 view = 0;
@@ -197,6 +205,10 @@ private:
         double lmst = 0.0;
         double latitude = 0.0;
         double longitude = 0.0;
+        // The beam the row names when it shows the beam.
+        double beamAlt = 0.0;
+        double beamAz = 0.0;
+        bool showBeam = false;
         bool operator==(const RowMoment &) const = default;
     };
     RowMoment rowMomentNow();

@@ -4,6 +4,7 @@
 #include "astrotext/AngleText.h"
 #include "astrotext/NumberPicture.h"
 #include "platform/ObjectFactory.h"
+#include "skymap/MapView.h"
 #include "skymap/layers/sky/SkyDrawing.h"
 #include "text/CheckedNumber.h"
 
@@ -98,6 +99,9 @@ FormObjectWatch::FormObjectWatch(std::unique_ptr<Platform::LateBound> helper)
     setProperty("Tag", QStringLiteral("Object Watch"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Object Watch"));
+    // A new observer reaches the watch at once, in fixed time too.
+    connect(&SkyMap::sharedState(), &SkyMap::SharedState::changed, this,
+            &FormObjectWatch::UpdateAll);
 
     caption(this, QStringLiteral("RA"), 4, 2);
     caption(this, QStringLiteral("Declination"), 120, 2);
@@ -150,6 +154,12 @@ void FormObjectWatch::UpdateAll()
 {
     chkAutoStart->setChecked(wAutoStart);
     setWindowTitle(QStringLiteral("Watch: ") + wObjectName.trimmed());
+    // The observer is the process's: a watch computes with the place in use now, not
+    // with the one it was opened with.
+    const SkyMap::SharedState &shared = SkyMap::sharedState();
+    wLat = shared.ObserverLatitude;
+    wLng = shared.ObserverLongitude;
+    wTZ = shared.ObserverTimeZone;
     try {
         Platform::LateBound &h = *m_helper;
         h.let(QStringLiteral("lat"), wLat);

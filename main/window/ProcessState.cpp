@@ -14,5 +14,5 @@ ProcessState &processState()
 void resetProcessState()
 {
     g_state = ProcessState{};
-    SkyMap::sharedState() = SkyMap::SharedState{};
+    SkyMap::sharedState().reset();
 }

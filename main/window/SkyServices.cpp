@@ -529,6 +529,13 @@ void SkyMapService::DTPick_KeyDown(int qtKey)
     m_map.DTPick_KeyDown(qtKey);
 }
 
+bool SkyMapService::followSharedState()
+{
+    Operation op(*this);
+    m_map.followSharedState();
+    return true;
+}
+
 void SkyMapService::clockTickViewTime()
 {
     m_map.clockTickViewTime(Platform::clock());
@@ -643,7 +650,7 @@ Info::ReadoutContext SkyMapService::readoutContext() const
     ctx.transitsAt = m_core.state.settings.TransitsAt;
     ctx.localTime = shared.ShowLocalTime;
     ctx.timeZone = shared.ObserverTimeZone;
-    ctx.beamRA = m_core.state.BeamRA;
+    ctx.beamRA = m_core.beamCentre(view).x();
     ctx.beamMinDec = m_sky->BeamDecMin;
     ctx.beamMaxDec = m_sky->BeamDecMax;
     ctx.temperature = [this](int column, int row) { return TemperatureMapValue(column, row); };

@@ -120,6 +120,7 @@ public:
     void setDTPickValue(double value) override;
     void DTPick_KeyDown(int qtKey) override;
     void clockTickViewTime() override;
+    bool followSharedState() override;
 
     std::optional<QPointF> lastSunPosition() const override;
     std::optional<QPointF> lastMoonPosition() const override;

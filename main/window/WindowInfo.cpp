@@ -21,7 +21,6 @@ bool isSet(qint16 flag)
     return flag != 0;
 }
 
-
 // The designed places of the pop-up's parts in map pixels.
 Info::PopupGeometry designedPopup()
 {
@@ -36,6 +35,13 @@ Info::PopupGeometry designedPopup()
 
 WindowInfoService::WindowInfoService(FormMainCore &core) : m_core(core), m_popup(designedPopup())
 {
+    m_stateChanged = QObject::connect(&SkyMap::sharedState(), &SkyMap::SharedState::changed,
+                                      &m_core, [this] { pagesFollowTheObserver(); });
+}
+
+WindowInfoService::~WindowInfoService()
+{
+    QObject::disconnect(m_stateChanged);
 }
 
 SkyMapService *WindowInfoService::sky() const
@@ -351,7 +357,7 @@ void WindowInfoService::mnuStarInfo_Click()
         m_core.touch();
     });
     trapped("star message",
-           [&] { Platform::prompter().message(Info::starMessage(s), Platform::MsgButtons::Ok); });
+            [&] { Platform::prompter().message(Info::starMessage(s), Platform::MsgButtons::Ok); });
 }
 
 } // namespace Horizel

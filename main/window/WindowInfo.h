@@ -9,6 +9,7 @@
 #include "info/ListPopup.h"
 #include "info/ObjectListing.h"
 
+#include <QObject>
 #include <QPointF>
 #include <QStringList>
 
@@ -25,6 +26,7 @@ class WindowInfoService : public InfoService
 {
 public:
     explicit WindowInfoService(FormMainCore &core);
+    ~WindowInfoService() override;
 
     // InfoService. The watches file is read and written, and the information windows
     // are reopened after a change of the view time (WindowInfoPages.cpp).
@@ -145,8 +147,21 @@ private:
     SkyMapService *sky() const;
     WindowCatalogs *catalogs() const;
     Info::ListingInput listingInput() const;
+    // The open information pages are computed again when the observer's place or zone
+    // changed since they were made (a page names its observer and its local time).
+    void pagesFollowTheObserver();
 
     FormMainCore &m_core;
+    // The place and zone the pages this window made were computed for.
+    struct PagesPlace
+    {
+        double latitude = 0.0;
+        double longitude = 0.0;
+        double timeZone = 0.0;
+        bool operator==(const PagesPlace &) const = default;
+    };
+    std::optional<PagesPlace> m_pagesPlace;
+    QMetaObject::Connection m_stateChanged;
     Info::ListPopupRows m_rows;
     quint64 m_rowsVersion = 0;
     Info::PopupGeometry m_popup;

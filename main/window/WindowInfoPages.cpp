@@ -65,14 +65,17 @@ Info::InfoPageInput WindowInfoService::infoPageInput() const
     in.workLatitude = working.Latitude;
     in.workDate = working.ViewDate;
     in.showBeam = s.settings.ShowBeam;
-    in.beamRA = s.BeamRA;
-    in.beamDec = s.BeamDEC;
+    // The beam of the page's own moment and place (a page rebuilt for a new time is
+    // made before the redraw has moved the window's beam).
+    const QPointF beam = m_core.beamCentre(view);
+    in.beamRA = beam.x();
+    in.beamDec = beam.y();
     in.beamAz = s.settings.BeamAz;
     in.beamAlt = s.settings.BeamAlt;
     // The declinations the beam sweeps as the sky turns: its centre plus and minus half
     // its north-south width.
-    in.beamMinDec = s.BeamDEC - s.settings.NsBw / 2.0;
-    in.beamMaxDec = s.BeamDEC + s.settings.NsBw / 2.0;
+    in.beamMinDec = beam.y() - s.settings.NsBw / 2.0;
+    in.beamMaxDec = beam.y() + s.settings.NsBw / 2.0;
     if (!s.settings.DateFormat.isEmpty())
         in.dateFormat = s.settings.DateFormat;
     in.displayWest = s.settings.DisplayWest;
@@ -84,7 +87,9 @@ void WindowInfoService::MoreInfo(int index)
     if (!validEntry(index))
         return;
     Info::SourceListEntry &entry = Info::SourceList()[index];
-    const Info::InfoPageText page = Info::infoPageText(entry, infoPageInput());
+    const Info::InfoPageInput input = infoPageInput();
+    m_pagesPlace = PagesPlace{input.latitude, input.longitude, input.timeZone};
+    const Info::InfoPageText page = Info::infoPageText(entry, input);
     if (page.moonComputed) {
         if (SkyMapService *map = sky()) {
             map->skyLayers().MoonRA = page.moonRA;
@@ -108,6 +113,20 @@ void WindowInfoService::MoreInfo(int index)
     window->setMoreFile(more.value_or(QString()));
     window->showPage(path);
     window->show();
+}
+
+void WindowInfoService::pagesFollowTheObserver()
+{
+    if (!m_pagesPlace || m_core.state.Loading || m_core.state.Closing)
+        return;
+    if (!firstWithTag(kHypeTag)) {
+        m_pagesPlace.reset();
+        return;
+    }
+    const ViewRecord &view = m_core.views().current();
+    if (PagesPlace{view.Latitude, view.Longitude, view.TimeZone} == *m_pagesPlace)
+        return;
+    UpdateHypeWindows();
 }
 
 void WindowInfoService::RemoveHypeWindows()

@@ -46,11 +46,16 @@ void WindowObserverService::observerChanged()
     for (WindowObserverService *o : observers()) {
         if (o == this || o->m_core.state.Loading || o->m_core.state.Closing)
             continue;
+        // The observer file and the longitude display are the process's too.
+        o->m_core.state.settings.ObserverFileName = m_core.state.settings.ObserverFileName;
+        o->m_core.state.settings.DisplayWest = m_core.state.settings.DisplayWest;
         o->m_window.takeObserverOf(m_window);
         o->showViewMomentInPicker();
         o->m_core.map().optionsChanged();
         o->m_core.touch();
     }
+    // Every window brings its buttons, pickers, pages and watches in line.
+    SkyMap::sharedState().announce();
 }
 
 void WindowObserverService::LoadObserver(const QString &path, bool noRefresh)
@@ -65,7 +70,8 @@ void WindowObserverService::LoadObserver(const QString &path, bool noRefresh)
             return;
         }
     }
-    m_window.LoadObserver(path, noRefresh);
+    // Loading here means the process's first window: no observer is in use yet.
+    m_window.LoadObserver(path, noRefresh, m_core.state.Loading);
     // The map takes the new place and elevation at its next redraw.
     m_core.map().optionsChanged();
     if (!m_core.state.Loading)

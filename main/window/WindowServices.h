@@ -122,6 +122,9 @@ public:
     // The view-time share of a clock tick: the view's sidereal time from the clock and,
     // in real time, its date and the picker's value.
     virtual void clockTickViewTime() {}
+    // The map's time buttons, clock and picker follow the process's state (mode, zone,
+    // UT/Local). False: the map has none, and the window does it itself.
+    virtual bool followSharedState() { return false; }
 
     // The Sun's and the Moon's RA (hours) and Dec (degrees) of the last redraw.
     virtual std::optional<QPointF> lastSunPosition() const { return std::nullopt; }

@@ -9,7 +9,9 @@
 #include "astrotext/NumberPicture.h"
 #include "info/SourceList.h"
 #include "platform/Prompter.h"
+#include "telescope/AxisFields.h"
 #include "telescope/editor/FormEditTask.h"
+#include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
 #include <QApplication>
@@ -158,9 +160,41 @@ void moveBoxEnter(FormMainCore &core, WindowTelescopeService &service, bool azim
             Platform::prompter().message(QStringLiteral("Stop Tasks Running before manual move."));
             return;
         }
+        // A number past every double is no position: refused before the editor opens, with
+        // the message the editor gives a position out of range.
+        bool azTooLarge = false;
+        bool altTooLarge = false;
+        LeadingNumber(c.txtMoveToAZ, &azTooLarge);
+        LeadingNumber(c.txtMoveToALT, &altTooLarge);
+        if (azTooLarge || altTooLarge) {
+            Platform::prompter().message(
+                azTooLarge ? NumberFieldMessage(AxisFields::azimuth(u"AZ"), c.txtMoveToAZ)
+                           : NumberFieldMessage(AxisFields::elevation(u"EL"), c.txtMoveToALT));
+            return;
+        }
+        // An empty box keeps its axis where the control point was last told to point it;
+        // with none told yet the move is refused, never sent to 0 (the horizon).
+        const ClientState &link = service.linkState();
+        const auto axis = [](const QString &box, double requested) -> std::optional<double> {
+            if (!box.trimmed().isEmpty())
+                return LeadingNumber(box);
+            if (requested == ClientState::kNotReported)
+                return std::nullopt;
+            return requested;
+        };
+        const std::optional<double> azKept = axis(c.txtMoveToAZ, link.RequestedAZ);
+        const std::optional<double> altKept = axis(c.txtMoveToALT, link.RequestedEL);
+        if (!azKept || !altKept) {
+            Platform::prompter().message(
+                !azKept ? QStringLiteral("The azimuth to move to is not known: type it into "
+                                         "the AZ box.")
+                        : QStringLiteral("The elevation to move to is not known: type it into "
+                                         "the EL box."));
+            return;
+        }
         service.ManualMovePending = true;
-        const double az = LeadingNumber(c.txtMoveToAZ);
-        const double alt = LeadingNumber(c.txtMoveToALT);
+        const double az = *azKept;
+        const double alt = *altKept;
         service.taskLink().ROT_RunImmediateTask(QStringLiteral("AZEL"), 0.0, 0.0,
                                                 QStringLiteral("AZEL"), az, alt);
         QString &box = azimuthBox ? c.txtMoveToAZ : c.txtMoveToALT;
@@ -172,14 +206,19 @@ void moveBoxEnter(FormMainCore &core, WindowTelescopeService &service, bool azim
     }
     // No control point: the value moves the beam marker of the map.
     MainSettings &s = core.state.settings;
+    // An empty box names no position.
+    if ((azimuthBox ? c.txtMoveToAZ : c.txtMoveToALT).trimmed().isEmpty())
+        return;
+    // Out of range, a number past every double included, nothing happens.
+    bool tooLarge = false;
     if (azimuthBox) {
-        const double az = LeadingNumber(c.txtMoveToAZ);
-        if (az < 0.0 || az >= 360.0)
+        const double az = LeadingNumber(c.txtMoveToAZ, &tooLarge);
+        if (tooLarge || az < 0.0 || az >= 360.0)
             return;
         s.BeamAz = az;
     } else {
-        const double alt = LeadingNumber(c.txtMoveToALT);
-        if (alt < 0.0 || alt > 90.0)
+        const double alt = LeadingNumber(c.txtMoveToALT, &tooLarge);
+        if (tooLarge || alt < 0.0 || alt > 90.0)
             return;
         s.BeamAlt = alt;
     }

@@ -114,6 +114,24 @@ void WindowTelescopeService::LoadTelescopeDefinition(const QString &path)
 
 void WindowTelescopeService::ConnectToTelescope()
 {
+    // The definition as it stands now: one saved since it was read (a new password, port
+    // or address) is read again, as choosing it again would, rather than connect with what
+    // it said before.
+    if (m_telescope.changedSinceRead()) {
+        const QString file = telescope().TelescopeFile;
+        QString error;
+        if (!m_telescope.readAgain(&error)) {
+            Platform::prompter().message(MainTelescope::loadError(file, error));
+            UpdateTaskMenus();
+            return;
+        }
+        setSelectTelescopeCaption(QStringLiteral("&Telescope: ") + telescope().TelescopeName);
+        // A definition that now names a DDE telescope has taken it into use.
+        if (telescope().TelescopeIsDDE) {
+            UpdateTaskMenus();
+            return;
+        }
+    }
     m_client.ConnectToTelescope();
     // The run items follow the link, whichever command made it.
     UpdateTaskMenus();

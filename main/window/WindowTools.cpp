@@ -29,6 +29,11 @@ public:
 
     double DTPick() const override { return m_map.mapView().controls().DTPickValue; }
     bool ShowLocalTime() const override { return shared(m_map).ShowLocalTime; }
+    double pickerOffset() const override
+    {
+        const SkyMap::SharedState &st = shared(m_map);
+        return st.ShowLocalTime ? st.ObserverTimeZone / 24.0 : 0.0;
+    }
     QString DateFormat() const override { return m_core.state.settings.DateFormat; }
     void SaveKeepView() override
     {
@@ -157,7 +162,10 @@ void WindowTools::showDrift()
 {
     if (!m_drift) {
         m_driftHost = std::make_unique<WindowDriftHost>(m_core, m_map);
-        m_drift = new FormDrift(*m_driftHost);
+        auto *drift = new FormDrift(*m_driftHost);
+        m_drift = drift;
+        QObject::connect(&shared(m_map), &SkyMap::SharedState::changed, drift,
+                         [drift] { drift->followTimeDisplay(); });
     }
     bringForward(m_drift);
 }

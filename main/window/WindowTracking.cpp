@@ -101,6 +101,7 @@ void WindowTelescopeService::LocalizeSViews(double latitude, double longitude, d
     SkyMap::SharedState &shared = SkyMap::sharedState();
     shared.ObserverLongitude = longitude;
     shared.ObserverLatitude = latitude;
+    shared.announce();
 }
 
 // ---- Tracking ----------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcDriverLink, "horizel.driverlink", QtWarningMsg)
@@ -38,6 +39,12 @@ constexpr qint64 kProblemReportIntervalMs = 10000;
 
 // How long a withdrawal may wait for the pipe to take it.
 constexpr int kWithdrawWriteMs = 100;
+
+// How long the first calls after an unanswered one wait for the probe's answer.
+constexpr int kProbeWaitMs = 1000;
+
+// How long a driver that does not answer is given to end on its end signal.
+constexpr int kHungEndMs = 1000;
 
 // Without a set axis time-out a wait for Halted gives up after this long.
 constexpr int kDefaultHaltedWaitMs = 120000;
@@ -177,6 +184,7 @@ bool DriverLink::start(const QString &driverName, const QStringList &arguments, 
     m_lastDriverStatus.clear();
     m_splitter.clear();
     m_abandoned.clear();
+    m_probeId = 0;
 
     auto *process = new QProcess(this);
     process->setProgram(path);
@@ -270,6 +278,24 @@ DriverResult DriverLink::request(Kind kind, const QString &member, const QVarian
         return failure(kErrMissingMember);
     if (values.size() > kMaxArguments)
         return failure(kErrWrongArguments);
+    const int deadline = timeoutMs < 0 ? m_defaultTimeoutMs : timeoutMs;
+    // A driver that left a call unanswered is asked whether it still answers at all (the
+    // probe). Until it does, nothing more is sent: a request queued behind a hang would run
+    // whenever the driver comes back, long after its caller gave up, and each would hold
+    // its caller for its whole deadline meanwhile. The probe's first moment is waited for,
+    // so that a driver that only left one call unanswered goes on at once.
+    if (m_probeId != 0) {
+        QPointer<DriverLink> self(this);
+        const bool answering = awaitProbe(deadline);
+        if (!self)
+            return failure(kErrCallAbandoned);
+        if (!answering)
+            return failure(kErrNoReply, QStringLiteral("The driver program %1 is not answering "
+                                                       "(%2 was not sent to it).")
+                                            .arg(m_driverName, member));
+    }
+    if (!m_process || m_process->state() != QProcess::Running || !m_goneText.isEmpty())
+        return failure(kErrDriverGone, m_goneText);
 
     Message m;
     m.kind = kind;
@@ -287,7 +313,6 @@ DriverResult DriverLink::request(Kind kind, const QString &member, const QVarian
     qCDebug(lcDriverLink) << "out" << line.trimmed();
     m_process->write(line);
 
-    const int deadline = timeoutMs < 0 ? m_defaultTimeoutMs : timeoutMs;
     QPointer<DriverLink> self(this);
     const auto settled = [this, self, id] {
         if (!self)
@@ -312,15 +337,19 @@ DriverResult DriverLink::request(Kind kind, const QString &member, const QVarian
         QTimer expiry;
         expiry.setSingleShot(true);
         expiry.setTimerType(Qt::PreciseTimer);
-        connect(&expiry, &QTimer::timeout, this, [this, id, &withdrawn, &overdue] {
-            const auto it = m_pending.constFind(id);
-            if (it == m_pending.constEnd() || it->settled)
-                return;
-            withdrawn = true;
-            withdraw(id);
-            if (overdue)
-                overdue();
-        });
+        connect(&expiry, &QTimer::timeout, this,
+                [this, id, &withdrawn, &overdue, &member, deadline] {
+                    const auto it = m_pending.constFind(id);
+                    if (it == m_pending.constEnd() || it->settled)
+                        return;
+                    withdrawn = true;
+                    withdraw(id);
+                    // Said at the deadline itself, and once until the driver answers again: a wait
+                    // that ends late (one begun inside it held it) has nothing more to tell.
+                    unanswered(member, deadline);
+                    if (overdue)
+                        overdue();
+                });
         expiry.start(deadline);
         waited = waitUntil(settled, deadline, nullptr, this);
     }
@@ -336,19 +365,65 @@ DriverResult DriverLink::request(Kind kind, const QString &member, const QVarian
         return r;
     }
     m_pending.erase(it);
-    m_abandoned.append(id);
-    if (m_abandoned.size() > kAbandonedMemory)
-        m_abandoned.removeFirst();
+    rememberAbandoned(id);
     if (!withdrawn)
         withdraw(id);
     if (waited == WaitResult::Aborted)
         return failure(kErrCallAbandoned);
-    const QString why = QStringLiteral("The driver program did not answer %1 within %2 s.")
-                            .arg(member, secondsText(deadline));
+    if (!withdrawn)
+        unanswered(member, deadline);
+    return failure(kErrNoReply, QStringLiteral("The driver program did not answer %1 within %2 s.")
+                                    .arg(member, secondsText(deadline)));
+}
+
+void DriverLink::unanswered(const QString &member, int deadlineMs)
+{
+    if (m_probeId != 0 || m_shuttingDown || !m_process || m_process->state() != QProcess::Running ||
+        !m_goneText.isEmpty())
+        return;
+    Message m;
+    m.kind = Kind::Get;
+    m.id = ++m_lastId;
+    if (m.id == 0)
+        m.id = ++m_lastId;
+    m.member = QStringLiteral("Identity");
+    const QByteArray line = formatMessage(m);
+    qCDebug(lcDriverLink) << "out" << line.trimmed();
+    m_process->write(line);
+    m_probeId = m.id;
+    m_probeClock.start();
+    reportStatus(QStringLiteral("Driver not answering: %1 got no reply within %2 s.")
+                     .arg(member, secondsText(deadlineMs)));
+}
+
+bool DriverLink::awaitProbe(int deadlineMs)
+{
+    QPointer<DriverLink> self(this);
+    const auto over = [this, self] { return !self || m_probeId == 0; };
+    // What the driver has written already counts, however long ago the probe was asked.
+    awaitQuickReply(over, kQuickReplyMs);
+    const qint64 left = std::min<qint64>(kProbeWaitMs - m_probeClock.elapsed(), deadlineMs);
+    if (self && !over() && left > 0)
+        waitUntil(over, static_cast<int>(left), nullptr, this);
+    return self && m_probeId == 0 && m_process;
+}
+
+void DriverLink::answered()
+{
+    if (m_probeId == 0)
+        return;
+    // The probe's own answer, should it come after another, is expected and dropped.
+    rememberAbandoned(m_probeId);
+    m_probeId = 0;
     if (!m_shuttingDown)
-        reportStatus(QStringLiteral("Driver not answering: %1 got no reply within %2 s.")
-                         .arg(member, secondsText(deadline)));
-    return failure(kErrNoReply, why);
+        reportStatus(QStringLiteral("Driver answering again."));
+}
+
+void DriverLink::rememberAbandoned(quint32 id)
+{
+    m_abandoned.append(id);
+    if (m_abandoned.size() > kAbandonedMemory)
+        m_abandoned.removeFirst();
 }
 
 void DriverLink::withdraw(quint32 id)
@@ -485,6 +560,8 @@ void DriverLink::handleLine(const QByteArray &line)
     switch (m.kind) {
     case Kind::Reply:
     case Kind::Error: {
+        // Whatever it answers, late or not, the driver runs and reads its requests again.
+        answered();
         const auto it = m_pending.find(m.id);
         if (it == m_pending.end()) {
             if (!m_abandoned.contains(m.id))
@@ -579,6 +656,7 @@ void DriverLink::onFinished(int exitCode, int exitStatus)
                             ? QStringLiteral("it crashed")
                             : QStringLiteral("exit code %1").arg(exitCode);
     m_goneText = QStringLiteral("The driver program %1 has ended (%2).").arg(m_driverName, how);
+    m_probeId = 0;
     failAllPending(kErrDriverGone, m_goneText);
     if (!expected) {
         reportStatus(
@@ -587,18 +665,25 @@ void DriverLink::onFinished(int exitCode, int exitStatus)
     }
 }
 
-void DriverLink::shutDown(int graceMs)
+bool DriverLink::shutDown(int graceMs)
 {
     if (!m_process)
-        return;
+        return false;
+    bool confirmed = false;
+    bool answering = m_probeId == 0;
     if (m_process->state() == QProcess::Running && m_goneText.isEmpty() && !m_shuttingDown) {
         m_shuttingDown = true;
-        request(Kind::Call, QStringLiteral("ShutDown"), {}, graceMs);
+        QPointer<DriverLink> self(this);
+        const DriverResult r = request(Kind::Call, QStringLiteral("ShutDown"), {}, graceMs);
+        if (!self)
+            return false;
+        confirmed = r.ok;
+        answering = r.errorNumber != kErrNoReply;
     }
     m_shuttingDown = true;
     if (!m_process)
-        return; // a handler ended the link meanwhile
-    reapProcess(graceMs);
+        return confirmed; // a handler ended the link meanwhile
+    reapProcess(graceMs, answering);
     failAllPending(kErrCallAbandoned, QStringLiteral("The driver program was shut down."));
     QProcess *process = m_process;
     m_process = nullptr;
@@ -606,15 +691,31 @@ void DriverLink::shutDown(int graceMs)
     // Not deleted here: this may run inside one of the process's own signals.
     process->deleteLater();
     m_goneText = QStringLiteral("The driver program %1 was shut down.").arg(m_driverName);
+    return confirmed;
 }
 
-void DriverLink::reapProcess(int graceMs)
+void DriverLink::reapProcess(int graceMs, bool answering)
 {
     if (m_process->state() == QProcess::NotRunning)
         return;
     m_process->closeWriteChannel();
     QPointer<QProcess> process(m_process);
     auto ended = [process] { return !process || process->state() == QProcess::NotRunning; };
+    m_probeId = 0;
+    if (!answering) {
+        // A driver that does not answer will not read its closed input either. One that was
+        // stopped (SIGSTOP) is let run so that the end signal stops its device on the way
+        // out; one that still does not end is killed.
+        const qint64 pid = process->processId();
+        if (pid > 0)
+            ::kill(static_cast<pid_t>(pid), SIGCONT);
+        process->terminate();
+        if (waitUntil(ended, kHungEndMs) == WaitResult::Done || !process)
+            return;
+        process->kill();
+        process->waitForFinished(2000);
+        return;
+    }
     if (waitUntil(ended, graceMs) == WaitResult::Done || !process)
         return;
     qCWarning(lcDriverLink).noquote() << m_driverName << "did not exit; terminating it";

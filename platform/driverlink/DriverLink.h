@@ -97,6 +97,8 @@ public:
     bool start(const QString &driverName, const QStringList &arguments = {},
                QString *error = nullptr);
     bool isRunning() const;
+    // A call went unanswered and the driver has not answered anything since.
+    bool notAnswering() const { return m_probeId != 0; }
     QString programPath() const { return m_programPath; }
     qint64 processId() const;
 
@@ -108,6 +110,12 @@ public:
     // driver without regard to case). `timeoutMs` < 0 takes the default deadline. A call
     // whose deadline passes (or that is abandoned) is withdrawn: a driver that has not
     // begun it by then never runs it, so a late stop cannot undo a later move.
+    //
+    // At the deadline of an unanswered call the status receiver is told "Driver not
+    // answering: ..." and the driver is asked a probe (its Identity). Until the driver
+    // answers anything, calls wait at most a moment for it and then fail (kErrNoReply)
+    // without being sent, so that none runs late and none holds its caller for its whole
+    // deadline; the first answer is told as "Driver answering again.".
     DriverResult call(const QString &member, const QVariantList &arguments = {},
                       int timeoutMs = -1);
     // The same call; `overdue` runs at the deadline itself, once the request has been
@@ -120,9 +128,11 @@ public:
 
     // Ends the driver: calls its ShutDown (it stops the device, closes its link and
     // exits), closes its input, and reaps the process, terminating or killing it when it
-    // does not exit within `graceMs`. Calls still waiting fail. Errors are not reported:
-    // this is the expected end. Safe to call on a link that runs nothing.
-    void shutDown(int graceMs = 5000);
+    // does not exit within `graceMs` (a driver that is not answering is ended by its end
+    // signal at once, and killed when it does not end on it). Calls still waiting fail.
+    // Errors are not reported: this is the expected end. True when the driver answered its
+    // ShutDown (it has stopped its device). Safe to call on a link that runs nothing.
+    bool shutDown(int graceMs = 5000);
 
     // Waits, polling Halted every `pollMs`, until the driver says no axis is moving. The
     // wait is bounded by `axisTimeOutSeconds`, or 120 s when that is not above 0; when
@@ -177,6 +187,14 @@ private:
     // Tells the driver that the host no longer waits for request `id`: one it has not
     // begun yet is never run.
     void withdraw(quint32 id);
+    // A call of `member` went unanswered for `deadlineMs`: told once, and the probe asked.
+    void unanswered(const QString &member, int deadlineMs);
+    // Waits for the probe's answer while its first moment lasts (at most `deadlineMs`);
+    // true when the driver has answered.
+    bool awaitProbe(int deadlineMs);
+    // The driver answered something: a probe outstanding is over.
+    void answered();
+    void rememberAbandoned(quint32 id);
     void onReadable();
     void onFinished(int exitCode, int exitStatus);
     bool handleNextLine();
@@ -191,7 +209,9 @@ private:
     void failAllPending(int number, const QString &text);
     void protocolProblem(const QString &what);
     void reportStatus(const QString &text);
-    void reapProcess(int graceMs);
+    // Ends the process: by its closed input within `graceMs`, else by its end signal, else
+    // killed; a driver that is not `answering` goes to its end signal at once.
+    void reapProcess(int graceMs, bool answering);
     static DriverResult failure(int number, const QString &text = {});
 
     QProcess *m_process = nullptr;
@@ -204,6 +224,8 @@ private:
     quint32 m_lastId = 0;
     QHash<quint32, Pending> m_pending;
     QList<quint32> m_abandoned; // ids whose late replies are expected and dropped quietly
+    quint32 m_probeId = 0;      // the probe outstanding after an unanswered call, or 0
+    QElapsedTimer m_probeClock; // since the probe was asked
     DriverProtocol::LineSplitter m_splitter;
     std::array<ReportReceiver *, kReportChannelCount> m_receivers{};
     int m_protocolErrors = 0;

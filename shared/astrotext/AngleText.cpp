@@ -186,9 +186,17 @@ AngleParse parseAngleText(AngleKind kind, QString &text)
 
     // 2. No colon: a decimal number.
     const qsizetype c1 = text.indexOf(u':');
+    // A number past every double (which reads as 0) is out of range like any other.
+    bool tooLarge = false;
+    const auto leading = [&tooLarge](const QString &t) {
+        bool past = false;
+        const double v = LeadingNumber(t, &past);
+        tooLarge = tooLarge || past;
+        return v;
+    };
     if (c1 < 0) {
-        const auto v = static_cast<float>(LeadingNumber(text));
-        result.value = outOfRange(kind, v) ? kBadAngle : v;
+        const auto v = static_cast<float>(leading(text));
+        result.value = tooLarge || outOfRange(kind, v) ? kBadAngle : v;
         return result;
     }
 
@@ -206,19 +214,19 @@ AngleParse parseAngleText(AngleKind kind, QString &text)
         return malformed();
 
     // 5. The three fields.
-    double d = LeadingNumber(text.left(c1));
+    double d = leading(text.left(c1));
     if (signedKind)
         d = std::fabs(d);
     d = wholeField(d);
-    const double m = wholeField(LeadingNumber(text.mid(c1 + 1, c2 - c1 - 1)));
-    const double s = wholeField(LeadingNumber(text.mid(c2 + 1)));
+    const double m = wholeField(leading(text.mid(c1 + 1, c2 - c1 - 1)));
+    const double s = wholeField(leading(text.mid(c2 + 1)));
     double value = m / 60.0 + d + s / 3600.0;
     if (signedKind)
         value *= sign;
     const auto v = static_cast<float>(value);
 
     // 6. Range.
-    if (outOfRange(kind, v)) {
+    if (tooLarge || outOfRange(kind, v)) {
         if (kind == AngleKind::RightAscension)
             return malformed();
         result.value = kBadAngle;

@@ -246,6 +246,7 @@ void TelescopeCreator::LoadTelescopeDefinition(const QString &path)
     // every box as it was.
     CreatorControls c = controls;
     std::optional<double> longitude;
+    std::optional<QString> longitudeText;
     for (const KeyItem &item : items) {
         const QString &key = item.key;
         const QString &value = item.value;
@@ -306,11 +307,18 @@ void TelescopeCreator::LoadTelescopeDefinition(const QString &path)
             c.txtPW = value;
         else if (key == QLatin1String("MOTORSEQUENCE"))
             c.OptSequence = LeadingNumber(value) == 1.0 ? 0 : 1;
-        else if (key == QLatin1String("LATITUDE"))
-            c.txtLat = LatLng::FormatLatDMS(LeadingNumber(value));
-        else if (key == QLatin1String("LONGITUDE"))
-            longitude = LeadingNumber(value);
-        else if (key == QLatin1String("ISDDE"))
+        else if (key == QLatin1String("LATITUDE") || key == QLatin1String("LONGITUDE")) {
+            // A number past every double stays in its box as written (it read 0), where the
+            // box's own check refuses it on saving, as any other value out of range.
+            bool tooLarge = false;
+            const double v = LeadingNumber(value, &tooLarge);
+            if (key == QLatin1String("LATITUDE"))
+                c.txtLat = tooLarge ? value : LatLng::FormatLatDMS(v);
+            else if (tooLarge)
+                longitudeText = value;
+            else
+                longitude = v;
+        } else if (key == QLatin1String("ISDDE"))
             ok = checkBox(c.chkDDE);
         else if (key == QLatin1String("SHUTDOWN"))
             ok = checkBox(c.chkUnloadCP);
@@ -336,6 +344,8 @@ void TelescopeCreator::LoadTelescopeDefinition(const QString &path)
         LongitudeWest = *longitude;
         controls.txtLng = LatLng::FormatLngDMS(DisplayWest ? LongitudeWest : 360.0 - LongitudeWest);
     }
+    if (longitudeText)
+        controls.txtLng = *longitudeText;
     emit controlsChanged();
 }
 

@@ -1,7 +1,5 @@
 #include "text/CheckedNumber.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
 
 namespace {
@@ -62,9 +60,42 @@ std::optional<double> ReadNumberField(const QString &text, const NumberField &fi
 
 bool IsNumberText(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral(
-        "^[ \\t\\n]*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?[ \\t\\r\\n]*$"));
-    return number.match(text).hasMatch();
+    // One pass over the text, each character looked at once: a word from a peer may be
+    // thousands of digits long, and a pattern that backtracks over them takes time in the
+    // square of its length.
+    const qsizetype n = text.size();
+    const QChar *const s = text.constData();
+    qsizetype i = 0;
+    const auto at = [&](qsizetype k) { return k < n ? s[k].unicode() : char16_t(0); };
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const auto digitsFrom = [&](qsizetype &k) {
+        const qsizetype from = k;
+        while (isDigit(at(k)))
+            ++k;
+        return k - from;
+    };
+    while (at(i) == u' ' || at(i) == u'\t' || at(i) == u'\n')
+        ++i;
+    if (at(i) == u'+' || at(i) == u'-')
+        ++i;
+    const qsizetype whole = digitsFrom(i);
+    qsizetype fraction = 0;
+    if (at(i) == u'.') {
+        ++i;
+        fraction = digitsFrom(i);
+    }
+    if (whole == 0 && fraction == 0)
+        return false;
+    if (at(i) == u'e' || at(i) == u'E') {
+        ++i;
+        if (at(i) == u'+' || at(i) == u'-')
+            ++i;
+        if (digitsFrom(i) == 0)
+            return false;
+    }
+    while (at(i) == u' ' || at(i) == u'\t' || at(i) == u'\r' || at(i) == u'\n')
+        ++i;
+    return i == n;
 }
 
 QString NotANumberMessage(const NumberField &field, const QString &valueText)

@@ -135,7 +135,7 @@ double ParseDecimal(QString &text)
     if (text.isEmpty())
         return 0.0;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return LeadingNumber(text);
+    return LeadingNumberOrInfinity(text);
 }
 
 QString DecimalSeparator()
@@ -162,13 +162,13 @@ double ParseLat(QString &text)
     if (p1 < 0)
         return ParseDecimal(text);
     const qsizetype p2 = text.indexOf(QLatin1Char(':'), p1 + 1);
-    const double d = roundHalfEven(std::fabs(LeadingNumber(text.left(p1))));
+    const double d = roundHalfEven(std::fabs(LeadingNumberOrInfinity(text.left(p1))));
     double value = 0;
     if (p2 < 0) {
         QString minutes = text.mid(p1 + 1);
         value = (ParseDecimal(minutes) / 60.0 + d) * sign;
     } else {
-        const double m = roundHalfEven(LeadingNumber(text.mid(p1 + 1, p2 - p1 - 1)));
+        const double m = roundHalfEven(LeadingNumberOrInfinity(text.mid(p1 + 1, p2 - p1 - 1)));
         QString seconds = text.mid(p2 + 1);
         value = (m / 60.0 + d + ParseDecimal(seconds) / 3600.0) * sign;
     }
@@ -192,13 +192,13 @@ double ParseLng(QString &text)
     if (p1 < 0)
         return ParseDecimal(t) * sign;
     const qsizetype p2 = t.indexOf(QLatin1Char(':'), p1 + 1);
-    const double d = roundHalfEven(LeadingNumber(t.left(p1)));
+    const double d = roundHalfEven(LeadingNumberOrInfinity(t.left(p1)));
     double value = 0;
     if (p2 < 0) {
         QString minutes = t.mid(p1 + 1);
         value = ParseDecimal(minutes) / 60.0 + d;
     } else {
-        const double m = roundHalfEven(LeadingNumber(t.mid(p1 + 1, p2 - p1 - 1)));
+        const double m = roundHalfEven(LeadingNumberOrInfinity(t.mid(p1 + 1, p2 - p1 - 1)));
         QString seconds = t.mid(p2 + 1);
         value = m / 60.0 + d + ParseDecimal(seconds) / 3600.0;
     }

@@ -9,7 +9,9 @@
 namespace LatLng {
 
 // Every "," in `text` becomes "." (in the caller's text), then LeadingNumber of it;
-// 0 for an empty text. "12,5" gives 12.5; "1,234.5" gives 1.234.
+// 0 for an empty text. "12,5" gives 12.5; "1,234.5" gives 1.234. A number past every
+// double gives Infinity with its sign (LeadingNumberOrInfinity), which every range
+// refuses.
 double ParseDecimal(QString &text);
 
 // The locale's decimal separator, one character: the second character of 1.1 written
@@ -25,7 +27,8 @@ QString FormatLngDMS(double degrees);
 
 // A typed latitude: colon form (degrees:minutes[:seconds]) or decimal degrees. The
 // caller's text is left trimmed of blanks; in decimal form its commas also become points.
-// Colon forms outside -90..90 give -999; decimal forms are returned as read.
+// Colon forms outside -90..90 (a field past every double included) give -999; decimal
+// forms are returned as ParseDecimal reads them.
 double ParseLat(QString &text);
 // A typed longitude, west-positive: a leading "-" marks an east longitude (360 - value
 // for the colon form; the decimal form is returned signed, as read). The caller's text

@@ -14,6 +14,21 @@ double LeadingNumber(const QString &text)
     return LeadingNumber(text, nullptr);
 }
 
+double LeadingNumberOrInfinity(const QString &text)
+{
+    // Beyond every double is no value: Infinity fails every range check of the callers,
+    // where the 0 that LeadingNumber reads would pass most of them.
+    bool tooLarge = false;
+    const double value = LeadingNumber(text, &tooLarge);
+    if (!tooLarge)
+        return value;
+    qsizetype i = 0;
+    while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t' || text.at(i) == u'\n'))
+        ++i;
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    return i < text.size() && text.at(i) == u'-' ? -kInfinity : kInfinity;
+}
+
 double LeadingNumberWithRadix(const QString &text)
 {
     const qsizetype len = text.size();
@@ -23,16 +38,8 @@ double LeadingNumberWithRadix(const QString &text)
             ++i;
     };
     skipBlanks();
-    if (i >= len || text.at(i) != u'&') {
-        // Beyond every double is no value: Infinity fails every range check of the callers,
-        // where the 0 that LeadingNumber reads would pass most of them.
-        bool tooLarge = false;
-        const double value = LeadingNumber(text, &tooLarge);
-        if (!tooLarge)
-            return value;
-        constexpr double kInfinity = std::numeric_limits<double>::infinity();
-        return i < len && text.at(i) == u'-' ? -kInfinity : kInfinity;
-    }
+    if (i >= len || text.at(i) != u'&')
+        return LeadingNumberOrInfinity(text);
     ++i;
     skipBlanks();
     if (i >= len)

@@ -13,6 +13,12 @@
 // normal double reads as the nearest subnormal value, or 0.
 double LeadingNumber(const QString &text);
 
+// As LeadingNumber, but a number past every double reads as Infinity with its sign
+// ("1e5000" +Infinity, " -1e400" -Infinity) in place of 0, so that a caller's range check
+// refuses it like any other value out of range. Every other text reads as LeadingNumber
+// reads it.
+double LeadingNumberOrInfinity(const QString &text);
+
 // As LeadingNumber, but a text whose first characters (blanks, tabs and line feeds
 // skipped) are "&H" or "&O" (either letter case) reads the hexadecimal or octal whole
 // number that follows, up to the first character that is no such digit: "&H1F" reads

@@ -159,43 +159,62 @@ TEST(AlpacaTelescope, ATelescopeThatDoesNotAnswerMissesTheDeadline)
 }
 
 // A command given up on at its deadline keeps its request open: its late answer says
-// whether the telescope took it after all. Only a few stay open; the oldest is closed for a
-// new one, so the link keeps connections to answer on.
+// whether the telescope took it after all, and a connection that goes without an answer says
+// that none will come. Commands go on connections of their own: however many wait, the reads
+// go on, and a command left open is closed (its outcome unknown) only past a generous cap.
 TEST(AlpacaTelescope, TheLateAnswerToACommandGivenUpOnIsHeard)
 {
+    using Late = AlpacaTelescope::Late;
     AlpacaSimulator sim;
     sim.connected = true;
     sim.lateAloneMs.insert("slewtoaltazasync", 800);
     AlpacaTelescope t(*AlpacaAddress::parse(sim.address()));
-    QList<bool> heard;
-    const auto late = [&heard](bool carriedOut) { heard << carriedOut; };
+    QList<Late> heard;
+    const auto late = [&heard](Late outcome) { heard << outcome; };
+    const auto waitHeard = [&heard](qsizetype n) {
+        return Platform::waitUntil([&] { return heard.size() >= n; }, 5000) ==
+               Platform::WaitResult::Done;
+    };
     const AlpacaTelescope::Parameters target = {{"Azimuth", 120.0}, {"Altitude", 30.0}};
     EXPECT_EQ(failureOf([&] { t.putCommand("SlewToAltAzAsync", target, 200, late); }).number,
               AlpacaTelescope::kErrNoAnswer);
     EXPECT_TRUE(t.lastRequestTimedOut());
+    EXPECT_EQ(t.openCommands(), 1);
     EXPECT_TRUE(heard.isEmpty()); // never inside the call
-    ASSERT_EQ(Platform::waitUntil([&] { return !heard.isEmpty(); }, 5000),
-              Platform::WaitResult::Done);
-    EXPECT_EQ(heard, QList<bool>{true});
+    ASSERT_TRUE(waitHeard(1));
+    EXPECT_EQ(heard, QList<Late>{Late::CarriedOut});
     EXPECT_DOUBLE_EQ(sim.azimuth, 120.0);
+    EXPECT_EQ(t.openCommands(), 0);
 
     // Refused when it came: nothing was carried out.
     heard.clear();
     const AlpacaTelescope::Parameters outOfRange = {{"Azimuth", 400.0}, {"Altitude", 30.0}};
     EXPECT_NE(failureOf([&] { t.putCommand("SlewToAltAzAsync", outOfRange, 200, late); }).number,
               0);
-    ASSERT_EQ(Platform::waitUntil([&] { return !heard.isEmpty(); }, 5000),
-              Platform::WaitResult::Done);
-    EXPECT_EQ(heard, QList<bool>{false});
+    ASSERT_TRUE(waitHeard(1));
+    EXPECT_EQ(heard, QList<Late>{Late::Refused});
 
-    // A mount that never answers: the third request left open closes the first.
+    // The connection goes before the answer: no answer will come, and the mount may carry
+    // the command out all the same.
     heard.clear();
+    sim.lateAloneMs.clear();
+    sim.droppedMs.insert("slewtoaltazasync", 300);
+    EXPECT_NE(failureOf([&] { t.putCommand("SlewToAltAzAsync", target, 200, late); }).number, 0);
+    EXPECT_EQ(t.lastFailure(), AlpacaTelescope::Failure::Unreachable);
+    EXPECT_TRUE(heard.isEmpty()); // failed in the call itself: its caller knows
+
+    // A mount that never answers: many commands wait, the reads go on, and the first is
+    // closed only for the one past the cap, told as unknown.
     sim.stalled.insert("park");
-    for (int i = 0; i < AlpacaTelescope::kMaxLateAnswers + 1; ++i)
+    for (int i = 0; i < AlpacaTelescope::kMaxLateAnswers; ++i)
         failureOf([&] { t.putCommand("Park", {}, 100, late); });
     EXPECT_EQ(t.get("CanPark"), QVariant(true));
     Platform::waitFor(200);
     EXPECT_TRUE(heard.isEmpty());
+    failureOf([&] { t.putCommand("Park", {}, 100, late); });
+    ASSERT_TRUE(waitHeard(1));
+    EXPECT_EQ(heard, QList<Late>{Late::Unknown});
+    EXPECT_EQ(t.get("CanPark"), QVariant(true));
 }
 
 TEST(AlpacaTelescope, OnlyTheConfiguredHostIsContacted)

@@ -164,7 +164,7 @@ TEST_F(AscomDriver, ConnectingReadsTheTelescopeAndKeepsOptionsFromOneConnectionT
     QString ini = other.address();
     EXPECT_EQ(rot.ConnectToDevice(ini), QVariant(1));
     EXPECT_EQ(sim.commands(),
-              (QStringList{"tracking Tracking=False", "abortslew", "connected Connected=False"}));
+              (QStringList{"abortslew", "tracking Tracking=False", "connected Connected=False"}));
     EXPECT_FALSE(sim.connected);
     EXPECT_TRUE(other.connected);
     EXPECT_EQ(get("Async"), QVariant(true));
@@ -462,10 +462,12 @@ TEST_F(AscomDriver, ParkWithTheTelescopesOwnPark)
     EXPECT_EQ(get("AtPark"), QVariant(false));
     ASSERT_TRUE(waitUntilHalted());
     EXPECT_EQ(get("AtPark"), QVariant(true));
-    // A stop at park sends nothing and waits for nothing.
+    // A stop at park sends only the abort, which the parked mount refuses, and waits for
+    // nothing.
     sim.clearRequests();
     call("StopMoving");
-    EXPECT_TRUE(sim.commands().isEmpty());
+    EXPECT_EQ(sim.commands(), QStringList{"abortslew"});
+    sim.clearRequests();
     call("UnPark");
     EXPECT_EQ(sim.commands(), QStringList{"unpark"});
     EXPECT_EQ(get("AtPark"), QVariant(false));
@@ -506,7 +508,9 @@ TEST_F(AscomDriver, StopReturnsOnceAbortedAndHaltedWaitsTheSettleTime)
     call("StopMoving");
     // The call ends once the mount says it no longer slews, and tells what happened.
     EXPECT_LT(timer.elapsed(), 1500);
-    EXPECT_EQ(sim.commands(), (QStringList{"tracking Tracking=False", "abortslew"}));
+    // The abort goes first.
+    EXPECT_EQ(sim.commands(), (QStringList{"abortslew", "tracking Tracking=False"}));
+    EXPECT_EQ(sim.requests.value(0).member, "abortslew");
     EXPECT_EQ(sim.reads("slewsettletime"), 1);
     EXPECT_FALSE(sim.slewing());
     EXPECT_EQ(status().last(), "Stopped: the slew was aborted.");
@@ -647,10 +651,10 @@ TEST_F(AscomDriver, ShutDownStopsTheMountAndDisconnects)
     EXPECT_LT(timer.elapsed(), 20000);
     EXPECT_TRUE(port.ended);
     EXPECT_EQ(sim.commands(),
-              (QStringList{"tracking Tracking=False", "abortslew", "connected Connected=False"}));
+              (QStringList{"abortslew", "tracking Tracking=False", "connected Connected=False"}));
 }
 
-TEST_F(AscomDriver, AStopSendsTheAbortWhateverFailsBeforeIt)
+TEST_F(AscomDriver, AStopSendsTheAbortFirstWhateverFailsAroundIt)
 {
     const struct Case
     {
@@ -665,11 +669,11 @@ TEST_F(AscomDriver, AStopSendsTheAbortWhateverFailsBeforeIt)
              s.errors.insert("atpark", {AlpacaSimulator::kNotConnected, "Serial link busy"});
              s.errorsLeft.insert("atpark", 1);
          },
-         {"tracking Tracking=False", "abortslew"},
+         {"abortslew", "tracking Tracking=False"},
          false},
         {"tracking cannot be switched off while slewing",
          [](AlpacaSimulator &s) { s.refuseTrackingWhileSlewing = true; },
-         {"tracking Tracking=False", "abortslew", "tracking Tracking=False"},
+         {"abortslew", "tracking Tracking=False"},
          false,
          false},
         {"CanSetTracking cannot be read once",
@@ -681,7 +685,7 @@ TEST_F(AscomDriver, AStopSendsTheAbortWhateverFailsBeforeIt)
          [](AlpacaSimulator &s) {
              s.errors.insert("abortslew", {AlpacaSimulator::kInvalidOperation, "Motor fault"});
          },
-         {"tracking Tracking=False", "abortslew"},
+         {"abortslew", "tracking Tracking=False"},
          true},
     };
     for (const Case &c : cases) {
@@ -718,7 +722,7 @@ TEST_F(AscomDriver, AStopOfAParkedMountWhoseAtParkCannotBeReadEndsQuietly)
     sim.errors.insert("atpark", {AlpacaSimulator::kNotConnected, "Serial link busy"});
     call("StopMoving");
     // The abort is tried; the mount says it is parked, so there was nothing to stop.
-    EXPECT_EQ(sim.commands(), (QStringList{"tracking Tracking=False", "abortslew"}));
+    EXPECT_EQ(sim.commands(), QStringList{"abortslew"});
     EXPECT_TRUE(status().filter("Stopped").isEmpty());
     EXPECT_EQ(sim.reads("slewsettletime"), 0);
     EXPECT_EQ(get("Halted"), QVariant(true));
@@ -798,4 +802,207 @@ TEST_F(AscomDriver, TheMotorFlagsAreTheMountsSlewing)
     EXPECT_EQ(get("AZmotorOn"), QVariant(true));
     sim.errors.insert("slewing", {AlpacaSimulator::kNotConnected, "Serial link busy"});
     EXPECT_EQ(failureOf([this] { get("ELmotorOn"); }).description, "Serial link busy");
+}
+
+// A mount that acknowledges a change of Tracking and does not make it fails the write, and a
+// stop of a mount that goes on tracking is no stop; the Get tells what the mount does now.
+TEST_F(AscomDriver, TrackingThatTheMountAcknowledgesButDoesNotMakeFails)
+{
+    connect();
+    const struct Case
+    {
+        const char *name;
+        QString ignored; // the Tracking value the mount acknowledges and ignores
+        bool trackingBefore;
+        std::function<void()> act;
+        QString failure;
+    } cases[] = {
+        {"switched on", "True", false, [this] { let("Tracking", 0); },
+         "The telescope acknowledged Tracking=True but does not track."},
+        {"switched off", "False", true, [this] { let("Tracking", -1); },
+         "The telescope acknowledged Tracking=False but still tracks."},
+        {"a stop", "False", true, [this] { call("StopMoving"); },
+         "The telescope acknowledged Tracking=False but still tracks."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.tracking = c.trackingBefore;
+        const QString ignored = c.ignored;
+        sim.ignore = [ignored](const AlpacaSimulator::Request &r) {
+            return r.member == QLatin1String("tracking") &&
+                   r.parameters.value(QStringLiteral("Tracking")) == ignored;
+        };
+        port.reports.clear();
+        const DriverError e = failureOf(c.act);
+        EXPECT_EQ(e.description, c.failure);
+        EXPECT_EQ(status().filter("Stopped:"), QStringList());
+        EXPECT_TRUE(status().contains(c.failure)) << status().join(" / ").toStdString();
+        EXPECT_EQ(get("Tracking"), QVariant(c.trackingBefore));
+    }
+    // Switched off at the mount: the Get says so.
+    sim.ignore = nullptr;
+    let("Tracking", 0);
+    EXPECT_EQ(get("Tracking"), QVariant(true));
+    sim.tracking = false;
+    EXPECT_EQ(get("Tracking"), QVariant(false));
+    // A stop of a mount that tracks, and does stop, says what it stopped.
+    let("Tracking", 0);
+    call("StopMoving");
+    EXPECT_FALSE(sim.tracking);
+    EXPECT_EQ(status().last(), "Stopped: tracking was switched off.");
+}
+
+// The same failure at every poll is told once, until it changes; a mount that can no longer
+// be reached, or that says it is not connected, is told once too; once it answers again the
+// driver connects it again, says so, and carries out the stop that failed meanwhile.
+TEST_F(AscomDriver, FailuresAreToldOnceAndTheMountIsConnectedAgain)
+{
+    connect();
+    const auto toldOnce = [this](const QString &part) { return status().filter(part).size() == 1; };
+    // A reading out of range.
+    sim.values.insert("azimuth", 400.0);
+    for (int i = 0; i < 3; ++i)
+        get("AZ");
+    EXPECT_TRUE(toldOnce("400")) << status().join(" / ").toStdString();
+    sim.values.remove("azimuth");
+    get("AZ");
+    sim.values.insert("azimuth", 400.0);
+    get("AZ");
+    EXPECT_EQ(status().filter("400").size(), 2) << "told again once it changed";
+    sim.values.remove("azimuth");
+
+    // Gone: told once; the stop fails.
+    sim.slewTimeMs = 60000;
+    call("MoveToAZEL", {200, 30});
+    ASSERT_TRUE(sim.slewing());
+    port.reports.clear();
+    sim.goAway();
+    for (int i = 0; i < 3; ++i) {
+        failureOf([this] { get("AZ"); });
+        failureOf([this] { get("Halted"); });
+    }
+    EXPECT_NE(failureOf([this] { call("StopMoving"); }).number, 0);
+    // The polls once; the stop's abort, a command, is told as it fails.
+    EXPECT_EQ(status().filter("cannot be reached").size(), 2) << status().join(" / ").toStdString();
+    EXPECT_TRUE(toldOnce("AbortSlew failed"));
+    // Back, and not connected as a restarted mount is: connected again, and stopped.
+    sim.connected = false;
+    sim.clearRequests();
+    ASSERT_TRUE(sim.comeBack());
+    ASSERT_EQ(Platform::waitUntil([this] { return !sim.slewing(); }, 10000),
+              Platform::WaitResult::Done)
+        << status().join(" / ").toStdString();
+    EXPECT_TRUE(sim.connected);
+    EXPECT_EQ(sim.commands().mid(0, 2), (QStringList{"connected Connected=True", "abortslew"}));
+    EXPECT_TRUE(toldOnce("answers again; it was connected again."))
+        << status().join(" / ").toStdString();
+    EXPECT_TRUE(toldOnce("The stop that failed while the telescope could not be reached is "
+                         "carried out now."));
+    EXPECT_TRUE(toldOnce("Stopped: the slew was aborted."));
+
+    // Connected=false at the mount, while it answers: told once, and connected again.
+    port.reports.clear();
+    sim.connected = false;
+    for (int i = 0; i < 3; ++i)
+        failureOf([this] { get("AZ"); });
+    EXPECT_EQ(status().size(), 1) << status().join(" / ").toStdString();
+    ASSERT_EQ(Platform::waitUntil([this] { return sim.connected; }, 10000),
+              Platform::WaitResult::Done);
+    EXPECT_EQ(get("AZ").toDouble(), sim.azimuth);
+}
+
+// Commands given up on: a late answer never cancels a newer move, a command whose answer can
+// no longer come is not carried out unaborted, nor is the first of three, and a synchronous
+// slew that the mount takes after a stop is stopped at once rather than made in full.
+TEST_F(AscomDriver, CommandsGivenUpAreNeverCarriedOutAndNeverCancelANewerMove)
+{
+    connect();
+    let("AZTimeOutSeconds", 2); // a second for the mount to take a slew
+    sim.azimuth = 10;
+    sim.altitude = 20;
+    sim.slewTimeMs = 1000;
+    // The waits poll Halted, as the host does at every tick.
+    const auto watchUntil = [this](const std::function<bool()> &done, int ms) {
+        return Platform::waitUntil(
+                   [&] {
+                       failureOf([this] { get("Halted"); });
+                       return done();
+                   },
+                   ms) == Platform::WaitResult::Done;
+    };
+    const auto settled = [&](int ms) { return watchUntil([this] { return !sim.slewing(); }, ms); };
+    {
+        SCOPED_TRACE("a late answer after a newer move");
+        sim.lateAloneMs.insert("slewtoaltazasync", 2500);
+        EXPECT_NE(failureOf([this] { call("MoveToAZEL", {200, 30}); }).number, 0);
+        sim.lateAloneMs.clear();
+        call("MoveToAZEL", {100, 30});
+        // The given-up slew arrives after the newer one; the newer one is sent again.
+        ASSERT_TRUE(watchUntil(
+            [this] { return !status().filter("newer move was sent again").isEmpty(); }, 10000))
+            << status().join(" / ").toStdString();
+        ASSERT_TRUE(settled(5000));
+        EXPECT_DOUBLE_EQ(sim.azimuth, 100.0);
+        const QStringList commands = sim.commands();
+        EXPECT_EQ(commands.last(), "slewtoaltazasync Altitude=30 Azimuth=100")
+            << commands.join(" / ").toStdString();
+    }
+    {
+        SCOPED_TRACE("the connection dropped, and the mount makes the slew later");
+        sim.slewTimeMs = 4000;
+        sim.droppedMs.insert("slewtoaltazasync", 1500);
+        port.reports.clear();
+        EXPECT_NE(failureOf([this] { call("MoveToAZEL", {300, 30}); }).number, 0);
+        sim.droppedMs.clear();
+        ASSERT_TRUE(watchUntil([this] { return sim.slewing(); }, 5000));
+        ASSERT_TRUE(settled(3000)) << "the slew nobody wants runs on";
+        EXPECT_DOUBLE_EQ(sim.azimuth, 100.0);
+        EXPECT_FALSE(status().filter("slews although no move").isEmpty())
+            << status().join(" / ").toStdString();
+    }
+    {
+        SCOPED_TRACE("three commands given up");
+        sim.lateAloneMs.insert("slewtoaltazasync", 3500);
+        for (const int az : {110, 120, 130})
+            failureOf([this, az] { call("MoveToAZEL", {az, 30}); });
+        sim.lateAloneMs.clear();
+        // Each is carried out late and stopped again; none reaches its target.
+        watchUntil([] { return false; }, 4500);
+        ASSERT_TRUE(settled(3000));
+        EXPECT_DOUBLE_EQ(sim.azimuth, 100.0);
+    }
+    {
+        SCOPED_TRACE("a synchronous slew the mount takes after a stop");
+        sim.canSlewAltAzAsync = false;
+        connect(); // reads the slews the mount offers
+        let("AZTimeOutSeconds", 30);
+        sim.lateAloneMs.insert("slewtoaltaz", 1500);
+        sim.slewTimeMs = 8000;
+        QTimer::singleShot(300, &rot, [this] { call("StopMoving"); });
+        QElapsedTimer timer;
+        timer.start();
+        const DriverError e = failureOf([this] { call("MoveToAZEL", {250, 30}); });
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_TRUE(e.description.contains("after the stop")) << e.description.toStdString();
+        EXPECT_FALSE(sim.slewing());
+        EXPECT_DOUBLE_EQ(sim.azimuth, 100.0);
+    }
+}
+
+// A slew the mount acknowledges and does not make: Halted and the position say that nothing
+// moved, so the host's arrival check finds the antenna where it was.
+TEST_F(AscomDriver, AMoveTheMountAcknowledgesButDoesNotMakeShowsNothingMoved)
+{
+    connect();
+    sim.azimuth = 10;
+    sim.altitude = 20;
+    sim.slewTimeMs = 1000;
+    sim.ignore = [](const AlpacaSimulator::Request &r) {
+        return r.member.startsWith(QLatin1String("slewtoaltaz"));
+    };
+    call("MoveToAZEL", {200, 30});
+    EXPECT_EQ(get("Halted"), QVariant(true));
+    EXPECT_EQ(get("AZ"), QVariant(10.0));
+    EXPECT_EQ(get("EL"), QVariant(20.0));
+    EXPECT_EQ(port.on(kAZ).last(), "10.00");
 }

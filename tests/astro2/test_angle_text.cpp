@@ -238,6 +238,13 @@ TEST(AngleText, ParsersReadTheirTextsAndShowTheirMessages)
         {Parser::AZ, "359:60:01", bad, "359:60:01", nullptr},
         // A field beyond 16 bits counts as 0.
         {Parser::AZ, "40000:00:00", 0.0f, "40000:00:00", nullptr},
+        // A number past every double is out of range (it once read 0).
+        {Parser::AZ, "1e5000", bad, "1e5000", nullptr},
+        {Parser::AZ, "10:1e400:00", bad, "10:1e400:00", nullptr},
+        {Parser::ALT, "-1e4933", bad, "-1e4933", nullptr},
+        {Parser::DEC, "1e400:00:00", bad, "1e400:00:00", nullptr},
+        {Parser::RA, "12:1e400:00", bad, "12:1e400:00", raMsg},
+        {Parser::RA, "1e5000", bad, "1e5000", nullptr},
     };
     for (const ParseCase &c : cases) {
         Platform::ScriptedPrompter prompter;

@@ -8,6 +8,7 @@
 #include "platform/SettingsStore.h"
 
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -91,10 +92,27 @@ TEST(HorizonEntries, RangesCommentsAndSeparators)
         double alt;
     };
     const Case cases[] = {
-        {"10 -5", 10, -5},  {"10 -10", 10, -10}, {"10 89", 10, 89}, {"10 -10.5", -1, 0},
-        {"10 89.5", -1, 0}, {"360 5", -1, 0},    {"-1 5", -1, 0},   {"10 5 # tree", -1, 0},
-        {"#10 5", -1, 0},   {"10\t5", -1, 0},    {"10.7 3", 10, 3}, {"  45   12.5  ", 45, 12.5},
-        {"7 x", 7, 0},      {"1 2", 1, 2},       {"12", -1, 0},
+        {"10 -5", 10, -5},
+        {"10 -10", 10, -10},
+        {"10 89", 10, 89},
+        {"10 -10.5", -1, 0},
+        {"10 89.5", -1, 0},
+        {"360 5", -1, 0},
+        {"-1 5", -1, 0},
+        {"10 5 # tree", -1, 0},
+        {"#10 5", -1, 0},
+        {"10\t5", -1, 0},
+        {"10.7 3", 10, 3},
+        {"  45   12.5  ", 45, 12.5},
+        {"7 x", 7, 0},
+        {"1 2", 1, 2},
+        {"12", -1, 0},
+        // Past every double is out of range too (it once read 0: an 80 degree horizon at
+        // north).
+        {"1e5000 80", -1, 0},
+        {"-1e4933 80", -1, 0},
+        {"10 1e400", -1, 0},
+        {"10 -1e5000", -1, 0},
     };
     for (const Case &c : cases) {
         const HorizonTable t = Catalog::readHorizonEntries(QString::fromLatin1(c.line));
@@ -108,6 +126,10 @@ TEST(HorizonEntries, RangesCommentsAndSeparators)
             EXPECT_EQ(t[static_cast<size_t>(c.az)], c.alt) << c.line;
         }
     }
+    const HorizonTable digits =
+        Catalog::readHorizonEntries(QString(400, u'9') + QStringLiteral(" 80"));
+    EXPECT_TRUE(std::all_of(digits.begin(), digits.end(),
+                            [](double a) { return a == HorizonProfile::kUndefined; }));
     // A later line for the same whole azimuth wins.
     EXPECT_EQ(Catalog::readHorizonEntries(QStringLiteral("20 3\n20.9 4\n"))[20], 4.0);
 }

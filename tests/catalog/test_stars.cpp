@@ -157,10 +157,17 @@ TEST(LoadConstellations, ASingleNumberStopsTheLoadAndKeepsTheFiguresLoaded)
 
 TEST(LoadConstellations, AStarNumberOutOfRangeStopsTheLoad)
 {
-    Figures f;
-    f.load(QStringLiteral("1,2;\n3,9111;\n"));
-    expectSegments(f.cat, {});
-    EXPECT_EQ(f.prompter.messages().size(), 1);
+    for (const QString &number :
+         {QStringLiteral("9111"), QStringLiteral("-1"), QStringLiteral("1e5000"),
+          QStringLiteral("-1e4933"), QString(400, u'9')}) {
+        Figures f;
+        f.load(QStringLiteral("1,2;\n3,") + number + QStringLiteral(";\n"));
+        expectSegments(f.cat, {});
+        ASSERT_EQ(f.prompter.messages().size(), 1) << number.toStdString();
+        EXPECT_TRUE(
+            f.prompter.messages()[0].contains(QStringLiteral("Star number ") + number.left(40)))
+            << f.prompter.messages()[0].toStdString();
+    }
 }
 
 TEST(LoadConstellations, ANewLoadOverwritesAndEndsTheTable)

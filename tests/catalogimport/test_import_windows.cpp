@@ -516,6 +516,15 @@ TEST(FormImport, RefusalsOfTheConversion)
         w.cmdConvert->click();
     };
 
+    // A minimum flux past every double: once read as 0, no filter at all.
+    w.txtMinFlux->setText("1e5000");
+    w.cmdConvert->click();
+    EXPECT_TRUE(prompter.messages().last().startsWith("Min Flux out of range: 1e5000 (allowed "))
+        << prompter.messages().last().toStdString();
+    EXPECT_EQ(w.LBLS->text(), "Conversion Canceled.");
+    EXPECT_FALSE(QFile::exists(dir.filePath("list_HL.dat")));
+    w.txtMinFlux->setText("0");
+
     // An epoch that is no year.
     w.txtEpoch->setText("abc");
     convertUntilComments();

@@ -160,6 +160,9 @@ TEST(TextConversion, PositionOutsideTheSkyStopsTheConversionAndIsNotWritten)
         {"12    00 95      00", "Dec out of range: 95 (allowed -90 to 90)"},
         {"12    00 -90     01", "Dec out of range: -90.0166666666667 (allowed -90 to 90)"},
         {"12    00 -1e300  00", "Dec out of range: -1E+300 (allowed -90 to 90)"},
+        // Past every double: once read as 0, and the record written at RA 0 h.
+        {"1e400 00 10      00", "RA out of range: 1e400 (allowed 0 to 24)"},
+        {"12    00 -1e4933 00", "Dec out of range: -1e4933 (allowed -90 to 90)"},
     };
     for (const bool generateName : {false, true}) {
         ConversionInput in;
@@ -197,6 +200,18 @@ TEST(TextConversion, PositionOutsideTheSkyStopsTheConversionAndIsNotWritten)
     const QVector<SourceRecord> written = readOut(dir.filePath("bad.dat"));
     ASSERT_EQ(written.size(), 1);
     EXPECT_EQ(written[0].RA, 1.0);
+
+    // An RA past every double was written at RA 0 h.
+    ASSERT_TRUE(writeBytes(inPath, "01    00 10      00\r\n1e400 00 10      00\r\n"
+                                   "02    00 10      00\r\n"));
+    TextConverter again;
+    const ConversionOutcome past = convertTextCatalog(
+        ConversionInput{.grid = g}, again, inPath, dir.filePath("past.dat"), 21, 100, {}, nullptr);
+    EXPECT_EQ(past.end, ConversionOutcome::End::Failed);
+    EXPECT_EQ(past.error, "RA out of range: 1e400 (allowed 0 to 24)");
+    const QVector<SourceRecord> kept = readOut(dir.filePath("past.dat"));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept[0].RA, 1.0);
 }
 
 TEST(TextConversion, DittoTakesTheSignOfTheRecordItRepeats)
@@ -283,6 +298,45 @@ TEST(TextConversion, OverlongCommentAndEleventhFluxAreErrors)
     EXPECT_EQ(c.FileToSrcII(longer, line(fixtureSources()[0]), out, &error),
               TextConverter::Result::Error);
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(TextConversion, AFluxOrFrequencyPastEveryDoubleIsAnError)
+{
+    // S408 stands in columns 31-36, S1400 in 38-43.
+    const QString good = QString::fromLatin1(line(fixtureSources()[0]));
+    const struct
+    {
+        int column;
+        const char *text;
+        const char *field;
+    } cases[] = {{31, "1e5000", "S408"}, {38, "-1e400", "S1400"}};
+    for (const auto &c : cases) {
+        QString record = good;
+        record.replace(c.column - 1, 6, QString::fromLatin1(c.text));
+        TextConverter conv;
+        SourceRecord out;
+        out.RA = 7.0;
+        QString error;
+        EXPECT_EQ(conv.FileToSrcII(fixtureInput(), record, out, &error),
+                  TextConverter::Result::Error)
+            << c.text;
+        EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.field) +
+                                     QStringLiteral(" out of range: ") +
+                                     QString::fromLatin1(c.text)))
+            << error.toStdString();
+        EXPECT_EQ(out.RA, 7.0);
+    }
+    // A FREQ or FLUX row too.
+    ConversionInput in = fixtureInput();
+    in.grid[8].name = QStringLiteral("FREQ");
+    QString record = good;
+    record.replace(30, 6, QStringLiteral(" 1e999"));
+    TextConverter conv;
+    SourceRecord out;
+    QString error;
+    EXPECT_EQ(conv.FileToSrcII(in, record, out, &error), TextConverter::Result::Error);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("FREQ out of range: 1e999")))
+        << error.toStdString();
 }
 
 TEST(TextConversion, PrecessionFromTheCatalogueEpoch)

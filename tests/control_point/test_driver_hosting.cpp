@@ -546,3 +546,47 @@ TEST(DriverHosting, NameRequestsDuringALoadWaitForItsEnd)
     EXPECT_TRUE(cp.core.rot() && cp.core.rot()->isRunning());
     EXPECT_TRUE(prompts.messages().isEmpty()) << prompts.messages().join(u'\n').toStdString();
 }
+
+// The client switches telescopes as the main program does: "STOPTASKS:", then the other
+// telescope's name. The old driver is ended by its ShutDown (which stops the antenna) while
+// the stop still waits for its answer: no Stop Error is told or logged for it. A driver
+// that ends on its own under a stop still gives the Stop Error.
+TEST(DriverHosting, SwitchingTelescopesGivesNoFalseStopError)
+{
+    ScriptedBin bin;
+    bin.fakeDriver(QStringLiteral("Slow_Stop_Driver"), {QStringLiteral("delay:StopMoving:1000")});
+    bin.fakeDriver(QStringLiteral("Dying_Driver"), {QStringLiteral("crash:StopMoving")});
+    writeDefinition(QStringLiteral("Other"), fakeDefinition());
+    const struct
+    {
+        const char *driver;
+        bool stopError;
+    } cases[] = {{"Slow_Stop_Driver", false}, {"Dying_Driver", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.driver);
+        LoadedTelescope scope({}, QString::fromLatin1(c.driver));
+        ControlPoint::Core &core = scope.cp.core;
+        Client &client = *scope.client;
+        if (!core.KeepLog())
+            core.mnuKeepLog_Click();
+        const int from = client.lines.size();
+        client.send(QStringLiteral("STOPTASKS:"));
+        if (!c.stopError)
+            client.send(QStringLiteral("TELESCOPENAME:Other"));
+        ASSERT_GE(client.waitFor(QStringLiteral("RUNNINGTASKS:0"), 15000, from), 0)
+            << client.since(from).join(u'\n').toStdString();
+        if (!c.stopError) {
+            ASSERT_GE(client.waitFor(QStringLiteral("TELESCOPENAME:Other"), 15000, from), 0);
+            EXPECT_EQ(core.TelescopeName, QStringLiteral("Other"));
+        }
+        client.settle(500);
+        QFile log(core.LogFileName());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        EXPECT_EQ(logged.contains("Stop Error"), c.stopError) << logged.toStdString();
+        EXPECT_EQ(!client.since(from).filter(QStringLiteral("MSG: Stop Error: ")).isEmpty(),
+                  c.stopError)
+            << client.since(from).join(u'\n').toStdString();
+        core.mnuKeepLog_Click();
+    }
+}

@@ -6,6 +6,7 @@
 #include "text/CheckedNumber.h"
 #include "text/NumberText.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -267,6 +268,32 @@ std::string withoutTicks(const QStringList &lines)
 // text that is no number or more than one. A value in its word's range is taken as before;
 // anything else is answered with the reason, stored nowhere and sent to no driver, and
 // the control point goes on answering.
+// Move words of thousands of digits that end in a letter, as a hostile or broken client
+// sends them: each is refused as not a number, and 200 of them take the control point a
+// moment, not seconds (their reading once took time in the square of their length).
+// Measured generously: with the client on loopback the whole exchange takes far less.
+TEST(Protocol, LongNumberWordsAreRefusedInAMoment)
+{
+    LoadedTelescope scope;
+    Client &client = *scope.client;
+    const QString word =
+        QStringLiteral("AZIMUTH:") + QString(4000, QLatin1Char('9')) + QLatin1Char('x');
+    QByteArray burst;
+    for (int k = 0; k < 200; ++k)
+        burst += word.toLatin1() + "\r\n";
+    const int from = client.lines.size();
+    QElapsedTimer clock;
+    clock.start();
+    client.sendRaw(burst);
+    client.send(kMarkerQuery);
+    ASSERT_GE(client.waitFor(kMarkerReply, 20000, from), 0);
+    EXPECT_LT(clock.elapsed(), 1000);
+    const QStringList refused =
+        client.since(from).filter(QStringLiteral("MSG:AZIMUTH not a number: 9999"));
+    EXPECT_EQ(refused.size(), 200);
+    EXPECT_EQ(scope.cp.core.RequestedAZ.degrees(), 0.0);
+}
+
 TEST(Protocol, NumericWordsAtTheLimits)
 {
     LoadedTelescope scope;

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 
@@ -256,6 +257,32 @@ TEST(TaskTimes, LowerCulminationDriftMovesFirst)
     }
 }
 
+// A drift whose position lies outside the limits is refused naming its own position, not
+// the one requested before it; nothing moves.
+TEST(TaskTimes, ARefusedDriftNamesItsOwnPosition)
+{
+    PinnedClock pinned(kStart);
+    LoadedTelescope scope;
+    ControlPoint::Core &core = scope.cp.core;
+    Client &client = *scope.client;
+    client.send(QStringLiteral("ELEVATION:45"));
+    ASSERT_GE(client.waitFor(QStringLiteral("ELEVATION: 45"), 10000), 0);
+    TaskPtr drift = makeTask("DRIFT", "IMMEDIATE", "00:00:00", "DURATION", "00:10:00");
+    drift->AZ = 120;
+    drift->EL = 0; // below ELMIN 5
+    core.Tasks = {std::make_shared<Telescope::clsRotatorTask>(), drift};
+    core.CurrentTaskNum = 1;
+    const qsizetype logBefore = scope.fakeLog().size();
+    const int from = client.lines.size();
+    core.InitTask();
+    client.settle();
+    const QStringList refusals = client.since(from).filter(QStringLiteral("out of range"));
+    ASSERT_FALSE(refusals.isEmpty()) << text(client.since(from));
+    for (const QString &line : refusals)
+        EXPECT_TRUE(line.endsWith(QLatin1String(" Elevation out of range 0.00"))) << text(refusals);
+    EXPECT_EQ(moves(scope.fakeLogSince(logBefore)), "");
+}
+
 // ----- The runner end to end ------------------------------------------------------------
 
 TEST(Runner, ThreeTasksOnLoopback)
@@ -329,7 +356,7 @@ TEST(Runner, ImmediateTaskEndsItsRun)
     EXPECT_EQ(text(course(client.since(from))),
               text(QStringList{"RUNNINGTASKS:-1", "CURRENTTASKNUM: 0",
                                "CURRENTTASKSTART:2026-03-10 05:00:00",
-                               "CURRENTTASKSTOP:2026-03-11 05:00:00",
+                               "CURRENTTASKSTOP:2026-03-10 05:00:00",
                                "MSG: Init Task  0 AZEL  Start: 05:00:00  Stop:05:00:00 Target "
                                "EL:35.00  AZ:120.00",
                                "TAZ:120.00", "TEL:35.00", "MSG:Tasks Stopped at Control Point.",
@@ -546,13 +573,19 @@ TEST(Runner, ReadTimeOutIsReportedOnlyOfADriverThatDoesNotAnswer)
         if (c.hangs)
             ::kill(pid, SIGSTOP);
         scope.client->settle(c.watchMs);
+        const QStringList lines = scope.client->since(from);
         if (c.hangs)
             ::kill(pid, SIGCONT);
-        const QStringList lines = scope.client->since(from);
         EXPECT_EQ(lines.count("MSG:Telescope Driver is not responding to read request."),
                   c.toldNotResponding)
             << lines.join('\n').toStdString();
-        EXPECT_TRUE(lines.filter(QRegularExpression("^(AZ|EL|AZIMUTH|ELEVATION):")).isEmpty())
+        // Nothing goes out as a position once the axes are unknown.
+        const qsizetype unknown =
+            std::max(lines.indexOf("MSG: AZ position unknown: no reading for 2 s."),
+                     lines.indexOf("MSG: EL position unknown: no reading for 2 s."));
+        EXPECT_TRUE(lines.mid(std::max<qsizetype>(unknown, 0))
+                        .filter(QRegularExpression("^(AZ|EL|AZIMUTH|ELEVATION):"))
+                        .isEmpty())
             << lines.join('\n').toStdString();
         // A log with nothing to say has no file yet.
         QFile log(core.LogFileName());

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <vector>
+
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +157,42 @@ TEST_F(GoToTest, OkInAltAzModeWithBadAzimuthStoresOnlyTheElevation)
     EXPECT_FALSE(GoTo::accept(g, f.txtALT->text(), f.txtAZ->text()));
     EXPECT_FLOAT_EQ(g.GoToAlt, 30.0f);
     EXPECT_FLOAT_EQ(g.GoToRA, 1.0f);
+}
+
+TEST_F(GoToTest, ANumberPastEveryDoubleIsOutOfRangeInEveryBox)
+{
+    // Each once read 0 (Manual AZEL Entry put the map at azimuth 0 for "1e5000").
+    const QString texts[] = {QStringLiteral("1e5000"),       QStringLiteral("-1e4933"),
+                             QStringLiteral("1e400"),        QString(400, u'9'),
+                             QStringLiteral("1e5000:00:00"), QStringLiteral("10:1e400:00")};
+    for (const bool altAz : {true, false}) {
+        for (const QString &text : texts) {
+            GoToValues &g = goToState();
+            g = GoToValues{};
+            g.GoToAltAzMode = altAz;
+            g.GoToRA = 5.0f;
+            g.GoToDec = 20.0f;
+            g.GoToAlt = 30.0f;
+            g.GoToAz = 100.0f;
+            FormGoTo f;
+            f.show();
+            for (QLineEdit *box : altAz ? std::vector<QLineEdit *>{f.txtALT, f.txtAZ}
+                                        : std::vector<QLineEdit *>{f.txtRA, f.TxtDEC}) {
+                const QString before = box->text();
+                box->selectAll();
+                QTest::keyClicks(box, text);
+                QTest::keyClick(box, Qt::Key_Return);
+                f.cmdOK->click();
+                EXPECT_TRUE(f.isVisible()) << text.toStdString();
+                EXPECT_FALSE(g.GoToCancelled);
+                EXPECT_FLOAT_EQ(g.GoToRA, 5.0f) << text.toStdString();
+                EXPECT_FLOAT_EQ(g.GoToDec, 20.0f) << text.toStdString();
+                EXPECT_FLOAT_EQ(g.GoToAlt, 30.0f) << text.toStdString();
+                EXPECT_FLOAT_EQ(g.GoToAz, 100.0f) << text.toStdString();
+                box->setText(before);
+            }
+        }
+    }
 }
 
 TEST_F(GoToTest, CancelLeavesThePositionAndSetsTheFlag)

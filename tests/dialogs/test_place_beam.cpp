@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "QtPrinters.h"
 
@@ -96,6 +97,41 @@ TEST_F(PlaceBeamTest, ElevationAboveNinetyFailsButTheCentreMarkHasTakenEffect)
     EXPECT_TRUE(host.mark);
     EXPECT_EQ(host.alt, 45.0);
     EXPECT_TRUE(host.menuChecks.empty());
+}
+
+TEST_F(PlaceBeamTest, ANumberPastEveryDoubleFailsItsBoxsOwnCheck)
+{
+    // Each once read 0: "1e400" put the beam on the horizon.
+    const struct
+    {
+        QLineEdit *FormPlaceBeam::*box;
+        QString text;
+        const char *message;
+    } cases[] = {
+        {&FormPlaceBeam::txtBeamAlt, QStringLiteral("1e400"), "Maximum Beam ALT is 90."},
+        {&FormPlaceBeam::txtBeamAlt, QStringLiteral("-1e4933"), "Minimum Beam ALT is 0."},
+        {&FormPlaceBeam::txtBeamAz, QStringLiteral("1e5000"), "Maximum Beam AZ is more than 360"},
+        {&FormPlaceBeam::txtBeamAz, QString(400, u'9'), "Maximum Beam AZ is more than 360"},
+        {&FormPlaceBeam::txtNsBw, QStringLiteral("1e5000"),
+         "North-Sorth Beamwidth must be less than 170."},
+        {&FormPlaceBeam::txtEwBw, QStringLiteral("-1e400"),
+         "Beamwidths must be greater than Zero."},
+    };
+    for (const auto &c : cases) {
+        FormPlaceBeam f(host);
+        f.show();
+        QLineEdit *box = f.*c.box;
+        box->selectAll();
+        QTest::keyClicks(box, c.text);
+        const qsizetype told = prompts.messages().size();
+        f.cmdOK->click();
+        ASSERT_EQ(prompts.messages().size(), told + 1) << c.text.toStdString();
+        EXPECT_EQ(prompts.messages().last(), QString::fromLatin1(c.message))
+            << c.text.toStdString();
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(host.alt, 45.0);
+        EXPECT_EQ(host.az, 5.0);
+    }
 }
 
 TEST_F(PlaceBeamTest, ZeroWidthFailsBeforeTheCentreMarkIsTaken)

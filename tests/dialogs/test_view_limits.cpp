@@ -65,6 +65,11 @@ TEST(ViewLimits, ChecksInOrder)
         {"10", "5", "10", "9.95", "Illegal value for Decl - must have greater separation"},
         {"10", "5", "90", "-89", ""},
         {"0", "24", "10", "-10", ""},
+        // Past every double: each once read 0 and passed.
+        {"1e5000", "5", "10", "-10", "Illegal value for Start RA"},
+        {"10", "-1e4933", "10", "-10", "Illegal value for End RA"},
+        {"10", "5", "1e400", "-10", "Illegal value for Top Decl - must be <90 and > -89"},
+        {"10", "5", "10", "-1e400", "Illegal value for Top Decl - must be <90 and > -89"},
     };
     for (const CheckCase &c : cases) {
         const Check r = check(decimals(c.ra0, c.ra1, c.dec0, c.dec1));
@@ -72,6 +77,16 @@ TEST(ViewLimits, ChecksInOrder)
             << c.ra0 << " " << c.ra1 << " " << c.dec0 << " " << c.dec1;
         EXPECT_EQ(r.ok, *c.message == '\0');
     }
+    // In the sexagesimal boxes too, fields of both signs included (they add up to no number).
+    Boxes b = decimals("", "5", "", "-10");
+    b[txtRAH0] = QStringLiteral("1e5000");
+    b[txtRAM0] = QStringLiteral("-1e5000");
+    EXPECT_EQ(check(b).message, QStringLiteral("Illegal value for Start RA"));
+    b = decimals("10", "5", "", "-10");
+    b[txtDED0] = QStringLiteral("1e5000");
+    b[txtDEM0] = QStringLiteral("-1e5000");
+    EXPECT_EQ(check(b).message,
+              QStringLiteral("Illegal value for Top Decl - must be <90 and > -89"));
     const Check good = check(decimals("10", "5", "90", "-89"));
     EXPECT_EQ(good.limits.startRA, 10.0);
     EXPECT_EQ(good.limits.endRA, 5.0);

@@ -112,6 +112,9 @@ TEST(BgColorScheme, FailuresAreReportedAndGiveNothing)
         {"flag that is none", "SourceColor = 5\r\nSourceFill = Yes\r\n", "Type mismatch"},
         {"colour beyond 32 bits", "GridColor = 4294967295\r\n", "Overflow"},
         {"blank screen colour beyond 32 bits", "BlankScreenColor = -3e9\r\n", "Overflow"},
+        // Past every double: it read 0, black.
+        {"colour past every double", "GridColor = 1e5000\r\n", "Overflow"},
+        {"colour past every double below", "SourceColor = -1e4933\r\n", "Overflow"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

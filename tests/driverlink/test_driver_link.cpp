@@ -6,6 +6,7 @@
 #include "platform/driverlink/ReportPasser.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -323,6 +324,52 @@ TEST_F(DriverLinkTest, ACallThatMissedItsDeadlineNeverRunsLate)
               QVariant(QStringLiteral("GotoAZ 120|GotoAZ 50")));
     EXPECT_EQ(link.get(QStringLiteral("Halted")).value, QVariant(false));
     EXPECT_EQ(link.protocolErrorCount(), 0);
+}
+
+// A driver that hangs: once one call went unanswered, the next ones fail at once and are
+// never sent, so none runs when the driver comes back and none holds its caller for its
+// whole deadline. The hang is told once; the driver's first answer is told too.
+TEST_F(DriverLinkTest, WhileTheDriverDoesNotAnswerCallsFailAtOnceAndNoneRunsLater)
+{
+    start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    EXPECT_EQ(link.get(QStringLiteral("Halted"), 300).errorNumber, kErrNoReply);
+    EXPECT_TRUE(link.notAnswering());
+    Platform::waitFor(1200); // past the moment a driver is given to answer the probe
+    QElapsedTimer clock;
+    clock.start();
+    const DriverResult move = link.let(QStringLiteral("AZ"), 50.0, 20000);
+    const qint64 tookMs = clock.elapsed();
+    EXPECT_EQ(move.errorNumber, kErrNoReply);
+    EXPECT_LT(tookMs, 500);
+    EXPECT_EQ(link.call(QStringLiteral("StopMoving"), {}, 5000).errorNumber, kErrNoReply);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGCONT), 0);
+    const QString again = at(ReportChannel::Status, "Driver answering again.");
+    ASSERT_EQ(Platform::waitUntil([&] { return events.contains(again); }, 5000),
+              Platform::WaitResult::Done)
+        << events.join(u'|').toStdString();
+    EXPECT_FALSE(link.notAnswering());
+    EXPECT_EQ(link.get(QStringLiteral("FakeLog")).value, QVariant(QString()));
+    ASSERT_TRUE(link.let(QStringLiteral("AZ"), 60.0).ok);
+    EXPECT_EQ(link.get(QStringLiteral("FakeLog")).value, QVariant(QStringLiteral("GotoAZ 60")));
+    EXPECT_EQ(events, (QStringList{at(ReportChannel::Status,
+                                      "Driver not answering: Halted got no reply within 0.3 s."),
+                                   again}));
+    EXPECT_EQ(link.protocolErrorCount(), 0);
+}
+
+// A driver that does not answer is ended without the waits a driver that answers is given
+// to stop its device and exit.
+TEST_F(DriverLinkTest, ADriverThatDoesNotAnswerIsEndedAtOnce)
+{
+    start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    EXPECT_EQ(link.get(QStringLiteral("Halted"), 200).errorNumber, kErrNoReply);
+    QElapsedTimer clock;
+    clock.start();
+    link.shutDown();
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_TRUE(processGone(pid));
 }
 
 TEST_F(DriverLinkTest, ShutDownLeavesNoProcessBehind)

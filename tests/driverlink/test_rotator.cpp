@@ -419,9 +419,11 @@ TEST_F(Rotator, AMoveThatNeverEndsIsStoppedAtItsTimeOut)
     let("EL", 40.0);
     EXPECT_EQ(Platform::waitUntil([&] { return !rot->isMoving(); }, 10000),
               Platform::WaitResult::Done);
-    ASSERT_FALSE(port.reports.isEmpty());
-    EXPECT_EQ(port.reports.last(),
-              qMakePair(kStatus, QStringLiteral("Stop after a move time-out failed: port closed")));
+    ASSERT_GE(port.reports.size(), 2);
+    EXPECT_EQ(port.reports.mid(port.reports.size() - 2),
+              (QList<QPair<qint32, QString>>{
+                  {kStatus, QStringLiteral("Stop after a move time-out failed: port closed")},
+                  {kStatus, QStringLiteral("Move timed out after 0.05 s")}}));
 }
 
 // Every number the host writes is held to its field before anything keeps it or passes it

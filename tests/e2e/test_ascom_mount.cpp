@@ -177,10 +177,13 @@ TEST_F(AscomMount, TheClientsStopAbortsTheSlewWhateverFailsBeforeIt)
 }
 
 // A PARK task: the control point announces the definition's park position, and the driver
-// tells the client that the mount parks at its own instead.
+// tells the client that the mount parks at its own instead. Once the mount says it is parked
+// there, the park has arrived: no move error for a position the mount was never sent to.
 TEST_F(AscomMount, AParkTaskSaysWhichParkPositionTheMountGoesTo)
 {
     sim.slewTimeMs = 1000;
+    sim.parkAzimuth = 0;
+    sim.parkAltitude = 85;
     start();
     Telescope::clsRotatorTask park;
     park.TaskType = QStringLiteral("PARK");
@@ -200,6 +203,9 @@ TEST_F(AscomMount, AParkTaskSaysWhichParkPositionTheMountGoesTo)
     ASSERT_TRUE(client->waitForPrefix(told, 20000, from)) << kBack << trace();
     EXPECT_TRUE(waitFor([this] { return sim.atPark; }, 20000)) << kDriverToDevice << trace();
     EXPECT_EQ(sim.commands().filter(QStringLiteral("park")), QStringList{"park"});
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("RUNNINGTASKS:0"), 20000, from)) << trace();
+    EXPECT_TRUE(client->lines.mid(from).filter(QStringLiteral("rror")).isEmpty()) << trace();
+    EXPECT_FALSE(ControlPointProcess::log(-1).contains(QStringLiteral("Move Error"))) << trace();
 }
 
 namespace {
@@ -224,9 +230,9 @@ Telescope::clsRotatorTask immediateTask(const QString &type, double ra = 0, doub
 } // namespace
 
 // A reading of an axis that is no position (out of range, or no number at all) makes that
-// axis unknown: the client is told why, naming the mount's answer, never sent 0 or the
-// reading before; and a move of the other axis, which the mount takes for both, is not made
-// with a position that was not read.
+// axis unknown: the client is told why, naming the mount's answer, once and not at every
+// poll, never sent 0 or the reading before; and a move of the other axis, which the mount
+// takes for both, is not made with a position that was not read.
 TEST_F(AscomMount, AnAxisReadingThatIsNoPositionLeavesItUnknownAndMovesNothing)
 {
     const struct Case
@@ -249,13 +255,13 @@ TEST_F(AscomMount, AnAxisReadingThatIsNoPositionLeavesItUnknownAndMovesNothing)
         mount.slewTimeMs = 300;
         // Each case runs its own control point on its own mount.
         ControlPointProcess program;
-        if (!c.readFirst)
-            mount.values.insert(QStringLiteral("azimuth"), c.answer);
         ASSERT_TRUE(startOnMount(program, mount.address(), timeOuts(10)));
         LineClient user(program.port);
         ASSERT_TRUE(user.logOn()) << user.lines.join(u'\n').toStdString();
         const auto all = [&] { return traceOf(mount, user); };
-        qsizetype from = 0;
+        qsizetype from = user.lines.size();
+        if (!c.readFirst)
+            mount.values.insert(QStringLiteral("azimuth"), c.answer);
         if (c.readFirst) {
             ASSERT_TRUE(user.waitForPrefix(QStringLiteral("AZIMUTH: 10"), 10000)) << all();
             mount.values.insert(QStringLiteral("azimuth"), c.answer);
@@ -271,6 +277,10 @@ TEST_F(AscomMount, AnAxisReadingThatIsNoPositionLeavesItUnknownAndMovesNothing)
             return false;
         };
         EXPECT_TRUE(waitFor(toldWhy, 10000)) << all();
+        // Three more polls: the same answer is not told again.
+        waitFor([] { return false; }, 3000);
+        EXPECT_EQ(user.lines.mid(from).filter(QRegularExpression("^MSG: .*Azimuth")).size(), 1)
+            << all();
 
         // The other axis: the mount takes a move for both, and the azimuth is not known.
         mount.clearRequests();
@@ -511,4 +521,167 @@ TEST_F(AscomMount, DriverFailuresToldToTheClientAreLogged)
         };
         EXPECT_TRUE(waitFor(toldAndLogged, 10000)) << trace();
     }
+}
+
+// A tracking task on a mount that does not do what it acknowledged: tracking switched on
+// without tracking, switched off at the mount or by the client's STOP: midway. Each ends the
+// task with its reason on the client's screen and in the log; none runs on to its stop time
+// with the antenna standing. A stop whose Tracking=False the mount ignores is no stop.
+TEST_F(AscomMount, ATrackingTaskEndsWhenTheMountDoesNotTrack)
+{
+    const struct Case
+    {
+        const char *name;
+        bool ignoreOn;  // Tracking=True acknowledged, not done
+        QString midway; // "at the mount", "STOP:", or none
+        bool ignoreOff; // Tracking=False acknowledged, not done
+        QString told;   // the client's message
+    } cases[] = {
+        {"tracking acknowledged, not started",
+         true,
+         {},
+         false,
+         "MSG: Tracking Error: The telescope acknowledged Tracking=True but does not track. "
+         "TRACKING TASK STOPPED!!!"},
+        {"switched off at the mount", false, "at the mount", false,
+         "MSG: Tracking Error: The mount no longer tracks: the antenna does not follow the "
+         "object. TRACKING TASK STOPPED!!!"},
+        {"the client's STOP:", false, "STOP:", false,
+         "MSG: Tracking Error: The mount no longer tracks: the antenna does not follow the "
+         "object. TRACKING TASK STOPPED!!!"},
+        {"a STOP: whose Tracking=False is ignored", false, "STOP:", true,
+         "MSG: Stop Error: The telescope acknowledged Tracking=False but still tracks."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AlpacaSimulator mount;
+        ASSERT_TRUE(mount.listening());
+        mount.azimuth = 10;
+        mount.altitude = 20;
+        mount.slewTimeMs = 300;
+        const bool ignoreOn = c.ignoreOn;
+        mount.ignore = [ignoreOn](const AlpacaSimulator::Request &r) {
+            return ignoreOn && r.member == QLatin1String("tracking") &&
+                   r.parameters.value(QStringLiteral("Tracking")) == QLatin1String("True");
+        };
+        ControlPointProcess program;
+        ASSERT_TRUE(
+            startOnMount(program, mount.address(),
+                         timeOuts(10) + QStringLiteral("CANTRACK = True\r\nLATITUDE = 52.5\r\n"
+                                                       "LONGITUDE = 355.25\r\n")));
+        LineClient user(program.port);
+        ASSERT_TRUE(user.logOn()) << user.lines.join(u'\n').toStdString();
+        const auto all = [&] { return traceOf(mount, user); };
+        const qsizetype from = user.lines.size();
+        // Near the celestial pole: above the horizon at any hour.
+        user.send(Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 1,
+                                                immediateTask(QStringLiteral("TRACK"), 3, 89)));
+        user.send(QStringLiteral("RUNTASKS:"));
+        qsizetype at = from;
+        if (!c.midway.isEmpty()) {
+            ASSERT_TRUE(waitFor([&] { return mount.tracking; }, 20000)) << all();
+            // The task runs a few ticks with the mount tracking.
+            waitFor([] { return false; }, 2500);
+            ASSERT_TRUE(user.lines.mid(from).filter(QStringLiteral("Tracking Error")).isEmpty())
+                << all();
+            if (c.ignoreOff)
+                mount.ignore = [](const AlpacaSimulator::Request &r) {
+                    return r.member == QLatin1String("tracking") &&
+                           r.parameters.value(QStringLiteral("Tracking")) == QLatin1String("False");
+                };
+            at = user.lines.size();
+            if (c.midway == QLatin1String("STOP:"))
+                user.send(QStringLiteral("STOP:"));
+            else
+                mount.tracking = false;
+        }
+        EXPECT_TRUE(user.waitForPrefix(c.told, 20000, from)) << all();
+        if (c.ignoreOff) {
+            EXPECT_TRUE(user.lines.mid(at).filter(QStringLiteral("no slew was running")).isEmpty())
+                << all();
+        }
+        if (!c.ignoreOff) {
+            EXPECT_TRUE(user.waitForPrefix(QStringLiteral("RUNNINGTASKS:0"), 10000, from)) << all();
+            EXPECT_TRUE(ControlPointProcess::log(-1).contains(
+                c.told.mid(5).section(QStringLiteral(" TRACKING TASK"), 0, 0)))
+                << all();
+        }
+        mount.ignore = nullptr;
+        user.send(QStringLiteral("UNLOADCP"));
+        EXPECT_TRUE(program.waitForExit(30000));
+    }
+}
+
+// On a mount that answers its reads slowly, the client's STOP: reaches it as an abort at
+// once: what the stop's report needs is asked after the abort, not before it.
+TEST_F(AscomMount, AStopOnASlowMountSendsTheAbortFirst)
+{
+    start();
+    ASSERT_TRUE(slewTo200()) << kDriverToDevice << trace();
+    for (const char *member : {"atpark", "slewing", "cansettracking", "tracking"})
+        sim.lateAloneMs.insert(QString::fromLatin1(member), 2500);
+    const qsizetype from = client->lines.size();
+    client->send(QStringLiteral("STOP:"));
+    // At most one slow read under way when the stop comes goes before it.
+    EXPECT_TRUE(waitFor([this] { return !sim.slewing(); }, 5000)) << kDriverToDevice << trace();
+    EXPECT_NE(sim.azimuth, 200.0);
+    sim.lateAloneMs.clear();
+    EXPECT_TRUE(
+        client->waitForPrefix(QStringLiteral("MSG: Stopped: the slew was aborted."), 20000, from))
+        << kBack << trace();
+}
+
+// A mount that cannot be reached is told once, not at every poll; the client's stop fails
+// while it is gone. Once it answers again the driver says so, and the stop is carried out.
+TEST_F(AscomMount, AMountThatComesBackGetsTheStopThatFailedWhileItWasGone)
+{
+    start();
+    ASSERT_TRUE(slewTo200()) << kDriverToDevice << trace();
+    const qsizetype from = client->lines.size();
+    sim.goAway();
+    client->send(QStringLiteral("STOP:"));
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: Stop Error: "), 20000, from))
+        << kBack << trace();
+    // A few polls with the mount gone.
+    waitFor([] { return false; }, 3000);
+    const QStringList gone = client->lines.mid(from).filter(QStringLiteral("cannot be reached"));
+    // The polls' failure once, and the stop's own (the abort, and the stop error naming it).
+    EXPECT_LE(gone.size(), 3) << kBack << trace();
+    EXPECT_EQ(gone.filter(QRegularExpression(QStringLiteral("^MSG: ASCOM (Azimuth|Altitude|"
+                                                            "Slewing|CanSlew|AtPark) failed")))
+                  .size(),
+              1)
+        << kBack << trace();
+    ASSERT_TRUE(sim.slewing());
+    ASSERT_TRUE(sim.comeBack());
+    EXPECT_TRUE(waitFor([this] { return !sim.slewing(); }, 10000)) << kDriverToDevice << trace();
+    EXPECT_NE(sim.azimuth, 200.0);
+    EXPECT_TRUE(client->waitForPrefix(QStringLiteral("MSG: The telescope at ") + sim.address() +
+                                          QStringLiteral(" answers again."),
+                                      10000, from))
+        << kBack << trace();
+}
+
+// The late answer of a slew given up on never cancels the client's newer move: the mount
+// that took the old slew after the new one is sent the new one again, and ends there.
+TEST_F(AscomMount, ALateAnswerNeverCancelsTheClientsNewerMove)
+{
+    sim.slewTimeMs = 1000;
+    sim.lateAloneMs.insert(QStringLiteral("slewtoaltazasync"), 3500);
+    Definition d;
+    d.timeOutSecs = 2;
+    start(d);
+    const qsizetype from = client->lines.size();
+    client->send(QStringLiteral("AZIMUTH:200"));
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: AZ Move Error: "), 10000, from))
+        << kBack << trace();
+    sim.lateAloneMs.clear();
+    client->send(QStringLiteral("AZIMUTH:100"));
+    ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG: The telescope answered SlewToAltAzAsync "
+                                                     "late, after it was given up: the newer "
+                                                     "move was sent again."),
+                                      15000, from))
+        << kBack << trace();
+    EXPECT_TRUE(waitFor([this] { return !sim.slewing() && sim.azimuth == 100.0; }, 10000))
+        << trace();
 }

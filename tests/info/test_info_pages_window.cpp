@@ -147,7 +147,6 @@ protected:
         QDropEvent dropped(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(pic1, &dropped);
     }
-
 };
 
 } // namespace
@@ -320,6 +319,9 @@ TEST_F(InfoPagesWindowTest, WatchesFollowTheirObjectsAreCappedSavedAndRestored)
     working.Latitude = 40.0;
     working.Longitude = 75.0;
     working.ViewDate = DateTimeValue::fromParts(2024, 3, 20, 22, 0, 0);
+    // A watch computes with the observer in use.
+    SkyMap::sharedState().ObserverLatitude = 40.0;
+    SkyMap::sharedState().ObserverLongitude = 75.0;
 
     const int high = addEntry(entryNamed(QStringLiteral("North60"), 10.0, 60.0));
     ASSERT_FALSE(info().AddObjectWatch(high));

@@ -66,10 +66,13 @@ ViewRecord viewWithBlankRows()
 {
     ViewRecord v;
     ObjectLabel scripted = printed(QString(), 1, 1);
-    scripted.ScriptFile = Labels::fixedText(QStringLiteral("/x/LabelScripts/wx.hls"),
-                                            ObjectLabel::kFileWidth);
-    v.Labels = {ObjectLabel{},          printed(QStringLiteral("Alpha"), 1, 1),
-                printed(QString(), 2, 2), printed(QStringLiteral("Gamma"), 3, 3), scripted,
+    scripted.ScriptFile =
+        Labels::fixedText(QStringLiteral("/x/LabelScripts/wx.hls"), ObjectLabel::kFileWidth);
+    v.Labels = {ObjectLabel{},
+                printed(QStringLiteral("Alpha"), 1, 1),
+                printed(QString(), 2, 2),
+                printed(QStringLiteral("Gamma"), 3, 3),
+                scripted,
                 printed(QStringLiteral("Epsilon"), 5, 5)};
     return v;
 }
@@ -162,6 +165,11 @@ TEST(LabelEditor, OkValidatesThePositionByAnchorType)
         {3, "800", "401", "Invalid Screen Y (0-400)"},
         {3, "800", "400", ""},
         {4, "999", "999", ""},
+        // A number past every double once read 0 and was taken.
+        {0, QString(400, u'9'), "0",
+         "X out of range: " + QString(40, u'9') + "... (allowed -1000000 to 1000000)"},
+        {1, "10", "-" + QString(400, u'9'),
+         "Y out of range: -" + QString(39, u'9') + "... (allowed -1000000 to 1000000)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.anchor);
@@ -226,14 +234,65 @@ TEST(LabelEditor, EmptyLabelsAndOverlongScriptPathsAreRefused)
     editing.TempLabels = {ObjectLabel{}};
     AddEditor e(editing, QString());
     e.dialog.cmdOK_Click();
-    e.box("txtScript")->setText(QStringLiteral("/") + QString(120, QLatin1Char('a')) +
-                                QStringLiteral(".hls"));
+    e.box("txtScript")
+        ->setText(QStringLiteral("/") + QString(120, QLatin1Char('a')) + QStringLiteral(".hls"));
     e.dialog.cmdOK_Click();
     ASSERT_EQ(prompts.messages().size(), 2);
     EXPECT_EQ(prompts.messages().at(0), QStringLiteral("Labels must have a script or text."));
     EXPECT_TRUE(prompts.messages().at(1).contains(QStringLiteral("too long")));
     EXPECT_EQ(editing.TempLabels.size(), 1);
     EXPECT_TRUE(editing.LabelCancelled);
+}
+
+// A label text with a character that a view file cannot hold: OK and Update name it and
+// ask; No leaves the editor as it was with the text as typed, Yes keeps the label as
+// typed. A text the file holds whole asks nothing.
+TEST(LabelEditor, ACharacterTheViewFileCannotHoldIsNamedBeforeTheLabelIsKept)
+{
+    Platform::ScriptedPrompter prompts;
+    const QString typed = QString::fromUtf8("Señal Ω café");
+    LabelEditing editing;
+    editing.TempLabels = {ObjectLabel{}};
+    AddEditor e(editing);
+    e.box("Text1")->setText(typed);
+    prompts.answer(MsgResult::No);
+    e.dialog.cmdOK_Click();
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(prompts.asked.at(0).text,
+              QString::fromUtf8("View files keep label text in the Windows-1252 code page, which "
+                                "has no code for: Ω\r\nA saved view will show \"?\" in their "
+                                "place.\r\n\r\nKeep the label as typed?"));
+    EXPECT_EQ(editing.TempLabels.size(), 1);
+    EXPECT_TRUE(editing.LabelCancelled);
+    EXPECT_EQ(e.box("Text1")->text(), typed);
+
+    prompts.answer(MsgResult::Yes);
+    e.dialog.cmdOK_Click();
+    ASSERT_EQ(editing.TempLabels.size(), 2);
+    EXPECT_EQ(Labels::fieldText(editing.TempLabels.at(1).Text), typed);
+    EXPECT_FALSE(editing.LabelCancelled);
+
+    // Update: the same question; No keeps the label's old text and the update open.
+    ViewRecord view = viewWithBlankRows();
+    prompts.asked.clear();
+    editing.run(view, [&](LabelEditing &ed) {
+        FormAddLabel dialog(ed, context());
+        dialog.SetUsage(QStringLiteral("Edit"));
+        child<QListWidget>(dialog, "List1")->setCurrentRow(0); // "Alpha"
+        dialog.cmdEdit_Click();
+        child<QLineEdit>(dialog, "Text1")->setText(QString::fromUtf8("Alpha 🔭"));
+        prompts.answer(MsgResult::No);
+        dialog.cmdEdit_Click();
+        EXPECT_TRUE(dialog.updating());
+        EXPECT_EQ(Labels::fieldText(ed.TempLabels.at(1).Text), QStringLiteral("Alpha"));
+        child<QLineEdit>(dialog, "Text1")->setText(QString::fromUtf8("Alpha € é"));
+        dialog.cmdEdit_Click();
+        EXPECT_FALSE(dialog.updating());
+        EXPECT_EQ(Labels::fieldText(ed.TempLabels.at(1).Text), QString::fromUtf8("Alpha € é"));
+        dialog.cmdOK_Click();
+    });
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    EXPECT_TRUE(prompts.asked.at(0).text.contains(QString::fromUtf8("no code for: 🔭\r\n")));
 }
 
 TEST(LabelEditor, EditUpdateAndDeleteHitTheRightLabelWithBlankRowsPresent)
@@ -438,8 +497,8 @@ TEST(LabelCommandsTest, TheSelectorSwitchesLabelsAndSpreadsTheirScripts)
     Commands c;
     c.commands->SelectLabels();
     c.commands->EditLabels();
-    EXPECT_EQ(prompts.messages(),
-              (QStringList{QStringLiteral("No Labels to select. "), QStringLiteral("No Labels to edit. ")}));
+    EXPECT_EQ(prompts.messages(), (QStringList{QStringLiteral("No Labels to select. "),
+                                               QStringLiteral("No Labels to edit. ")}));
 
     ObjectLabel active = printed(QStringLiteral("has text"), 1, 1);
     active.ScriptFile = Labels::fixedText(QStringLiteral("s.hls"), ObjectLabel::kFileWidth);
@@ -482,10 +541,11 @@ TEST(LabelCommandsTest, EditLabelsStopsTheClockAndStartsItAgain)
     bool clock = true;
     QList<bool> sets;
     c.modal = [](QDialog &d) { static_cast<FormAddLabel &>(d).cmdCancel_Click(); };
-    c.commands->EditLabels([&] { return clock; }, [&](bool on) {
-        clock = on;
-        sets.append(on);
-    });
+    c.commands->EditLabels([&] { return clock; },
+                           [&](bool on) {
+                               clock = on;
+                               sets.append(on);
+                           });
     EXPECT_EQ(sets, (QList<bool>{false, true}));
     EXPECT_EQ(c.refreshes, 0);
 }

@@ -326,6 +326,36 @@ TEST_F(LabJackMove, StopDuringAMoveAndASecondMoveRefused)
     EXPECT_EQ(rot->AZtarget(), QVariant()); // the refused move changed nothing
 }
 
+// A driver that hung with the host's words queued serves them all in one breath when it
+// comes back, inside the move it was making: the stop, the host's Let Halted False and its
+// next move. The stop ends the running move for good, whatever follows it, and the next move
+// is taken, never refused as "a move is already running".
+TEST_F(LabJackMove, AStopEndsTheRunningMoveForGoodAndTheNextMoveIsTaken)
+{
+    make();
+    int nextMove = -1;
+    port.hook = [&](qint32, const QString &text) {
+        if (text == QLatin1String("MOVING: EL INCREASING") && nextMove < 0)
+            QTimer::singleShot(0, [&] {
+                rot->StopMoving();
+                rot->setHalted(false);
+                nextMove = errorOf([&] { rot->MoveToAZ(120.0); });
+            });
+    };
+    rot->MoveToEL(80.0);
+    port.hook = nullptr;
+    EXPECT_EQ(nextMove, 0) << lastError.toStdString();
+    EXPECT_LT(sim->position(Axis::EL), 12.0) << "the stopped move ran on";
+    EXPECT_NEAR(sim->position(Axis::AZ), 120.0, 1.0);
+    EXPECT_FALSE(sim->motorOn(Axis::EL));
+    EXPECT_FALSE(sim->motorOn(Axis::AZ));
+    EXPECT_TRUE(rot->Halted());
+    EXPECT_FALSE(status().contains(QStringLiteral("Move refused: a move is already running.")));
+    // And the driver goes on taking moves.
+    EXPECT_EQ(errorOf([&] { rot->MoveToEL(30.0); }), 0);
+    EXPECT_NEAR(sim->position(Axis::EL), 30.0, 1.5); // ELerror 1, and a poll to notice it
+}
+
 TEST_F(LabJackMove, DeviceFailureSwitchesBothMotorsOffAndFailsTheCall)
 {
     make();

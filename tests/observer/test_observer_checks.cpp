@@ -44,6 +44,14 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"zone -24.5", "0", "0", true, "-24.5", "0", "0", kTz, "Time Zone Error"},
         CheckCase{"clock zone 24.5", "0", "0", true, "0", "24.5", "0", kSctz, "Time Zone Error"},
         CheckCase{"zone with a comma passes", "0", "0", true, "5,5", "0", "0", "", ""},
+        // The box's text goes to the file as typed: what the file's reader would refuse
+        // (words, a number past every double) is not saved.
+        CheckCase{"zone of words", "0", "0", true, "EST", "0", "0", kTz, "Time Zone Error"},
+        CheckCase{"zone past every double", "0", "0", true, "1e5000", "0", "0", kTz,
+                  "Time Zone Error"},
+        CheckCase{"zone with a comma past every double", "0", "0", true, "5,5e999", "0", "0", kTz,
+                  "Time Zone Error"},
+        CheckCase{"blank zone passes as 0", "0", "0", true, "", "0", "0", "", ""},
         CheckCase{"latitude colon form out of range", "95:00", "0", true, "0", "0", "0",
                   "Error in Latitude format.", ""},
         // The observer file holds no latitude beyond the poles, so none is saved.

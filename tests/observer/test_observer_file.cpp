@@ -169,6 +169,13 @@ TEST(ObserverFile, NumbersAtTheEdgesReadBackAndJustOutsideAreRefused)
         {4, "13", "Daylight-saving rule out of range: 13 (allowed -0.5 to 12.5)"},
         {6, "100001", "Elevation out of range: 100001 (allowed -10000 to 100000)"},
         {6, "1e999", "Elevation out of range: 1e999 (allowed -10000 to 100000)"},
+        // Numbers past every double, which the place readers would take as 0.
+        {0, "1e5000", "Latitude out of range: 1e5000 (allowed -90 to 90)"},
+        {0, "-1e5000:30", "Latitude out of range: -1e5000:30 (allowed -90 to 90)"},
+        {0, "10:30:1e5000", "Latitude out of range: 10:30:1e5000 (allowed -90 to 90)"},
+        {1, "-1e5000", "Longitude out of range: -1e5000 (allowed -360 to 360)"},
+        {1, "1e400:00:00", "Longitude out of range: 1e400:00:00 (allowed -360 to 360)"},
+        {1, "79:1,5e999", "Longitude out of range: 79:1,5e999 (allowed -360 to 360)"},
     };
     // A value outside is left out, named with its line; the other lines are read.
     for (const auto &o : outside) {

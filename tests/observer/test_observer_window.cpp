@@ -142,6 +142,11 @@ TEST_F(ObserverWindowTest, ALineWithoutAPlaceIsLeftOutAndNamed)
          "Line 2: Longitude out of range: 1E+300 (allowed -360 to 360)"},
         {"\"10\"\r\n\"20\"\r\n\"1e999\"\r\n",
          "Line 3: Time zone out of range: 1e999 (allowed -24 to 24)"},
+        {"\"1e5000\"\r\n\"20\"\r\n\"3\"\r\n",
+         "Line 1: Latitude out of range: 1e5000 (allowed -90 to 90)"},
+        {"\"10\"\r\n\"1e5000\"\r\n\"3\"\r\n",
+         "Line 2: Longitude out of range: 1e5000 (allowed -360 to 360)"},
+        {"\"10\"\r\n\"20\"\r\n\"east\"\r\n", "Line 3: Time zone is not a number: east"},
     };
     for (const Case &c : cases) {
         host.latitude = 7.0;
@@ -161,6 +166,46 @@ TEST_F(ObserverWindowTest, ALineWithoutAPlaceIsLeftOutAndNamed)
                   "Some lines of the observer file were left out:\r\n" + path + "\r\n" + why +
                       "\r\nThe value in use was kept for each line left out.")
             << c.file;
+    }
+}
+
+// At start-up no value is in use to keep: the message names, for each line left out, the
+// value the program computes with instead, and says nothing was kept.
+TEST_F(ObserverWindowTest, AtStartUpTheValueTakenForEachLineLeftOutIsNamed)
+{
+    const struct
+    {
+        const char *file;
+        const char *lines;
+    } cases[] = {
+        {"\"95:00\"\r\n\"20\"\r\n\"3\"\r\n",
+         "Line 1: Latitude out of range: 95:00 (allowed -90 to 90). Taken instead: 7"},
+        {"\"10\"\r\n\"west\"\r\n\"3\"\r\n",
+         "Line 2: Longitude is not a number: west. Taken instead: 8.5"},
+        {"\"10\"\r\n\"20\"\r\n\"-30\"\r\n\"Here\"\r\n\"13\"\r\n\"\"\r\n\"1e6\"\r\n",
+         "Line 3: Time zone out of range: -30 (allowed -24 to 24). Taken instead: -9\r\n"
+         "Line 5: Daylight-saving rule out of range: 13 (allowed -0.5 to 12.5). Taken instead: "
+         "2\r\n"
+         "Line 7: Elevation out of range: 1e6 (allowed -10000 to 100000). Taken instead: 0.25"},
+    };
+    for (const auto &c : cases) {
+        host.latitude = 7.0;
+        host.longitude = 8.5;
+        host.zone = -9.0;
+        host.views.current().DSTRule = 2;
+        observer.oElevation = 0.25;
+        const QString path = write("start.obs", c.file);
+        prompts.asked.clear();
+        observer.LoadObserver(path, true, true);
+        ASSERT_EQ(prompts.messages().size(), 1) << c.file;
+        EXPECT_EQ(prompts.messages().at(0).toStdString(),
+                  ("Some lines of the observer file were left out:\r\n" + path + "\r\n" +
+                   QString::fromLatin1(c.lines) +
+                   "\r\nNo value was in use yet to keep: the value named after each line left "
+                   "out was taken instead.")
+                      .toStdString());
+        EXPECT_EQ(host.latitude, QByteArray(c.lines).contains("Line 1:") ? 7.0 : 10.0);
+        EXPECT_EQ(host.longitude, QByteArray(c.lines).contains("Line 2:") ? 8.5 : 20.0);
     }
 }
 

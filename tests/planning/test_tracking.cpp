@@ -169,6 +169,24 @@ TEST_F(TrackingWindow, BadBoxesGiveTheirMessagesAndChangeNothing)
         {"15", "24", "0", "90", "5", "  ",
          "You must enter the Declination of the object being tracked (degrees:minutes:seconds "
          "or decimal degrees, -90 to 90)."},
+        // Past every double, in every box (a maximum of 1e400 once read 0 and passed).
+        {"1e5000", "24", "0", "90", "5", "10",
+         "You must pick a value for the interval between calculations."},
+        {"15", "1e400", "0", "90", "5", "10",
+         "You must enter the number of hours for which tracking is to be calculated."},
+        {"15", "24", "-10", "1e400", "5", "10",
+         "You must enter a value between 0 and 90 degrees for your Maximum Elevation."},
+        {"15", "24", "-1e4933", "90", "5", "10",
+         "You must enter a value between -89.9 and 90 degrees for your Minimum Elevation."},
+        {"15", "24", "0", "90", "1e5000", "10",
+         "You must enter the RA of the object being tracked (hours:minutes:seconds or decimal "
+         "hours, 0 to 24)."},
+        {"15", "24", "0", "90", "5", "-1e4933",
+         "You must enter the Declination of the object being tracked (degrees:minutes:seconds "
+         "or decimal degrees, -90 to 90)."},
+        {"15", "24", "0", "90", "5", "10:1e400:00",
+         "You must enter the Declination of the object being tracked (degrees:minutes:seconds "
+         "or decimal degrees, -90 to 90)."},
     };
     auto form = open(QString(), 5, 10);
     for (const Case &c : cases) {

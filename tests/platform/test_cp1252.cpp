@@ -113,6 +113,15 @@ TEST(Cp1252, CharactersOutsideThePageBecomeOneQuestionMarkEach)
     EXPECT_EQ(Cp1252::encode(QString(QChar(0x0080))), QByteArray("?"));
 }
 
+TEST(Cp1252, TheCharactersThePageCannotHoldAreNamedOnceEach)
+{
+    EXPECT_EQ(Cp1252::unheldCharacters(QString::fromUtf8("Señal Ω café")), QString::fromUtf8("Ω"));
+    EXPECT_EQ(Cp1252::unheldCharacters(QString::fromUtf8("Ω🔭 x Ω? 🔭€")), QString::fromUtf8("Ω🔭"));
+    EXPECT_EQ(Cp1252::unheldCharacters(QString(QChar(0xD800)) + QStringLiteral("a")),
+              QString(QChar(0xD800)));
+    EXPECT_EQ(Cp1252::unheldCharacters(QString::fromUtf8("3C 273 € Œ ?")), QString());
+}
+
 TEST(Cp1252, FixedFieldIsPaddedWithBlanksAndCut)
 {
     EXPECT_EQ(Cp1252::fixedField(QStringLiteral("Sun"), 6), QByteArray("Sun   "));
@@ -145,7 +154,10 @@ TEST(Cp1252, EveryCharacterEncodesToItsOwnByteOrToAQuestionMark)
         const QString c(QChar(static_cast<char16_t>(u)));
         const QByteArray b = Cp1252::encode(c);
         ASSERT_EQ(b.size(), 1) << "U+" << std::hex << int(u);
-        if (b == "?" && u != u'?')
+        // What the page cannot hold is named, and only that.
+        const bool lost = b == "?" && u != u'?';
+        EXPECT_EQ(Cp1252::unheldCharacters(c), lost ? c : QString()) << "U+" << std::hex << int(u);
+        if (lost)
             continue;
         ++coded;
         EXPECT_EQ(Cp1252::decode(b), c) << "U+" << std::hex << int(u);

@@ -2,6 +2,7 @@
 // fake PstRotator on the loopback interface (real UDP), then the driver program through
 // the host's real driver link.
 #include "ComputerProxy.h"
+#include "PstPeer.h"
 
 #include "drivers/common/DriverPort.h"
 #include "drivers/pst/PstEngine.h"
@@ -140,28 +141,33 @@ TEST(PstProtocol, RepliesAreReadOnlyWhenWhole)
     const struct
     {
         const char *text;
-        const char *az; // nullptr: no value
+        const char *az; // nullptr: no answer
         const char *el;
+        const char *unkeyed;
     } cases[] = {
-        {"AZ:0.5\r", "0.5", nullptr},    {"EL:45.25\r", nullptr, "45.25"},
-        {"AZ:123.4", nullptr, nullptr}, // no CR
-        {"AZ:abc\r", nullptr, nullptr}, // not a number: nothing, not 0
-        {"AZ:\r", nullptr, nullptr},     {"AZ:10.0\rEL:20.5\r", "10.0", "20.5"},
-        {"AZ:10 EL:-2\r", "10", "-2"},   // both keys on one line
-        {"AZ:10\rEL:20", "10", nullptr}, // the second line is unfinished
-        {"XX:1.25\r", nullptr, nullptr},
+        {"AZ:0.5\r", "0.5", nullptr, nullptr},
+        {"EL:45.25\r", nullptr, "45.25", nullptr},
+        {"AZ:123.4", nullptr, nullptr, nullptr}, // no CR
+        {"AZ:abc\r", "abc", nullptr, nullptr},   // an answer, but no position (isPosition)
+        {"AZ:\r", "", nullptr, nullptr},
+        {"AZ:10.0\rEL:20.5\r", "10.0", "20.5", nullptr},
+        {"AZ:10 EL:-2\r", "10", "-2", nullptr},   // both keys on one line
+        {"AZ:10\rEL:20", "10", nullptr, nullptr}, // the second line is unfinished
+        {"XX:1.25\r", nullptr, nullptr, "XX:1.25"},
+    };
+    auto same = [](const std::optional<QString> &got, const char *want) {
+        return want ? got == QString::fromLatin1(want) : !got.has_value();
     };
     for (const auto &c : cases) {
         const PstProtocol::Replies r = PstProtocol::parseReplies(QString::fromLatin1(c.text));
-        EXPECT_EQ(r.az.has_value(), c.az != nullptr) << c.text;
-        EXPECT_EQ(r.el.has_value(), c.el != nullptr) << c.text;
-        if (c.az && r.az) {
-            EXPECT_EQ(*r.az, QString::fromLatin1(c.az)) << c.text;
-        }
-        if (c.el && r.el) {
-            EXPECT_EQ(*r.el, QString::fromLatin1(c.el)) << c.text;
-        }
+        EXPECT_TRUE(same(r.az, c.az)) << c.text;
+        EXPECT_TRUE(same(r.el, c.el)) << c.text;
+        EXPECT_TRUE(same(r.unkeyed, c.unkeyed)) << c.text;
     }
+    for (const char *yes : {"123.4", "-0.5", ".25", "+7", "360."})
+        EXPECT_TRUE(PstProtocol::isPosition(QString::fromLatin1(yes))) << yes;
+    for (const char *no : {"", "nan", "ERROR", "1e999", "inf", "12,5", "1.2.3", "- 5", "0x10"})
+        EXPECT_FALSE(PstProtocol::isPosition(QString::fromLatin1(no))) << no;
     EXPECT_EQ(PstProtocol::repairLeadingZero(QStringLiteral("AZ:.5\r")),
               QStringLiteral("AZ:0.5\r"));
     EXPECT_EQ(PstProtocol::repairLeadingZero(QStringLiteral("EL:.25\r")),
@@ -229,7 +235,84 @@ TEST_F(PstLink, RepliesReachTheReportsAndStrangersAreIgnored)
     EXPECT_EQ(rot->pstEngine().ignoredDatagrams(), strangers);
 }
 
-TEST_F(PstLink, PollDecidesHaltedButNeverTooSoonAfterAMove)
+// A move against a PstRotator whose rotator turns (PstPeer): it ends when the position is
+// within AZerror of the target; a rotator that has not started yet (a brake, a ramp) is left
+// to start; one that stops short after it has turned is told to stop ("AR:0") before the
+// driver says Halted, so that it cannot turn on alone; one that never starts is stopped at
+// the move's time-out, which says so.
+class PstMotion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.bound);
+        peer.axes.speed = 20;
+        peer.axes.place(10, 20);
+        rot = std::make_unique<Pst::PstRotator>(port);
+        rot->setAZreportHandle(kAZ);
+        rot->setStatusReportHandle(kStatus);
+        QString ini = peer.deviceIni();
+        ASSERT_TRUE(rot->ConnectToDevice(ini).toBool());
+        ASSERT_TRUE(waitFor([&] { return rot->storedAZ().isValid(); }));
+    }
+    // Waits until Halted, then tells whether the peer had been told to stop by then.
+    bool stoppedBeforeHalted()
+    {
+        EXPECT_TRUE(waitFor([&] { return rot->Halted(); }));
+        peer.drain();
+        return peer.commands.contains("AR:0\r");
+    }
+    bool haltedWithin(int ms)
+    {
+        return Platform::waitUntil([&] { return rot->Halted(); }, ms) == Platform::WaitResult::Done;
+    }
+
+    PstTest::PstPeer peer;
+    RecordingPort port;
+    std::unique_ptr<Pst::PstRotator> rot;
+};
+
+TEST_F(PstMotion, ASlowStartIsWaitedForAndAnArrivalNeedsNoStop)
+{
+    peer.axes.startDelayMs = 3500; // several polls of an unchanged position
+    rot->MoveToAZ(40);
+    EXPECT_FALSE(haltedWithin(3000)) << "a rotator that has not started yet is no stall";
+    EXPECT_FALSE(stoppedBeforeHalted());
+    EXPECT_NEAR(peer.axes.az(), 40, 1.0);
+    EXPECT_TRUE(port.on(kStatus).filter(QStringLiteral("stopped moving")).isEmpty());
+}
+
+TEST_F(PstMotion, ARotatorThatStopsShortIsToldToStopBeforeHalted)
+{
+    peer.axes.pauseAfterMs = 1000; // turns 20 degrees, then halts for a while
+    peer.axes.pauseForMs = 4000;
+    rot->MoveToAZ(100);
+    EXPECT_TRUE(stoppedBeforeHalted());
+    const QStringList s = port.on(kStatus);
+    ASSERT_FALSE(s.filter(QStringLiteral("AZ stopped moving at ")).isEmpty())
+        << s.join(u'|').toStdString();
+    EXPECT_TRUE(s.filter(QStringLiteral("AZ stopped moving at "))
+                    .at(0)
+                    .endsWith(QStringLiteral(", short of 100.")));
+    // Its pause over, the rotator stays where it was stopped.
+    const double at = peer.axes.az();
+    Platform::waitFor(4500);
+    EXPECT_NEAR(peer.axes.az(), at, 0.01);
+    EXPECT_FALSE(peer.axes.moving());
+}
+
+TEST_F(PstMotion, ARotatorThatNeverStartsIsStoppedAtTheTimeOut)
+{
+    peer.axes.startDelayMs = 600000;
+    rot->setAZTimeOutSeconds(3);
+    rot->MoveToAZ(100);
+    EXPECT_FALSE(haltedWithin(2500));
+    EXPECT_TRUE(stoppedBeforeHalted());
+    EXPECT_TRUE(port.on(kStatus).contains(QStringLiteral("Move timed out after 3 s")))
+        << port.on(kStatus).join(u'|').toStdString();
+}
+
+TEST_F(PstLink, PstRotatorTurningOnItsOwnIsMotionAndRestAgain)
 {
     peer.azReply = "AZ:10.00\r";
     peer.elReply = "EL:20.00\r";
@@ -237,35 +320,64 @@ TEST_F(PstLink, PollDecidesHaltedButNeverTooSoonAfterAMove)
     ASSERT_TRUE(waitFor([&] { return peer.azRequests >= 2; }));
     EXPECT_TRUE(rot->Halted());
 
-    // A move: not halted until three polls after the command have seen no change.
-    rot->MoveToAZ(100);
-    const int atCommand = peer.azRequests;
-    EXPECT_FALSE(rot->Halted());
-    ASSERT_TRUE(waitFor([&] { return rot->Halted(); }));
-    EXPECT_GE(peer.azRequests - atCommand, 3);
-
     // PstRotator moving on its own: the second changing poll says so.
     int step = 0;
-    QObject::connect(&peer.socket, &QUdpSocket::readyRead, &peer, [&] {
+    auto turning = QObject::connect(&peer.socket, &QUdpSocket::readyRead, &peer, [&] {
         peer.azReply = QByteArray("AZ:") + QByteArray::number(11 + step++) + ".00\r";
     });
     ASSERT_TRUE(waitFor([&] { return !rot->Halted(); }));
+    QObject::disconnect(turning);
+    ASSERT_TRUE(waitFor([&] { return rot->Halted(); }));
     EXPECT_TRUE(port.on(kStatus).filter(QStringLiteral("Timeout")).isEmpty());
+    EXPECT_FALSE(peer.commands().contains("AR:0\r")) << "nobody's move is no stall";
 }
 
-TEST_F(PstLink, SilenceIsReportedAndLeavesHaltedAsItWas)
+// An answer that is no position makes the axis unknown at once, and two seconds of silence
+// do too: the stored position is dropped (never reported, never read as the last value),
+// each state is told once, and a position answered again is taken again.
+TEST_F(PstLink, AnswersThatAreNoPositionAndSilenceMakeTheAxisUnknownToldOnce)
 {
+    const struct
+    {
+        QByteArray azReply;
+        const char *told;
+    } cases[] = {
+        {"AZ:nan\r", "AZ unknown: the device answered \"nan\" (not a number)."},
+        {"AZ:ERROR\r", "AZ unknown: the device answered \"ERROR\" (not a number)."},
+        {"AZ:1e999\r", "AZ unknown: the device answered \"1e999\" (not a number)."},
+        {"AZ:   \r", "AZ unknown: the device answered \"\" (no value)."},
+        {"#%garbage\r", "AZ unknown: the device answered \"#%garbage\" (not a position)."},
+        {"AZ:800\r", "AZ unknown: the device answered \"800\" (outside -360 to 720)."},
+        {QByteArray(), "Timeout waiting for AZ from Pst."},
+    };
+    peer.elReply = "EL:20.00\r";
     ASSERT_TRUE(connectTo());
-    rot->setAZTimeOutSeconds(600);
-    rot->MoveToEL(30);
-    EXPECT_FALSE(rot->Halted());
-    ASSERT_TRUE(waitFor([&] {
-        return port.on(kStatus).contains(QStringLiteral("Timeout waiting for AZ from Pst."));
-    }));
-    const QStringList s = port.on(kStatus);
-    EXPECT_EQ(s.mid(0, 3), (QStringList{"Connected", "Timeout waiting for ALT from Pst.",
-                                        "Timeout waiting for AZ from Pst."}));
-    EXPECT_FALSE(rot->Halted());
+    for (const auto &c : cases) {
+        const QString told = QString::fromLatin1(c.told);
+        peer.azReply = "AZ:100.00\r";
+        ASSERT_TRUE(waitFor([&] {
+            return rot->storedAZ().isValid() &&
+                   rot->positionFailure(DriverCommon::clsRotator::Axis::AZ).isEmpty();
+        })) << c.told;
+        EXPECT_EQ(rot->AZ(), QVariant(100.0));
+        port.reports.clear();
+        peer.azReply = c.azReply;
+        ASSERT_TRUE(waitFor([&] { return port.on(kStatus).contains(told); }, 4000))
+            << c.told << " / " << port.on(kStatus).join(u'|').toStdString();
+        EXPECT_FALSE(rot->storedAZ().isValid()) << c.told;
+        try {
+            rot->AZ();
+            ADD_FAILURE() << "a read of an unknown axis answered: " << c.told;
+        } catch (const DriverCommon::DriverError &e) {
+            EXPECT_EQ(e.description, told);
+        }
+        // Several polls later: still unknown, told once, no position reported.
+        const int polls = peer.azRequests + 3;
+        ASSERT_TRUE(waitFor([&] { return peer.azRequests >= polls; }));
+        EXPECT_EQ(port.on(kStatus).count(told), 1) << c.told;
+        EXPECT_TRUE(port.on(kAZ).isEmpty()) << c.told << port.on(kAZ).join(u'|').toStdString();
+        EXPECT_EQ(port.on(kStatus).filter(QStringLiteral("Timeout waiting for ALT")).size(), 0);
+    }
 }
 
 TEST_F(PstLink, ConnectRefusesBroadcastAndBadSettings)

@@ -438,8 +438,10 @@ TEST_F(SerialEngine, AnAnswerThatIsNoPositionFailsTheReadAndIsToldOnce)
 }
 
 // Without a move delay, an axis whose position is read is moving until the position read
-// reaches the target, or stays the same (a stall, told); the driver reads it itself while
-// it moves. A device that answers nothing, or nonsense, has not arrived.
+// reaches the target, or, once it has begun to change, stays the same (a stall: the rotator
+// is told to stop, then the move ends, told); the driver reads it itself while it moves. An
+// axis that has not begun to move is starting, not stalled. A device that answers nothing,
+// or nonsense, has not arrived.
 TEST_F(SerialEngine, AMoveWithoutADelayLastsUntilTheReadPositionArrivesOrStalls)
 {
     ASSERT_TRUE(connect(QStringLiteral("SAZPRE=AZ|SAZPOST=CHR[13]|SAZFORMAT=000.0|SSTOP=STOP|"
@@ -447,7 +449,9 @@ TEST_F(SerialEngine, AMoveWithoutADelayLastsUntilTheReadPositionArrivesOrStalls)
                                        "WAITFORAZ=5000|")));
     QByteArray azAnswer = "10.0";
     int reads = 0;
+    int stops = 0;
     device.onReceived = [&](const QByteArray &chunk) {
+        stops += static_cast<int>(chunk.count("STOP"));
         if (!chunk.contains("RA\r"))
             return;
         ++reads;
@@ -466,16 +470,27 @@ TEST_F(SerialEngine, AMoveWithoutADelayLastsUntilTheReadPositionArrivesOrStalls)
     azAnswer = "99.6"; // within AZerror
     EXPECT_EQ(Platform::waitUntil([&] { return rot->Halted(); }, 10000),
               Platform::WaitResult::Done);
+    EXPECT_EQ(stops, 0) << "an arrival needs no stop";
 
-    // A position that no longer changes, short of the target: a stall ends the move.
+    // Standing still from the command on, for many times StallTrigger reads: a rotator
+    // that is still starting (a brake, a ramp) is no stall.
     rot->setStallTrigger(4);
-    azAnswer = "150.0";
     rot->MoveToAZ(200);
-    EXPECT_FALSE(rot->Halted());
+    ASSERT_TRUE(readsFromNow(16));
+    EXPECT_FALSE(rot->Halted()) << "a rotator that has not started yet is no stall";
+    EXPECT_EQ(stops, 0);
+
+    // Once it has turned, a position that no longer changes, short of the target, is a
+    // stall: the rotator is told to stop before the move ends.
+    azAnswer = "120.0";
+    ASSERT_TRUE(readsFromNow(2));
+    azAnswer = "150.0";
     EXPECT_EQ(Platform::waitUntil([&] { return rot->Halted(); }, 20000),
               Platform::WaitResult::Done);
-    EXPECT_GE(reads, 4);
-    EXPECT_EQ(status().last(), QStringLiteral("AZ stopped moving at 150, short of 200."));
+    device.drain();
+    EXPECT_EQ(stops, 1) << "Halted before the rotator was told to stop";
+    EXPECT_EQ(status().filter(QStringLiteral("stopped moving")),
+              QStringList{QStringLiteral("AZ stopped moving at 150, short of 200.")});
 
     // Silence and nonsense are no arrival and no stall: the move goes on until it is stopped
     // (or its time-out stops it).
@@ -488,6 +503,36 @@ TEST_F(SerialEngine, AMoveWithoutADelayLastsUntilTheReadPositionArrivesOrStalls)
         EXPECT_TRUE(rot->Halted());
     }
     EXPECT_FALSE(port.on(kAZ).contains(QStringLiteral(" 0")));
+}
+
+// A move that outlasts its time-out, from a device that answers every read: the rotator is
+// told to stop and the move ends as timed out, said so; a device that answers is never
+// called silent.
+TEST_F(SerialEngine, AMoveThatOutlastsItsTimeOutIsStoppedAndSaidSo)
+{
+    ASSERT_TRUE(connect(QStringLiteral("SAZPRE=AZ|SAZPOST=CHR[13]|SSTOP=STOP|AZPRE=AZ=|"
+                                       "AZPOST=CHR[13]|SREADAZ=RACHR[13]|WAITFORAZ=5000|")));
+    double at = 10.0;
+    int stops = 0;
+    device.onReceived = [&](const QByteArray &chunk) {
+        stops += static_cast<int>(chunk.count("STOP"));
+        if (chunk.contains("RA\r")) {
+            at += 0.5; // turning, but slowly
+            device.send("AZ=" + QByteArray::number(at, 'f', 1) + '\r');
+        }
+    };
+    rot->setAZTimeOutSeconds(2);
+    QElapsedTimer clock;
+    clock.start();
+    rot->MoveToAZ(300);
+    EXPECT_EQ(Platform::waitUntil([&] { return rot->Halted(); }, 10000),
+              Platform::WaitResult::Done);
+    EXPECT_GE(clock.elapsed(), 1900);
+    device.drain();
+    EXPECT_EQ(stops, 1) << "Halted before the rotator was told to stop";
+    EXPECT_TRUE(status().contains(QStringLiteral("Move timed out after 2 s")))
+        << status().join(u'|').toStdString();
+    EXPECT_TRUE(status().filter(QStringLiteral("Timed out waiting")).isEmpty());
 }
 
 TEST_F(SerialEngine, HaltedFollowsTheMoveDelayAndTheDevicesArrival)

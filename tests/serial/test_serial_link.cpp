@@ -1,13 +1,14 @@
 // The real Serial_Axis_Driver program, started by the host's end of the driver link as the
 // control point starts it, moving a scripted device on a pseudo-terminal and reading its
 // position back.
-#include "PtyDevice.h"
 #include "DriverLinkTestSupport.h"
+#include "PtyDevice.h"
 
 #include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
 #include "platform/driverlink/DriverLink.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,29 @@ TEST_F(SerialLink, TheHostMovesTheDeviceAndReadsItsPositionBack)
     EXPECT_TRUE(text.startsWith("DEVICE INI> SRESET = CHR[27]\r\n\r\n")) << text.constData();
     EXPECT_TRUE(text.contains("OUT > AZ045.3\r\r\n\r\n"));
     EXPECT_TRUE(text.endsWith("DISCONNECT ISSUED\r\n")) << text.constData();
+}
+
+// A set-up with a move delay and no position read: the move counts as done once its delay
+// has passed, as the host's wait for Halted sees it; nothing stops the rotator, and no
+// time-out is said.
+TEST_F(SerialLink, AMoveDelayWithoutAReadEndsTheMoveWhenTheDelayHasPassed)
+{
+    ASSERT_TRUE(connectDevice(QStringLiteral("SAZPRE=AZ|SAZPOST=CHR[13]|SSTOP=STOPCHR[13]|"
+                                             "AZMOVEDELAY=700|")));
+    ASSERT_TRUE(link.let(QStringLiteral("AZTimeOutSeconds"), 20).ok);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(link.call(QStringLiteral("MoveToAZ"), {200}).ok);
+    EXPECT_FALSE(Platform::isTrueValue(link.get(QStringLiteral("Halted")).value));
+    EXPECT_EQ(link.waitForHalted(20), DriverLink::HaltedWait::Halted);
+    EXPECT_GE(clock.elapsed(), 650);
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(statusTexts.contains(QStringLiteral("DELAY:  700")));
+    EXPECT_TRUE(statusTexts.filter(QStringLiteral("timed out")).isEmpty())
+        << statusTexts.join(u'|').toStdString();
+    ASSERT_TRUE(device.waitForBytes(6));
+    device.drain();
+    EXPECT_EQ(device.received(), QByteArray("AZ200\r")) << "a stop was sent";
 }
 
 TEST_F(SerialLink, ASilentDeviceTimesOutAndTheHostIsTold)

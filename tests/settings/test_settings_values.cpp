@@ -61,4 +61,7 @@ TEST(SettingsValues, NumberTextOfFloatsUsesTheirOwnPrecision)
     const float back = *SettingsValues::parseSingle(SettingsValues::numberText(12.7F));
     EXPECT_EQ(back, 12.7F);
     EXPECT_FALSE(SettingsValues::parseSingle(QStringLiteral("1E39")).has_value());
+    // Past every double: no value (it once read 0).
+    EXPECT_FALSE(SettingsValues::parseSingle(QStringLiteral("1e5000")).has_value());
+    EXPECT_FALSE(SettingsValues::parseSingle(QStringLiteral("-1e4933")).has_value());
 }

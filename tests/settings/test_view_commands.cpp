@@ -202,6 +202,54 @@ TEST(ViewCommands, SaveWritesNothingLoadViewWouldRefuse)
     EXPECT_EQ(back.Labels.at(1).PictureHeight, ObjectLabel::kMaxPictureSize);
 }
 
+// A label character the file cannot hold (in any text of any label) is named before the
+// view is saved: No writes nothing and leaves the old file, Yes saves what the file can
+// hold. A view whose labels fit asks nothing.
+TEST(ViewCommands, SaveNamesTheLabelCharactersTheFileCannotHold)
+{
+    const QString path = viewsFolder() + "/signal.hlv";
+    ObjectLabel signal;
+    signal.Text = QString::fromUtf8("Señal Ω café");
+    ObjectLabel linked;
+    linked.Text = QStringLiteral("plain");
+    linked.Link = QString::fromUtf8("https://example.invalid/Ω/ж");
+    ViewSet views;
+    views.Views[0] = datedView(46000.0);
+    views.Views[0].Labels = {ObjectLabel{}, signal, linked};
+    for (const Platform::MsgResult answer : {Platform::MsgResult::No, Platform::MsgResult::Yes}) {
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        Platform::ScriptedPrompter prompts;
+        prompts.answer(path).answer(answer);
+        ViewCommands::mnuSaveView(views);
+        ASSERT_EQ(prompts.messages().size(), 1);
+        EXPECT_EQ(prompts.messages().at(0),
+                  QString::fromUtf8("View files keep label text in the Windows-1252 code page, "
+                                    "which has no code for: Ωж\r\n") +
+                      path +
+                      QStringLiteral("\r\nThe saved view will show \"?\" in their place in its "
+                                     "labels.\r\n\r\nSave the view all the same?"));
+        if (answer == Platform::MsgResult::No) {
+            EXPECT_EQ(readRaw(path), "old");
+            continue;
+        }
+        ViewRecord back;
+        ASSERT_TRUE(ViewFile::read(path, &back));
+        ASSERT_EQ(back.Labels.size(), 3);
+        EXPECT_TRUE(back.Labels.at(1).Text.startsWith(QString::fromUtf8("Señal ? café")));
+    }
+    views.Views[0].Labels = {ObjectLabel{}, linked};
+    views.Views[0].Labels[1].Link = QString::fromUtf8("Señal € café");
+    Platform::ScriptedPrompter prompts;
+    prompts.answer(path);
+    ViewCommands::mnuSaveView(views);
+    EXPECT_TRUE(prompts.messages().isEmpty());
+    EXPECT_EQ(readRaw(path), ViewFile::encode(views.Views[0]));
+}
+
 TEST(ViewCommands, LoadReplacesViewZeroAndSetsThePickerInLocalTime)
 {
     Platform::ScriptedPrompter prompts;

@@ -257,7 +257,9 @@ TEST(Redraw, BeamStaysOutOfTheBuffer)
 TEST(Redraw, BeamCentreComesFromAltAzAtTheViewsSiderealTime)
 {
     MapFixture f;
-    f.shared.ObserverLatitude = 40;
+    // The view's own place, not the observer's: a view loaded from another site keeps it.
+    f.shared.ObserverLatitude = -33.9;
+    f.map.currentView().Latitude = 40;
     f.map.currentView().LMST = 7.5;
     f.map.BeamAlt = 90;
     f.map.BeamAz = 0;

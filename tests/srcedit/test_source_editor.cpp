@@ -193,6 +193,20 @@ TEST_F(SourceEditorTest, Converters)
     ed.cmdConvertToHMS_Click();
     EXPECT_EQ(ed.form.txtRAH, QString()); // an RA box already filled: none is changed
     EXPECT_EQ(ed.form.txtRAM, QStringLiteral("7"));
+
+    // A field past every double is carried over as typed, not as 0, and a decimal box past
+    // every double splits into nothing.
+    ed.cmdClrHMS_Click();
+    ed.form.txtRAH = QStringLiteral("1e5000");
+    ed.form.txtDED = QStringLiteral("10");
+    ed.form.txtDES = QStringLiteral("-1e4933");
+    ed.cmdConvertToDecimal_Click();
+    EXPECT_EQ(ed.form.txtRA, QStringLiteral("1e5000"));
+    EXPECT_EQ(ed.form.TxtDEC, QStringLiteral("-1e4933"));
+    ed.cmdClrHMS_Click();
+    ed.cmdConvertToHMS_Click();
+    EXPECT_EQ(ed.form.txtRAH + u'|' + ed.form.txtRAM + u'|' + ed.form.txtRAS, QStringLiteral("||"));
+    EXPECT_EQ(ed.form.txtDED + u'|' + ed.form.txtDEM + u'|' + ed.form.txtDES, QStringLiteral("||"));
 }
 
 TEST_F(SourceEditorTest, InsertPutsTheRecordInRaOrderAndLogsIt)
@@ -232,6 +246,11 @@ TEST_F(SourceEditorTest, InsertChecksEveryWayOfEnteringAPosition)
         {"5", "", "", "-91", "Declination should be in decimal degrees -90 to 90."},
         {"0", "0", "", "", "No Source allowed at RA=0 DEC=0"},
         {"", "", "0", "-0", "No Source allowed at RA=0 DEC=0"},
+        // Past every double: once read 0, and the source stored at RA 0 h.
+        {"1e5000", "10", "", "", "RA should be in decimal hours 0-24."},
+        {"5", "-1e4933", "", "", "Declination should be in decimal degrees -90 to 90."},
+        {"", "10", "1e400", "", "RA should be in decimal hours 0-24."},
+        {"5", "", "", "-1e5000", "Declination should be in decimal degrees -90 to 90."},
     };
     for (const Case &c : cases) {
         prompts.asked.clear();
@@ -343,6 +362,21 @@ TEST_F(SourceEditorTest, EditStoresThroughThePairSortAndRefusesBadPositions)
     EXPECT_EQ(ed.form.LBLS, QStringLiteral("Record 2 Updated."));
     EXPECT_EQ(ed.form.List1.last(), QStringLiteral("Record 2 Updated."));
     EXPECT_TRUE(ed.model.WorkingCopyModified);
+
+    // A flux or frequency past every double is refused, not stored as an empty slot.
+    for (const bool freq : {false, true}) {
+        ed.cmdEdit_Click();
+        (freq ? ed.form.txtFreq[2] : ed.form.txtFlux[0]) = QStringLiteral("1e5000");
+        ed.cmdOK_Click();
+        EXPECT_TRUE(prompts.messages().last().startsWith(
+            QStringLiteral("There was an error updating the record:\r\n") +
+            (freq ? QStringLiteral("Freq") : QStringLiteral("Flux")) +
+            QStringLiteral(" out of range: 1e5000 (allowed ")))
+            << prompts.messages().last().toStdString();
+        EXPECT_EQ(ed.model.WorkingCopy[1].Flux[0], 9);
+        EXPECT_EQ(ed.model.WorkingCopy[1].Freq[2], 0);
+        ed.cmdCancel_Click();
+    }
 }
 
 TEST_F(SourceEditorTest, EditInSexagesimalAsksEpochAndConfirmation)

@@ -11,8 +11,14 @@
 // times), to answer an HTTP error status, never to answer, to be carried out late (as a
 // busy mount that takes one request at a time does, or as one that answers the others
 // meanwhile), and a property can be told to answer a value of its own (of any type); a
-// request can be refused by a rule of the test's (a write of one value only, say).
+// request can be refused by a rule of the test's (a write of one value only, say), or
+// acknowledged without being carried out. The mount can pause (every request waits until it
+// goes on), drop the connection of a command and carry it out all the same, become
+// unreachable and come back on the same port; a test switches its tracking or its Connected
+// off by writing the field. With `movesGradually` an Alt/Az slew passes through the positions
+// between its start and its target, as a real mount's readings do.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -29,6 +35,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -64,6 +71,31 @@ public:
     QString address() const { return QStringLiteral("127.0.0.1:%1/%2").arg(port()).arg(device); }
     void stop() { m_server.close(); }
 
+    // The mount can no longer be reached: it listens no more and every open connection is
+    // cut. comeBack() listens on the same port again; true when it does.
+    void goAway()
+    {
+        m_port = m_server.serverPort();
+        m_server.close();
+        for (QTcpSocket *socket : findChildren<QTcpSocket *>())
+            socket->abort();
+        m_queue.clear();
+        m_held.clear();
+    }
+    bool comeBack() { return m_server.listen(QHostAddress::LocalHost, m_port); }
+
+    // Every request that arrives from now on waits until resume(), as a mount that stops
+    // answering for a while does; then they are served in the order they came.
+    void pause() { m_paused = true; }
+    void resume()
+    {
+        m_paused = false;
+        const auto held = m_held;
+        m_held.clear();
+        for (const Queued &q : held)
+            handle(q.socket, q.verb, q.target, q.body);
+    }
+
     // ---- capabilities ----
     bool canPark = true;
     bool canUnpark = true;
@@ -81,6 +113,8 @@ public:
     int alignmentMode = 0; // algAltAz
     // A mount that refuses to switch tracking on or off while it slews.
     bool refuseTrackingWhileSlewing = false;
+    // Alt/Az slews and the park pass through the positions between start and target.
+    bool movesGradually = false;
 
     // ---- state ----
     int device = 0;
@@ -98,6 +132,9 @@ public:
     double parkAzimuth = 180;
     double parkAltitude = 5;
     bool slewing() const { return m_slewing; }
+    // Where the mount points now (during a gradual slew, on its way).
+    double azimuthNow() const { return gradualNow().first; }
+    double altitudeNow() const { return gradualNow().second; }
 
     // ---- scripted failures, by lower-case member name ----
     QHash<QString, QPair<int, QString>> errors; // answered with ErrorNumber/ErrorMessage
@@ -116,6 +153,11 @@ public:
     // A rule that refuses a request with an Alpaca error (number and message); nothing: the
     // request is served.
     std::function<std::optional<QPair<int, QString>>(const Request &)> refuse;
+    // A rule that answers a command as done (ErrorNumber 0) without carrying it out.
+    std::function<bool(const Request &)> ignore;
+    // Commands whose connection the mount closes without an answer; it carries the command
+    // out after this many ms all the same (below 0: never).
+    QHash<QString, int> droppedMs;
 
     // Every request in the order it is served (a late one when it is carried out).
     QList<Request> requests;
@@ -201,11 +243,26 @@ private:
     void handle(QTcpSocket *socket, const QString &verb, const QString &target,
                 const QByteArray &body)
     {
+        if (m_paused) {
+            m_held.append({QPointer<QTcpSocket>(socket), verb, target, body});
+            return;
+        }
         if (m_busy) {
             m_queue.append({QPointer<QTcpSocket>(socket), verb, target, body});
             return;
         }
         const QString member = target.section(QLatin1Char('?'), 0, 0).section(QLatin1Char('/'), -1);
+        if (droppedMs.contains(member)) {
+            // The answer never comes: the connection goes, and the command is done later.
+            if (socket)
+                socket->abort();
+            const int after = droppedMs.value(member);
+            if (after >= 0)
+                QTimer::singleShot(after, this, [this, verb, target, body] {
+                    process(nullptr, verb, target, body);
+                });
+            return;
+        }
         if (lateAloneMs.contains(member)) {
             const QPointer<QTcpSocket> waiting(socket);
             QTimer::singleShot(
@@ -275,6 +332,10 @@ private:
                 return;
             }
         }
+        if (ignore && verb == QLatin1String("PUT") && ignore(r)) {
+            answer(socket, transaction, Reply{});
+            return;
+        }
         const bool put = verb == QLatin1String("PUT");
         if (!put && verb != QLatin1String("GET")) {
             httpAnswer(socket, 400, "Unsupported method");
@@ -304,8 +365,8 @@ private:
             {"tracking", tracking},
             {"rightascensionrate", rightAscensionRate},
             {"declinationrate", declinationRate},
-            {"altitude", altitude},
-            {"azimuth", azimuth},
+            {"altitude", gradualNow().second},
+            {"azimuth", gradualNow().first},
             {"rightascension", rightAscension},
             {"declination", declination},
             {"sitelatitude", siteLatitude},
@@ -381,7 +442,7 @@ private:
                     azimuth = az;
                     altitude = alt;
                 },
-                altAzSlewTimeMs ? altAzSlewTimeMs(az) : slewTimeMs);
+                altAzSlewTimeMs ? altAzSlewTimeMs(az) : slewTimeMs, {{az, alt}});
             return async ? done() : answerAfterSlew(socket, transaction);
         }
         if (m == QLatin1String("slewtocoordinatesasync") ||
@@ -408,9 +469,20 @@ private:
         if (m == QLatin1String("abortslew")) {
             if (atPark)
                 return refuse(kParked, QStringLiteral("The telescope is parked"));
+            const auto now = gradualNow();
+            azimuth = now.first;
+            altitude = now.second;
             m_slewTimer.stop();
             m_slewing = false;
             m_arrive = nullptr;
+            m_target.reset();
+            // A synchronous slew under way returns once it has stopped.
+            const auto waiting = m_afterSlew;
+            m_afterSlew.clear();
+            for (const auto &w : waiting) {
+                if (w.first)
+                    answer(w.first, w.second, Reply{});
+            }
             return done();
         }
         if (m == QLatin1String("park")) {
@@ -418,12 +490,14 @@ private:
                 return refuse(kNotImplemented, QStringLiteral("Park is not supported"));
             if (atPark)
                 return done();
-            startSlew([this] {
-                azimuth = parkAzimuth;
-                altitude = parkAltitude;
-                atPark = true;
-                tracking = false;
-            });
+            startSlew(
+                [this] {
+                    azimuth = parkAzimuth;
+                    altitude = parkAltitude;
+                    atPark = true;
+                    tracking = false;
+                },
+                slewTimeMs, {{parkAzimuth, parkAltitude}});
             return done();
         }
         if (m == QLatin1String("unpark")) {
@@ -475,20 +549,40 @@ private:
         httpAnswer(socket, 400, "Unknown member");
     }
 
-    void startSlew(std::function<void()> arrive, int ms)
+    // `target`: the Alt/Az position the slew goes to, when it has one.
+    void startSlew(std::function<void()> arrive, int ms,
+                   std::optional<QPair<double, double>> target = std::nullopt)
     {
+        // A slew that replaces one under way starts from where that one has got to.
+        const auto from = gradualNow();
+        azimuth = from.first;
+        altitude = from.second;
         m_arrive = std::move(arrive);
+        m_target.reset();
         if (ms <= 0) {
             finishSlew();
             return;
         }
+        m_target = target;
+        m_slewMs = ms;
+        m_slewClock.start();
         m_slewing = true;
         m_slewTimer.start(ms);
+    }
+    // Where the mount points: on a gradual slew, the share of the way its time has run.
+    QPair<double, double> gradualNow() const
+    {
+        if (!movesGradually || !m_slewing || !m_target || m_slewMs <= 0)
+            return {azimuth, altitude};
+        const double f = std::min(1.0, double(m_slewClock.elapsed()) / m_slewMs);
+        return {azimuth + (m_target->first - azimuth) * f,
+                altitude + (m_target->second - altitude) * f};
     }
     void startSlew(std::function<void()> arrive) { startSlew(std::move(arrive), slewTimeMs); }
     void finishSlew()
     {
         m_slewing = false;
+        m_target.reset();
         if (m_arrive)
             m_arrive();
         m_arrive = nullptr;
@@ -543,6 +637,12 @@ private:
     };
 
     QTcpServer m_server;
+    quint16 m_port = 0;
+    bool m_paused = false;
+    QList<Queued> m_held;
+    std::optional<QPair<double, double>> m_target;
+    int m_slewMs = 0;
+    QElapsedTimer m_slewClock;
     bool m_busy = false;
     QList<Queued> m_queue;
     QHash<QTcpSocket *, QByteArray> m_buffers;

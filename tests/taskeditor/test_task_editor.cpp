@@ -356,6 +356,18 @@ TEST_F(TaskEditorTest, OkRefusesAPositionTheControlPointWouldRefuse)
     } cases[] = {
         {&EditTaskControls::TxtManualAZ, "720.5", "AZ out of range: 720.5 (allowed -360 to 720)"},
         {&EditTaskControls::txtManualEL, "1e300", "EL out of range: 1E+300 (allowed -90 to 180)"},
+        // Past every double: read as 0 once, so that the antenna went to azimuth 0.
+        {&EditTaskControls::TxtManualAZ, "1e5000", "AZ out of range: 1e5000 (allowed -360 to 720)"},
+        {&EditTaskControls::TxtManualAZ, "-1e4933",
+         "AZ out of range: -1e4933 (allowed -360 to 720)"},
+        {&EditTaskControls::txtManualEL, "1e400", "EL out of range: 1e400 (allowed -90 to 180)"},
+        {&EditTaskControls::txtManualEL, "1e5000:00:00",
+         "EL out of range: 1e5000:00:00 (allowed -90 to 180)"},
+        {&EditTaskControls::txtManualRA, "1e5000", "RA out of range: 1e5000 (allowed 0 to 24)"},
+        {&EditTaskControls::txtManualRA, "12:1e400:00",
+         "RA out of range: 12:1e400:00 (allowed 0 to 24)"},
+        {&EditTaskControls::txtManualDec, "-1e4933",
+         "Decl out of range: -1e4933 (allowed -90 to 90)"},
     };
     for (const auto &c : cases) {
         load(task(QStringLiteral("NO MOVE")), 0, 3, 4);
@@ -366,6 +378,20 @@ TEST_F(TaskEditorTest, OkRefusesAPositionTheControlPointWouldRefuse)
         EXPECT_EQ(back.calls, 0) << c.text;
         ASSERT_EQ(prompts.messages().size(), told + 1) << c.text;
         EXPECT_EQ(prompts.messages().last().toStdString(), c.why);
+    }
+    // A number of 400 digits is past every double too; the message shows its first 40.
+    load(task(QStringLiteral("NO MOVE")), 0, 3, 4);
+    editor.controls.TxtManualAZ = QString(400, u'9');
+    EXPECT_FALSE(editor.cmdOKAddTask_Click());
+    EXPECT_EQ(prompts.messages().last(), QStringLiteral("AZ out of range: ") + QString(40, u'9') +
+                                             QStringLiteral("... (allowed -360 to 720)"));
+    // Text that is no number still reads 0, and an empty box too, as they always have.
+    for (const char *text : {"abc", ""}) {
+        load(task(QStringLiteral("NO MOVE")), 0, 3, 4);
+        back.calls = 0;
+        editor.controls.TxtManualAZ = QString::fromLatin1(text);
+        ASSERT_TRUE(editor.cmdOKAddTask_Click()) << text;
+        EXPECT_EQ(back.task.AZ, 0.0) << text;
     }
     // The edges are taken.
     load(task(QStringLiteral("NO MOVE")), 0, 3, 4);
@@ -517,6 +543,15 @@ TEST_F(TaskEditorTest, DecBoxEnterRecomputesTheDriftTransit)
     EXPECT_DOUBLE_EQ(editor.task().dec, 30.0);
     EXPECT_EQ(c.txtManualEL, " 80.00");
     EXPECT_EQ(c.TxtManualAZ, " 180.00");
+
+    // A number past every double is refused with its message and moves nothing.
+    c.txtManualDec = QStringLiteral("1e5000");
+    editor.txtManualDec_KeyPress(true);
+    EXPECT_DOUBLE_EQ(editor.task().dec, 30.0);
+    EXPECT_EQ(c.txtManualEL, " 80.00");
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    EXPECT_EQ(prompts.messages().last(),
+              QStringLiteral("Decl out of range: 1e5000 (allowed -90 to 90)"));
 }
 
 TEST_F(TaskEditorTest, ChannelsFillFromTheTaskAndAreChecked)

@@ -182,9 +182,18 @@ TEST_F(TaskEditorWindowTest, WithoutAControlPointTheMoveBoxesMoveTheBeamMarker)
         bool moves;
         double wantAz, wantAlt;
     } cases[] = {
-        {true, "360", false, 100, 20},   {false, "90.5", false, 100, 20},
-        {true, "-1", false, 100, 20},    {true, "359.99", true, 359.99, 20},
-        {false, "90", true, 359.99, 90}, {true, "0", true, 0, 90},
+        {true, "360", false, 100, 20},
+        {false, "90.5", false, 100, 20},
+        {true, "-1", false, 100, 20},
+        {true, "1e5000", false, 100, 20},
+        {false, "1e400", false, 100, 20},
+        {false, "-1e4933", false, 100, 20},
+        {true, "359.99", true, 359.99, 20},
+        // An empty box names no position: the marker stays.
+        {true, "", false, 359.99, 20},
+        {false, "", false, 359.99, 20},
+        {false, "90", true, 359.99, 90},
+        {true, "0", true, 0, 90},
         {false, "ALT", true, 0, 0},
     };
     for (const auto &c : cases) {
@@ -274,6 +283,151 @@ TEST_F(TaskEditorWindowTest, EnterInAMoveBoxSendsTheConfirmedMoveToTheControlPoi
     ASSERT_FALSE(scope.cp.core.Tasks.empty());
     EXPECT_EQ(scope.cp.core.Tasks[0]->EL, 45) << "nothing was sent";
     core.Form_Unload();
+}
+
+// A set-up that reads no position: the control point names none, so the move boxes are
+// empty. Enter with only the azimuth typed is refused with a message until a position has
+// been asked for; after that, an empty box keeps its axis where it was asked to be last,
+// rather than send 0 and drop the dish to the horizon.
+TEST_F(TaskEditorWindowTest, AnEmptyMoveBoxKeepsItsAxisWhereItWasAskedToBeLast)
+{
+    CpTest::ScriptedBin bin;
+    bin.fakeDriver(QStringLiteral("NoReads"),
+                   {QStringLiteral("reply:AZ:e"), QStringLiteral("reply:EL:e")});
+    CpTest::LoadedTelescope scope({}, QStringLiteral("NoReads"), false);
+    const QString path = writeWithEditor(QStringLiteral("Dish"), QString::number(scope.cp.port),
+                                         QStringLiteral("QUORL"));
+    set("LastTelescopeLoaded", path);
+    Horizel::FormMain *w = openWindow();
+    FormMainCore &core = w->core();
+    WindowTelescopeService &s = serviceOf(w);
+    s.setControlPointStarter([] { return true; }, [] { return false; });
+    w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
+    ASSERT_TRUE(core.state.Connected);
+    SkyMap::sharedState().RealTimeMode = true;
+    QLineEdit *az = box(w, "txtMoveToAZ");
+    QLineEdit *alt = box(w, "txtMoveToALT");
+    w->applyControls();
+    ASSERT_EQ(az->text(), QString());
+    ASSERT_EQ(alt->text(), QString());
+    const ClientState &link = s.linkState();
+    auto story = [&] { return s.statusLog().entries().join(u'\n').toStdString(); };
+
+    // Only the azimuth typed, no elevation ever asked for: refused, no editor, nothing sent.
+    int shown = 0;
+    QString offeredEL;
+    EditorScript::whenShown(
+        [&](FormEditTask &form) {
+            offeredEL = form.txtManualEL->text();
+            form.cmdOKAddTask->click();
+        },
+        &shown);
+    typeInto(az, QStringLiteral("120"));
+    QTest::keyClick(az, Qt::Key_Return);
+    EXPECT_EQ(shown, 0) << "the editor offered elevation " << offeredEL.toStdString();
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    EXPECT_EQ(prompts.messages().last(),
+              QStringLiteral("The elevation to move to is not known: type it into the EL box."));
+    EXPECT_FALSE(s.ManualMovePending);
+
+    // Both typed: the move goes, and the control point names it back.
+    typeInto(alt, QStringLiteral("30"));
+    QTest::keyClick(az, Qt::Key_Return);
+    ASSERT_EQ(shown, 1);
+    ASSERT_EQ(Platform::waitUntil(
+                  [&] {
+                      return link.RequestedAZ == 120 && link.RequestedEL == 30 &&
+                             !scope.cp.core.RunningImmediate && link.TaskRunState == 0;
+                  },
+                  15000),
+              Platform::WaitResult::Done)
+        << story();
+
+    // The elevation box emptied, a new azimuth typed: the elevation stays at 30.
+    typeInto(alt, QString());
+    typeInto(az, QStringLiteral("150"));
+    EditorScript::whenShown(
+        [&](FormEditTask &form) {
+            offeredEL = form.txtManualEL->text();
+            form.cmdOKAddTask->click();
+        },
+        &shown);
+    QTest::keyClick(az, Qt::Key_Return);
+    ASSERT_EQ(shown, 2);
+    EXPECT_EQ(offeredEL.trimmed(), QStringLiteral("30"));
+    ASSERT_NE(s.taskList().task(0), nullptr);
+    EXPECT_EQ(s.taskList().task(0)->EL, 30);
+    EXPECT_EQ(Platform::waitUntil([&] { return link.RequestedAZ == 150; }, 15000),
+              Platform::WaitResult::Done)
+        << story();
+    EXPECT_EQ(link.RequestedEL, 30) << story();
+    core.Form_Unload();
+}
+
+TEST_F(TaskEditorWindowTest, AMoveBoxPastEveryDoubleSendsNothing)
+{
+    CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    const QString path = writeWithEditor(QStringLiteral("Dish"), QString::number(scope.cp.port),
+                                         QStringLiteral("QUORL"));
+    set("LastTelescopeLoaded", path);
+    Horizel::FormMain *w = openWindow();
+    WindowTelescopeService &s = serviceOf(w);
+    s.setControlPointStarter([] { return true; }, [] { return false; });
+    w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
+    ASSERT_TRUE(s.socketConnected());
+    SkyMap::sharedState().RealTimeMode = true;
+
+    // Each of these once read as 0, and the antenna turned to azimuth 0 or to the horizon.
+    QLineEdit *az = box(w, "txtMoveToAZ");
+    QLineEdit *alt = box(w, "txtMoveToALT");
+    const struct
+    {
+        bool azimuth;
+        QString text;
+        QString why;
+    } cases[] = {
+        {true, QStringLiteral("1e5000"),
+         QStringLiteral("AZ out of range: 1e5000 (allowed -360 to 720)")},
+        {true, QString(400, u'9'),
+         QStringLiteral("AZ out of range: ") + QString(40, u'9') +
+             QStringLiteral("... (allowed -360 to 720)")},
+        {false, QStringLiteral("1e400"),
+         QStringLiteral("EL out of range: 1e400 (allowed -90 to 180)")},
+        {false, QStringLiteral("-1e4933"),
+         QStringLiteral("EL out of range: -1e4933 (allowed -90 to 180)")},
+    };
+    int shown = 0;
+    EditorScript::whenShown([](FormEditTask &form) { form.cmdOKAddTask->click(); }, &shown);
+    for (const auto &c : cases) {
+        typeInto(az, QStringLiteral("120"));
+        typeInto(alt, QStringLiteral("30"));
+        QLineEdit *edit = c.azimuth ? az : alt;
+        typeInto(edit, c.text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_FALSE(prompts.messages().isEmpty());
+        EXPECT_EQ(prompts.messages().last(), c.why);
+        EXPECT_EQ(shown, 0) << "no task is offered";
+        EXPECT_FALSE(s.ManualMovePending);
+        w->applyControls();
+        EXPECT_EQ(edit->text(), c.text) << "the box keeps what was typed";
+    }
+    Platform::waitFor(200);
+    const auto &tasks = scope.cp.core.Tasks;
+    EXPECT_TRUE(tasks.empty() || !tasks[0] || tasks[0]->TaskType != QLatin1String("AZEL"))
+        << "nothing reached the control point";
+
+    // A position in range still goes through the editor to the control point.
+    typeInto(az, QStringLiteral("120"));
+    typeInto(alt, QStringLiteral("30"));
+    QTest::keyClick(az, Qt::Key_Return);
+    EXPECT_EQ(shown, 1);
+    auto received = [&] {
+        return !tasks.empty() && tasks[0] && tasks[0]->TaskType == QLatin1String("AZEL") &&
+               tasks[0]->AZ == 120 && tasks[0]->EL == 30;
+    };
+    EXPECT_EQ(Platform::waitUntil(received, 15000), Platform::WaitResult::Done);
+    w->core().Form_Unload();
 }
 
 TEST_F(TaskEditorWindowTest, TheTaskCommandsOpenTheRealEditor)

@@ -36,6 +36,10 @@ TEST(DdeText, RequestedPositionFromTheMoveBoxes)
         {"", "", "AZ EL"},
         {"45", "12x", "AZ045.0 EL12x"},
         {"400x", "12", nullptr},
+        // Past every double is out of range (it counted as 0 and went out as it stood).
+        {"1e5000", "30", nullptr},
+        {"45", "-1e4933", nullptr},
+        {"45", "1e400x", nullptr},
     };
     for (const auto &c : cases) {
         const auto item = DdeText::trackingData(QString::fromLatin1(c.az), QString::fromLatin1(c.alt));

@@ -129,6 +129,7 @@ TEST_F(MainTelescopeTest, AFileThatFailsLeavesThePresetsAlone)
         {"a longitude beyond a long double", "IP = 10.0.0.9\r\nLONGITUDE = 1e5000\r\n"},
         {"a beam width beyond a circle", "IP = 10.0.0.9\r\nEWBW = 360.5\r\n"},
         {"a negative beam width", "IP = 10.0.0.9\r\nNSBW = -1\r\n"},
+        {"a remote flag beyond a double", "IP = 10.0.0.9\r\nISREMOTE = 1e5000\r\n"},
         {"an empty file", ""},
     };
     for (const Case &c : cases) {

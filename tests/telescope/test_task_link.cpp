@@ -264,6 +264,45 @@ TEST_F(LinkTest, LinesAreTakenByTheirLeadingKeyword)
     EXPECT_EQ(panel.LBLTasknumColour, TelescopePanelState::TaskColour::Black);
 }
 
+TEST_F(LinkTest, ATaskNumberOrCountPastEveryDoubleChangesNothing)
+{
+    addTasks(3);
+    parse(QStringLiteral("CURRENTTASKNUM: 2"));
+    parse(QStringLiteral("NUMTASKS: 3"));
+    ASSERT_EQ(panel.LBLTasknum, " 2");
+    // Each of these once read as 0: the immediate task shown as running, no tasks listed.
+    const struct
+    {
+        QString line;
+        QString why;
+    } cases[] = {
+        {QStringLiteral("CURRENTTASKNUM: 1e5000"),
+         QStringLiteral("CURRENTTASKNUM out of range: 1e5000 (allowed -32768 to 32767)")},
+        {QStringLiteral("CURRENTTASKNUM:-1e4933"),
+         QStringLiteral("CURRENTTASKNUM out of range: -1e4933 (allowed -32768 to 32767)")},
+        {QStringLiteral("CURRENTTASKNUM:") + QString(400, u'9'),
+         QStringLiteral("CURRENTTASKNUM out of range: ") + QString(40, u'9') +
+             QStringLiteral("... (allowed -32768 to 32767)")},
+        {QStringLiteral("NUMTASKS:1e400"),
+         QStringLiteral("NUMTASKS out of range: 1e400 (allowed 0 to 32767)")},
+        {QStringLiteral("NUMTASKS: 40000"),
+         QStringLiteral("NUMTASKS out of range: 40000 (allowed 0 to 32767)")},
+    };
+    for (const auto &c : cases) {
+        host.status.clear();
+        parse(c.line);
+        EXPECT_EQ(host.status, QStringList{c.why}) << c.line.toStdString();
+        EXPECT_EQ(client.state().CurrentTaskNum, 2) << c.line.toStdString();
+        EXPECT_EQ(panel.LBLTasknum, " 2") << c.line.toStdString();
+        EXPECT_EQ(client.state().ControlPointNumTasks, 3) << c.line.toStdString();
+    }
+    // Numbers in range read as they always have, halves to even.
+    parse(QStringLiteral("CURRENTTASKNUM: 2.5"));
+    EXPECT_EQ(client.state().CurrentTaskNum, 2);
+    parse(QStringLiteral("NUMTASKS: 4"));
+    EXPECT_EQ(client.state().ControlPointNumTasks, 4);
+}
+
 TEST_F(LinkTest, TaskRecordsFillTheirSlotsWithHoles)
 {
     addTasks(2);

@@ -66,6 +66,13 @@ TEST_F(ReportsTest, RequestedPositionFillsTheBoxesAndTheRunningTasksRow)
     EXPECT_EQ(boxALT, QStringLiteral(" 33.5"));
     EXPECT_EQ(boxAZ, QStringLiteral("123.25"));
     EXPECT_EQ(cell(1, "AZ"), az2);
+    EXPECT_EQ(client.state().RequestedEL, 33.5);
+    EXPECT_EQ(client.state().RequestedAZ, 123.25);
+    // No text: the control point names no position for the axis.
+    parse(QStringLiteral("TEL:"));
+    EXPECT_EQ(boxALT, QString());
+    EXPECT_EQ(client.state().RequestedEL, ClientState::kNotReported);
+    EXPECT_EQ(client.state().RequestedAZ, 123.25);
 
     // Task 2 runs: its row's cells follow, written as the list writes its cells (the boxes
     // keep the control point's text); the others stay.
@@ -126,6 +133,118 @@ TEST_F(ReportsTest, NoDriverOrNoAnswerMeansNoReportedPosition)
         EXPECT_EQ(client.state().ReportedAZ, ClientState::kNotReported);
         EXPECT_EQ(client.state().ReportedEL, ClientState::kNotReported);
     }
+}
+
+// What the control point says when an axis has no position: its driver's word, its own
+// refusal of what the driver read, a driver that no longer answers reads. Only the axes
+// named are emptied; other messages leave the readouts alone.
+TEST_F(ReportsTest, AnAxisTheControlPointSaysIsUnknownIsBlank)
+{
+    const struct
+    {
+        const char *line;
+        bool az, el;
+    } cases[] = {
+        {"MSG: AZ unknown: the device answered \"nan\" (not a number).", true, false},
+        {"MSG: EL unknown: the device answered \"1e999\" (outside -90 to 90).", false, true},
+        {"MSG: AZ reported by the driver not a number: ERROR", true, false},
+        {"MSG: EL reported by the driver out of range: 400 (allowed -90 to 90)", false, true},
+        {"MSG:Telescope Driver is not responding to read request.", true, true},
+        {"MSG:Move Error: Azimuth position not known", true, false},
+        {"MSG: Antenna position unknown.", true, true},
+        {"MSG: AZ position unknown: no reading for 2 s.", true, false},
+        {"MSG: EL position unknown: no reading for 2 s.", false, true},
+        {"MSG: MOVING: FALSE", false, false},
+        {"MSG:Move Error: Azimuth halted at 115.00, target 200.00", false, false},
+        {"MSG:Tasks Stopped at Control Point.", false, false},
+        {"MSG:Unknown command.", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        parse(QStringLiteral("AZEL:150|45.5"));
+        parse(QString::fromLatin1(c.line));
+        EXPECT_EQ(antAZ, c.az ? QString() : QStringLiteral("150.00"));
+        EXPECT_EQ(antALT, c.el ? QString() : QStringLiteral("45.50"));
+        EXPECT_EQ(client.state().ReportedAZ == ClientState::kNotReported, c.az);
+        EXPECT_EQ(client.state().ReportedEL == ClientState::kNotReported, c.el);
+    }
+    // A position reported again shows again.
+    parse(QStringLiteral("MSG: AZ unknown: the device answered \"nan\" (not a number)."));
+    parse(QStringLiteral("AZIMUTH: 151"));
+    EXPECT_EQ(antAZ, QStringLiteral("151.00"));
+}
+
+// Another telescope at the control point (another name, another driver): the position
+// shown and the one asked for were the other telescope's. The same name and driver again,
+// as every status burst repeats them, leave them.
+TEST_F(ReportsTest, AnotherTelescopeAtTheControlPointBlanksThePosition)
+{
+    const struct
+    {
+        const char *line;
+        bool blank;
+    } steps[] = {
+        {"TELESCOPENAME: Dish", false},       {"DRIVERID:PST 01.00.000", false},
+        {"TELESCOPENAME: Dish", false},       {"DRIVERID:PST 01.00.000", false},
+        {"TELESCOPENAME: Other", true},       {"DRIVERID:Serial 02.00.000", true},
+        {"DRIVERID:Serial 02.00.000", false}, {"TELESCOPENAME: other", false},
+    };
+    host.settings.TelescopeName = QStringLiteral("Dish");
+    // The name question is answered No (queued in place: copying the answer trips a false
+    // uninitialised-use warning of g++).
+    prompts.script.emplace_back(std::in_place_index<0>, Platform::MsgResult::No);
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.line);
+        parse(QStringLiteral("AZEL:150|45.5"));
+        parse(QStringLiteral("TAZ:150.00"));
+        parse(QStringLiteral("TEL:45.50"));
+        parse(QString::fromLatin1(s.line));
+        EXPECT_EQ(antAZ.isEmpty(), s.blank);
+        EXPECT_EQ(antALT.isEmpty(), s.blank);
+        // Where the antenna was asked to point goes with its telescope.
+        EXPECT_EQ(boxAZ.isEmpty(), s.blank);
+        EXPECT_EQ(boxALT.isEmpty(), s.blank);
+        EXPECT_EQ(client.state().RequestedEL == ClientState::kNotReported, s.blank);
+    }
+}
+
+// What the control point says when the antenna may not be doing what it was told (a stop
+// it could not confirm, motion without a command, a track lost) stays on
+// the state line whatever it says behind it, until the client's next command; the status
+// list takes every message. A newer alarm replaces an older one.
+TEST_F(ReportsTest, AnAlarmStaysOnTheStateLineUntilTheNextCommand)
+{
+    const RunItems &items = link.runItems();
+    const char *const alarms[] = {
+        " Stop Error: The driver did not answer within 5 s. The stop was not confirmed: the "
+        "antenna may still be moving.",
+        " Motion without a command: AZ moved from 100.00 to 104.00; the antenna is told to stop.",
+        " Tracking Error: AZ at 10.00 lags the object at 52.00 by more than its allowed error. "
+        "TRACKING TASK STOPPED!!!",
+        " Stop confirmed late by the driver.",
+    };
+    for (const char *alarm : alarms) {
+        SCOPED_TRACE(alarm);
+        const QString text = QString::fromLatin1(alarm);
+        parse(QStringLiteral("MSG:") + text);
+        for (const char *behind :
+             {"MSG:Tasks Stopped at Control Point.", "MSG: MOVING: FALSE",
+              "MSG:Telescope Driver is not responding to read request.", "MSG: DELAY: 500",
+              "MSG: Driver not answering: StopMoving got no reply within 5 s."}) {
+            parse(QString::fromLatin1(behind));
+            EXPECT_EQ(items.LBLRotStat, text) << behind;
+            EXPECT_EQ(items.LBLRotStatTip, text) << behind;
+            EXPECT_EQ(host.status.last(), QString::fromLatin1(behind).mid(4)) << behind;
+        }
+        // The operator's next command: what comes after it shows.
+        ++client.state().LinesSent;
+        parse(QStringLiteral("MSG:Tasks Stopped at Control Point."));
+        EXPECT_EQ(items.LBLRotStat, QStringLiteral("Tasks Stopped at Control Point."));
+    }
+    // A newer alarm replaces the one shown.
+    parse(QStringLiteral("MSG:") + QString::fromLatin1(alarms[0]));
+    parse(QStringLiteral("MSG:") + QString::fromLatin1(alarms[3]));
+    EXPECT_EQ(items.LBLRotStat, QString::fromLatin1(alarms[3]));
 }
 
 TEST_F(ReportsTest, TheEndOfARunningTaskIsAnnouncedOnce)

@@ -127,6 +127,12 @@ TEST_F(TelescopeCreatorTest, TheChecksRefuseASaveAndWriteNothing)
     const Case cases[] = {
         {"latitude", "Dish", "95:00:00", "", "5566", "Error in Latitude format."},
         {"longitude", "Dish", "", "400:00:00", "5566", "Error in Longitude format."},
+        // Past every double: once read 0, the equator or Greenwich.
+        {"latitude past every double", "Dish", "1e5000", "", "5566", "Error in Latitude format."},
+        {"latitude field past every double", "Dish", "10:1e400", "", "5566",
+         "Error in Latitude format."},
+        {"longitude past every double", "Dish", "", "-1e4933", "5566",
+         "Error in Longitude format."},
         {"name", "  ", "", "", "5566", "You must have a telescope name designated before saving."},
         {"port 0", "Dish", "", "", "0", "The Remote Port must be a whole number from 1 to 65535."},
         {"port too high", "Dish", "", "", "65536",
@@ -313,6 +319,35 @@ TEST_F(TelescopeCreatorTest, ADamagedFileIsReportedAndChangesNothing)
         EXPECT_TRUE(shown[0].endsWith(QStringLiteral("\r\n\r\nDriver: "))) << name;
         EXPECT_EQ(creator.controls.txtEWBW, QStringLiteral("7")) << name;
         EXPECT_EQ(creator.controls.txtTelescopeName, QStringLiteral("Mine")) << name;
+    }
+}
+
+TEST_F(TelescopeCreatorTest, APlacePastEveryDoubleLoadsAsWrittenAndIsNotSavedAgain)
+{
+    writeDefinition("Far.TDF", "LATITUDE = 1e5000\r\nLONGITUDE = 79.8\r\n");
+    writeDefinition("Wide.TDF", "LATITUDE = 38.5\r\nLONGITUDE = -1e400\r\n");
+    const struct
+    {
+        const char *name;
+        QString lat, lng;
+        const char *message;
+    } cases[] = {
+        {"Far.TDF", QStringLiteral("1e5000"), LatLng::FormatLngDMS(79.8),
+         "Error in Latitude format."},
+        {"Wide.TDF", LatLng::FormatLatDMS(38.5), QStringLiteral("-1e400"),
+         "Error in Longitude format."},
+    };
+    for (const auto &c : cases) {
+        creator.Form_Load();
+        prompts.asked.clear();
+        creator.LoadTelescopeDefinition(file(c.name));
+        EXPECT_TRUE(prompts.messages().isEmpty()) << c.name;
+        EXPECT_EQ(creator.controls.txtLat, c.lat) << c.name;
+        EXPECT_EQ(creator.controls.txtLng, c.lng) << c.name;
+        prompts.answer(file("Again.TDF")).answer(MsgResult::Ok);
+        creator.cmdSave_Click();
+        EXPECT_EQ(prompts.messages(), QStringList{QString::fromLatin1(c.message)}) << c.name;
+        EXPECT_FALSE(QFile::exists(file("Again.TDF"))) << c.name;
     }
 }
 

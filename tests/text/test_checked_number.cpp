@@ -3,6 +3,8 @@
 
 #include "LocaleFixture.h"
 
+#include <QElapsedTimer>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -208,6 +210,46 @@ TEST(ToWholePoint, RoundsAsToPointAndClampsARunawayPosition)
     EXPECT_EQ(ToWholePoint(QPointF(1e300, -kInf)),
               QPoint(std::numeric_limits<int>::max(), std::numeric_limits<int>::min()));
     EXPECT_EQ(ToWholePoint(QPointF(kNaN, 3.0)), QPoint(0, 3));
+}
+
+// A whole text is one number or it is not: blanks around it, an optional sign, digits with
+// at most one point, an optional exponent with digits, and nothing else.
+TEST(IsNumberText, TakesOneWholeNumberAndNothingElse)
+{
+    const struct
+    {
+        const char *text;
+        bool number;
+    } cases[] = {
+        {"12", true},         {" -.5 ", true}, {"+7.", true},    {"1e3", true},   {"1.5E-07", true},
+        {"\t\n12\r\n", true}, {"007", true},   {".5e+2", true},  {"", false},     {" ", false},
+        {".", false},         {"-", false},    {"12abc", false}, {"nan", false},  {"inf", false},
+        {"1 2", false},       {"12,5", false}, {"1e", false},    {"1e+", false},  {"e5", false},
+        {"1.2.3", false},     {"--1", false},  {"\r12", false},  {"1e5x", false}, {"0x1A", false},
+        {"12\t x", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsNumberText(QString::fromUtf8(c.text)), c.number) << "[" << c.text << "]";
+    // A character that is no part of a number, anywhere, spoils it.
+    EXPECT_FALSE(IsNumberText(QStringLiteral("12") + QChar(u'\0')));
+    EXPECT_FALSE(IsNumberText(QStringLiteral("1") + QChar(0x0663))); // an Arabic-Indic digit
+}
+
+// A peer's word of thousands of digits is read in one pass: 200 such words ending in a
+// letter once held the control point for seconds (a pattern that backtracked over the
+// digits). Measured generously: one pass over these is far below a millisecond per word.
+TEST(IsNumberText, ReadsLongWordsInTimeOfTheirLength)
+{
+    const QString digits(4000, QLatin1Char('7'));
+    const QString refused = digits + QLatin1Char('x');
+    const QString taken = digits + QStringLiteral(".") + digits + QStringLiteral("e12");
+    QElapsedTimer clock;
+    clock.start();
+    int numbers = 0;
+    for (int k = 0; k < 200; ++k)
+        numbers += (IsNumberText(refused) ? 1 : 0) + (IsNumberText(taken) ? 1 : 0);
+    EXPECT_EQ(numbers, 200);
+    EXPECT_LT(clock.elapsed(), 500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, CheckedNumber, ::testing::Values("C", "de"));

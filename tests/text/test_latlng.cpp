@@ -4,6 +4,7 @@
 #include "LocaleFixture.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -106,9 +107,35 @@ TEST_P(LatLngText, ParseLat)
         {"10:0.5:00", 10, "10:0.5:00"}, // minutes 0.5 round to 0
         {"10:1.5:00", 10.03333333333333, "10:1.5:00"},
         {"\t5", 5, "\t5"}, // tabs are not trimmed
+        // A field past every double is out of range, where it once read 0.
+        {"1e5000:00", -999, "1e5000:00"},
+        {"10:1e400:00", -999, "10:1e400:00"},
+        {"10:00:-1e4933", -999, "10:00:-1e4933"},
     };
     for (const NumCase &c : cases)
         expectParsed(&LatLng::ParseLat, c, 1e-9);
+}
+
+TEST_P(LatLngText, ADecimalPastEveryDoubleIsInfinityWhichEveryRangeRefuses)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double (*parse)(QString &);
+        const char *text;
+        double want;
+    } cases[] = {
+        {&LatLng::ParseLat, "1e5000", inf},       {&LatLng::ParseLat, "-1e4933", -inf},
+        {&LatLng::ParseLat, " 1,5e400 ", inf},    {&LatLng::ParseLng, "1e400", inf},
+        {&LatLng::ParseLng, "-1e5000", -inf},     {&LatLng::ParseDecimal, "1e5000", inf},
+        {&LatLng::ParseDecimal, "-1e5000", -inf},
+    };
+    for (const auto &c : cases) {
+        QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(c.parse(text), c.want) << c.text;
+    }
+    QString digits(400, u'9');
+    EXPECT_EQ(LatLng::ParseLat(digits), inf);
 }
 
 TEST_P(LatLngText, ParseLng)
@@ -128,6 +155,8 @@ TEST_P(LatLngText, ParseLng)
         {"", 0, ""},
         {"east", 0, "east"},
         {"400", 400, "400"}, // decimal degrees are returned as read
+        {"1e5000:00", -999, "1e5000:00"},
+        {"-10:1e400", -999, "-10:1e400"},
     };
     for (const NumCase &c : cases)
         expectParsed(&LatLng::ParseLng, c, 1e-9);

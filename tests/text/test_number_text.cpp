@@ -83,6 +83,23 @@ TEST_P(NumberText, LeadingNumberWithRadixReadsHexAndOctal)
     EXPECT_EQ(LeadingNumberWithRadix(QStringLiteral("&H") + QString(300, u'F')), kInf);
 }
 
+TEST_P(NumberText, LeadingNumberOrInfinityReadsPastEveryDoubleAsInfinity)
+{
+    const struct
+    {
+        QString text;
+        double want;
+    } cases[] = {
+        {QStringLiteral("1e5000"), kInf},     {QStringLiteral(" -1e4933"), -kInf},
+        {QStringLiteral("1e400 x"), kInf},    {QString(400, u'9'), kInf},
+        {QStringLiteral("\t- 1E309"), -kInf}, {QStringLiteral("12.5"), 12.5},
+        {QStringLiteral("-1e300"), -1e300},   {QStringLiteral("1e-5000"), 0.0},
+        {QStringLiteral("abc"), 0.0},         {QString(), 0.0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(LeadingNumberOrInfinity(c.text), c.want) << c.text.toStdString();
+}
+
 TEST_P(NumberText, PlainNumberTextWritesPlainDigitsWithAPoint)
 {
     struct Case

@@ -3,6 +3,7 @@
 // refresh, fetches from a loopback server and shows its text after the redraw that
 // follows.
 #include "LoopbackHttpServer.h"
+#include "WhenReady.h"
 #include "WindowFakes.h"
 
 #include "window/FormMain.h"
@@ -10,6 +11,7 @@
 #include "window/StartUp.h"
 
 #include "labels/ActiveLabelPool.h"
+#include "labels/FormAddLabel.h"
 #include "labels/LabelCommands.h"
 #include "labels/LabelList.h"
 #include "platform/Internet.h"
@@ -26,11 +28,15 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 
@@ -420,6 +426,67 @@ TEST_F(LabelWiringTest, APictureSizeBeyondWhatAViewHoldsNeverReachesTheSavedView
     ASSERT_EQ(map.currentView().Labels.size(), 2);
     EXPECT_EQ(Labels::fieldText(map.currentView().Labels.at(1).Text), QStringLiteral("cam"));
     EXPECT_EQ(map.currentView().Labels.at(1).PictureHeight, 30);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+}
+
+// "Señal Ω café" typed into the real label editor: OK names the Ω the view file cannot
+// hold and, told to go on, keeps the label as typed on the map; Save View names it again
+// before writing; the view loaded back shows what the file holds, "Señal ? café".
+TEST_F(LabelWiringTest, ALabelCharacterAViewFileCannotHoldIsNamedWhenMadeAndWhenSaved)
+{
+    Horizel::FormMain *w = Horizel::FormMain::open(&skyWindowServices);
+    QPointer<Horizel::FormMain> guard(w);
+    SkyMap::MapView &map = dynamic_cast<SkyMapService &>(w->core().map()).mapView();
+    const QString typed = QString::fromUtf8("Señal Ω café");
+
+    bool typedAndPressed = false;
+    whenReady(
+        [] { return qobject_cast<Labels::FormAddLabel *>(QApplication::activeModalWidget()); },
+        [&] {
+            QWidget *editor = QApplication::activeModalWidget();
+            auto *text = editor->findChild<QLineEdit *>(QStringLiteral("Text1"));
+            auto *ok = editor->findChild<QPushButton *>(QStringLiteral("cmdOK"));
+            text->setFocus();
+            text->selectAll();
+            // Typed as a keyboard sends it: one key event carrying each character's text.
+            for (const QChar c : typed) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(text, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(text, &release);
+            }
+            QTest::mouseClick(ok, Qt::LeftButton);
+            typedAndPressed = true;
+            // Should OK not close the editor, the test ends rather than hangs.
+            if (QApplication::activeModalWidget() == editor)
+                editor->close();
+        });
+    prompts.answer(Platform::MsgResult::Yes);
+    w->menuItem(QStringLiteral("mnuAddCustomLabel"))->trigger();
+    ASSERT_TRUE(typedAndPressed);
+    ASSERT_EQ(prompts.messages().size(), 1) << prompts.messages().join(u'|').toStdString();
+    EXPECT_TRUE(prompts.messages().at(0).contains(QString::fromUtf8("no code for: Ω\r\n")))
+        << prompts.messages().at(0).toStdString();
+    ASSERT_EQ(map.currentView().Labels.size(), 2);
+    EXPECT_EQ(Labels::fieldText(map.currentView().Labels.at(1).Text), typed);
+
+    const QString path = QDir(Platform::programFolder()).filePath(QStringLiteral("signal.hlv"));
+    prompts.answer(path).answer(Platform::MsgResult::Yes);
+    w->menuItem(QStringLiteral("mnuSaveView"))->trigger();
+    ASSERT_EQ(prompts.messages().size(), 2);
+    EXPECT_TRUE(prompts.messages().at(1).contains(QString::fromUtf8("no code for: Ω\r\n") + path))
+        << prompts.messages().at(1).toStdString();
+    ASSERT_TRUE(QFile::exists(path));
+
+    map.currentView().Labels = {ObjectLabel{}};
+    prompts.answer(path);
+    w->menuItem(QStringLiteral("mnuLoadView"))->trigger();
+    EXPECT_EQ(prompts.messages().size(), 2) << prompts.messages().join(u'|').toStdString();
+    ASSERT_EQ(map.currentView().Labels.size(), 2);
+    EXPECT_EQ(Labels::fieldText(map.currentView().Labels.at(1).Text),
+              QString::fromUtf8("Señal ? café"));
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(guard.isNull());

@@ -16,6 +16,7 @@
 #include "platform/Internet.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
+#include "text/NumberText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -83,7 +84,7 @@ protected:
     {
         core.reset();
         resetProcessState();
-        SkyMap::sharedState() = SkyMap::SharedState{};
+        SkyMap::sharedState().reset();
         ModuleHorizel::SystemClockTZ = 0.0;
         ModuleHorizel::UpdateTZBias();
         return start();
@@ -346,6 +347,72 @@ TEST_F(ObserverWiringTest, AnObserverFileWithOneBadLineLoadsItsGoodLinesAtStartU
             << core->controls.LBLObserver.toStdString();
         EXPECT_TRUE(core->controls.LBLObserver.endsWith(QStringLiteral("TZ: -5")))
             << core->controls.LBLObserver.toStdString();
+    }
+}
+
+// Start-up on an observer file whose place or zone is damaged: nothing was in use to keep,
+// so the one message names, for the line left out, the value the window now computes
+// with, and never says a value was kept. Later, with an observer in use, a load keeps it
+// and says so.
+TEST_F(ObserverWiringTest, AtStartUpABadLineNamesTheValueTakenInsteadOfOneKept)
+{
+    store("FirstUse", "False");
+    const struct
+    {
+        const char *lat, *lng, *zone;
+        int badLine;
+    } files[] = {{"95:00", "79.8397", "-5", 1},
+                 {"1e5000", "79.8397", "-5", 1},
+                 {"38.4331", "west", "-5", 2},
+                 {"38.4331", "79.8397", "-30", 3},
+                 {"38.4331", "79.8397", "EST", 3}};
+    for (const auto &f : files) {
+        QFile file(defaultObserverFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("\"%1\"\r\n\"%2\"\r\n\"%3\"\r\n\"Green Bank\"\r\n\" 0\"\r\n"
+                                  "\"\"\r\n\"807\"\r\n")
+                       .arg(QLatin1String(f.lat), QLatin1String(f.lng), QLatin1String(f.zone))
+                       .toLatin1());
+        file.close();
+        prompts.asked.clear();
+        // A new process: nothing of an earlier start is in use.
+        resetProcessState();
+        SkyMap::sharedState().reset();
+        auto core = start();
+
+        ASSERT_EQ(prompts.messages().size(), 1) << f.lat << f.lng << f.zone;
+        const QString message = prompts.messages().at(0);
+        EXPECT_FALSE(message.contains(QStringLiteral("kept"))) << message.toStdString();
+        const SkyMap::SharedState &shared = SkyMap::sharedState();
+        const double values[] = {shared.ObserverLatitude, shared.ObserverLongitude,
+                                 shared.ObserverTimeZone};
+        const double taken = values[f.badLine - 1];
+        EXPECT_TRUE(message.contains(QStringLiteral("Line %1: ").arg(f.badLine)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(
+            QStringLiteral(". Taken instead: %1\r\n").arg(GeneralNumberText(taken))))
+            << message.toStdString();
+        // The window computes with what the message named, and with the good lines.
+        const ViewRecord &view = core->views().current();
+        EXPECT_EQ(view.Latitude, shared.ObserverLatitude);
+        EXPECT_EQ(view.Longitude, shared.ObserverLongitude);
+        EXPECT_EQ(view.TimeZone, shared.ObserverTimeZone);
+        EXPECT_NEAR(shared.ObserverLatitude, f.badLine == 1 ? taken : 38.4331, 1e-9);
+        EXPECT_NEAR(shared.ObserverLongitude, f.badLine == 2 ? taken : 79.8397, 1e-9);
+        EXPECT_EQ(shared.ObserverTimeZone, f.badLine == 3 ? taken : -5.0);
+
+        // The same file once an observer is in use: the value in use is kept, and said so.
+        SkyMap::sharedState().ObserverLatitude = 52.5;
+        SkyMap::sharedState().ObserverLongitude = 2.25;
+        SkyMap::sharedState().ObserverTimeZone = 1.0;
+        core->observer().LoadObserver(defaultObserverFile(), true);
+        ASSERT_EQ(prompts.messages().size(), 2);
+        EXPECT_TRUE(prompts.messages().at(1).endsWith(
+            QStringLiteral("The value in use was kept for each line left out.")));
+        const double kept[] = {52.5, 2.25, 1.0};
+        const double now[] = {shared.ObserverLatitude, shared.ObserverLongitude,
+                              shared.ObserverTimeZone};
+        EXPECT_EQ(now[f.badLine - 1], kept[f.badLine - 1]);
     }
 }
 

@@ -587,3 +587,116 @@ TEST_F(TelescopeWiringTest, AControlPointWithoutATelescopeLoadsTheWindowsAtOnce)
         << service->statusLog().entries().join(u'\n').toStdString();
     core.Form_Unload();
 }
+
+// The control point's password is changed and the new one saved in the definition: the
+// next Connect to Scope reads the definition as it now stands and logs on at once, rather
+// than send the password it read before and be refused when the log-on's wait runs out.
+TEST_F(TelescopeWiringTest, ConnectToScopeLogsOnWithThePasswordTheDefinitionNowHolds)
+{
+    CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    Horizel::FormMain *w = connectedWindow(scope);
+    ASSERT_NE(w, nullptr);
+    FormMainCore &core = w->core();
+    WindowTelescopeService *service = telescopeOf(w);
+    w->menuItem(QStringLiteral("mnuDisconnectFromScope"))->trigger();
+    ASSERT_FALSE(core.state.Connected);
+
+    // The control point's operator sets a new password (its Network dialog), and the user
+    // saves it in the definition; the old one is given back at the end.
+    ControlPoint::Core::NetworkValues network = scope.cp.core.networkValues();
+    struct GiveBack
+    {
+        ControlPoint::Core &core;
+        ControlPoint::Core::NetworkValues values;
+        ~GiveBack() { core.applyNetwork(values, nullptr); }
+    } giveBack{scope.cp.core, network};
+    network.ControlPW = QStringLiteral("NEWPW");
+    QString why;
+    ASSERT_TRUE(scope.cp.core.applyNetwork(network, &why)) << why.toStdString();
+    writeWithEditor(QStringLiteral("Dish"), false, QString::number(scope.cp.port),
+                    QStringLiteral("NEWPW"));
+
+    const qsizetype from = service->statusLog().entries().size();
+    {
+        // The log-on's wait runs out in well under a second, should the old password go.
+        RunningClock running(clock);
+        w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
+    }
+    const QString story = service->statusLog().entries().mid(from).join(u'\n');
+    EXPECT_TRUE(core.state.Connected) << story.toStdString();
+    EXPECT_FALSE(story.contains(QStringLiteral("Timed Out Waiting for PW Acceptance.")))
+        << story.toStdString();
+    EXPECT_EQ(core.state.telescope.TelescopePW, QStringLiteral("NEWPW"));
+
+    // A definition that can no longer be read is said so, and nothing connects.
+    w->menuItem(QStringLiteral("mnuDisconnectFromScope"))->trigger();
+    ASSERT_TRUE(QFile::remove(core.state.telescope.TelescopeFile));
+    w->menuItem(QStringLiteral("mnuConnectToScope"))->trigger();
+    EXPECT_FALSE(core.state.Connected);
+    ASSERT_FALSE(prompts.messages().isEmpty());
+    EXPECT_TRUE(
+        prompts.messages().last().startsWith(QStringLiteral("There was an error loading: ")))
+        << prompts.messages().last().toStdString();
+    core.Form_Unload();
+}
+
+// The window chooses another telescope than the control point has loaded and has it load
+// that one, whose driver reads no position: the reported boxes, which showed the first
+// telescope's position, are empty, as the control point's own are.
+TEST_F(TelescopeWiringTest, AnotherTelescopeLoadedAtTheControlPointLeavesNoOldPosition)
+{
+    CpTest::ScriptedBin bin;
+    bin.fakeDriver(QStringLiteral("NoReads"),
+                   {QStringLiteral("reply:AZ:e"), QStringLiteral("reply:EL:e")});
+    CpTest::LoadedTelescope scope({}, QStringLiteral("Fake_Axis_Driver"), false);
+    Horizel::FormMain *w = connectedWindow(scope);
+    ASSERT_NE(w, nullptr);
+    FormMainCore &core = w->core();
+    WindowTelescopeService *service = telescopeOf(w);
+    auto *az = qobject_cast<QLabel *>(w->control(QStringLiteral("LBLAntAz")));
+    auto *alt = qobject_cast<QLabel *>(w->control(QStringLiteral("LBLAntALT")));
+    ASSERT_TRUE(az && alt);
+    const auto shown = [&] {
+        w->applyControls();
+        return az->text() + QLatin1Char('/') + alt->text();
+    };
+    ASSERT_EQ(Platform::waitUntil([&] { return shown() != QStringLiteral("/"); }, 15000),
+              Platform::WaitResult::Done)
+        << "the first telescope's position is shown";
+    ASSERT_FALSE(
+        qobject_cast<QLineEdit *>(w->control(QStringLiteral("txtMoveToAZ")))->text().isEmpty())
+        << "the first telescope's requested position is shown";
+
+    // The other telescope's definition, for both programs.
+    const QString other = CpTest::writeDefinition(
+        QStringLiteral("Other"), CpTest::fakeDefinition(QStringLiteral("NoReads")) +
+                                     QStringLiteral("IP = 127.0.0.1\r\nPORT = ") +
+                                     QString::number(scope.cp.port) +
+                                     QStringLiteral("\r\nPW = QUORL\r\n"));
+    prompts.answer(other);
+    prompts.script.emplace_back(std::in_place_index<0>, Platform::MsgResult::Yes);
+    w->menuItem(QStringLiteral("mnuSelectTelescope"))->trigger();
+    ASSERT_TRUE(core.state.Connected);
+    ASSERT_EQ(Platform::waitUntil([&] { return scope.cp.core.TelescopeName == "Other"; }, 15000),
+              Platform::WaitResult::Done)
+        << service->statusLog().entries().join(u'\n').toStdString();
+    ASSERT_EQ(Platform::waitUntil(
+                  [&] {
+                      return service->statusLog().entries().last().endsWith(
+                          QStringLiteral("Telescope at Control Point: Other"));
+                  },
+                  15000),
+              Platform::WaitResult::Done)
+        << service->statusLog().entries().join(u'\n').toStdString();
+    Platform::waitFor(300);
+    EXPECT_TRUE(scope.cp.core.panel().txtAZ.isEmpty());
+    EXPECT_EQ(shown().toStdString(), "/");
+    EXPECT_EQ(service->linkState().ReportedAZ, ClientState::kNotReported);
+    // Nor does the first telescope's requested position stand in the move boxes.
+    auto *desiredAz = qobject_cast<QLineEdit *>(w->control(QStringLiteral("txtMoveToAZ")));
+    auto *desiredAlt = qobject_cast<QLineEdit *>(w->control(QStringLiteral("txtMoveToALT")));
+    ASSERT_TRUE(desiredAz && desiredAlt);
+    EXPECT_TRUE(scope.cp.core.panel().txtAZin.isEmpty());
+    EXPECT_EQ((desiredAz->text() + QLatin1Char('/') + desiredAlt->text()).toStdString(), "/");
+    core.Form_Unload();
+}

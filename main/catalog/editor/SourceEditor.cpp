@@ -9,6 +9,7 @@
 #include "platform/Cp1252.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Prompter.h"
+#include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
 #include "text/NumberText.h"
 
@@ -18,6 +19,8 @@
 #include <QTime>
 
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 
 namespace Catalog {
 
@@ -52,6 +55,18 @@ QString trimBlanks(const QString &text)
 QString numberText(double x)
 {
     return GeneralNumberText(x);
+}
+
+// The first of `fields` that holds a number past every double, as typed; empty when none
+// does. Such a field goes into a decimal box as typed, so that the range check refuses it
+// (its value would read 0, or no number at all).
+QString pastEveryDouble(std::initializer_list<const QString *> fields)
+{
+    for (const QString *field : fields) {
+        if (std::isinf(LeadingNumberOrInfinity(*field)))
+            return field->trimmed();
+    }
+    return {};
 }
 
 QString nowText()
@@ -430,7 +445,7 @@ void SourceEditor::mnuFindRec_Click()
             ok = false;
         } else if (s.startsWith(QStringLiteral("R "))) {
             query.byRA = true;
-            query.raLimit = LeadingNumber(s.mid(2));
+            query.raLimit = LeadingNumberOrInfinity(s.mid(2));
             if (query.raLimit < 0 || query.raLimit > 23.999) {
                 say(QStringLiteral("RA must be 0 to 23.999"));
                 ok = false;
@@ -857,17 +872,20 @@ void SourceEditor::cmdConvertToDecimal_Click()
     const double sign = (d < 0 || form.txtDED.contains(u'-')) ? -1.0 : 1.0;
     const double dec = sign * (std::fabs(d) + LeadingNumber(form.txtDEM) / 60.0 +
                                LeadingNumber(form.txtDES) / 3600.0);
-    form.txtRA = numberText(ra);
-    form.TxtDEC = numberText(dec);
+    const QString pastRA = pastEveryDouble({&form.txtRAH, &form.txtRAM, &form.txtRAS});
+    const QString pastDec = pastEveryDouble({&form.txtDED, &form.txtDEM, &form.txtDES});
+    form.txtRA = pastRA.isEmpty() ? numberText(ra) : pastRA;
+    form.TxtDEC = pastDec.isEmpty() ? numberText(dec) : pastDec;
 }
 
 void SourceEditor::cmdConvertToHMS_Click()
 {
+    // A decimal box past every double has no fields to split into: they stay empty.
     if (form.txtRAH.isEmpty() && form.txtRAM.isEmpty() && form.txtRAS.isEmpty() &&
-        !form.txtRA.trimmed().isEmpty())
+        !form.txtRA.trimmed().isEmpty() && pastEveryDouble({&form.txtRA}).isEmpty())
         splitHMS(LeadingNumber(form.txtRA), form.txtRAH, form.txtRAM, form.txtRAS);
     if (form.txtDED.isEmpty() && form.txtDEM.isEmpty() && form.txtDES.isEmpty() &&
-        !form.TxtDEC.trimmed().isEmpty())
+        !form.TxtDEC.trimmed().isEmpty() && pastEveryDouble({&form.TxtDEC}).isEmpty())
         splitDMS(LeadingNumber(form.TxtDEC), form.txtDED, form.txtDEM, form.txtDES);
 }
 
@@ -978,8 +996,9 @@ void SourceEditor::cmdOK_Click()
 
 QString SourceEditor::positionProblem() const
 {
-    const double ra = LeadingNumber(form.txtRA);
-    const double dec = LeadingNumber(form.TxtDEC);
+    // A number past every double is out of range like any other (it once read 0).
+    const double ra = LeadingNumberOrInfinity(form.txtRA);
+    const double dec = LeadingNumberOrInfinity(form.TxtDEC);
     if (!(ra >= 0 && ra <= 24))
         return QStringLiteral("RA should be in decimal hours 0-24.");
     if (!(dec >= -90 && dec <= 90))
@@ -993,16 +1012,22 @@ bool SourceEditor::takeSexagesimalEntry()
 {
     bool used = false;
     if (form.txtRA.trimmed().isEmpty()) {
-        form.txtRA = numberText(LeadingNumber(form.txtRAH) + LeadingNumber(form.txtRAM) / 60.0 +
-                                LeadingNumber(form.txtRAS) / 3600.0);
+        const QString past = pastEveryDouble({&form.txtRAH, &form.txtRAM, &form.txtRAS});
+        form.txtRA = !past.isEmpty() ? past
+                                     : numberText(LeadingNumber(form.txtRAH) +
+                                                  LeadingNumber(form.txtRAM) / 60.0 +
+                                                  LeadingNumber(form.txtRAS) / 3600.0);
         used = true;
     }
     if (form.TxtDEC.trimmed().isEmpty()) {
         const double d = LeadingNumber(form.txtDED);
         const double sign = (d < 0 || form.txtDED.contains(u'-')) ? -1.0 : 1.0;
+        const QString past = pastEveryDouble({&form.txtDED, &form.txtDEM, &form.txtDES});
         form.TxtDEC =
-            numberText(sign * (std::fabs(d) + std::fabs(LeadingNumber(form.txtDEM)) / 60.0 +
-                               std::fabs(LeadingNumber(form.txtDES)) / 3600.0));
+            !past.isEmpty()
+                ? past
+                : numberText(sign * (std::fabs(d) + std::fabs(LeadingNumber(form.txtDEM)) / 60.0 +
+                                     std::fabs(LeadingNumber(form.txtDES)) / 3600.0));
         used = true;
     }
     return used;
@@ -1052,9 +1077,20 @@ std::optional<SourceRecord> SourceEditor::recordFromForm(QString *error) const
     r.RA = LeadingNumber(form.txtRA);
     r.Dec = LeadingNumber(form.TxtDEC);
     r.Epoch = 2000;
+    // A frequency or flux past every double is refused, not stored as an empty slot.
+    constexpr NumberField kFreq{u"Freq", std::numeric_limits<double>::lowest(),
+                                std::numeric_limits<double>::max()};
+    constexpr NumberField kFlux{u"Flux", std::numeric_limits<double>::lowest(),
+                                std::numeric_limits<double>::max()};
     for (size_t i = 0; i < SourceRecord::kSlots; ++i) {
-        r.Freq[i] = LeadingNumber(form.txtFreq[i]);
-        r.Flux[i] = LeadingNumber(form.txtFlux[i]);
+        const std::optional<double> freq = ReadNumberField(form.txtFreq[i], kFreq, error);
+        if (!freq)
+            return std::nullopt;
+        const std::optional<double> flux = ReadNumberField(form.txtFlux[i], kFlux, error);
+        if (!flux)
+            return std::nullopt;
+        r.Freq[i] = *freq;
+        r.Flux[i] = *flux;
     }
     r.Comment = (comment + kCrLf).leftJustified(SourceRecord::kCommentLength, u' ', true);
     return r;

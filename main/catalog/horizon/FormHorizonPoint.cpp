@@ -65,12 +65,13 @@ FormHorizonPoint::FormHorizonPoint(QWidget *parent)
 
 double FormHorizonPoint::azimuth() const
 {
-    return std::floor(LeadingNumber(txtAZ->text()));
+    // A number past every double fails the range checks, as any value out of range.
+    return std::floor(LeadingNumberOrInfinity(txtAZ->text()));
 }
 
 double FormHorizonPoint::altitudeValue() const
 {
-    return LeadingNumber(txtALT->text());
+    return LeadingNumberOrInfinity(txtALT->text());
 }
 
 void FormHorizonPoint::cmdOK_Click()

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace CatalogImport {
 
@@ -500,7 +501,17 @@ void FormImport::runAttempt()
             return endAsCancel();
     }
 
-    MinFlux = LeadingNumber(txtMinFlux->text());
+    // A minimum past every double is no filter the user could have meant: it was read as 0,
+    // no filter at all.
+    bool tooLarge = false;
+    MinFlux = LeadingNumber(txtMinFlux->text(), &tooLarge);
+    if (tooLarge) {
+        MinFlux = 0;
+        say(NumberFieldMessage({u"Min Flux", std::numeric_limits<double>::lowest(),
+                                std::numeric_limits<double>::max()},
+                               txtMinFlux->text()));
+        return endAsCancel();
+    }
     if (MinFlux > 0) {
         if (ask().message(
                 QStringLiteral("You have indicated a minimum flux filter of ") +

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace CatalogImport {
 
@@ -35,6 +36,12 @@ void wholeUnitsAndMinutes(double value, long long &units, long long &minutes)
     const long long total = ToInteger<long long>(std::floor(std::fabs(value) * 60.0 + 1e-7));
     units = total / 60;
     minutes = total % 60;
+}
+
+// A frequency or a flux: any value a double holds.
+NumberField anyFinite(QStringView name)
+{
+    return {name, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max()};
 }
 
 bool blankBlock(const QByteArray &block)
@@ -100,24 +107,44 @@ TextConverter::Result TextConverter::FileToSrcII(const ConversionInput &in, cons
     const auto field = [&](const char *type) {
         return GetFieldStr(in.grid, GetFieldIndex(in.grid, QLatin1String(type)), record);
     };
-    const auto number = [&](const char *type) { return LeadingNumber(field(type)); };
+    // A number past every double (which LeadingNumber reads as 0) is no value of any field:
+    // the record is damaged, as one outside the sky is, and the message names the field.
+    QString pastEveryDouble;
+    const auto read = [&pastEveryDouble](const QString &text, const NumberField &domain) {
+        bool tooLarge = false;
+        const double v = LeadingNumber(text, &tooLarge);
+        if (tooLarge && pastEveryDouble.isEmpty())
+            pastEveryDouble = NumberFieldMessage(domain, text);
+        return v;
+    };
+    const auto refused = [&pastEveryDouble, error] {
+        if (pastEveryDouble.isEmpty())
+            return false;
+        if (error)
+            *error = pastEveryDouble;
+        return true;
+    };
+    constexpr NumberField kRA = RaHoursField(u"RA");
+    constexpr NumberField kDec = DecDegreesField(u"Dec");
+    const auto number = [&](const char *type, const NumberField &domain) {
+        return read(field(type), domain);
+    };
 
     Catalog::SourceRecord r;
-    r.RA = number("RA HR") + number("RA MIN") / 60.0 + number("RA SEC") / 3600.0;
+    r.RA = number("RA HR", kRA) + number("RA MIN", kRA) / 60.0 + number("RA SEC", kRA) / 3600.0;
 
     // The sign stands in its own column or in front of the degrees ("-05", "-00").
     const QString degrees = field("DECL DEG");
-    const double d = LeadingNumber(degrees);
+    const double d = read(degrees, kDec);
     const bool south = field("DECL SIGN").trimmed() == QStringLiteral("-") || d < 0 ||
                        degrees.trimmed().startsWith(u'-');
-    r.Dec = (std::fabs(d) + std::fabs(number("DECL MIN")) / 60.0 +
-             std::fabs(number("DECL SEC")) / 3600.0) *
+    r.Dec = (std::fabs(d) + std::fabs(number("DECL MIN", kDec)) / 60.0 +
+             std::fabs(number("DECL SEC", kDec)) / 3600.0) *
             (south ? -1.0 : 1.0);
 
     // A position outside the sky is a damaged record: no record is written from it, and
     // the conversion stops with the field and the value it read.
-    if (!CheckNumberField(r.RA, RaHoursField(u"RA"), error) ||
-        !CheckNumberField(r.Dec, DecDegreesField(u"Dec"), error))
+    if (refused() || !CheckNumberField(r.RA, kRA, error) || !CheckNumberField(r.Dec, kDec, error))
         return Result::Error;
 
     // A ditto record that leaves the sign out takes the sign of the record it repeats.
@@ -177,7 +204,9 @@ TextConverter::Result TextConverter::FileToSrcII(const ConversionInput &in, cons
                     *error = QStringLiteral("More than ten flux fields.");
                 return Result::Error;
             }
-            const double flux = LeadingNumber(GetFieldStr(in.grid, row, record));
+            const double flux = read(GetFieldStr(in.grid, row, record), anyFinite(g.name));
+            if (refused())
+                return Result::Error;
             r.Freq[static_cast<size_t>(slot)] = f;
             r.Flux[static_cast<size_t>(slot)] = flux;
             ++slot;
@@ -186,9 +215,12 @@ TextConverter::Result TextConverter::FileToSrcII(const ConversionInput &in, cons
         }
         const QString upper = g.name.toUpper();
         if (upper == QStringLiteral("FREQ"))
-            r.Freq[0] = LeadingNumber(GetFieldStr(in.grid, row, record));
+            r.Freq[0] = read(GetFieldStr(in.grid, row, record), anyFinite(g.name));
+        if (upper == QStringLiteral("FLUX"))
+            r.Flux[0] = read(GetFieldStr(in.grid, row, record), anyFinite(g.name));
+        if (refused())
+            return Result::Error;
         if (upper == QStringLiteral("FLUX")) {
-            r.Flux[0] = LeadingNumber(GetFieldStr(in.grid, row, record));
             if (r.Flux[0] < in.MinFlux)
                 return Result::Rejected;
         }

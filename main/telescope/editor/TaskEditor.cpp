@@ -6,6 +6,7 @@
 #include "platform/Prompter.h"
 #include "platform/SettingsStore.h"
 #include "settings/SettingsIO.h"
+#include "telescope/AxisFields.h"
 #include "telescope/TaskFile.h"
 #include "text/CheckedNumber.h"
 #include "text/FileRoutines.h"
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace Horizel {
@@ -54,8 +56,16 @@ QString StripChartFactoryPassword()
 
 // ---- Text helpers --------------------------------------------------------------------
 
-double TaskEditor::boxNumber(const QString &text, BoxKind kind)
+std::optional<double> TaskEditor::boxNumber(const QString &text, BoxKind kind)
 {
+    // A number past every double in any of its fields makes the box hold no value (the
+    // scanner would read it as 0).
+    for (const QString &field : text.split(QLatin1Char(':'))) {
+        bool tooLarge = false;
+        LeadingNumber(field, &tooLarge);
+        if (tooLarge)
+            return std::nullopt;
+    }
     if (kind != BoxKind::Plain && text.contains(QLatin1Char(':'))) {
         ModuleHorizel::AngleKind angle = ModuleHorizel::AngleKind::Altitude;
         switch (kind) {
@@ -77,6 +87,37 @@ double TaskEditor::boxNumber(const QString &text, BoxKind kind)
             return parsed.value;
     }
     return LeadingNumber(text);
+}
+
+bool TaskEditor::readPositionBoxes(Task &t, QString *why) const
+{
+    // The fields as the task file's range check names them, so that a number past every
+    // double reads like any other position out of range.
+    const struct
+    {
+        const QString &text;
+        BoxKind kind;
+        NumberField field;
+        double Task::*into;
+    } boxes[] = {
+        {controls.txtManualRA, BoxKind::RightAscension, RaHoursField(u"RA"), &Task::ra},
+        {controls.txtManualDec, BoxKind::Declination, DecDegreesField(u"Decl"), &Task::dec},
+        {controls.txtManualEL, BoxKind::Altitude, AxisFields::elevation(u"EL"), &Task::EL},
+        {controls.TxtManualAZ, BoxKind::Azimuth, AxisFields::azimuth(u"AZ"), &Task::AZ},
+    };
+    double values[std::size(boxes)] = {};
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        const std::optional<double> v = boxNumber(boxes[i].text, boxes[i].kind);
+        if (!v) {
+            if (why)
+                *why = NumberFieldMessage(boxes[i].field, boxes[i].text);
+            return false;
+        }
+        values[i] = *v;
+    }
+    for (size_t i = 0; i < std::size(boxes); ++i)
+        t.*(boxes[i].into) = values[i];
+    return true;
 }
 
 QString TaskEditor::timeText(double dayValue)
@@ -508,8 +549,12 @@ void TaskEditor::ComboPlanetNum_Click(int index)
 void TaskEditor::txtManualDec_KeyPress(bool enter)
 {
     EditTaskControls &c = controls;
-    if (enter)
-        m_task.dec = boxNumber(c.txtManualDec, BoxKind::Declination);
+    if (enter) {
+        if (const std::optional<double> dec = boxNumber(c.txtManualDec, BoxKind::Declination))
+            m_task.dec = *dec;
+        else
+            say(NumberFieldMessage(DecDegreesField(u"Decl"), c.txtManualDec));
+    }
     if (c.typeText() == QLatin1String("DRIFT") && c.ComboPlanetNum == QLatin1String("RADEC"))
         driftRecompute();
 }
@@ -663,11 +708,12 @@ bool TaskEditor::cmdOKAddTask_Click()
         return false;
     // A position the control point would refuse is not taken into the task.
     Task probe = m_task;
-    probe.EL = boxNumber(controls.txtManualEL, BoxKind::Altitude);
-    probe.AZ = boxNumber(controls.TxtManualAZ, BoxKind::Azimuth);
-    probe.ra = boxNumber(controls.txtManualRA, BoxKind::RightAscension);
-    probe.dec = boxNumber(controls.txtManualDec, BoxKind::Declination);
-    if (const QString why = Telescope::TaskFile::positionOutOfRange(probe); !why.isEmpty()) {
+    QString why;
+    if (!readPositionBoxes(probe, &why)) {
+        say(why);
+        return false;
+    }
+    if (why = Telescope::TaskFile::positionOutOfRange(probe); !why.isEmpty()) {
         say(why);
         return false;
     }
@@ -692,10 +738,8 @@ void TaskEditor::UpdateTaskWithChanges()
 {
     EditTaskControls &c = controls;
     Task &t = m_task;
-    t.EL = boxNumber(c.txtManualEL, BoxKind::Altitude);
-    t.AZ = boxNumber(c.TxtManualAZ, BoxKind::Azimuth);
-    t.ra = boxNumber(c.txtManualRA, BoxKind::RightAscension);
-    t.dec = boxNumber(c.txtManualDec, BoxKind::Declination);
+    // OK has read the boxes already; a box it would refuse leaves the task's position.
+    readPositionBoxes(t, nullptr);
     t.ObjectName = c.ComboPlanetNum;
     t.TaskType = c.typeText();
     if (t.TaskType == QLatin1String("DRIFT") && m_transitStatus == 1 && c.chkLowerCul)

@@ -192,9 +192,14 @@ public:
     QString focusRequest;
 
     // A box's number: decimal text, or the colon text of an angle (D:MM:SS, HH:MM:SS)
-    // with its minutes and seconds; 0 when the text holds no number.
+    // with its minutes and seconds; 0 when the text holds no number; nullopt for a number
+    // past every double, which no field takes.
     enum class BoxKind { Plain, Altitude, Azimuth, RightAscension, Declination };
-    static double boxNumber(const QString &text, BoxKind kind = BoxKind::Plain);
+    static std::optional<double> boxNumber(const QString &text, BoxKind kind = BoxKind::Plain);
+    // The four position boxes (EL, AZ, RA, Dec) into `t`. A box that holds a number past
+    // every double changes nothing: false, and its message ("AZ out of range: 1e5000
+    // (allowed -360 to 720)") in *why.
+    bool readPositionBoxes(Task &t, QString *why) const;
     // A time value as "HH:nn:ss": a time text as written, a number as a fraction of a day.
     static QString timeText(const Telescope::TaskValue &value);
     static QString timeText(double dayValue);

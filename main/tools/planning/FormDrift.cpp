@@ -117,6 +117,19 @@ FormDrift::FormDrift(DriftHost &host, QWidget *parent) : QWidget(parent, Qt::Win
 
     // Form_Load
     setStartTime(m_host.DTPick());
+    m_pickerOffset = m_host.pickerOffset();
+    lblStart->setText(QStringLiteral("Start Date / Time ") + (m_host.ShowLocalTime()
+                                                                  ? QStringLiteral(" [LOCAL]")
+                                                                  : QStringLiteral(" [UT]")));
+}
+
+void FormDrift::followTimeDisplay()
+{
+    const double offset = m_host.pickerOffset();
+    if (offset != m_pickerOffset) {
+        setStartTime(startTime() + offset - m_pickerOffset);
+        m_pickerOffset = offset;
+    }
     lblStart->setText(QStringLiteral("Start Date / Time ") + (m_host.ShowLocalTime()
                                                                   ? QStringLiteral(" [LOCAL]")
                                                                   : QStringLiteral(" [UT]")));

@@ -25,6 +25,9 @@ public:
     // FormMain.DTPick's value (in the clock's time system) and whether that is local time.
     virtual double DTPick() const = 0;
     virtual bool ShowLocalTime() const = 0;
+    // Days a picked time is ahead of UT in the display in use (the observer's zone while
+    // local time is shown): the start picker keeps its moment when that changes.
+    virtual double pickerOffset() const { return 0.0; }
     virtual QString DateFormat() const = 0;
     // The working view kept, moved to a time (fixed time), and restored with its mode.
     virtual void SaveKeepView() = 0;
@@ -59,6 +62,9 @@ public:
 
     double startTime() const;
     void setStartTime(double t);
+    // The time display or the observer's zone changed: the start picker shows the same
+    // moment in the display now in use, and its caption names that display.
+    void followTimeDisplay();
     const QVector<DriftTable::Row> &rows() const { return m_rows; }
 
     QDateTimeEdit *DTPicker1 = nullptr;
@@ -83,4 +89,6 @@ private:
     DriftHost &m_host;
     QVector<DriftTable::Row> m_rows;
     DriftTable::SortState m_sort;
+    // The offset (days) the start picker's value is shown with.
+    double m_pickerOffset = 0.0;
 };

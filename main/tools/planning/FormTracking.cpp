@@ -210,10 +210,10 @@ void FormTracking::drawHorizonGradient(double x0, double yTop, double yBottom, d
 
 void FormTracking::TrackSource()
 {
-    const double interval = LeadingNumber(TxtInterval->text());
-    const double duration = LeadingNumber(TxtDuration->text());
-    const double altMin = LeadingNumber(txtAltMin->text());
-    const double altMax = LeadingNumber(txtAltMax->text());
+    const double interval = LeadingNumberOrInfinity(TxtInterval->text());
+    const double duration = LeadingNumberOrInfinity(TxtDuration->text());
+    const double altMin = LeadingNumberOrInfinity(txtAltMin->text());
+    const double altMax = LeadingNumberOrInfinity(txtAltMax->text());
     if (const auto message =
             TrackingSteps::checkBoxes(interval, duration, altMin, altMax, txtAltMax->text())) {
         Platform::prompter().message(*message);

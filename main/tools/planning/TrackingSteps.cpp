@@ -44,15 +44,16 @@ QString caption(Body body)
 std::optional<QString> checkBoxes(double intervalMin, double durationHours, double altMin,
                                   double altMax, const QString &altMaxText)
 {
-    if (!(intervalMin > 0))
+    // A box past every double reads as Infinity: no interval, duration or elevation.
+    if (!(intervalMin > 0) || std::isinf(intervalMin))
         return QStringLiteral("You must pick a value for the interval between calculations.");
-    if (!(durationHours > 0))
+    if (!(durationHours > 0) || std::isinf(durationHours))
         return QStringLiteral(
             "You must enter the number of hours for which tracking is to be calculated.");
-    if (altMax > 90 || altMax < 0)
+    if (!(altMax <= 90 && altMax >= 0))
         return QStringLiteral(
             "You must enter a value between 0 and 90 degrees for your Maximum Elevation.");
-    if (altMin > 89.9 || !(altMax > altMin))
+    if (altMin > 89.9 || !(altMax > altMin) || std::isinf(altMin))
         return QStringLiteral("You must enter a value between -89.9 and ") + altMaxText +
                QStringLiteral(" degrees for your Minimum Elevation.");
     return std::nullopt;

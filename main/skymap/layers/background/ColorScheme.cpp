@@ -19,10 +19,11 @@ namespace {
 // A scheme is a dozen short lines; anything much larger is not one.
 constexpr qint64 kMaxSchemeBytes = 1024 * 1024;
 
-// The colour number of a value text: its leading number rounded to 32 bits.
+// The colour number of a value text: its leading number rounded to 32 bits. A number
+// past every double overflows too (it read 0, black).
 std::optional<qint32> colorValue(const QString &text, QString &error)
 {
-    const double rounded = std::nearbyint(LeadingNumber(text));
+    const double rounded = std::nearbyint(LeadingNumberOrInfinity(text));
     if (rounded < std::numeric_limits<qint32>::min() ||
         rounded > std::numeric_limits<qint32>::max()) {
         error = QStringLiteral("Overflow");
