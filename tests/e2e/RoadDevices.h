@@ -45,8 +45,9 @@ public:
     int startDelayMs = 0;
     // or that takes go-to commands and does nothing (a controller that acknowledges only).
     bool ignoreMoves = false;
-    // The number of stop commands still to be missed (the axes turn on through them).
-    int stopsMissed = 0;
+    // Stops that come while the rotator holds still are missed: it turns on toward its old
+    // target when the hold ends.
+    bool deafWhileHeld = false;
 
     double az()
     {
@@ -86,10 +87,8 @@ public:
     {
         advance();
         ++stops;
-        if (stopsMissed > 0) {
-            --stopsMissed;
+        if (deafWhileHeld && m_life.elapsed() < m_holdUntilMs)
             return;
-        }
         m_targetAz = m_az;
         m_targetEl = m_el;
     }

@@ -111,9 +111,9 @@ protected:
 } // namespace
 
 // The rotator halts at 115 on its way from 100 to 200 and turns on by itself later, through
-// the stop it was sent. The move ends in a move error, the rotator is told to stop at once,
-// the task's elevation command is never sent after the error, and the motion nobody
-// commanded is stopped again and said once.
+// the stops it was sent meanwhile. The move ends in a move error, the rotator is told to stop at
+// once, the task's elevation command is never sent after the error, and the motion nobody commanded
+// is stopped again and said once.
 TEST_F(MotionWatchRoad, AMoveThatHaltsShortIsStoppedAndMotionWithoutACommandIsStoppedAgain)
 {
     rotator.axes.speed = 20;
@@ -121,18 +121,17 @@ TEST_F(MotionWatchRoad, AMoveThatHaltsShortIsStoppedAndMotionWithoutACommandIsSt
     start(30);
     rotator.axes.pauseAtAz = 115;
     rotator.axes.pauseMs = 9000;
+    rotator.axes.deafWhileHeld = true;
     const qsizetype from = client->lines.size();
     const qsizetype sentFrom = rotator.commands.size();
     client->send(immediateAzel(200, 30));
-    // The stop the task's start sends goes before the move; the next one is missed.
-    ASSERT_TRUE(waitFor([&] { return rotator.commands.contains("AZ200.0"); })) << said(from);
-    rotator.axes.stopsMissed = 1;
     ASSERT_TRUE(client->waitForPrefix(QStringLiteral("MSG:Move Error: Azimuth "), 20000, from))
         << said(from);
     const qsizetype error = indexSince(QStringLiteral("MSG:Move Error: Azimuth "), from);
     EXPECT_TRUE(client->lines.at(error).endsWith(QStringLiteral("target 200.00"))) << said(from);
     EXPECT_TRUE(client->lines.at(error).contains(QStringLiteral(" at 115.00"))) << said(from);
     ASSERT_TRUE(client->waitForPrefix(QStringLiteral("RUNNINGTASKS:0"), 10000, from)) << said(from);
+    const int stopsWhenHeld = rotator.axes.stops;
     // The stop went out; the elevation was never commanded.
     const QList<QByteArray> sent = commandsSince(sentFrom);
     EXPECT_TRUE(sent.contains("STOP")) << kCPToDriver << said(from);
@@ -140,10 +139,11 @@ TEST_F(MotionWatchRoad, AMoveThatHaltsShortIsStoppedAndMotionWithoutACommandIsSt
                              [](const QByteArray &c) { return c.startsWith("EL"); }))
         << kCPToDriver << said(from);
 
-    // The rotator turns on through the stop it missed: stopped again, and said once.
+    // The rotator turns on through the stops it missed: stopped again, and said once.
     const QString uncommanded = QStringLiteral("MSG: Motion without a command: AZ moved from ");
     ASSERT_TRUE(client->waitForPrefix(uncommanded, 20000, from)) << said(from);
-    ASSERT_TRUE(waitFor([&] { return rotator.axes.stops >= 2 && !rotator.axes.moving(); }, 10000))
+    ASSERT_TRUE(waitFor(
+        [&] { return rotator.axes.stops > stopsWhenHeld && !rotator.axes.moving(); }, 10000))
         << kCPToDriver << said(from);
     const double stoppedAt = rotator.axes.az();
     EXPECT_LT(stoppedAt, 190) << "the rotator ran on to its old target";
