@@ -31,8 +31,9 @@ bool holdsDigit(const QString &text)
 }
 
 // Whether a latitude or longitude text holds a number too large for a double, in its
-// decimal form or in any part of its colon form. LatLng reads such a number as 0, which
-// would put the observer on the equator or the meridian of Greenwich.
+// decimal form or in any part of its colon form. Read as 0 it would put the observer on
+// the equator or the meridian of Greenwich; LatLng reads it as out of range, and this
+// names it as written whatever form it takes.
 bool holdsNumberPastEveryDouble(const QString &text)
 {
     for (QString part : text.split(QLatin1Char(':'))) {

@@ -490,9 +490,9 @@ bool TaskReportParser::showMessage(const QString &text)
     const QString t = text.trimmed();
     const qint64 sent = m_state.LinesSent;
     // What the control point says when the antenna and its word part (a stop not
-    // confirmed, motion nobody commanded, a track lost) stays in sight
-    // until the operator's next command, whatever it reports behind it (its stop report, a
-    // driver that does not answer). A newer one of these replaces it.
+    // confirmed, motion nobody commanded, a track lost) stays in sight until the operator's
+    // next command, whatever it reports behind it (its stop report, a driver that does not
+    // answer). A newer one of these replaces it.
     if (m_items.LBLRotStatHeldAt >= 0 && m_items.LBLRotStatHeldAt != sent)
         m_items.LBLRotStatHeldAt = -1;
     if (isAlarm(t)) {

@@ -65,6 +65,8 @@ void WindowObserverService::LoadObserver(const QString &path, bool noRefresh)
     // applied but not saved.
     if (m_core.state.Loading) {
         if (WindowObserverService *open = openWindowsObserver()) {
+            m_core.state.settings.ObserverFileName = open->m_core.state.settings.ObserverFileName;
+            m_core.state.settings.DisplayWest = open->m_core.state.settings.DisplayWest;
             m_window.takeObserverOf(open->m_window, true);
             m_core.map().optionsChanged();
             return;

@@ -145,7 +145,7 @@ void WindowTools::showTracking()
         in.DTPick = m_map.mapView().controls().DTPickValue;
         FormMainCore *core = &m_core;
         SkyMapService *map = &m_map;
-        m_tracking = new FormTracking(in, [core, map] {
+        auto *tracking = new FormTracking(in, [core, map] {
             TrackingSite site;
             site.ObserverLatitude = shared(*map).ObserverLatitude;
             site.ObserverLongitude = shared(*map).ObserverLongitude;
@@ -154,6 +154,9 @@ void WindowTools::showTracking()
             site.VersionText = processState().VersionText;
             return site;
         });
+        m_tracking = tracking;
+        QObject::connect(&shared(m_map), &SkyMap::SharedState::changed, tracking,
+                         [tracking] { tracking->followSiteZone(); });
     }
     bringForward(m_tracking);
 }

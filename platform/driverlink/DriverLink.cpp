@@ -290,9 +290,7 @@ DriverResult DriverLink::request(Kind kind, const QString &member, const QVarian
         if (!self)
             return failure(kErrCallAbandoned);
         if (!answering)
-            return failure(kErrNoReply, QStringLiteral("The driver program %1 is not answering "
-                                                       "(%2 was not sent to it).")
-                                            .arg(m_driverName, member));
+            return failure(kErrNoReply, notAnsweringText());
     }
     if (!m_process || m_process->state() != QProcess::Running || !m_goneText.isEmpty())
         return failure(kErrDriverGone, m_goneText);
@@ -392,8 +390,36 @@ void DriverLink::unanswered(const QString &member, int deadlineMs)
     m_process->write(line);
     m_probeId = m.id;
     m_probeClock.start();
+    // A probe still unanswered after its moment means a driver that does not run: the
+    // calls still waiting on it are given up then, rather than each at its own deadline
+    // (a move's is long), and withdrawn, so that none runs when the driver comes back.
+    QTimer::singleShot(kProbeWaitMs, this, [this, probe = m.id] {
+        if (m_probeId == probe)
+            giveUpPending();
+    });
     reportStatus(QStringLiteral("Driver not answering: %1 got no reply within %2 s.")
                      .arg(member, secondsText(deadlineMs)));
+}
+
+QString DriverLink::notAnsweringText() const
+{
+    return QStringLiteral("The driver program %1 is not answering.").arg(m_driverName);
+}
+
+void DriverLink::giveUpPending()
+{
+    QList<quint32> ids;
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        if (it->settled)
+            continue;
+        it->settled = true;
+        it->result = failure(kErrNoReply, notAnsweringText());
+        ids.append(it.key());
+    }
+    for (const quint32 id : std::as_const(ids)) {
+        rememberAbandoned(id);
+        withdraw(id);
+    }
 }
 
 bool DriverLink::awaitProbe(int deadlineMs)

@@ -114,7 +114,8 @@ public:
     // At the deadline of an unanswered call the status receiver is told "Driver not
     // answering: ..." and the driver is asked a probe (its Identity). Until the driver
     // answers anything, calls wait at most a moment for it and then fail (kErrNoReply)
-    // without being sent, so that none runs late and none holds its caller for its whole
+    // without being sent, and the calls still waiting when that moment has passed fail and
+    // are withdrawn, so that none runs late and none holds its caller for its whole
     // deadline; the first answer is told as "Driver answering again.".
     DriverResult call(const QString &member, const QVariantList &arguments = {},
                       int timeoutMs = -1);
@@ -192,6 +193,11 @@ private:
     // Waits for the probe's answer while its first moment lasts (at most `deadlineMs`);
     // true when the driver has answered.
     bool awaitProbe(int deadlineMs);
+    // The probe went unanswered for its moment: every call still waiting fails and is
+    // withdrawn.
+    void giveUpPending();
+    // What a call refused or given up for a driver that does not answer fails with.
+    QString notAnsweringText() const;
     // The driver answered something: a probe outstanding is over.
     void answered();
     void rememberAbandoned(quint32 id);

@@ -358,6 +358,29 @@ TEST_F(DriverLinkTest, WhileTheDriverDoesNotAnswerCallsFailAtOnceAndNoneRunsLate
     EXPECT_EQ(link.protocolErrorCount(), 0);
 }
 
+// A move waits for its answer longer than other calls. When another call goes unanswered
+// meanwhile and the driver does not answer the probe either, the move is given up then, not
+// at its own deadline, and it never runs when the driver comes back.
+TEST_F(DriverLinkTest, ACallStillWaitingOnADriverThatDoesNotAnswerIsGivenUpWithIt)
+{
+    start();
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGSTOP), 0);
+    DriverResult read;
+    QTimer::singleShot(50, &link, [&] { read = link.get(QStringLiteral("AZ"), 300); });
+    QElapsedTimer clock;
+    clock.start();
+    const DriverResult move = link.let(QStringLiteral("AZ"), 50.0, 60000);
+    const qint64 tookMs = clock.elapsed();
+    EXPECT_EQ(read.errorNumber, kErrNoReply);
+    EXPECT_EQ(move.errorNumber, kErrNoReply);
+    EXPECT_LT(tookMs, 5000);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGCONT), 0);
+    ASSERT_EQ(Platform::waitUntil([&] { return !link.notAnswering(); }, 5000),
+              Platform::WaitResult::Done);
+    EXPECT_EQ(link.get(QStringLiteral("FakeLog")).value, QVariant(QString()));
+    EXPECT_EQ(link.protocolErrorCount(), 0);
+}
+
 // A driver that does not answer is ended without the waits a driver that answers is given
 // to stop its device and exit.
 TEST_F(DriverLinkTest, ADriverThatDoesNotAnswerIsEndedAtOnce)

@@ -16,6 +16,7 @@
 #include "info/SourceList.h"
 #include "observer/FormObserver.h"
 #include "planning/FormDrift.h"
+#include "planning/FormTracking.h"
 
 #include "astro/DateTimeValue.h"
 #include "astro/FormMainAstro.h"
@@ -415,7 +416,6 @@ TEST_F(MainStateTest, PickersKeepTheirMomentWhenTheZoneChanges)
     const double fileZone = SkyMap::sharedState().ObserverTimeZone;
     click(w, "cmdLocal");
     click(w, "cmdTime");
-    const double moment = w->core().views().current().ViewDate;
 
     w->menuItem(QStringLiteral("mnuDriftScanTable"))->trigger();
     FormDrift *drift = nullptr;
@@ -424,12 +424,24 @@ TEST_F(MainStateTest, PickersKeepTheirMomentWhenTheZoneChanges)
             drift = d;
     ASSERT_NE(drift, nullptr);
     const double driftUT = drift->startTime() - fileZone / 24.0;
+    QTest::mouseClick(drift->cmdGen, Qt::LeftButton);
+    ASSERT_FALSE(drift->rows().isEmpty());
+    const DriftTable::Row listed = drift->rows().first();
+    // The table's times, as the start, are shown in the display in use.
+    auto transitShown = [drift, &listed] {
+        for (const DriftTable::Row &row : drift->rows())
+            if (row.cells[DriftTable::Name] == listed.cells[DriftTable::Name])
+                return row.transit;
+        return -1.0;
+    };
 
     // A zone applied in the dialog, then the stored settings (and observer file) again.
     changeObserver(w, Place{"38.4331", "79.8397", "3"});
     ASSERT_DOUBLE_EQ(SkyMap::sharedState().ObserverTimeZone, 3.0);
     EXPECT_NEAR(drift->startTime() - 3.0 / 24.0, driftUT, 1.0 / 86400.0)
         << "the drift table's start keeps its moment";
+    EXPECT_NEAR(transitShown(), listed.transit + (3.0 - fileZone) / 24.0, 1e-9) << "so do its rows";
+    const double moment = w->core().views().current().ViewDate;
     w->menuItem(QStringLiteral("mnuLoadDefaults"))->trigger();
     ASSERT_DOUBLE_EQ(SkyMap::sharedState().ObserverTimeZone, fileZone);
     EXPECT_EQ(picker(w)->dateTime(), DateTimeValue::toQDateTime(moment + fileZone / 24.0));
@@ -437,6 +449,26 @@ TEST_F(MainStateTest, PickersKeepTheirMomentWhenTheZoneChanges)
     EXPECT_NEAR(w->core().views().current().ViewDate, moment, 1.0 / 86400.0)
         << "the map moved by " << (w->core().views().current().ViewDate - moment) * 24.0 << " h";
     EXPECT_NEAR(drift->startTime() - fileZone / 24.0, driftUT, 1.0 / 86400.0);
+    EXPECT_NEAR(transitShown(), listed.transit, 1e-9);
+}
+
+// The tracking table's start, picked in local time, keeps its moment when the observer's
+// zone changes.
+TEST_F(MainStateTest, TheTrackingTablesLocalStartKeepsItsMoment)
+{
+    MainWindow *w = MainWindow::open();
+    tick(w);
+    const double zone = SkyMap::sharedState().ObserverTimeZone;
+    w->menuItem(QStringLiteral("mnuTrackingTable"))->trigger();
+    FormTracking *table = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<FormTracking *>(t))
+            table = f;
+    ASSERT_NE(table, nullptr);
+    table->optLocal->setChecked(true);
+    const double start = table->startTime();
+    changeObserver(w, Place{"38.4331", "79.8397", "3"});
+    EXPECT_NEAR(table->startTime(), start + (3.0 - zone) / 24.0, 1.0 / 86400.0);
 }
 
 // An open information page is computed again for a new observer: it names the place the

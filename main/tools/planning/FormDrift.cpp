@@ -127,8 +127,18 @@ void FormDrift::followTimeDisplay()
 {
     const double offset = m_host.pickerOffset();
     if (offset != m_pickerOffset) {
-        setStartTime(startTime() + offset - m_pickerOffset);
+        const double shift = offset - m_pickerOffset;
+        setStartTime(startTime() + shift);
         m_pickerOffset = offset;
+        if (!m_rows.isEmpty()) {
+            for (QVector<double> *times : {&m_list.enters, &m_list.leaves, &m_list.transits})
+                for (qsizetype i = 1; i < times->size(); ++i)
+                    (*times)[i] += shift;
+            m_rows = DriftTable::makeRows(m_list, m_context);
+            if (m_sort.sorted)
+                DriftTable::sortRows(m_rows, m_sort.column, m_sort.descending);
+            showRows();
+        }
     }
     lblStart->setText(QStringLiteral("Start Date / Time ") + (m_host.ShowLocalTime()
                                                                   ? QStringLiteral(" [LOCAL]")
@@ -151,9 +161,11 @@ void FormDrift::cmdGen_Click()
         KeptView kept(m_host);
         m_host.RemoteUpdate(startTime());
         m_rows.clear();
-        DriftTable::Transits list;
-        if (m_host.GetTransitList(list, OptBeam->isChecked()))
-            m_rows = DriftTable::makeRows(list, m_host.cellContext());
+        m_list = DriftTable::Transits{};
+        if (m_host.GetTransitList(m_list, OptBeam->isChecked())) {
+            m_context = m_host.cellContext();
+            m_rows = DriftTable::makeRows(m_list, m_context);
+        }
         if (m_sort.sorted)
             DriftTable::sortRows(m_rows, m_sort.column, m_sort.descending);
     } catch (const std::exception &e) {

@@ -62,8 +62,9 @@ public:
 
     double startTime() const;
     void setStartTime(double t);
-    // The time display or the observer's zone changed: the start picker shows the same
-    // moment in the display now in use, and its caption names that display.
+    // The time display or the observer's zone changed: the start picker and the table's
+    // times show the same moments in the display now in use (so "Show Transit on Sky Map"
+    // goes to the row's own moment), and the picker's caption names that display.
     void followTimeDisplay();
     const QVector<DriftTable::Row> &rows() const { return m_rows; }
 
@@ -88,6 +89,9 @@ private:
 
     DriftHost &m_host;
     QVector<DriftTable::Row> m_rows;
+    // What the rows were made from, kept to show them again in another display.
+    DriftTable::Transits m_list;
+    DriftTable::CellContext m_context;
     DriftTable::SortState m_sort;
     // The offset (days) the start picker's value is shown with.
     double m_pickerOffset = 0.0;

@@ -155,6 +155,7 @@ void FormTracking::Form_Load(const TrackingInputs &inputs)
     txtRA->setEnabled(m_body == TrackingSteps::Body::Fixed);
     txtDec->setEnabled(m_body == TrackingSteps::Body::Fixed);
     setStartTime(std::floor(inputs.DTPick));
+    m_zone = site.TimeZone;
     OptGmt->setChecked(true);
 
     chkNorth->setChecked(LeadingNumber(Planning::setting(QStringLiteral("TrackingTableCenterNorth"),
@@ -190,6 +191,16 @@ double FormTracking::startTime() const
 void FormTracking::setStartTime(double t)
 {
     Planning::setPickerValue(*DTPicker1, t);
+}
+
+void FormTracking::followSiteZone()
+{
+    const double zone = m_site().TimeZone;
+    if (zone == m_zone)
+        return;
+    if (optLocal->isChecked())
+        setStartTime(startTime() + (zone - m_zone) / 24.0);
+    m_zone = zone;
 }
 
 double FormTracking::Ctime(double t) const

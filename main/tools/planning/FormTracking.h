@@ -62,6 +62,8 @@ public:
     // The start time picker's value (a date-time value in the selected time system).
     double startTime() const;
     void setStartTime(double t);
+    // The observer's zone changed: a start picked in local time keeps its moment.
+    void followSiteZone();
 
     QLineEdit *txtRA = nullptr;
     QLineEdit *txtDec = nullptr;
@@ -96,4 +98,6 @@ private:
     TrackingSteps::Body m_body = TrackingSteps::Body::Fixed;
     double AltMin = 0.0;
     double AltMax = 90.0;
+    // The site's zone the start picker's local time was shown in.
+    double m_zone = 0.0;
 };
