@@ -564,6 +564,8 @@ private:
     void startMotionWatch();
     void watchTick();
     void watchRead();
+    // Reads the position now unless the watch has read it within the second or is reading.
+    void readPositionIfDue();
     qint64 watchNowMs() const;
     void actOn(const MotionWatch::Finding &finding);
     // Shows, logs and tells the client `text`, which then holds the status line.

@@ -630,7 +630,9 @@ void Core::Timer1_Timer()
     helperLet(QStringLiteral("UTDate"), Platform::dateVariant(utNow()));
 
     // The position is read by the motion watch, at least once a second whatever the clock
-    // is doing (a move holds the clock); the clock shows and sends what it read last.
+    // is doing (a move holds the clock); the clock reads it itself only when the watch has
+    // not read it within the second, never beside one of the watch's reads.
+    readPositionIfDue();
     // The actual position as RA/Dec, without disturbing the helper object's target; none
     // while an axis's position is unknown.
     if (m_azKnown && m_elKnown) {

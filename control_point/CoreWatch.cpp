@@ -130,6 +130,20 @@ void Core::watchRead()
         readAxisPosition(false, true);
 }
 
+void Core::readPositionIfDue()
+{
+    const qint64 now = watchNowMs();
+    const auto stale = [&](Axis axis) {
+        return !m_watch.known(axis) || now - m_watch.readAtMs(axis) >= kWatchReadEveryMs;
+    };
+    if (!m_rot || m_readsUnanswered || m_watchReading ||
+        !(stale(MotionWatch::AZ) || stale(MotionWatch::EL)))
+        return;
+    m_watchReading = true;
+    m_watchReadAtMs = now;
+    watchRead();
+}
+
 void Core::actOn(const MotionWatch::Finding &f)
 {
     using Kind = MotionWatch::Finding::Kind;
