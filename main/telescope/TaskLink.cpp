@@ -528,7 +528,9 @@ bool TaskReportParser::isAlarm(const QString &text)
         if (t.startsWith(QLatin1String(alarm)))
             return true;
     }
-    return false;
+    // A stop report that carries the warning ("Tasks Stopped ... Stop Error: the antenna may
+    // still be moving.") is one too.
+    return t.contains(QLatin1String("Stop Error:"));
 }
 
 void TaskReportParser::logOnRefused()

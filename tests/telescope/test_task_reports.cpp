@@ -222,6 +222,7 @@ TEST_F(ReportsTest, AnAlarmStaysOnTheStateLineUntilTheNextCommand)
         " Tracking Error: AZ at 10.00 lags the object at 52.00 by more than its allowed error. "
         "TRACKING TASK STOPPED!!!",
         " Stop confirmed late by the driver.",
+        "Tasks Stopped at Control Point. Stop Error: the antenna may still be moving.",
     };
     for (const char *alarm : alarms) {
         SCOPED_TRACE(alarm);
