@@ -430,8 +430,16 @@ void Core::stopRun(bool stopAntenna)
     if (overtaken())
         return;
     m_panel.LBLS = QStringLiteral("Tasks Stopped at ") + timeOfDayText(utNow());
-    SendToHL(oldIndex > -1 ? QStringLiteral("MSG:Tasks Stopped at Control Point.")
-                           : QStringLiteral("MSG:No Tasks Running at Control Point."));
+    // A stop the driver did not confirm is no normal stop: neither the log nor the client
+    // is told one (the Stop Error stays on the status line).
+    const QString unconfirmed =
+        stopAntenna && m_stopUnconfirmed
+            ? QStringLiteral(" Stop Error: the antenna may still be moving.")
+            : QString();
+    m_panel.LBLS += unconfirmed.isEmpty() ? QString() : QStringLiteral(";") + unconfirmed;
+    SendToHL((oldIndex > -1 ? QStringLiteral("MSG:Tasks Stopped at Control Point.")
+                            : QStringLiteral("MSG:No Tasks Running at Control Point.")) +
+             unconfirmed);
     m_panel.Shape1 = Lamp::Black;
     m_panel.LBLRunning = QStringLiteral("Stopped");
     Add2Log(m_panel.LBLS);

@@ -12,6 +12,7 @@
 #include "control_point/CommandLines.h"
 #include "control_point/ControlPointLog.h"
 #include "control_point/ControlPointSettings.h"
+#include "control_point/MotionWatch.h"
 #include "control_point/Panel.h"
 #include "platform/LateBound.h"
 #include "platform/driverlink/DriverLink.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QLocalServer;
@@ -217,8 +219,6 @@ public:
     int driverCallMs() const { return m_driverCallMs; }
     // Deadline of a stop: one the driver does not confirm by then is reported at once.
     static constexpr int kStopCallMs = 5000;
-    // How often the driver's silence is looked at, whatever the clock is doing.
-    static constexpr int kReadWatchMs = 250;
     // What every move and run is told once the driver program has ended on its own.
     static QString driverEndedText();
     // The driver program ended on its own and no telescope has been loaded since.
@@ -272,6 +272,27 @@ public:
     void runPark();
     // Bounds the waits for Halted when the driver gives no azimuth time-out.
     static constexpr double kDefaultHaltedWaitSecs = 120.0;
+
+    // ----- Motion watch -------------------------------------------------------------
+    // One watch for every driver, task type and entry point: every axis command, park,
+    // stop and tracking switch sets what the antenna should be doing; the watch reads the
+    // position at least once a second in every state, moves included, and compares. Each
+    // disagreement stops the antenna, is said once (window, log, client) and holds the
+    // status line until the next command.
+    const MotionWatch &motionWatch() const { return m_watch; }
+    // A command of the operator or the client: what the watch said leaves the status line.
+    void operatorCommand();
+    // What holds the status line until the next command; empty when nothing does.
+    QString watchAlarm() const { return m_alarm; }
+    // What the window's status line shows: the held text, else the panel's LBLS.
+    QString statusLine() const { return m_alarm.isEmpty() ? m_panel.LBLS : m_alarm; }
+    // The move errors said so far (a caller compares the count before and after its move).
+    quint64 moveErrorCount() const { return m_moveErrors; }
+    // How often the watch looks, how old a reading may be before it reads again, and the
+    // deadline of its reads (a driver may wait seconds for a slow device).
+    static constexpr int kWatchTickMs = 250;
+    static constexpr int kWatchReadEveryMs = 900;
+    static constexpr int kWatchReadCallMs = 10000;
 
     // ----- Task list ----------------------------------------------------------------
     void AddTask(const QString &record);
@@ -475,17 +496,16 @@ private:
     // field): the axis becomes unknown, and the refusal is shown, logged and told to the
     // client once until the axis reports a position again.
     void positionRefused(bool azimuth, const QString &message);
-    // Counts the driver's silence per axis in real time; an axis silent for longer than
-    // the read time-out becomes unknown, whatever the clock is waiting for.
-    void startReadWatch();
-    void watchReads();
     void passAZ(const QString &text);
     void passEL(const QString &text);
     // The driver told where an axis stands: from now on its position is known, and a
     // requested position never given becomes the antenna's (told to the client).
     void axisPositionKnown(bool azimuth, double degrees);
     // Reads one axis's position from the driver into ActualAZ or ActualEL (ReadAZ, ReadEL).
-    void readAxisPosition(bool azimuth);
+    // False when the driver did not answer within kWatchReadCallMs. The watch's reads
+    // (`probe`) are the only ones asked of a driver that left one unanswered, until it
+    // answers again.
+    bool readAxisPosition(bool azimuth, bool probe = false);
     // A new antenna: its position and the requested one are unknown until it tells them.
     void forgetPositions();
     // False (with the reason shown, logged and told to the client) when an axis to be
@@ -525,7 +545,8 @@ private:
     void sendTrendmillMsg(const QString &text);
 
     // How a wait for the driver's Halted ended.
-    enum class HaltedWait { Halted, TimedOut, Stopped, Failed };
+    // MoveError: the driver halted, and a moving axis came to rest away from its target.
+    enum class HaltedWait { Halted, TimedOut, Stopped, Failed, MoveError };
     // Waits until the driver reports Halted, bounded by its azimuth time-out. With
     // `endsWithRun` it also ends when the run in progress at the call is stopped; with
     // `readPositions` it reads the position between its looks. A wait that runs out goes
@@ -533,15 +554,35 @@ private:
     HaltedWait waitForHalted(bool endsWithRun, bool readPositions = false);
     // The deadline of a driver call that moves the antenna.
     int moveCallMs() const;
-    void moveTimedOut();
+    // The wait for Halted ran out after `seconds`.
+    void moveTimedOut(double seconds);
     // Where a request of (az, el) points the antenna: as it stands, or over the zenith when
     // it lies above the elevation range and the definition allows the flip. False when no
     // such position lies inside the elevation range.
     bool pointingFor(double &az, double &el) const;
-    // A task's move has halted: unless the antenna stands within AZERR and ELERR of where
-    // the move sent it (`goalAZ`, `goalEL`), the move error, naming each axis with where it
-    // halted and its target, is shown, logged and told to the client.
-    void checkArrival(int index, double goalAZ, double goalEL);
+    // ----- Motion watch (private) -----------------------------------------------------
+    void startMotionWatch();
+    void watchTick();
+    void watchRead();
+    // Reads the position now unless the watch has read it within the second or is reading.
+    void readPositionIfDue();
+    qint64 watchNowMs() const;
+    void actOn(const MotionWatch::Finding &finding);
+    // Shows, logs and tells the client `text`, which then holds the status line.
+    void sayAlarm(const QString &text);
+    // A move went wrong (`why`): said, counted, and the antenna told to stop.
+    void moveError(const QString &why);
+    // The axes that move are told to the watch with their targets.
+    void expectMove(MotionWatch::Axis axis, double target);
+    void expectStandingAll();
+    // The driver says no axis moves: each moving axis is judged where it came to rest.
+    // False after a move error.
+    bool judgeMoveEnd();
+    // Where the current tracking task's object stands now (azimuth, elevation), for the
+    // watch; the helper object's own position is left as it was.
+    std::optional<std::pair<double, double>> trackPositionNow();
+    // A track that does not follow its object (`why`): the tracking task ends with it.
+    void trackingError(const QString &why);
     // The stop procedure. A run that ends because its immediate task has completed leaves
     // the antenna alone (`stopAntenna` false): its move is over, as a list task's is, and a
     // stop sent to a rotator still settling on its target would leave it short.
@@ -560,6 +601,9 @@ private:
     // reason shown, logged and sent to the client, when the driver did not answer or has
     // gone: the move is given up there, and is not to be commanded after it.
     bool clearHaltedBeforeMove(const QString &errorPrefix);
+    // Before a move: waits for the move under way to end (and be judged), then clears the
+    // driver's Halted latch; false when that wait ran out or the latch was not cleared.
+    bool beginMove(const QString &errorPrefix);
     void abandonTracking(int index, short code, bool trackingWasStarted);
     // Sets the driver's Tracking (-1 off, 0 track, 1 the Moon). A driver without the
     // member is noted, once in the log, and tracked by the control point's own steps.
@@ -575,6 +619,11 @@ private:
     // run goes on with the next task, or ends for the immediate task.
     void endTrackingTask(int index, const QString &text);
     void skipTask(int index, const QString &text);
+    // A task's moves have ended without a move error: unless the antenna stands within its
+    // error box of (goalAZ, goalEL), that is one (a stop or another command cut it short).
+    void taskEndsAt(double goalAZ, double goalEL);
+    // A drift task whose positioning move ended in a move error is skipped.
+    void driftNotPlaced(int index);
     void advanceAfterSkip(int index, const QString &reason);
 
     Panel m_panel;
@@ -605,8 +654,7 @@ private:
     quint64 m_prepGeneration = 0;
     // Counts the stops of the antenna: a two-axis move commands no further axis after one.
     quint64 m_stopCount = 0;
-    // Counts the moves the driver took (axis commands, MoveToRadec): a task checks where
-    // its antenna halted only when its own move went out.
+    // Counts the moves the driver took (axis commands, MoveToRadec, park).
     quint64 m_movesCommanded = 0;
     // A preparation is under way (the clock then leaves the task list alone).
     int m_preparing = 0;
@@ -626,11 +674,25 @@ private:
     // A report of the axis that was no position has been told; cleared by a position.
     bool m_azRefused = false;
     bool m_elRefused = false;
-    // The read watch: real time since each axis last reported (not counted while paused).
-    QTimer *m_readWatch = nullptr;
-    QElapsedTimer m_readWatchClock;
-    qint64 m_azSilentMs = 0;
-    qint64 m_elSilentMs = 0;
+    // The motion watch.
+    MotionWatch m_watch;
+    QTimer *m_watchTimer = nullptr;
+    QElapsedTimer m_watchClock;
+    bool m_watchReading = false;
+    qint64 m_watchReadAtMs = -1;
+    // A park is under way (its arrival may be the mount's own park position).
+    bool m_parkUnderWay = false;
+    // The driver has left a read unanswered, and this has been said.
+    bool m_readsUnanswered = false;
+    // That the position cannot be read, so moves count as done unchecked, has been said.
+    bool m_toldUnchecked = false;
+    // The driver has told a position since the telescope was loaded: an axis unknown now
+    // has gone silent, which the watch has said already.
+    bool m_positionEverRead = false;
+    // The last stop was not confirmed by the driver.
+    bool m_stopUnconfirmed = false;
+    quint64 m_moveErrors = 0;
+    QString m_alarm;
     // The driver program ended on its own; no telescope has been loaded since.
     bool m_driverEnded = false;
     int m_driverCallMs = kDriverCallMs;

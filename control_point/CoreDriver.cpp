@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -31,11 +32,6 @@ namespace {
 
 // How long a park is left to get going before its end is waited for.
 constexpr int kParkSettleMs = 5000;
-
-QString twoDecimalsText(double x)
-{
-    return NumberPicture::format(x, QStringLiteral("##0.00"));
-}
 
 DriverResult notSet()
 {
@@ -496,7 +492,7 @@ bool Core::loadDefinition(const QString &nameArgument)
     saveSetting(QStringLiteral("DefaultTelescope"), TelescopeName);
 
     TelescopeLoaded = true;
-    startReadWatch();
+    startMotionWatch();
     m_panel.mnuManualMoveEnabled = true;
     m_panel.LBLS = QStringLiteral("Telescope Loaded.");
     m_panel.LBLTelName = loadedName;
@@ -621,7 +617,6 @@ void Core::txtAzread_Change(const QString &text)
     m_panel.txtAzread = text;
     if (text == QLatin1String("wait"))
         return;
-    m_azSilentMs = 0;
     txtAZ_Change(text);
     Add2Log(QStringLiteral("AZ received from Driver: ") + text);
     ReadTickCount = 0;
@@ -632,7 +627,6 @@ void Core::txtELread_Change(const QString &text)
     m_panel.txtELread = text;
     if (text == QLatin1String("wait"))
         return;
-    m_elSilentMs = 0;
     txtEL_Change(text);
     Add2Log(QStringLiteral("EL received from Driver: ") + text);
     ReadTickCount = 0;
@@ -666,6 +660,8 @@ void Core::txtAZ_Change(const QString &text)
     m_panel.txtAZ = text;
     changed();
     m_azKnown = true;
+    m_positionEverRead = true;
+    m_watch.reading(MotionWatch::AZ, *az, watchNowMs());
     m_azPasser.offer(text);
     axisPositionKnown(true, *az);
 }
@@ -682,6 +678,8 @@ void Core::txtEL_Change(const QString &text)
     m_panel.txtEL = text;
     changed();
     m_elKnown = true;
+    m_positionEverRead = true;
+    m_watch.reading(MotionWatch::EL, *el, watchNowMs());
     m_elPasser.offer(text);
     axisPositionKnown(false, *el);
 }
@@ -815,57 +813,6 @@ void Core::setAllowedErrorTexts(const QString &azErr, const QString &elErr)
 
 // ----- Reads and stop -----------------------------------------------------------------
 
-void Core::startReadWatch()
-{
-    if (!m_readWatch) {
-        m_readWatch = new QTimer(this);
-        m_readWatch->setInterval(kReadWatchMs);
-        connect(m_readWatch, &QTimer::timeout, this, &Core::watchReads);
-    }
-    m_azSilentMs = 0;
-    m_elSilentMs = 0;
-    m_readWatchClock.start();
-    m_readWatch->start();
-}
-
-void Core::watchReads()
-{
-    const qint64 passedMs = m_readWatchClock.restart();
-    // The clock's tick counts the silent reads too, but a tick is held for as long as a
-    // move or a wait for the driver lasts: a device that went silent then would go on
-    // showing its last position as the antenna's. Here the silence is counted in real
-    // time, whatever the clock is waiting for (not while paused, when nothing is read).
-    const double limitSecs = std::max(AZTIMEOUT, ELTIMEOUT);
-    if (!m_rot || !TelescopeLoaded || !(limitSecs > 0)) {
-        m_azSilentMs = 0;
-        m_elSilentMs = 0;
-        return;
-    }
-    if (Paused)
-        return;
-    m_azSilentMs += passedMs;
-    m_elSilentMs += passedMs;
-    const qint64 limitMs = ToInteger<qint64>(limitSecs * 1000.0);
-    const bool azLost = m_azKnown && m_azSilentMs > limitMs;
-    const bool elLost = m_elKnown && m_elSilentMs > limitMs;
-    if (!azLost && !elLost)
-        return;
-    const qint64 silentMs = std::max(azLost ? m_azSilentMs : 0, elLost ? m_elSilentMs : 0);
-    Add2Log(QStringLiteral("Exceeded read timeout: ") + PlainNumberText(silentMs / 1000) +
-            QStringLiteral(" sec.s"));
-    SendToHL(QStringLiteral("MSG:Telescope Driver is not responding to read request."));
-    // The clock's count starts again from here, so the warning is not repeated at once.
-    ReadTickCount = 0;
-    if (azLost) {
-        positionUnknown(true);
-        m_azSilentMs = 0;
-    }
-    if (elLost) {
-        positionUnknown(false);
-        m_elSilentMs = 0;
-    }
-}
-
 void Core::ReadAZ()
 {
     if (!m_rot)
@@ -881,18 +828,41 @@ void Core::ReadEL()
     readAxisPosition(false);
 }
 
-void Core::readAxisPosition(bool azimuth)
+bool Core::readAxisPosition(bool azimuth, bool probe)
 {
+    // A driver that leaves reads unanswered is asked by the watch alone until it answers
+    // again: every other read would hold its caller for a whole deadline.
+    if (m_readsUnanswered && !probe) {
+        positionUnknown(azimuth);
+        return false;
+    }
+    const int timeoutMs = std::min(kWatchReadCallMs, m_driverCallMs);
     // The position itself comes as the driver's report, before its reply. What the reply
     // holds is only what the driver keeps: before its device has answered, that is the
     // position last commanded (or nothing), which is no position of the antenna.
-    const DriverResult r = rotGet(azimuth ? QStringLiteral("AZ") : QStringLiteral("EL"));
+    const DriverResult r = rotGet(azimuth ? QStringLiteral("AZ") : QStringLiteral("EL"), timeoutMs);
     if (!r.ok || !r.value.isValid())
         positionUnknown(azimuth);
+    // "Not responding" is said of a driver that does not answer, once until it answers
+    // again; a driver that answers while its device is silent leaves the axis unknown.
+    const bool answered = r.ok || r.errorNumber != DriverProtocol::kErrNoReply;
+    if (answered) {
+        if (m_readsUnanswered && m_rot) {
+            m_readsUnanswered = false;
+            Add2Log(QStringLiteral("The driver answers read requests again."));
+        }
+    } else if (!m_readsUnanswered && m_rot) {
+        m_readsUnanswered = true;
+        Add2Log(QStringLiteral("Exceeded read timeout: ") + PlainNumberText(timeoutMs / 1000) +
+                QStringLiteral(" sec.s"));
+        SendToHL(QStringLiteral("MSG:Telescope Driver is not responding to read request."));
+    }
+    return answered;
 }
 
 void Core::positionUnknown(bool azimuth)
 {
+    m_watch.lost(azimuth ? MotionWatch::AZ : MotionWatch::EL);
     bool &known = azimuth ? m_azKnown : m_elKnown;
     if (!known)
         return;
@@ -936,6 +906,14 @@ void Core::forgetPositions()
     m_panel.txtRA.clear();
     m_panel.txtDECL.clear();
     m_driverCannotTrack = false;
+    // A new antenna (or none): nothing is expected of it, nothing it did is held against it.
+    m_watch = MotionWatch();
+    m_watch.setErrorBox(AZERR, ELERR);
+    m_readsUnanswered = false;
+    m_toldUnchecked = false;
+    m_positionEverRead = false;
+    m_stopUnconfirmed = false;
+    m_alarm.clear();
     changed();
 }
 
@@ -946,43 +924,30 @@ void Core::runPark()
     const auto interrupted = [this, run, stops] {
         return runChangedSince(run) || stops != m_stopCount;
     };
-    const bool knownBefore = m_azKnown && m_elKnown;
-    const double azBefore = ActualAZ;
-    const double elBefore = ActualEL;
-    // A driver may hold a stop (its Halted latch) until the host clears it, and would move
-    // nothing: the park is cleared for like every other move.
-    if (!clearHaltedBeforeMove(QStringLiteral("Park Error: ")))
+    if (!beginMove(QStringLiteral("Park Error: ")))
         return;
+    // The park is a move to the park position like any other: watched on its way and
+    // judged where it ends. (A mount that parks at a position of its own says so with
+    // AtPark; that is where its arrival is to be taken from.)
+    expectMove(MotionWatch::AZ, PARKAZ);
+    expectMove(MotionWatch::EL, PARKEL);
+    m_parkUnderWay = true;
+    const auto parkOver = qScopeGuard([this] { m_parkUnderWay = false; });
     const DriverResult parked = rotCall(QStringLiteral("Park"), {}, moveCallMs());
     if (!parked.ok) {
+        expectStandingAll();
         // A stop while the driver parks ends its call short: that is the stop, not a fault.
         if (!interrupted())
             parkFailed(parked.errorText);
         return;
     }
+    ++m_movesCommanded;
     Platform::waitUntil(interrupted, kParkSettleMs);
-    // A wait that ran out has said so and stopped the antenna and the run.
-    if (waitForHalted(true, true) != HaltedWait::Halted || interrupted())
+    // A wait that ran out has said so and stopped the antenna and the run; one that ended
+    // away from the park position has said so too.
+    if (interrupted())
         return;
-    ReadAZ();
-    ReadEL();
-    if (interrupted() || !knownBefore || !m_azKnown || !m_elKnown)
-        return;
-    // The driver took the call and is at rest. An antenna away from the park position that
-    // has not moved was never parked (a mount may park at a position of its own, so one that
-    // moved elsewhere is left to its driver's word). Two-decimal reports and a wrap past
-    // 360 are no distance.
-    constexpr double kReportSlack = 0.01;
-    const auto azOff = [](double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); };
-    const bool atPark = azOff(ActualAZ, PARKAZ) <= AZERR + kReportSlack &&
-                        std::fabs(ActualEL - PARKEL) <= ELERR + kReportSlack;
-    const bool moved = azOff(ActualAZ, azBefore) > AZERR + kReportSlack ||
-                       std::fabs(ActualEL - elBefore) > ELERR + kReportSlack;
-    if (!atPark && !moved)
-        parkFailed(QStringLiteral("the driver did not start the park: the antenna stands at AZ ") +
-                   twoDecimalsText(ActualAZ) + QStringLiteral(" EL ") + twoDecimalsText(ActualEL) +
-                   QStringLiteral(", not at the park position AZ ") + twoDecimalsText(PARKAZ) +
-                   QStringLiteral(" EL ") + twoDecimalsText(PARKEL) + QStringLiteral("."));
+    waitForHalted(true, true);
 }
 
 void Core::parkFailed(const QString &why)
@@ -995,18 +960,22 @@ void Core::parkFailed(const QString &why)
 
 void Core::stopNotConfirmed(const QString &why)
 {
-    m_panel.LBLS = QStringLiteral("Stop Error: ") + why +
-                   QStringLiteral(" The stop was not confirmed: the antenna may still be moving.");
-    changed();
-    Add2Log(m_panel.LBLS);
-    SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+    m_stopUnconfirmed = true;
+    // It holds the status line until the next command: nothing that follows (the end of
+    // the run) may make it look like a normal stop.
+    sayAlarm(QStringLiteral("Stop Error: ") + why +
+             QStringLiteral(" The stop was not confirmed: the antenna may still be moving."));
 }
 
 void Core::StopMoving()
 {
     ++m_stopCount;
+    // From here the antenna is to stand; the watch holds it to that, and stops it again
+    // when it goes on moving.
+    expectStandingAll();
     if (!m_rot)
         return;
+    m_stopUnconfirmed = false;
     // A stop is not left waiting as long as other calls: when the driver does not confirm
     // it soon, the operator and the client must know at once that the antenna may go on.
     // The call itself may end long after its deadline (the clock's reads wait inside it
@@ -1036,10 +1005,8 @@ void Core::StopMoving()
     }
     if (told) {
         // The driver had begun the stop before it was withdrawn, and carried it out.
-        m_panel.LBLS = QStringLiteral("Stop confirmed late by the driver.");
-        changed();
-        Add2Log(m_panel.LBLS);
-        SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
+        m_stopUnconfirmed = false;
+        sayAlarm(QStringLiteral("Stop confirmed late by the driver."));
     }
     const DriverResult halted = rotGet(QStringLiteral("Halted"), stopMs);
     if (halted.ok)

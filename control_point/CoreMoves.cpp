@@ -58,7 +58,14 @@ Core::HaltedWait Core::waitForHalted(bool endsWithRun, bool readPositions)
     if (!m_rot)
         return HaltedWait::Failed;
     double bound = 0;
-    const DriverResult timeOut = rotGet(QStringLiteral("AZTimeOutSeconds"));
+    // The time-out in force is that of the axes that move; with none moving (the look
+    // before a move) the driver's own.
+    for (const auto axis : {MotionWatch::AZ, MotionWatch::EL}) {
+        if (m_watch.expect(axis) == MotionWatch::Expect::Moving)
+            bound = std::max(bound, axis == MotionWatch::AZ ? AZTIMEOUT : ELTIMEOUT);
+    }
+    const DriverResult timeOut =
+        bound > 0 ? DriverResult() : rotGet(QStringLiteral("AZTimeOutSeconds"));
     if (timeOut.ok) {
         // The driver's own value: one no wait can hold leaves the default bound.
         QString error;
@@ -83,9 +90,9 @@ Core::HaltedWait Core::waitForHalted(bool endsWithRun, bool readPositions)
         const bool atRest = Platform::isTrueValue(halted.value);
         AntennaMoving = !atRest;
         if (atRest)
-            return HaltedWait::Halted;
+            return judgeMoveEnd() ? HaltedWait::Halted : HaltedWait::MoveError;
         if (clock.elapsed() >= boundMs) {
-            moveTimedOut();
+            moveTimedOut(bound);
             return HaltedWait::TimedOut;
         }
         if (readPositions) {
@@ -98,9 +105,17 @@ Core::HaltedWait Core::waitForHalted(bool endsWithRun, bool readPositions)
     }
 }
 
-void Core::moveTimedOut()
+void Core::moveTimedOut(double seconds)
 {
-    const QString text = QStringLiteral("Move timed out");
+    const QString text = QStringLiteral("Move timed out after ") +
+                         PlainNumberText(seconds).trimmed() + QStringLiteral(" s");
+    ++m_moveErrors;
+    // Said once: a wait nested in another that runs out too has nothing new to say.
+    if (m_alarm == text) {
+        StopMoving();
+        return;
+    }
+    m_alarm = text;
     Add2Log(text);
     setStatus(text);
     StopMoving();
@@ -161,41 +176,6 @@ short Core::CanMoveAZEL()
     return AzimuthInRange(RequestedAZ) ? 0 : 1;
 }
 
-void Core::checkArrival(int index, double goalAZ, double goalEL)
-{
-    ReadAZ();
-    ReadEL();
-    // Positions come back as text: a difference far below any allowed error is no miss.
-    constexpr double kSlack = 1e-9;
-    QStringList misses;
-    const auto check = [&](bool azimuth, double at, double goal, double allowed) {
-        const QString axis = azimuth ? QStringLiteral("Azimuth") : QStringLiteral("Elevation");
-        if (!positionKnown(azimuth)) {
-            misses << axis + QStringLiteral(" position not known, target ") + twoDecimals(goal);
-            return;
-        }
-        double off = std::fabs(at - goal);
-        // 359.9 and 0.1 are two tenths apart.
-        if (azimuth) {
-            off = std::fmod(off, 360.0);
-            off = std::min(off, 360.0 - off);
-        }
-        if (off > allowed + kSlack)
-            misses << axis + QStringLiteral(" halted at ") + twoDecimals(at) +
-                          QStringLiteral(", target ") + twoDecimals(goal);
-    };
-    check(true, ActualAZ, goalAZ, AZERR);
-    check(false, ActualEL, goalEL, ELERR);
-    if (misses.isEmpty())
-        return;
-    const QString why = misses.join(QStringLiteral("; "));
-    m_panel.LBLS =
-        QStringLiteral("Task ") + PlainNumberText(index) + QStringLiteral("  move err: ") + why;
-    changed();
-    Add2Log(QStringLiteral("Move Error: ") + why);
-    SendToHL(QStringLiteral("MSG:Move Error: ") + why);
-}
-
 // ----- Moves --------------------------------------------------------------------------
 
 void Core::MoveAZEL()
@@ -248,7 +228,9 @@ void Core::MoveAZEL()
         SendToHL(QStringLiteral("TEL:") + twoDecimals(RequestedEL));
     }
     if (MOVEUSINGRADEC) {
-        moveToRadecNow(true);
+        // A slew by coordinates is watched to its end like any move.
+        if (moveToRadecNow(true))
+            DoMoveDelay();
         return;
     }
     // A stop while one axis moves (a stop command, the end of the run) holds the other.
@@ -292,20 +274,34 @@ void Core::refuseAxisMove(const QString &text)
     Add2Log(text);
 }
 
-bool Core::commandAxis(const QString &axis, double degrees)
+bool Core::beginMove(const QString &errorPrefix)
 {
+    // One move at a time: a driver may refuse a move while another runs, and a move word
+    // that comes during a move follows it. The move it follows is judged at its end.
+    if (waitForHalted(false) == HaltedWait::TimedOut || !m_rot)
+        return false;
     // A driver may hold a stop (its Halted latch) until the host clears it, and would move
     // nothing: every move the control point starts clears it first, as a run does.
-    if (!clearHaltedBeforeMove(axis + QStringLiteral(" Move Error: ")))
+    return clearHaltedBeforeMove(errorPrefix);
+}
+
+bool Core::commandAxis(const QString &axis, double degrees)
+{
+    if (!beginMove(axis + QStringLiteral(" Move Error: ")))
         return false;
     // A delay the driver asks for is one it asks for during this command.
     if (m_panel.txtStatus.contains(QLatin1String("DELAY: ")))
         m_panel.txtStatus.clear();
+    // Expected before it is sent: some drivers make the whole move inside the command.
+    const MotionWatch::Axis watched =
+        axis == QLatin1String("AZ") ? MotionWatch::AZ : MotionWatch::EL;
+    expectMove(watched, degrees);
     const DriverResult r = rotLet(axis, degrees, moveCallMs());
     if (r.ok) {
         ++m_movesCommanded;
         return true;
     }
+    m_watch.expectStanding(watched, watchNowMs());
     m_panel.LBLS = axis + QStringLiteral(" Move Error: ") + r.errorText;
     changed();
     Add2Log(m_panel.LBLS);
@@ -319,13 +315,17 @@ bool Core::moveToRadec(double ra, double dec)
         refuseForEndedDriver();
         return false;
     }
-    if (!clearHaltedBeforeMove(QStringLiteral("Move Error: ")))
+    if (!beginMove(QStringLiteral("Move Error: ")))
         return false;
+    // The position the coordinates stand for now is where the antenna is to arrive.
+    expectMove(MotionWatch::AZ, RequestedAZ.degrees());
+    expectMove(MotionWatch::EL, RequestedEL.degrees());
     const DriverResult r = rotCall(QStringLiteral("MoveToRadec"), {ra, dec}, moveCallMs());
     if (r.ok) {
         ++m_movesCommanded;
         return true;
     }
+    expectStandingAll();
     m_panel.LBLS = QStringLiteral("Move Error: ") + r.errorText;
     changed();
     Add2Log(m_panel.LBLS);
@@ -436,7 +436,9 @@ bool Core::DoMoveDelay()
     }
     if (!m_rot)
         return false;
-    return waitForHalted(false) != HaltedWait::TimedOut;
+    const quint64 errors = m_moveErrors;
+    const HaltedWait w = waitForHalted(false);
+    return w != HaltedWait::TimedOut && w != HaltedWait::MoveError && errors == m_moveErrors;
 }
 
 DriverResult Core::UnPark()
@@ -483,6 +485,7 @@ void Core::showManualRADEC(double alt, double az)
 
 void Core::mnuMoveAZ_Click()
 {
+    operatorCommand();
     StopMoving();
     m_timer1->stop();
     const auto restartClock = qScopeGuard([this] { m_timer1->start(); });
@@ -498,6 +501,7 @@ void Core::mnuMoveAZ_Click()
 
 void Core::mnuMoveEL_Click()
 {
+    operatorCommand();
     m_timer1->stop();
     const auto restartClock = qScopeGuard([this] { m_timer1->start(); });
     const std::optional<double> el = typedNumber(m_panel.txtELin, kRequestedEL);
@@ -511,6 +515,7 @@ void Core::mnuMoveEL_Click()
 
 void Core::mnuManualAZEL_Click()
 {
+    operatorCommand();
     m_timer1->stop();
     const auto restartClock = qScopeGuard([this] { m_timer1->start(); });
     StopMoving();
@@ -526,6 +531,7 @@ void Core::mnuManualAZEL_Click()
 
 void Core::mnuManualRADEC_Click()
 {
+    operatorCommand();
     if (m_panel.txtRAin.trimmed().isEmpty() || m_panel.txtDECLin.trimmed().isEmpty()) {
         Platform::prompter().message(
             QStringLiteral("Please supply RA and DECL in the Requested position boxes."));

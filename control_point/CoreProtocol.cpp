@@ -226,8 +226,11 @@ void Core::processLines()
 
 void Core::executeLine(const QString &line)
 {
-    if (const Command *c = findCommand(commands(), line))
+    if (const Command *c = findCommand(commands(), line)) {
+        if (c->kind == CommandKind::Command)
+            operatorCommand();
         c->run(*this, commandValue(line));
+    }
 }
 
 // ----- The keyword table -----------------------------------------------------------

@@ -86,6 +86,33 @@ void Core::advanceAfterSkip(int index, const QString &reason)
         stopTasksFor(reason);
 }
 
+void Core::taskEndsAt(double goalAZ, double goalEL)
+{
+    ReadAZ();
+    ReadEL();
+    QStringList misses;
+    for (const auto axis : {MotionWatch::AZ, MotionWatch::EL}) {
+        const double goal = axis == MotionWatch::AZ ? goalAZ : goalEL;
+        if (!m_watch.known(axis) || m_watch.within(axis, m_watch.at(axis), goal))
+            continue;
+        misses << (axis == MotionWatch::AZ ? QStringLiteral("Azimuth")
+                                           : QStringLiteral("Elevation")) +
+                      QStringLiteral(" halted at ") + twoDecimals(m_watch.at(axis)) +
+                      QStringLiteral(", target ") + twoDecimals(goal);
+    }
+    if (!misses.isEmpty())
+        moveError(misses.join(QStringLiteral("; ")));
+}
+
+void Core::driftNotPlaced(int index)
+{
+    // The move error has been said; the task is skipped as a task that cannot run is.
+    Add2Log(QStringLiteral("Skipped current task - ") +
+            Tasks[static_cast<size_t>(index)]->TaskType +
+            QStringLiteral(" - its drift position was not reached."));
+    advanceAfterSkip(index, m_alarm);
+}
+
 void Core::InitTask()
 {
     const int i = CurrentTaskNum;
@@ -236,9 +263,15 @@ void Core::InitTask()
         m_panel.txtAZin = twoDecimals(RequestedAZ);
         m_panel.txtELin = twoDecimals(RequestedEL);
         changed();
+        const quint64 errors = m_moveErrors;
         MoveAZEL();
         if (overtaken())
             return;
+        // A scan never runs from a position its antenna did not reach.
+        if (m_moveErrors != errors) {
+            driftNotPlaced(i);
+            return;
+        }
     } else if (lowerCulmination) {
         if (nextLower == 0) {
             skipTask(i, QStringLiteral("Skipping Task ") + PlainNumberText(i) +
@@ -254,9 +287,14 @@ void Core::InitTask()
         m_panel.txtAZin = twoDecimals(RequestedAZ);
         m_panel.txtELin = twoDecimals(RequestedEL);
         changed();
+        const quint64 errors = m_moveErrors;
         MoveAZEL();
         if (overtaken())
             return;
+        if (m_moveErrors != errors) {
+            driftNotPlaced(i);
+            return;
+        }
     } else if (type == QLatin1String("TRACK")) {
         helperCall(QStringLiteral("RADEC2ALTAZ"), {Platform::dateVariant(t.StartTime)});
         t.EL = helperGet(QStringLiteral("Alt")).toDouble();
@@ -401,6 +439,7 @@ void Core::RunTasks()
 
 void Core::cmdRunTasks_Click()
 {
+    operatorCommand();
     if (m_link->isConnected()) {
         const Platform::MsgResult answer = Platform::prompter().message(
             QStringLiteral("If the task list at the connection point does not match the task "
@@ -500,18 +539,12 @@ void Core::Timer1_Timer()
                     TMConnectAllowed =
                         Trendmill_Connect(t.TrendmillIP, t.TrendmillPort, t.TrendmillPW);
                 const QString &type = t.TaskType;
-                // A move of this task that ends with the run unchanged has ended by halting
-                // (a time-out stops the run); where it halted is then held to its target.
-                const quint64 windowRun = m_runGeneration;
                 if (type == QLatin1String("TRACK")) {
                     DoTracking(i);
                 } else if (type == QLatin1String("PARK")) {
                     runPark();
                     t.StopTime = t.StartTime;
                     t.TaskComplete = true;
-                    // A mount that parks itself goes to a park position of its own.
-                    if (m_rot && !runChangedSince(windowRun) && !driverSaysParked())
-                        checkArrival(i, PARKAZ, PARKEL);
                 } else if (type == QLatin1String("UNPARK")) {
                     const DriverResult r = UnPark();
                     if (!r.ok) {
@@ -547,18 +580,20 @@ void Core::Timer1_Timer()
                     double goalEL = RequestedEL;
                     pointingFor(goalAZ, goalEL);
                     const quint64 movesBefore = m_movesCommanded;
+                    const quint64 errors = m_moveErrors;
+                    const quint64 windowRun = m_runGeneration;
+                    // Each axis's move is watched to its end: one that ends away from its
+                    // target has said so (and stopped the antenna) by the time it returns.
                     MoveAZEL();
-                    const bool moved = m_movesCommanded != movesBefore;
                     waitForHalted(true, true);
                     if (CANTRACK)
                         setDriverTracking(-1);
                     t.TaskComplete = true;
-                    // Halted is no arrival: another command may have sent the antenna
-                    // elsewhere, or a stop, a limit or a stall may have cut the move short.
-                    // A refused move has told why already; a driver that slews by
-                    // coordinates has no axis target to compare with.
-                    if (moved && !MOVEUSINGRADEC && m_rot && !runChangedSince(windowRun))
-                        checkArrival(i, goalAZ, goalEL);
+                    // A stop, or another command's move, may still have left the antenna
+                    // away from where this task sent it.
+                    if (m_movesCommanded != movesBefore && errors == m_moveErrors && m_rot &&
+                        !runChangedSince(windowRun))
+                        taskEndsAt(goalAZ, goalEL);
                 }
             } else {
                 const bool over = now > t.StopTime || !RunningTasks ||
@@ -594,28 +629,10 @@ void Core::Timer1_Timer()
     UpdateTrendmillCoords(i);
     helperLet(QStringLiteral("UTDate"), Platform::dateVariant(utNow()));
 
-    if (m_rot) {
-        if (AZTIMEOUT <= 0 && ELTIMEOUT <= 0) {
-            ReadEL();
-            ReadAZ();
-        } else {
-            txtAzread_Change(QStringLiteral("wait"));
-            txtELread_Change(QStringLiteral("wait"));
-            ReadEL();
-            ReadAZ();
-            ++ReadTickCount;
-            if (ReadTickCount > AZTIMEOUT && ReadTickCount > ELTIMEOUT) {
-                Add2Log(QStringLiteral("Exceeded read timeout: ") +
-                        PlainNumberText(ReadTickCount - 1) + QStringLiteral(" sec.s"));
-                SendToHL(QStringLiteral("MSG:Telescope Driver is not responding to read request."));
-                ReadTickCount = 0;
-                // Whatever it reported last is no longer where the antenna stands.
-                positionUnknown(true);
-                positionUnknown(false);
-            }
-        }
-    }
-
+    // The position is read by the motion watch, at least once a second whatever the clock
+    // is doing (a move holds the clock); the clock reads it itself only when the watch has
+    // not read it within the second, never beside one of the watch's reads.
+    readPositionIfDue();
     // The actual position as RA/Dec, without disturbing the helper object's target; none
     // while an axis's position is unknown.
     if (m_azKnown && m_elKnown) {
@@ -646,7 +663,7 @@ void Core::Timer1_Timer()
     if (m_link->isConnected() && m_elKnown)
         m_link->send(QStringLiteral("EL:") + twoDecimals(ActualEL));
 
-    if (m_rot) {
+    if (m_rot && !m_readsUnanswered) {
         rotCall(QStringLiteral("TestAZlimitHigh"));
         rotCall(QStringLiteral("TestAZlimitLow"));
         rotCall(QStringLiteral("TestELLimitHigh"));
@@ -702,7 +719,12 @@ void Core::DoTracking(int index)
             helperCall(QStringLiteral("RADEC2ALTAZnow"));
             RequestedEL = helperGet(QStringLiteral("Alt")).toDouble();
             RequestedAZ = helperGet(QStringLiteral("Az")).toDouble();
+            const quint64 errors = m_moveErrors;
             MoveAZEL();
+            if (m_moveErrors != errors && !runChangedSince(run)) {
+                trackingError(QStringLiteral("the slew to the object did not arrive."));
+                return;
+            }
             // The slew: watched until the driver halts; the object may leave the limits
             // meanwhile. Each look is bounded by the driver's time-out.
             for (;;) {
@@ -761,7 +783,14 @@ void Core::DoTracking(int index)
         RequestedAZ = ActualAZ;
         RequestedEL = ActualEL;
     } else {
+        // The control point's own steps are moves: one that ends away from the object is a
+        // track that does not follow it.
+        const quint64 errors = m_moveErrors;
         UpdateTrack();
+        if (m_moveErrors != errors && !runChangedSince(run)) {
+            trackingError(QStringLiteral("the antenna did not follow the object."));
+            return;
+        }
     }
     if (runChangedSince(run))
         return;
@@ -798,6 +827,14 @@ bool Core::setDriverTracking(int rate, QString *refusal)
                 SendToHL(QStringLiteral("MSG: ") + m_panel.LBLS);
             }
             return false;
+        }
+        // What the mount then does is watched: following its object, or standing.
+        const qint64 now = watchNowMs();
+        for (const auto axis : {MotionWatch::AZ, MotionWatch::EL}) {
+            if (rate >= 0)
+                m_watch.expectTracking(axis, now);
+            else if (m_watch.expect(axis) == MotionWatch::Expect::Tracking)
+                m_watch.expectStanding(axis, now);
         }
     }
     if (!r.isMissingMember())

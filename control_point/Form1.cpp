@@ -251,7 +251,10 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
     LBLtaskNum = new QLabel;
     cmdRunTasks = new QPushButton(QStringLiteral("Run Tasks"));
     cmdStopTasks = new QPushButton(QStringLiteral("Stop Tasks"));
-    connect(cmdStopTasks, &QPushButton::clicked, this, [this] { m_core.cmdStopTasks_Click(); });
+    connect(cmdStopTasks, &QPushButton::clicked, this, [this] {
+        m_core.operatorCommand();
+        m_core.cmdStopTasks_Click();
+    });
     connect(cmdRunTasks, &QPushButton::clicked, this, [this] { m_core.cmdRunTasks_Click(); });
     run->addWidget(Shape1);
     run->addWidget(LBLRunning);
@@ -416,7 +419,7 @@ Form1::Form1(Core &core, QWidget *parent) : QMainWindow(parent), m_core(core)
 void Form1::refresh()
 {
     const Panel &p = m_core.panel();
-    LBLS->setText(p.LBLS);
+    LBLS->setText(m_core.statusLine());
     LBLLR->setText(p.LBLLR);
     LBLTelName->setText(p.LBLTelName);
     LBLDriverName->setText(p.LBLDriverName);

@@ -232,8 +232,8 @@ TEST(DriverTrust, AParkTheDriverNeverStartsIsAnError)
     ASSERT_GE(client.waitFor(QStringLiteral("RUNNINGTASKS:0"), 30000, from), 0)
         << said(client, from);
     const QString error = QStringLiteral(
-        "MSG: Park Error: the driver did not start the park: the antenna stands at AZ 20.00 "
-        "EL 30.00, not at the park position AZ 180.00 EL 80.00.");
+        "MSG:Move Error: Azimuth halted at 20.00, target 180.00; Elevation halted at 30.00, "
+        "target 80.00");
     const QStringList lines = client.since(from);
     ASSERT_EQ(lines.count(error), 1) << said(client, from);
     EXPECT_LT(lines.indexOf(error), lines.indexOf(QStringLiteral("RUNNINGTASKS:0")));

@@ -34,6 +34,20 @@ QStringList messagesFrom(const QStringList &lines, const QString &first)
     return lines.mid(start).filter(QRegularExpression(QStringLiteral("^MSG:")));
 }
 
+// `want` in its order among `lines`, others between them allowed: the position reads of the
+// motion watch, which go on during a move, repeat what a scripted driver reports on them.
+bool inOrder(const QStringList &lines, const QStringList &want)
+{
+    qsizetype at = 0;
+    for (const QString &w : want) {
+        at = lines.indexOf(w, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
 } // namespace
 
 TEST(Moves, LimitAndFlipTable)
@@ -110,7 +124,9 @@ TEST(Moves, HaltedWaitIsBounded)
     EXPECT_EQ(core.panel().LBLS, "Task -1  move err:  Already Moving.");
     ASSERT_GE(scope.client->waitFor("MSG: Task -1  move err:  Already Moving.", 5000, from), 0);
     const QStringList lines = scope.client->since(from);
-    EXPECT_TRUE(lines.contains("MSG: Move timed out"));
+    // The time-out in force is named, and holds the status line until the next command.
+    EXPECT_TRUE(lines.contains("MSG: Move timed out after 1 s"));
+    EXPECT_EQ(core.statusLine(), "Move timed out after 1 s");
     EXPECT_FALSE(lines.contains("TAZ:100.00"));
     // Nothing moved; the antenna was told to stop.
     EXPECT_EQ(scope.fakeLogSince(logBefore), "StopMoving");
@@ -145,11 +161,14 @@ TEST(Moves, MotorSequenceAndDelays)
     lines = lines.mid(0, lastDelay + 1);
     ASSERT_GE(lines.indexOf("TAZ:100.00"), 0);
     EXPECT_EQ(lines.indexOf("TEL:40.00"), lines.indexOf("TAZ:100.00") + 1);
-    EXPECT_EQ(text(messagesFrom(lines, "TAZ:100.00")),
-              text(QStringList{"MSG: DELAY: 200", "MSG: Driver issued delay  200 ms",
+    const QStringList said = messagesFrom(lines, "TAZ:100.00");
+    EXPECT_TRUE(inOrder(said, {"MSG: DELAY: 200", "MSG: Driver issued delay  200 ms",
                                "MSG: ", "MSG: Driver command delay  300 ms",
                                "MSG: Driver command delay  300 ms", "MSG: EL command",
-                               "MSG: Driver command delay  300 ms"}));
+                               "MSG: Driver command delay  300 ms"}))
+        << text(said);
+    EXPECT_EQ(said.count("MSG: "), 1) << text(said);
+    EXPECT_EQ(said.count("MSG: Driver command delay  300 ms"), 3) << text(said);
     EXPECT_EQ(scope.fakeLogSince(logBefore), "GotoAZ 100|GotoEL 40");
 }
 
@@ -173,9 +192,12 @@ TEST(Moves, ARefusedAxisCommandIsAnErrorThatStaysInView)
     ASSERT_GE(scope.client->waitFor("MSG: AZ Move Error: Slew refused by the mount", 5000, from), 0)
         << text(scope.client->since(from));
     scope.client->settle();
-    EXPECT_EQ(text(messagesFrom(scope.client->since(from), "TAZ:100.00")),
-              text(QStringList{"MSG: Slew refused by the mount",
-                               "MSG: AZ Move Error: Slew refused by the mount"}));
+    // The driver repeats its words on the reads that follow; the error is said once.
+    QStringList said = messagesFrom(scope.client->since(from), "TAZ:100.00");
+    EXPECT_EQ(said.count("MSG: AZ Move Error: Slew refused by the mount"), 1) << text(said);
+    said.removeDuplicates();
+    EXPECT_EQ(text(said), text(QStringList{"MSG: Slew refused by the mount",
+                                           "MSG: AZ Move Error: Slew refused by the mount"}));
     EXPECT_EQ(core.panel().LBLS, "AZ Move Error: Slew refused by the mount");
     EXPECT_EQ(core.panel().txtStatus, "Slew refused by the mount");
     EXPECT_EQ(scope.fakeLogSince(logBefore), "");

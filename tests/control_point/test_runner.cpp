@@ -17,7 +17,9 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 
 using namespace CpTest;
 
@@ -499,7 +501,7 @@ TEST(Runner, DriverThatNeverHaltsEndsTheRun)
         ASSERT_GE(running, 0);
         ASSERT_GE(client.waitFor("RUNNINGTASKS:0", 20000, running), 0);
         const QStringList lines = client.since(from);
-        const qsizetype timedOut = lines.indexOf("MSG: Move timed out");
+        const qsizetype timedOut = lines.indexOf("MSG: Move timed out after 1 s");
         ASSERT_GE(timedOut, 0);
         EXPECT_LT(timedOut, lines.indexOf("MSG:Tasks Stopped at Control Point."));
         EXPECT_EQ(moves(scope.fakeLogSince(logBefore)), c.wantMoves);
@@ -539,26 +541,58 @@ TEST(Runner, UnloadDuringAMove)
     EXPECT_TRUE(core.clockRunning());
 }
 
-TEST(Runner, ReadTimeOutIsReported)
+// "Not responding" is said of a driver that leaves a read unanswered, once, and never of
+// one that answers without telling a position (its device is silent): that axis is only
+// unknown, and nothing goes out as its position.
+TEST(Runner, ReadTimeOutIsReportedOnlyOfADriverThatDoesNotAnswer)
 {
-    ScriptedBin bin;
-    bin.fakeDriver(QStringLiteral("Mute"),
-                   {QStringLiteral("reply:AZ:d10"), QStringLiteral("reply:EL:d20")});
-    LoadedTelescope scope(QStringLiteral("AZTIMEOUT = 2\r\nELTIMEOUT = 2\r\n"),
-                          QStringLiteral("Mute"));
-    ControlPoint::Core &core = scope.cp.core;
-    core.mnuKeepLog_Click();
-    ASSERT_TRUE(core.KeepLog());
-    const int from = scope.client->lines.size();
-    ASSERT_GE(scope.client->waitFor("MSG:Telescope Driver is not responding to read request.",
-                                    20000, from),
-              0);
-    // What the driver answers to reads without ever reporting is no position: none goes out.
-    EXPECT_TRUE(scope.client->since(from).filter(QRegularExpression("^(AZ|EL):")).isEmpty())
-        << scope.client->since(from).join('\n').toStdString();
-    QFile log(core.LogFileName());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("Exceeded read timeout:  2 sec.s"));
+    const struct
+    {
+        const char *driver;
+        QStringList script;
+        bool hangs; // the driver program is held (SIGSTOP) once loaded
+        int watchMs;
+        int toldNotResponding;
+    } cases[] = {
+        {"Mute", {QStringLiteral("reply:AZ:d10"), QStringLiteral("reply:EL:d20")}, false, 4000, 0},
+        {"Hung", {}, true, ControlPoint::Core::kWatchReadCallMs + 3000, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.driver);
+        ScriptedBin bin;
+        bin.fakeDriver(QString::fromLatin1(c.driver), c.script);
+        LoadedTelescope scope(QStringLiteral("AZTIMEOUT = 2\r\nELTIMEOUT = 2\r\n"),
+                              QString::fromLatin1(c.driver));
+        ControlPoint::Core &core = scope.cp.core;
+        if (!core.KeepLog())
+            core.mnuKeepLog_Click();
+        ASSERT_TRUE(core.KeepLog());
+        ASSERT_NE(core.rot(), nullptr);
+        const auto pid = static_cast<pid_t>(core.rot()->processId());
+        const int from = scope.client->lines.size();
+        if (c.hangs)
+            ::kill(pid, SIGSTOP);
+        scope.client->settle(c.watchMs);
+        const QStringList lines = scope.client->since(from);
+        if (c.hangs)
+            ::kill(pid, SIGCONT);
+        EXPECT_EQ(lines.count("MSG:Telescope Driver is not responding to read request."),
+                  c.toldNotResponding)
+            << lines.join('\n').toStdString();
+        // Nothing goes out as a position once the axes are unknown.
+        const qsizetype unknown =
+            std::max(lines.indexOf("MSG: AZ position unknown: no reading for 2 s."),
+                     lines.indexOf("MSG: EL position unknown: no reading for 2 s."));
+        EXPECT_TRUE(lines.mid(std::max<qsizetype>(unknown, 0))
+                        .filter(QRegularExpression("^(AZ|EL|AZIMUTH|ELEVATION):"))
+                        .isEmpty())
+            << lines.join('\n').toStdString();
+        // A log with nothing to say has no file yet.
+        QFile log(core.LogFileName());
+        const QByteArray logged = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        EXPECT_EQ(logged.contains("Exceeded read timeout:  10 sec.s"), c.toldNotResponding == 1)
+            << logged.toStdString();
+    }
 }
 
 TEST(Runner, RunNeedsADriverAndATask)

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <functional>
+
 #include <csignal>
 #include <sys/types.h>
 
@@ -171,9 +173,9 @@ TEST(Runner, AnImmediateTaskHasArrivedOnlyWithinItsErrorBox)
          "MSG:Move Error: Azimuth halted at 100.60, target 100.00"},
         {"elevation beyond", 100, 40, 100, 39.7,
          "MSG:Move Error: Elevation halted at 39.70, target 40.00"},
+        // The azimuth's move ends in the error: the elevation is not commanded after it.
         {"both beyond", 100, 40, 120, 20,
-         "MSG:Move Error: Azimuth halted at 120.00, target 100.00; Elevation halted at 20.00, "
-         "target 40.00"},
+         "MSG:Move Error: Azimuth halted at 120.00, target 100.00"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,8 +203,9 @@ TEST(Runner, AnImmediateTaskHasArrivedOnlyWithinItsErrorBox)
              << QStringLiteral("RUNNINGTASKS:0");
         EXPECT_EQ(joined(moveCourse(client.since(from))), joined(want));
         // The stop before the move; the antenna, at rest, is not stopped again at the end
-        // of its task.
-        EXPECT_EQ(scope.fakeLogSince(logBefore).toStdString(), "StopMoving");
+        // of its task. A move given up is stopped.
+        EXPECT_EQ(scope.fakeLogSince(logBefore).toStdString(),
+                  c.error ? "StopMoving|StopMoving" : "StopMoving");
     }
 }
 
@@ -278,5 +281,113 @@ TEST(Runner, AMoveCutShortOrSentElsewhereIsAMoveError)
         ASSERT_GE(error, 0) << joined(course);
         EXPECT_EQ(joined(course.mid(error)),
                   std::string(c.error) + "\nMSG:Tasks Stopped at Control Point.\nRUNNINGTASKS:0");
+    }
+}
+
+namespace {
+
+// An immediate task of `type` to (az, el), or to the fixed object (ra, dec).
+QString immediateOf(const QString &type, double az, double el, double ra = 0, double dec = 0)
+{
+    Telescope::clsRotatorTask t;
+    t.TaskType = type;
+    t.StartType = QStringLiteral("IMMEDIATE");
+    t.setStartVal(Telescope::TaskValue(QStringLiteral("00:00:00")));
+    t.StopType = QStringLiteral("IMMEDIATE");
+    t.StopVal = Telescope::TaskValue(QStringLiteral("00:01:00"));
+    t.Pnum = -1;
+    t.AZ = az;
+    t.EL = el;
+    t.ra = ra;
+    t.dec = dec;
+    t.NoWait = true;
+    t.ObjectName = type;
+    return Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 0, t);
+}
+
+} // namespace
+
+// Every move the control point commands, from every entry point and for every task type,
+// ends within its error box or in a move error. The driver here takes every command and
+// leaves the antenna at AZ 120, EL 20.
+TEST(Runner, EveryEntryPointAndTaskTypeEndsAtItsTargetOrInAMoveError)
+{
+    const QString azMiss = QStringLiteral("Move Error: Azimuth halted at 120.00, target ");
+    const struct
+    {
+        const char *name;
+        QString extra; // of the definition
+        std::function<void(ControlPoint::Core &, Client &)> command;
+        QString said;     // the line the client is told (its beginning)
+        bool taskStarted; // the task's times were told: it ran
+    } cases[] = {
+        {"the client's move word",
+         {},
+         [](ControlPoint::Core &, Client &c) { c.send(QStringLiteral("AZIMUTH:200")); },
+         QStringLiteral("MSG:") + azMiss + QStringLiteral("200.00"),
+         false},
+        {"the operator's manual move",
+         {},
+         [](ControlPoint::Core &core, Client &) {
+             core.setRequestedBoxes(QStringLiteral("200"), QStringLiteral("40"), {}, {});
+             core.mnuManualAZEL_Click();
+         },
+         QStringLiteral("MSG:") + azMiss + QStringLiteral("200.00"),
+         false},
+        // The drift's scan never runs from a position it did not reach.
+        {"a drift's positioning move",
+         {},
+         [](ControlPoint::Core &, Client &c) {
+             c.send(immediateOf(QStringLiteral("DRIFT"), 100, 40));
+         },
+         QStringLiteral("MSG:") + azMiss + QStringLiteral("100.00"),
+         false},
+        {"a track by the control point's steps",
+         {},
+         [](ControlPoint::Core &, Client &c) {
+             c.send(immediateOf(QStringLiteral("TRACK"), 0, 0, 3, 89));
+         },
+         QStringLiteral("MSG: Tracking Error: the antenna did not follow the object."),
+         true},
+        {"an AZEL task on a definition that moves by RA/Dec",
+         QStringLiteral("MOVEUSINGRADEC = True\r\n"),
+         [](ControlPoint::Core &, Client &c) {
+             c.send(immediateOf(QStringLiteral("AZEL"), 100, 40));
+         },
+         QStringLiteral("MSG:") + azMiss +
+             QStringLiteral("100.00; Elevation halted at 20.00, target 40.00"),
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedBin bin;
+        bin.fakeDriver(QStringLiteral("Fixed"),
+                       {QStringLiteral("reply:AZ:d120"), QStringLiteral("report:AZ:AZ:120"),
+                        QStringLiteral("reply:EL:d20"), QStringLiteral("report:EL:EL:20")});
+        LoadedTelescope scope(c.extra, QStringLiteral("Fixed"));
+        ControlPoint::Core &core = scope.cp.core;
+        Client &client = *scope.client;
+        ASSERT_TRUE(Platform::waitUntil([&] { return core.positionKnown(false); }, 5000) ==
+                    Platform::WaitResult::Done);
+        const int from = client.lines.size();
+        c.command(core, client);
+        const int said = client.waitForPrefix(c.said, 20000, from);
+        ASSERT_GE(said, 0) << joined(client.since(from));
+        client.settle(1500);
+        const QStringList lines = client.since(from);
+        // Said once.
+        EXPECT_EQ(lines
+                      .filter(QRegularExpression(QStringLiteral("^") +
+                                                 QRegularExpression::escape(c.said)))
+                      .size(),
+                  1)
+            << joined(lines);
+        EXPECT_EQ(!lines.filter(QStringLiteral("CURRENTTASKSTART:")).isEmpty(), c.taskStarted)
+            << joined(lines);
+        // It holds the status line until the next command.
+        EXPECT_EQ(core.statusLine(),
+                  lines.at(said - from).mid(lines.at(said - from).indexOf(u':') + 1).trimmed())
+            << joined(lines);
+        EXPECT_FALSE(core.RunningTasks);
     }
 }

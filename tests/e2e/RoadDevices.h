@@ -29,11 +29,25 @@ namespace Road {
 class Axes
 {
 public:
-    Axes() { m_clock.start(); }
+    Axes()
+    {
+        m_clock.start();
+        m_life.start();
+    }
 
     double speed = 20.0;
     // The azimuth axis stops at this end; its limit switch closes there.
     std::optional<double> azHighEnd;
+    // A rotator that holds still: once at this azimuth, for pauseMs (a brake that catches),
+    std::optional<double> pauseAtAz;
+    int pauseMs = 0;
+    // for this long after each go-to command (a ramp, a brake that releases late),
+    int startDelayMs = 0;
+    // or that takes go-to commands and does nothing (a controller that acknowledges only).
+    bool ignoreMoves = false;
+    // Stops that come while the rotator holds still are missed: it turns on toward its old
+    // target when the hold ends.
+    bool deafWhileHeld = false;
 
     double az()
     {
@@ -54,21 +68,29 @@ public:
     void targetAz(double v)
     {
         advance();
-        m_targetAz = v;
         ++moves;
+        if (ignoreMoves)
+            return;
+        m_targetAz = v;
+        holdFor(startDelayMs);
     }
     void targetEl(double v)
     {
         advance();
-        m_targetEl = v;
         ++moves;
+        if (ignoreMoves)
+            return;
+        m_targetEl = v;
+        holdFor(startDelayMs);
     }
     void stop()
     {
         advance();
+        ++stops;
+        if (deafWhileHeld && m_life.elapsed() < m_holdUntilMs)
+            return;
         m_targetAz = m_az;
         m_targetEl = m_el;
-        ++stops;
     }
     bool moving()
     {
@@ -86,9 +108,16 @@ public:
     int stops = 0;
 
 private:
+    void holdFor(int ms)
+    {
+        if (ms > 0)
+            m_holdUntilMs = std::max(m_holdUntilMs, m_life.elapsed() + ms);
+    }
     void advance()
     {
         const double seconds = m_clock.restart() / 1000.0;
+        if (m_life.elapsed() < m_holdUntilMs)
+            return;
         const double step = speed * seconds;
         auto turn = [step](double &at, double target) {
             if (std::fabs(target - at) <= step)
@@ -96,8 +125,14 @@ private:
             else
                 at += target > at ? step : -step;
         };
+        const double azBefore = m_az;
         turn(m_az, m_targetAz);
         turn(m_el, m_targetEl);
+        if (pauseAtAz && m_az != azBefore && (azBefore - *pauseAtAz) * (m_az - *pauseAtAz) <= 0) {
+            m_az = *pauseAtAz;
+            pauseAtAz.reset();
+            holdFor(pauseMs);
+        }
         if (azHighEnd && m_az > *azHighEnd)
             m_az = *azHighEnd;
         if (azHighEnd && m_targetAz > *azHighEnd && m_az >= *azHighEnd)
@@ -105,6 +140,8 @@ private:
     }
 
     QElapsedTimer m_clock;
+    QElapsedTimer m_life;
+    qint64 m_holdUntilMs = 0;
     double m_az = 0, m_el = 0, m_targetAz = 0, m_targetEl = 0;
 };
 

@@ -274,11 +274,14 @@ TEST(DriverEnd, PositionsTheDeviceDidNotReportAreNeverSent)
     ASSERT_TRUE(client.waitForPrefix(QStringLiteral("AZIMUTH: 200"), 20000)) << shown(client.lines);
     ASSERT_TRUE(client.waitForPrefix(QStringLiteral("AZ:200.00"), 20000)) << shown(client.lines);
 
-    // It falls silent: once the time-outs have passed, nothing is sent as its position.
+    // It falls silent (the driver still answers): two seconds without a reading make the
+    // position unknown, and nothing is sent as its position.
     peer.answerReads = false;
     qsizetype from = client.lines.size();
     ASSERT_TRUE(client.waitForPrefix(
-        QStringLiteral("MSG:Telescope Driver is not responding to read request."), 20000, from))
+        QStringLiteral("MSG: AZ position unknown: no reading for 2 s."), 20000, from))
+        << shown(client.lines);
+    EXPECT_TRUE(client.lines.mid(from).filter(QStringLiteral("not responding")).isEmpty())
         << shown(client.lines);
     Platform::waitFor(1500);
     from = client.lines.size();
@@ -346,9 +349,16 @@ TEST(DriverStop, AStopTheHungDriverDoesNotConfirmIsToldAtItsDeadlineAndNeverRuns
         << kDriverToDevice << shown(client.lines);
     ASSERT_TRUE(waitFor([&] { return !peer.axes.moving(); }, 20000)) << shown(client.lines);
     Platform::waitFor(1500);
+    // The motion the withdrawn stop left may be stopped by the watch before the new move;
+    // no stop follows the new move.
     const QList<QByteArray> after = peer.commands.mid(commands);
-    ASSERT_EQ(after.size(), 1) << QByteArrayList(after).join(' ').toStdString();
-    EXPECT_TRUE(after.first().startsWith("GA:150")) << after.first().toStdString();
+    ASSERT_GE(after.size(), 1);
+    ASSERT_LE(after.size(), 2) << QByteArrayList(after).join(' ').toStdString();
+    EXPECT_TRUE(after.last().startsWith("GA:150")) << QByteArrayList(after).join(' ').toStdString();
+    if (after.size() == 2) {
+        EXPECT_TRUE(after.first().startsWith("AR:"))
+            << QByteArrayList(after).join(' ').toStdString();
+    }
     EXPECT_DOUBLE_EQ(peer.axes.az(), 150);
     client.send(QStringLiteral("UNLOADCP"));
     EXPECT_TRUE(cp.waitForExit(30000));
@@ -385,8 +395,8 @@ TEST(DriverSilence, APositionNoLongerReportedIsWithdrawnWhileTheTaskWaits)
     peer.vanish();
     QElapsedTimer clock;
     clock.start();
-    const QString notResponding =
-        QStringLiteral("MSG:Telescope Driver is not responding to read request.");
+    // The driver answers; its device is silent: the position becomes unknown.
+    const QString notResponding = QStringLiteral("MSG: AZ position unknown: no reading for 2 s.");
     ASSERT_TRUE(client.waitForPrefix(notResponding, 30000, from)) << shown(client.lines);
     EXPECT_LE(clock.elapsed(), readTimeOutSecs * 1000 + 1500) << shown(client.lines);
     ASSERT_TRUE(client.waitForPrefix(QStringLiteral("RUNNINGTASKS:0"), 30000, from))
