@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 
 using namespace Road;
 
@@ -224,6 +225,65 @@ TEST_F(WindowAntennaState, AStopNotConfirmedStaysOnTheStateLineUntilTheNextComma
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->toolTip().toStdString(), stopError.toStdString());
 
+    item("mnuDisconnectFromScope")->trigger();
+    EXPECT_TRUE(cp.waitForExit(30000)) << kClientToCP << story();
+}
+
+// As the user met it: the serial driver hangs (SIGSTOP) while the rotator turns, and the
+// user stops the move from the Telescope menu. The position the control point no longer
+// reads is blank on the panel, not the last one, and the stop it could not confirm stays
+// on the state line whatever it reports behind it.
+TEST_F(WindowAntennaState, AHungDriversLastPositionIsBlankAndItsStopErrorStays)
+{
+    SerialRotator device;
+    ASSERT_TRUE(device.ok()) << "no pseudo-terminal here";
+    device.axes.speed = 5;
+    device.axes.place(10, 30);
+    ASSERT_NO_FATAL_FAILURE(connectWindow(device));
+    ASSERT_TRUE(waitFor([&] { return shown("LBLAntAz") == QStringLiteral("10.00"); }))
+        << kBack << story();
+    auto *az = qobject_cast<QLineEdit *>(control("txtMoveToAZ"));
+    auto *alt = qobject_cast<QLineEdit *>(control("txtMoveToALT"));
+    ASSERT_TRUE(az && alt);
+    for (const auto &[box, value] : {std::pair{az, "200"}, std::pair{alt, "30"}}) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::fromLatin1(value));
+    }
+    int edited = 0;
+    EditorScript::whenShown([](Horizel::FormEditTask &form) { form.cmdOKAddTask->click(); },
+                            &edited);
+    QTest::keyClick(az, Qt::Key_Return);
+    ASSERT_EQ(edited, 1) << story();
+    ASSERT_TRUE(waitFor([&] { return device.axes.moving() && device.axes.az() > 15; }))
+        << kDriverToDevice << story();
+    ASSERT_TRUE(waitFor([&] { return service().linkState().TaskRunState == -1; }))
+        << kClientToCP << story();
+
+    const qint64 driver = cp.waitForDriver();
+    ASSERT_GT(driver, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(driver), SIGSTOP), 0);
+    struct Resume
+    {
+        qint64 pid;
+        ~Resume() { ::kill(static_cast<pid_t>(pid), SIGCONT); }
+    } resume{driver};
+    m_window->applyControls();
+    QAction *run = item("mnuRunAutomation");
+    ASSERT_EQ(run->text(), QStringLiteral("&Stop Task"));
+    run->trigger();
+    EXPECT_TRUE(waitFor([&] {
+        return shown("LBLAntAz").isEmpty() && shown("LBLAntALT").isEmpty();
+    })) << kBack
+        << "the panel kept " << shown("LBLAntAz").toStdString() << story();
+    ASSERT_TRUE(waitFor([&] { return service().linkState().TaskRunState == 0; })) << story();
+    Platform::waitFor(1500);
+    const QString line = shown("LBLRotStat");
+    EXPECT_TRUE(line.contains(QStringLiteral("Stop Error: ")) &&
+                line.endsWith(QStringLiteral("the antenna may still be moving.")))
+        << line.toStdString() << story();
+    EXPECT_TRUE(shown("LBLAntAz").isEmpty()) << shown("LBLAntAz").toStdString();
+    ::kill(static_cast<pid_t>(driver), SIGCONT);
     item("mnuDisconnectFromScope")->trigger();
     EXPECT_TRUE(cp.waitForExit(30000)) << kClientToCP << story();
 }
