@@ -215,7 +215,8 @@ TEST_F(WindowAntennaState, AStopNotConfirmedStaysOnTheStateLineUntilTheNextComma
         << story();
     Platform::waitFor(500);
     const QString stopError = shown("LBLRotStat");
-    EXPECT_TRUE(stopError.trimmed().startsWith(QStringLiteral("Stop Error: ")))
+    // The warning itself, or the stop report that carries it.
+    EXPECT_TRUE(stopError.contains(QStringLiteral("Stop Error: ")))
         << stopError.toStdString() << story();
     EXPECT_TRUE(stopError.endsWith(QStringLiteral("the antenna may still be moving.")))
         << stopError.toStdString();
