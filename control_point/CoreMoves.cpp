@@ -117,7 +117,9 @@ void Core::moveTimedOut(double seconds)
     }
     m_alarm = text;
     Add2Log(text);
-    setStatus(text);
+    // A driver that ended the move at its own time-out has said the same already.
+    if (m_panel.txtStatus != text)
+        setStatus(text);
     StopMoving();
     if (RunningTasks || RunningImmediate)
         stopTasksFor(text);

@@ -3,6 +3,7 @@
 // on when nobody asked, or cannot tell its position), talked to by a bare loopback client:
 // the control point's motion watch stops what it should stop, says each disagreement once,
 // and never shows a position it no longer reads.
+#include "LabJackFiles.h"
 #include "RoadDevices.h"
 #include "RoadProcesses.h"
 
@@ -256,4 +257,53 @@ TEST_F(MotionWatchRoad, ASetUpThatCannotReadCountsAMoveAsDoneAfterItsDelay)
     EXPECT_TRUE(lines.filter(QStringLiteral("Move Error")).isEmpty()) << said(from);
     EXPECT_EQ(lines.filter(QStringLiteral("position cannot be read")).size(), 1) << said(from);
     EXPECT_TRUE(rotator.commands.contains("EL40.0")) << said(from);
+}
+
+// A LabJack rotator moves one axis at a time and refuses a move while another runs. The
+// client's elevation word that comes while its azimuth move runs follows that move: both
+// axes arrive, and nothing is refused.
+TEST(MotionWatchLabJack, AnElevationWordDuringAnAzimuthMoveFollowsIt)
+{
+    LabJackFiles::write("DEVICE SIMULATOR\r\nSIM SPEED 40\r\nSIM READ MS 5\r\n"
+                        "SIM AZ START 10\r\nSIM EL START 20\r\n");
+    QDir(Platform::programPath(QStringLiteral("TelescopeLogs"))).removeRecursively();
+    const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/OneAtATime.TDF");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
+            "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = 360\r\nMOTORSEQUENCE = 1\r\n"
+            "AZTIMEOUT = 30\r\nELTIMEOUT = 30\r\nLATITUDE = 52.5\r\nLONGITUDE = 355.25\r\n"
+            "PARKAZ = 180\r\nPARKEL = 80\r\nDELAY = 0\r\nDEVICEINI = \r\n"
+            "DRIVER = LabJackAxisDriver\r\n");
+    f.close();
+    ControlPointProcess cp;
+    QString why;
+    ASSERT_TRUE(cp.start(path, &why)) << kCPToDriver << why.toStdString();
+    LineClient client(cp.port);
+    ASSERT_TRUE(client.logOn());
+    ASSERT_TRUE(client.waitForPrefix(QStringLiteral("AZ:10.00"))) << kBack;
+    const auto said = [&] {
+        return client.lines.join(u'\n').toStdString() + "\n--- log:\n" +
+               ControlPointProcess::log().toStdString();
+    };
+    const qsizetype from = client.lines.size();
+    client.send(QStringLiteral("AZIMUTH:25"));
+    client.send(QStringLiteral("ELEVATION:30"));
+    ASSERT_TRUE(client.waitForPrefix(QStringLiteral("MSG: EL Motor Off"), 30000, from)) << said();
+    const auto last = [&](const QString &word) {
+        for (qsizetype i = client.lines.size() - 1; i >= from; --i) {
+            if (client.lines.at(i).startsWith(word))
+                return client.lines.at(i).mid(word.size()).trimmed().toDouble();
+        }
+        return -1.0;
+    };
+    EXPECT_NEAR(last(QStringLiteral("AZIMUTH:")), 25, 1.0) << said();
+    EXPECT_NEAR(last(QStringLiteral("ELEVATION:")), 30, 1.0) << said();
+    const QStringList lines = client.lines.mid(from);
+    EXPECT_TRUE(lines.filter(QStringLiteral("refused"), Qt::CaseInsensitive).isEmpty()) << said();
+    EXPECT_TRUE(lines.filter(QStringLiteral("Error")).isEmpty()) << said();
+    client.send(QStringLiteral("UNLOADCP"));
+    EXPECT_TRUE(cp.waitForExit(30000));
 }
