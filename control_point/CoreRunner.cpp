@@ -759,7 +759,8 @@ void Core::DoTracking(int index)
         }
     }
     // A mount that stopped tracking (switched off at the mount, or by a stop) leaves the
-    // antenna standing while the object moves on: asked once a second, and the task ends.
+    // antenna standing while the object moves on: asked once a second, a finding of the
+    // motion watch like a track that lags, and the task ends.
     if (CANTRACK && !m_driverCannotTrack && TrackingStarted) {
         const qint64 now = Platform::clock().nowUtc().toMSecsSinceEpoch();
         if (now - m_trackingCheckedMs >= 1000) {
@@ -767,8 +768,9 @@ void Core::DoTracking(int index)
             if (driverTracks() == false) {
                 if (runChangedSince(run))
                     return;
-                endTrackingTask(index, QStringLiteral("Tracking Error: The mount no longer tracks: "
-                                                      "the antenna does not follow the object."));
+                // Said, stopped and kept on the status line as the watch's own findings are.
+                trackingError(QStringLiteral("The mount no longer tracks: the antenna does not "
+                                             "follow the object."));
                 return;
             }
             if (runChangedSince(run))

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -684,4 +685,59 @@ TEST_F(AscomMount, ALateAnswerNeverCancelsTheClientsNewerMove)
         << kBack << trace();
     EXPECT_TRUE(waitFor([this] { return !sim.slewing() && sim.azimuth == 100.0; }, 10000))
         << trace();
+}
+
+// During a task's slew the position is read and sent at least once a second, as the mount
+// passes through it, and the driver, which answers every call, is never said not to respond.
+TEST_F(AscomMount, TheClientSeesThePositionDuringATasksSlew)
+{
+    sim.slewTimeMs = 6000;
+    sim.movesGradually = true;
+    Definition d;
+    d.timeOutSecs = 20;
+    start(d);
+    Telescope::clsRotatorTask azel = immediateTask(QStringLiteral("AZEL"));
+    azel.AZ = 190;
+    azel.EL = 50;
+    const qsizetype from = client->lines.size();
+    client->send(Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 1, azel));
+    client->send(QStringLiteral("RUNTASKS:"));
+    ASSERT_TRUE(waitFor([this] { return sim.slewing(); }, 20000)) << kDriverToDevice << trace();
+    ASSERT_TRUE(waitFor([this] { return !sim.slewing(); }, 20000)) << kDriverToDevice << trace();
+    // The azimuths the client was sent while the mount was on its way.
+    QSet<QString> between;
+    for (const QString &line : client->lines.mid(from)) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("^AZ(?:IMUTH)?: ?(\\d+\\.?\\d*)$")).match(line);
+        if (m.hasMatch()) {
+            const double az = m.captured(1).toDouble();
+            if (az > 11 && az < 189)
+                between.insert(QString::number(az, 'f', 0));
+        }
+    }
+    EXPECT_GE(between.size(), 3) << kBack << trace();
+    EXPECT_TRUE(client->lines.mid(from).filter(QStringLiteral("not responding")).isEmpty())
+        << kBack << trace();
+}
+
+// A client's AZIMUTH: that the mount acknowledges and does not carry out: the driver's
+// Halted and position show that nothing moved, and the move ends in a move error.
+TEST_F(AscomMount, AClientsMoveTheMountAcknowledgesButDoesNotMakeIsAMoveError)
+{
+    sim.slewTimeMs = 1000;
+    sim.ignore = [](const AlpacaSimulator::Request &r) {
+        return r.member.startsWith(QLatin1String("slewtoaltaz"));
+    };
+    start();
+    const qsizetype from = client->lines.size();
+    client->send(QStringLiteral("AZIMUTH:200"));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return !client->lines.mid(from)
+                        .filter(QRegularExpression(QStringLiteral("^MSG: ?.*Move Error: .*200")))
+                        .isEmpty();
+        },
+        20000))
+        << kBack << trace();
+    EXPECT_DOUBLE_EQ(sim.azimuth, 10.0);
 }
