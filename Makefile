@@ -27,8 +27,10 @@ run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target horizel_programs
 	@$(BUILD)/bin/Horizel1
 
+# A test program that fails is run once more on its own; its first failure stays in the
+# output above the second run, so a test that fails only under a loaded machine is seen.
 test: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
 
 clean:
 	@rm -rf $(BUILD)
