@@ -1,6 +1,7 @@
 // A driver program that dies while the run waits for its move: the control point tells the
 // client, ends the run at once and keeps its task list.
 #include "ControlPointTestSupport.h"
+#include "RoadTasks.h"
 
 #include "telescope/TaskRecord.h"
 
@@ -122,23 +123,6 @@ TEST(Runner, ARunStartedWhileAStopWaitsForTheDriverStands)
 
 namespace {
 
-// An immediate AZEL task as the main window sends it: it ends once it has completed.
-QString immediateTask(double az, double el)
-{
-    Telescope::clsRotatorTask t;
-    t.TaskType = QStringLiteral("AZEL");
-    t.StartType = QStringLiteral("IMMEDIATE");
-    t.setStartVal(Telescope::TaskValue(QStringLiteral("00:00:00")));
-    t.StopType = QStringLiteral("IMMEDIATE");
-    t.StopVal = Telescope::TaskValue(QStringLiteral("00:01:00"));
-    t.Pnum = -1;
-    t.AZ = az;
-    t.EL = el;
-    t.NoWait = true;
-    t.ObjectName = QStringLiteral("AZEL");
-    return Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 0, t);
-}
-
 // The lines that tell where a move went and how its run ended.
 QStringList moveCourse(const QStringList &lines)
 {
@@ -192,7 +176,7 @@ TEST(Runner, AnImmediateTaskHasArrivedOnlyWithinItsErrorBox)
                     Platform::WaitResult::Done);
         const qsizetype logBefore = scope.fakeLog().size();
         const int from = client.lines.size();
-        client.send(immediateTask(c.az, c.el));
+        client.send(Road::immediateAzel(c.az, c.el));
         ASSERT_GE(client.waitFor(QStringLiteral("RUNNINGTASKS:0"), 20000, from), 0)
             << joined(client.since(from));
         QStringList want{QStringLiteral("TAZ:") + QString::number(c.az, 'f', 2),
@@ -220,7 +204,7 @@ TEST(Runner, AnImmediateMoveRunsUntilItArrives)
     Client &client = *scope.client;
     qsizetype logBefore = scope.fakeLog().size();
     int from = client.lines.size();
-    client.send(immediateTask(120, 35));
+    client.send(Road::immediateAzel(120, 35));
     ASSERT_GE(client.waitFor(QStringLiteral("RUNNINGTASKS:0"), 20000, from), 0)
         << joined(client.since(from));
     EXPECT_EQ(joined(moveCourse(client.since(from))),
@@ -272,7 +256,7 @@ TEST(Runner, AMoveCutShortOrSentElsewhereIsAMoveError)
             }
         });
         watch.start(10);
-        client.send(immediateTask(c.az, 40));
+        client.send(Road::immediateAzel(c.az, 40));
         ASSERT_GE(client.waitFor(QStringLiteral("RUNNINGTASKS:0"), 30000, from), 0)
             << joined(client.since(from));
         ASSERT_TRUE(sent);
@@ -283,29 +267,6 @@ TEST(Runner, AMoveCutShortOrSentElsewhereIsAMoveError)
                   std::string(c.error) + "\nMSG:Tasks Stopped at Control Point.\nRUNNINGTASKS:0");
     }
 }
-
-namespace {
-
-// An immediate task of `type` to (az, el), or to the fixed object (ra, dec).
-QString immediateOf(const QString &type, double az, double el, double ra = 0, double dec = 0)
-{
-    Telescope::clsRotatorTask t;
-    t.TaskType = type;
-    t.StartType = QStringLiteral("IMMEDIATE");
-    t.setStartVal(Telescope::TaskValue(QStringLiteral("00:00:00")));
-    t.StopType = QStringLiteral("IMMEDIATE");
-    t.StopVal = Telescope::TaskValue(QStringLiteral("00:01:00"));
-    t.Pnum = -1;
-    t.AZ = az;
-    t.EL = el;
-    t.ra = ra;
-    t.dec = dec;
-    t.NoWait = true;
-    t.ObjectName = type;
-    return Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 0, t);
-}
-
-} // namespace
 
 // Every move the control point commands, from every entry point and for every task type,
 // ends within its error box or in a move error. The driver here takes every command and
@@ -338,21 +299,21 @@ TEST(Runner, EveryEntryPointAndTaskTypeEndsAtItsTargetOrInAMoveError)
         {"a drift's positioning move",
          {},
          [](ControlPoint::Core &, Client &c) {
-             c.send(immediateOf(QStringLiteral("DRIFT"), 100, 40));
+             c.send(Road::immediateTask(QStringLiteral("DRIFT"), 100, 40));
          },
          QStringLiteral("MSG:") + azMiss + QStringLiteral("100.00"),
          false},
         {"a track by the control point's steps",
          {},
          [](ControlPoint::Core &, Client &c) {
-             c.send(immediateOf(QStringLiteral("TRACK"), 0, 0, 3, 89));
+             c.send(Road::immediateTask(QStringLiteral("TRACK"), 0, 0, 3, 89));
          },
          QStringLiteral("MSG: Tracking Error: the antenna did not follow the object."),
          true},
         {"an AZEL task on a definition that moves by RA/Dec",
          QStringLiteral("MOVEUSINGRADEC = True\r\n"),
          [](ControlPoint::Core &, Client &c) {
-             c.send(immediateOf(QStringLiteral("AZEL"), 100, 40));
+             c.send(Road::immediateTask(QStringLiteral("AZEL"), 100, 40));
          },
          QStringLiteral("MSG:") + azMiss +
              QStringLiteral("100.00; Elevation halted at 20.00, target 40.00"),

@@ -6,10 +6,9 @@
 #include "LabJackFiles.h"
 #include "RoadDevices.h"
 #include "RoadProcesses.h"
+#include "RoadTasks.h"
 
 #include "platform/ProgramFolder.h"
-#include "telescope/TaskRecord.h"
-#include "telescope/clsRotatorTask.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,23 +23,6 @@
 using namespace Road;
 
 namespace {
-
-// The immediate task the main window sends for a manual move.
-QString immediateAzel(double az, double el)
-{
-    Telescope::clsRotatorTask t;
-    t.TaskType = QStringLiteral("AZEL");
-    t.StartType = QStringLiteral("IMMEDIATE");
-    t.setStartVal(Telescope::TaskValue(QStringLiteral("00:00:00")));
-    t.StopType = QStringLiteral("IMMEDIATE");
-    t.StopVal = Telescope::TaskValue(QStringLiteral("00:01:00"));
-    t.Pnum = -1;
-    t.AZ = az;
-    t.EL = el;
-    t.NoWait = true;
-    t.ObjectName = QStringLiteral("AZEL");
-    return Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 0, t);
-}
 
 class MotionWatchRoad : public ::testing::Test
 {

@@ -4,11 +4,10 @@
 // leaves the antenna alone there; a task whose antenna halted elsewhere says so.
 #include "RoadDevices.h"
 #include "RoadProcesses.h"
+#include "RoadTasks.h"
 
 #include "platform/ProgramFolder.h"
 #include "platform/Wait.h"
-#include "telescope/TaskRecord.h"
-#include "telescope/clsRotatorTask.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,23 +21,6 @@ namespace {
 
 constexpr int kMoveMs = 60000;
 constexpr double kStartAz = 10, kStartEl = 20;
-
-// The immediate task as the main window sends it for a manual move or a park.
-QString immediateTask(const QString &type, double az, double el)
-{
-    Telescope::clsRotatorTask t;
-    t.TaskType = type;
-    t.StartType = QStringLiteral("IMMEDIATE");
-    t.setStartVal(Telescope::TaskValue(QStringLiteral("00:00:00")));
-    t.StopType = QStringLiteral("IMMEDIATE");
-    t.StopVal = Telescope::TaskValue(QStringLiteral("00:01:00"));
-    t.Pnum = -1;
-    t.AZ = az;
-    t.EL = el;
-    t.NoWait = true;
-    t.ObjectName = type;
-    return Telescope::TaskRecord::format(QStringLiteral("ADDTASK:"), 0, t);
-}
 
 // The lines that tell the course of an immediate run.
 QStringList course(const QStringList &lines)
