@@ -6,6 +6,7 @@
 // The window lives in this process (wired as Horizel1 wires it, offscreen); the control
 // point of this build runs as its own process on loopback with the LabJack driver and its
 // simulator. Every wait is bounded.
+#include "RoadDefinition.h"
 #include "RoadProcesses.h"
 #include "RoadWindow.h"
 
@@ -75,21 +76,16 @@ protected:
     {
         LabJackFiles::write("DEVICE SIMULATOR\r\nSIM READ MS 5\r\nSIM AZ START 10\r\n"
                             "SIM EL START 20\r\n");
-        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
-        QDir().mkpath(folder);
-        const QString definition = folder + QStringLiteral("/Road.TDF");
-        QFile f(definition);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(
+        const QString definition = writeTelescopeFile(
+            QStringLiteral("Road"),
             QStringLiteral("NAME = Road\r\nIP = 127.0.0.1\r\nPORT = %1\r\nSHUTDOWN = True\r\n"
                            "ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
                            "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = 360\r\nMOTORSEQUENCE = 1\r\n"
                            "AZTIMEOUT = 30\r\nELTIMEOUT = 30\r\nLATITUDE = 52.5\r\n"
                            "LONGITUDE = 355.25\r\nPARKAZ = 180\r\nPARKEL = 80\r\n"
                            "EWBW = 3\r\nNSBW = 4\r\nDELAY = 0\r\nDRIVER = LabJackAxisDriver\r\n")
-                .arg(cp.port)
-                .toLatin1());
-        f.close();
+                .arg(cp.port));
+        ASSERT_FALSE(definition.isEmpty());
         QString why;
         ASSERT_TRUE(cp.start(definition, &why)) << kCPToDriver << why.toStdString();
         ASSERT_GT(cp.waitForDriver(), 0) << kCPToDriver << story();

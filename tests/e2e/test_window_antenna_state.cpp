@@ -2,6 +2,7 @@
 // longer knows where it is, or could not confirm a stop: the window, the control point
 // program and a driver program as the user runs them (the serial driver with a rotator on
 // a pseudo-terminal, the fake driver told not to answer a stop).
+#include "RoadDefinition.h"
 #include "RoadDevices.h"
 #include "RoadProcesses.h"
 #include "RoadWindow.h"
@@ -59,22 +60,18 @@ protected:
     // on to it.
     void connectWindow(const QString &driver, const QString &deviceIni)
     {
-        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
-        QDir().mkpath(folder);
-        const QString definition = folder + QStringLiteral("/Serial.TDF");
-        QFile f(definition);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("NAME = Serial\r\nIP = 127.0.0.1\r\nPORT = %1\r\nSHUTDOWN = True\r\n"
-                               "ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
-                               "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = 360\r\nMOTORSEQUENCE = 1\r\n"
-                               "AZTIMEOUT = 60\r\nELTIMEOUT = 60\r\nLATITUDE = 52.5\r\n"
-                               "LONGITUDE = 355.25\r\nPARKAZ = 180\r\nPARKEL = 80\r\n"
-                               "EWBW = 3\r\nNSBW = 4\r\nDELAY = 0\r\nDEVICEINI = %2\r\n"
-                               "DRIVER = %3\r\n")
-                    .arg(cp.port)
-                    .arg(deviceIni, driver)
-                    .toLatin1());
-        f.close();
+        const QString definition = writeTelescopeFile(
+            QStringLiteral("Serial"),
+            QStringLiteral("NAME = Serial\r\nIP = 127.0.0.1\r\nPORT = %1\r\nSHUTDOWN = True\r\n"
+                           "ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
+                           "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = 360\r\nMOTORSEQUENCE = 1\r\n"
+                           "AZTIMEOUT = 60\r\nELTIMEOUT = 60\r\nLATITUDE = 52.5\r\n"
+                           "LONGITUDE = 355.25\r\nPARKAZ = 180\r\nPARKEL = 80\r\n"
+                           "EWBW = 3\r\nNSBW = 4\r\nDELAY = 0\r\nDEVICEINI = %2\r\n"
+                           "DRIVER = %3\r\n")
+                .arg(cp.port)
+                .arg(deviceIni, driver));
+        ASSERT_FALSE(definition.isEmpty());
         QString why;
         ASSERT_TRUE(cp.start(definition, &why)) << kCPToDriver << why.toStdString();
         ASSERT_GT(cp.waitForDriver(), 0) << kCPToDriver << story();
