@@ -4,6 +4,7 @@
 // the control point's motion watch stops what it should stop, says each disagreement once,
 // and never shows a position it no longer reads.
 #include "LabJackFiles.h"
+#include "RoadDefinition.h"
 #include "RoadDevices.h"
 #include "RoadProcesses.h"
 #include "RoadTasks.h"
@@ -33,20 +34,16 @@ protected:
     {
         ASSERT_TRUE(rotator.ok()) << "no pseudo-terminal here";
         QDir(Platform::programPath(QStringLiteral("TelescopeLogs"))).removeRecursively();
-        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
-        QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/Watched.TDF");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
-                               "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = 360\r\nMOTORSEQUENCE = 1\r\n"
-                               "AZTIMEOUT = %1\r\nELTIMEOUT = %1\r\nLATITUDE = 52.5\r\n"
-                               "LONGITUDE = 355.25\r\nPARKAZ = 180\r\nPARKEL = 80\r\nDELAY = 0\r\n"
-                               "DEVICEINI = %2\r\nDRIVER = Serial_Axis_Driver\r\n")
-                    .arg(timeOutSecs)
-                    .arg(deviceIni.isEmpty() ? rotator.readmeDeviceIni() : deviceIni)
-                    .toLatin1());
-        f.close();
+        const QString path = writeTelescopeFile(
+            QStringLiteral("Watched"),
+            QStringLiteral("ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
+                           "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = 360\r\nMOTORSEQUENCE = 1\r\n"
+                           "AZTIMEOUT = %1\r\nELTIMEOUT = %1\r\nLATITUDE = 52.5\r\n"
+                           "LONGITUDE = 355.25\r\nPARKAZ = 180\r\nPARKEL = 80\r\nDELAY = 0\r\n"
+                           "DEVICEINI = %2\r\nDRIVER = Serial_Axis_Driver\r\n")
+                .arg(timeOutSecs)
+                .arg(deviceIni.isEmpty() ? rotator.readmeDeviceIni() : deviceIni));
+        ASSERT_FALSE(path.isEmpty());
         QString why;
         ASSERT_TRUE(cp.start(path, &why)) << kCPToDriver << why.toStdString();
         client = std::make_unique<LineClient>(cp.port);
@@ -249,17 +246,15 @@ TEST(MotionWatchLabJack, AnElevationWordDuringAnAzimuthMoveFollowsIt)
     LabJackFiles::write("DEVICE SIMULATOR\r\nSIM SPEED 40\r\nSIM READ MS 5\r\n"
                         "SIM AZ START 10\r\nSIM EL START 20\r\n");
     QDir(Platform::programPath(QStringLiteral("TelescopeLogs"))).removeRecursively();
-    const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
-    QDir().mkpath(folder);
-    const QString path = folder + QStringLiteral("/OneAtATime.TDF");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
+    const QString path = writeTelescopeFile(
+        QStringLiteral("OneAtATime"),
+        QStringLiteral(
+            "ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
             "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = 360\r\nMOTORSEQUENCE = 1\r\n"
             "AZTIMEOUT = 30\r\nELTIMEOUT = 30\r\nLATITUDE = 52.5\r\nLONGITUDE = 355.25\r\n"
             "PARKAZ = 180\r\nPARKEL = 80\r\nDELAY = 0\r\nDEVICEINI = \r\n"
-            "DRIVER = LabJackAxisDriver\r\n");
-    f.close();
+            "DRIVER = LabJackAxisDriver\r\n"));
+    ASSERT_FALSE(path.isEmpty());
     ControlPointProcess cp;
     QString why;
     ASSERT_TRUE(cp.start(path, &why)) << kCPToDriver << why.toStdString();

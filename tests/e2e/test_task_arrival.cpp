@@ -2,6 +2,7 @@
 // loopback UDP, talked to by a bare client: the immediate task the main window sends for a
 // manual move ends only where its move sent the antenna. It waits for the arrival and
 // leaves the antenna alone there; a task whose antenna halted elsewhere says so.
+#include "RoadDefinition.h"
 #include "RoadDevices.h"
 #include "RoadProcesses.h"
 #include "RoadTasks.h"
@@ -38,21 +39,17 @@ protected:
         ASSERT_TRUE(peer.bound);
         peer.axes.speed = 45;
         peer.axes.place(kStartAz, kStartEl);
-        const QString folder = Platform::programPath(QStringLiteral("Telescopes"));
-        QDir().mkpath(folder);
-        const QString path = folder + QStringLiteral("/Arrival.TDF");
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QStringLiteral("NAME = Arrival\r\nIP = 127.0.0.1\r\nPORT = %1\r\n"
-                               "ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
-                               "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = 360\r\nMOTORSEQUENCE = 1\r\n"
-                               "AZTIMEOUT = 30\r\nELTIMEOUT = 30\r\nLATITUDE = 52.5\r\n"
-                               "LONGITUDE = 355.25\r\nPARKAZ = 180\r\nPARKEL = 80\r\nDELAY = 0\r\n"
-                               "DEVICEINI = %2\r\nDRIVER = PstAxisDriver\r\n")
-                    .arg(cp.port)
-                    .arg(peer.deviceIni())
-                    .toLatin1());
-        f.close();
+        const QString path = writeTelescopeFile(
+            QStringLiteral("Arrival"),
+            QStringLiteral("NAME = Arrival\r\nIP = 127.0.0.1\r\nPORT = %1\r\n"
+                           "ALLOWAZFLIP = False\r\nAZERR = 0.5\r\nELERR = 0.5\r\nELMIN = 0\r\n"
+                           "ELRANGE = 90\r\nAZMIN = 0\r\nAZRANGE = 360\r\nMOTORSEQUENCE = 1\r\n"
+                           "AZTIMEOUT = 30\r\nELTIMEOUT = 30\r\nLATITUDE = 52.5\r\n"
+                           "LONGITUDE = 355.25\r\nPARKAZ = 180\r\nPARKEL = 80\r\nDELAY = 0\r\n"
+                           "DEVICEINI = %2\r\nDRIVER = PstAxisDriver\r\n")
+                .arg(cp.port)
+                .arg(peer.deviceIni()));
+        ASSERT_FALSE(path.isEmpty());
         QString why;
         ASSERT_TRUE(cp.start(path, &why)) << kCPToDriver << why.toStdString();
         client = std::make_unique<LineClient>(cp.port);
