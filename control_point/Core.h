@@ -615,6 +615,8 @@ private:
     std::optional<bool> driverTracks();
     // A park the mount makes itself has arrived when the driver says so (its AtPark True).
     bool driverSaysParked();
+    // The loaded driver wraps an ASCOM telescope (its name begins "ASCOM").
+    bool driverIsAscom() const;
     // Ends the tracking task `index` with `text` (logged, shown, told to the client): the
     // run goes on with the next task, or ends for the immediate task.
     void endTrackingTask(int index, const QString &text);

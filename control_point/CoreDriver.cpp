@@ -386,7 +386,7 @@ bool Core::loadDefinition(const QString &nameArgument)
             marker.clear();
 
             QString deviceIni = DEVICEINI;
-            if (DriverName.size() > 5 && DriverName.startsWith(QLatin1String("ASCOM"))) {
+            if (driverIsAscom()) {
                 const qsizetype bar = deviceIni.indexOf(QLatin1Char('|'));
                 QString first = bar < 0 ? deviceIni : deviceIni.left(bar);
                 const QString rest = bar < 0 ? QString() : deviceIni.mid(bar);
@@ -1013,6 +1013,11 @@ void Core::StopMoving()
         AntennaMoving = !Platform::isTrueValue(halted.value);
     m_azPasser.clearBusy();
     m_elPasser.clearBusy();
+}
+
+bool Core::driverIsAscom() const
+{
+    return DriverName.size() > 5 && DriverName.startsWith(QLatin1String("ASCOM"));
 }
 
 } // namespace ControlPoint

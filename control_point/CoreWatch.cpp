@@ -286,8 +286,7 @@ bool Core::judgeMoveEnd()
     // A mount that parks at a position of its own has arrived when it says it is parked
     // (the other drivers park where the definition says, and set AtPark when they are
     // told to park, not when they arrive).
-    if (m_parkUnderWay && !misses.isEmpty() &&
-        m_panel.LBLDriverID.startsWith(QLatin1String("ASCOM")) && driverSaysParked()) {
+    if (m_parkUnderWay && !misses.isEmpty() && driverIsAscom() && driverSaysParked()) {
         misses.clear();
         timedOutSecs = 0;
     }
